@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class ComputeBuffer;

@@ -14,6 +14,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -199,6 +200,21 @@ void VFXManager::SetKernelShaders(ComputeShader* indirect, ComputeShader* copyBu
     std::fill(m_Kernels, m_Kernels + kVFXKernelCount, kVFXKernelUnresolved);
 }
 
+ComputeShader* VFXManager::GetIndirectShader() const
+{
+    return vfxmanager::ResolveShader(m_IndirectShader);
+}
+
+ComputeShader* VFXManager::GetCopyBufferShader() const
+{
+    return vfxmanager::ResolveShader(m_CopyBufferShader);
+}
+
+ComputeShader* VFXManager::GetSortShader() const
+{
+    return vfxmanager::ResolveShader(m_SortShader);
+}
+
 void VFXManager::RegisterEffect(VisualEffect& effect)
 {
     m_Effects.push_back(&effect);
@@ -258,11 +274,12 @@ VFXTimeStep VFXManager::ComputeTimeStep(float deltaTime)
     {
         // The nearest whole number of steps, halves up; the remainder may be negative.
         const float steps = std::floor(accumulated / m_FixedTimeStep + 0.5f);
-        m_TimeAccumulator = accumulated - m_FixedTimeStep * steps;
+        // Without a step nothing is taken off, also for a step too long to count in (an infinite one).
+        m_TimeAccumulator = steps != 0.0f ? accumulated - m_FixedTimeStep * steps : accumulated;
         step.stepNumber = vfxmanager::FloorToInt32(steps);
         // Surplus steps are dropped, not carried.
         const int32_t taken = std::clamp(step.stepNumber, 0, m_MaxStepCount);
-        step.fixedDeltaTime = m_FixedTimeStep * float(taken);
+        step.fixedDeltaTime = taken != 0 ? m_FixedTimeStep * float(taken) : 0.0f;
     }
     else
         m_TimeAccumulator = accumulated;

@@ -117,9 +117,9 @@ public:
 
     // The project's shaders of the indirect-arguments, buffer and sort kernels; every kernel is looked up again.
     void SetKernelShaders(ComputeShader* indirect, ComputeShader* copyBuffer, ComputeShader* sort);
-    ComputeShader* GetIndirectShader() const { return m_IndirectShader; }
-    ComputeShader* GetCopyBufferShader() const { return m_CopyBufferShader; }
-    ComputeShader* GetSortShader() const { return m_SortShader; }
+    ComputeShader* GetIndirectShader() const;
+    ComputeShader* GetCopyBufferShader() const;
+    ComputeShader* GetSortShader() const;
 
     int32_t GetMaxStepCount() const { return m_MaxStepCount; }
     float GetFixedTimeStep() const { return m_FixedTimeStep; }

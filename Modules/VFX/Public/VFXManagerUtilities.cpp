@@ -68,6 +68,17 @@ template <class Fill> void UploadWords(ComputeBuffer& buffer, uint32_t count, Fi
     buffer.SetData(words, size_t(count) * sizeof(uint32_t), 0);
 }
 
+// A kernel of one buffer over its first count words, in rows of 64-thread groups.
+void DispatchOverWords(ComputeShader& shader, int32_t kernel, vfxproperties::Property property, ComputeBuffer& buffer,
+                       uint32_t count)
+{
+    const VFXDispatchSize groups = VFXManager::ComputeDispatchSize(count, kGroupSize);
+    SetInt(shader, vfxproperties::kSize, count);
+    SetInt(shader, vfxproperties::kDispatchWidth, uint32_t(groups.x));
+    SetBuffer(shader, kernel, property, &buffer);
+    shader.Dispatch(kernel, groups.x, groups.y, 1);
+}
+
 GfxBuffer* MakeIndexBuffer(const dynamic_array<uint16_t>& indices)
 {
     if (!HasGfxDevice())
@@ -131,14 +142,10 @@ void VFXManager::CopyBuffer(ComputeBuffer& dst, uint32_t dstOffset, ComputeBuffe
     VFXProfileScope scope(s_CopyBufferMarker);
     const int32_t kernel = m_Kernels[kVFXKernelCopyBuffer];
     // Rows of groups past 65535: the kernel reads the row width and covers every element.
-    const VFXDispatchSize groups = ComputeDispatchSize(size, kGroupSize);
     SetInt(*shader, vfxproperties::kDstOffset, dstOffset);
     SetInt(*shader, vfxproperties::kSrcOffset, srcOffset);
-    SetInt(*shader, vfxproperties::kSize, size);
-    SetInt(*shader, vfxproperties::kDispatchWidth, uint32_t(groups.x));
-    SetBuffer(*shader, kernel, vfxproperties::kDstBuffer, &dst);
     SetBuffer(*shader, kernel, vfxproperties::kSrcBuffer, &src);
-    shader->Dispatch(kernel, groups.x, groups.y, 1);
+    DispatchOverWords(*shader, kernel, vfxproperties::kDstBuffer, dst, size);
 }
 
 void VFXManager::InitializeDeadListBuffer(ComputeBuffer& buffer, uint32_t count)
@@ -157,13 +164,7 @@ void VFXManager::InitializeDeadListBuffer(ComputeBuffer& buffer, uint32_t count)
                             words[i] = n - 1 - i;
                     });
     else
-    {
-        const VFXDispatchSize groups = ComputeDispatchSize(count, kGroupSize);
-        SetInt(*shader, vfxproperties::kSize, count);
-        SetInt(*shader, vfxproperties::kDispatchWidth, uint32_t(groups.x));
-        SetBuffer(*shader, kernel, vfxproperties::kDstStructBuffer, &buffer);
-        shader->Dispatch(kernel, groups.x, groups.y, 1);
-    }
+        DispatchOverWords(*shader, kernel, vfxproperties::kDstStructBuffer, buffer, count);
     buffer.SetCounterValue(count);
 }
 
@@ -180,11 +181,7 @@ void VFXManager::ZeroInitializeBuffer(ComputeBuffer& buffer, uint32_t count)
         UploadZeros(buffer, count);
         return;
     }
-    const VFXDispatchSize groups = ComputeDispatchSize(count, kGroupSize);
-    SetInt(*shader, vfxproperties::kSize, count);
-    SetInt(*shader, vfxproperties::kDispatchWidth, uint32_t(groups.x));
-    SetBuffer(*shader, kernel, vfxproperties::kDstBuffer, &buffer);
-    shader->Dispatch(kernel, groups.x, groups.y, 1);
+    DispatchOverWords(*shader, kernel, vfxproperties::kDstBuffer, buffer, count);
 }
 
 void VFXManager::SortBuffer(VFXCommandList& list, uint32_t step, ComputeBuffer* input, ComputeBuffer* scratch,

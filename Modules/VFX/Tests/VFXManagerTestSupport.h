@@ -19,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -263,15 +264,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        m_PreviousReal = GetUncheckedRealGfxDevice();
-        m_PreviousDevice = GetUncheckedGfxDevice();
-        SetRealGfxDevice(&m_Device);
-        SetGfxDevice(&m_Device);
-        m_OwnContext = GetGlobalPassContextPtr() == nullptr;
-        if (m_OwnContext)
-            CreateGlobalPassContext();
-        m_SavedCaps = GetGraphicsCaps().shaderCaps;
-        GetGraphicsCaps().shaderCaps |= kShaderRequireCompute;
+        m_Scope = std::make_unique<computetest::ComputeDeviceScope>(m_Device);
     }
     void TearDown() override
     {
@@ -287,11 +280,7 @@ protected:
             DestroyManager(*m_Manager);
         for (ComputeShader* shader : m_Shaders)
             DeleteObjectAndUnregister(shader);
-        GetGraphicsCaps().shaderCaps = m_SavedCaps;
-        if (m_OwnContext)
-            DestroyGlobalPassContext();
-        SetGfxDevice(m_PreviousDevice);
-        SetRealGfxDevice(m_PreviousReal);
+        m_Scope.reset();
         EXPECT_FALSE(m_Device.unbalancedScopes);
         EngineTest::TearDown();
     }
@@ -344,14 +333,11 @@ protected:
     }
 
     VFXComputeDevice m_Device;
+    std::unique_ptr<computetest::ComputeDeviceScope> m_Scope;
     VFXManager* m_Manager = nullptr;
     std::vector<ComputeShader*> m_Shaders;
     std::vector<GameObject*> m_GameObjects;
     std::vector<VisualEffect*> m_ManualEffects;
     std::vector<Object*> m_Objects;
-    GfxDevice* m_PreviousReal = nullptr;
-    GfxDevice* m_PreviousDevice = nullptr;
-    bool m_OwnContext = false;
-    uint32_t m_SavedCaps = 0;
 };
 } // namespace vfxtest
