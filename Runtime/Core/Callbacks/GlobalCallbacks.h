@@ -70,7 +70,7 @@ struct GlobalCallbacks
     CallbackArray<> hooks42;                                            // 42
     CallbackArray<> exitPlayMode;                                       // 43
     CallbackArray<> beforeFirstSceneLoad;                               // 44: loading of the first scene
-    CallbackArray<Camera*> beginCameraRender;                           // 45: a camera starts, before culling
+    CallbackArray<Camera*> beginCameraRender;                           // 45
     CallbackArray<Camera*> standaloneCameraRender;                      // 46
     CallbackArray<Camera*, int> shadowCulling;                          // 47
     CallbackArray<Camera*, int, void*> cameraEvents[16];                // 48 to 63: by camera event number
