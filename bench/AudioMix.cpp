@@ -351,4 +351,4 @@ BENCHMARK(KitGroupTreeMix)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecon
 BENCHMARK(PlainLoopClipVoices)->Arg(100)->Arg(150)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(KitClipVoices)->Arg(100)->Arg(150)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainLoopMix", "KitGroupTreeMix"}, {"PlainLoopClipVoices", "KitClipVoices"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoopMix", "KitGroupTreeMix"}, {"PlainLoopClipVoices", "KitClipVoices"}}, .same = {"blocks", "first", "frames", "sum", "voices", "items"});

@@ -139,4 +139,4 @@ void ProviderQueueConsume(benchmark::State& state)
 BENCHMARK(PlainRingQueueConsume);
 BENCHMARK(ProviderQueueConsume);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainRingQueueConsume", "ProviderQueueConsume"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainRingQueueConsume", "ProviderQueueConsume"}}, .same = {"frames_consumed", "frames_queued", "last_block_sum", "items"});

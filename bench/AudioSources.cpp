@@ -205,4 +205,4 @@ void BM_PlainSourceLoop(benchmark::State& state)
 BENCHMARK(BM_PlainSourceLoop);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainSourceLoop", "BM_AudioManagerUpdate"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainSourceLoop", "BM_AudioManagerUpdate"}}, .same = {"frames", "sources", "sum", "items"})

@@ -242,4 +242,4 @@ void BulletKinematicCharacterMove(benchmark::State& state)
 BENCHMARK(BulletKinematicCharacterMove)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(KitCharacterMove)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletKinematicCharacterMove", "KitCharacterMove"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletKinematicCharacterMove", "KitCharacterMove"}}, .same = {"boxes", "controllers", "grounded", "items"});

@@ -479,5 +479,5 @@ BENCHMARK(BM_AdaptiveSampling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FixedSampling)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainLoop", "BM_CrowdUpdate"}, {"BM_AllPairsNeighbours", "BM_GridNeighbours"},
-                                 {"BM_FixedSampling", "BM_AdaptiveSampling"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoop", "BM_CrowdUpdate"}, {"BM_AllPairsNeighbours", "BM_GridNeighbours"},
+                                 {"BM_FixedSampling", "BM_AdaptiveSampling"}}, .same = {"agents", "candidates_per_agent", "chosen_penalty", "corners_per_agent", "neighbours_per_agent", "shortened_per_update", "updates", "walked_per_agent", "items"})

@@ -184,4 +184,4 @@ void GraphMix(benchmark::State& state)
 BENCHMARK(PlainSineLoop)->MeasureProcessCPUTime();
 BENCHMARK(GraphMix)->MeasureProcessCPUTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainSineLoop", "GraphMix"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainSineLoop", "GraphMix"}}, .same = {"blocks", "frames", "last_block_magnitude", "sines", "items"});

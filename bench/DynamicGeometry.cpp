@@ -248,6 +248,6 @@ BENCHMARK(TransformPositionNormalUV);
 BENCHMARK(PlainLoopPositionNormalUV);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BufferSubDataAndOneDraw", "ImmediateModeQuads"},
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BufferSubDataAndOneDraw", "ImmediateModeQuads"},
                                  {"PlainLoopPositionUV", "TransformPositionUV"},
-                                 {"PlainLoopPositionNormalUV", "TransformPositionNormalUV"});
+                                 {"PlainLoopPositionNormalUV", "TransformPositionNormalUV"}}, .same = {"items"});

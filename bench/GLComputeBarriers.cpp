@@ -209,4 +209,4 @@ BENCHMARK(RawDispatchAndDrawWithAllBarriers);
 BENCHMARK(DeviceDispatchAndDrawWithLazyBarriers);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"RawDispatchAndDrawWithAllBarriers", "DeviceDispatchAndDrawWithLazyBarriers"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RawDispatchAndDrawWithAllBarriers", "DeviceDispatchAndDrawWithLazyBarriers"}}, .same = {"items"});

@@ -116,4 +116,4 @@ void AccumulateAndFinishSimd(benchmark::State& state)
 BENCHMARK(AccumulateAndFinishScalar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AccumulateAndFinishSimd)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"AccumulateAndFinishScalar", "AccumulateAndFinishSimd"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"AccumulateAndFinishScalar", "AccumulateAndFinishSimd"}}, .same = {"checksum", "inputs", "values", "items"})

@@ -147,4 +147,4 @@ void BM_PlainRunScan(benchmark::State& state)
 BENCHMARK(BM_PlainRunScan)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.work = {"cells", "groups"})

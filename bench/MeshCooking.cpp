@@ -197,6 +197,6 @@ BENCHMARK(BulletConvexHullBuild)->MeasureProcessCPUTime()->Unit(benchmark::kMill
 BENCHMARK(KitConvexMeshCook)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(KitTriangleMeshFromBytes)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletTriangleMeshBuild", "KitTriangleMeshCook"},
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletTriangleMeshBuild", "KitTriangleMeshCook"},
                                  {"BulletConvexHullBuild", "KitConvexMeshCook"},
-                                 {"KitTriangleMeshCook", "KitTriangleMeshFromBytes"});
+                                 {"KitTriangleMeshCook", "KitTriangleMeshFromBytes"}}, .same = {"bytes", "hullFaces", "hullVertices", "triangles", "items"});

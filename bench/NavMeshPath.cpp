@@ -249,4 +249,4 @@ void BM_PlainAStarPath(benchmark::State& state)
 BENCHMARK(BM_PlainAStarPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavMeshQueryPath)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainAStarPath", "BM_NavMeshQueryPath"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainAStarPath", "BM_NavMeshQueryPath"}}, .same = {"nodes_taken", "path_polys", "polygons", "items"})

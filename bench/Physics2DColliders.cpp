@@ -226,5 +226,5 @@ BENCHMARK(PolygonCollidersRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(FallingBoardDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FallingBoardSync)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PolygonFixturesDirect", "PolygonCollidersRebuild"},
-                                 {"FallingBoardDirect", "FallingBoardSync"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PolygonFixturesDirect", "PolygonCollidersRebuild"},
+                                 {"FallingBoardDirect", "FallingBoardSync"}}, .same = {"colliders", "fixtures", "items"});

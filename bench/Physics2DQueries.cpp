@@ -376,6 +376,6 @@ BENCHMARK(EngineGetRayIntersection)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineRaycastPreparedFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptRaycastFilterPerCall)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LibraryWorldRayCast", "EngineRaycastNonAlloc"},
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LibraryWorldRayCast", "EngineRaycastNonAlloc"},
                                  {"PlainLoopBoardRays", "EngineGetRayIntersection"},
-                                 {"EngineRaycastPreparedFilter", "ScriptRaycastFilterPerCall"});
+                                 {"EngineRaycastPreparedFilter", "ScriptRaycastFilterPerCall"}}, .same = {"colliders", "hits", "rays", "views", "items"});

@@ -280,6 +280,6 @@ BENCHMARK(EngineWorldStepForm<true>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ManagerSimulate)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LibraryWorldStep", "EngineWorldStep"}, {"EngineWorldStep", "ManagerSimulate"},
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LibraryWorldStep", "EngineWorldStep"}, {"EngineWorldStep", "ManagerSimulate"},
                                  {"EnginePileSteps/-1", "EnginePileSteps/3"},
-                                 {"EngineStacksSteps/-1", "EngineStacksSteps/3"});
+                                 {"EngineStacksSteps/-1", "EngineStacksSteps/3"}}, .same = {"bodies", "contacts", "transforms", "workers", "items"});

@@ -300,6 +300,6 @@ BENCHMARK(PhysicsQueryClosest)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PhysicsQueryClosestFourWorkers)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptRaycastDirectionCheckPerCall)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletRayTestClosest", "PhysicsQueryClosest"},
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletRayTestClosest", "PhysicsQueryClosest"},
                                  {"PhysicsQueryClosest", "PhysicsQueryClosestFourWorkers"},
-                                 {"PhysicsQueryClosest", "ScriptRaycastDirectionCheckPerCall"});
+                                 {"PhysicsQueryClosest", "ScriptRaycastDirectionCheckPerCall"}}, .same = {"distanceSum", "exactHits", "hits", "processCpuMsPerIteration", "rays", "items"});

@@ -251,4 +251,4 @@ BENCHMARK(KitStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RigidbodySimulate)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EmptySceneSimulate)->MeasureProcessCPUTime()->Unit(benchmark::kNanosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletStep", "KitStep"}, {"BulletStep", "RigidbodySimulate"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletStep", "KitStep"}, {"BulletStep", "RigidbodySimulate"}}, .same = {"actors", "awake", "bodies", "contacts", "stepped", "items"});

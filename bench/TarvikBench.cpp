@@ -463,7 +463,12 @@ int main(int argc, char** argv)
 {
     Tarvik::InitializeRuntime();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunCheckedBenchmarks({.pairs = {{"DirectVirtualCall", "InvokeThroughMethodRecord"},
+                                                       {"StdHashOfTheSameUnits", "StringHashCodes"},
+                                                       {"StdUnorderedMapLookups", "DictionaryLookups"},
+                                                       {"NewDeleteMillionNativeObjects", "AllocateMillionScriptObjectsAndCollect"},
+                                                       {"NewDeleteTurnMixOfNativeObjects", "AllocateTurnMixOfScriptObjects"}},
+                                             .same = {"objects", "items"}});
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -142,4 +142,4 @@ BENCHMARK(PlainPatchLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecomputePatches)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainPatchLoop", "RecomputePatches"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainPatchLoop", "RecomputePatches"}}, .same = {"errorSum", "patches", "rangeSum", "samples", "items"})

@@ -296,4 +296,4 @@ void PlainCopyLoop(benchmark::State& state)
 BENCHMARK(tilemapbench::PlainCopyLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(tilemapbench::ChunksBuiltAndDrawn)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"tilemapbench::PlainCopyLoop/real_time", "tilemapbench::ChunksBuiltAndDrawn/real_time"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"tilemapbench::PlainCopyLoop/real_time", "tilemapbench::ChunksBuiltAndDrawn/real_time"}}, .same = {"draws", "tiles", "vertices", "items"})

@@ -239,5 +239,5 @@ BENCHMARK(tilemapcolliderbench::IncrementalChanges)->Unit(benchmark::kMillisecon
 BENCHMARK(tilemapcolliderbench::ClipperUnion)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(tilemapcolliderbench::CompositeRegeneration)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"tilemapcolliderbench::RebuildAllShapes", "tilemapcolliderbench::IncrementalChanges"},
-                                 {"tilemapcolliderbench::ClipperUnion", "tilemapcolliderbench::CompositeRegeneration"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"tilemapcolliderbench::RebuildAllShapes", "tilemapcolliderbench::IncrementalChanges"},
+                                 {"tilemapcolliderbench::ClipperUnion", "tilemapcolliderbench::CompositeRegeneration"}}, .same = {"boxes", "changed", "fixtures", "outlines", "paths", "records", "tiles", "items"})

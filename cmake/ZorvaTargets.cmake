@@ -17,7 +17,8 @@ list(APPEND ZORVA_TOOL_CODE_SOURCES ${PROJECT_SOURCE_DIR}/Tools/board-play/Board
   ${PROJECT_SOURCE_DIR}/Tools/board-play/TurnFlowResponders.cpp
   ${PROJECT_SOURCE_DIR}/Tools/make-webm/WebmClipWriter.cpp)
 
-set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools)
+set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools
+  bench)
 
 function(zorva_sources out)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
@@ -500,21 +501,33 @@ function(zorva_add_split_test area program label parts)
   endforeach()
 endfunction()
 
+# Every benchmark is also a CTest test (label "bench") that runs it once, briefly: one iteration of each
+# benchmark, as few as still run both sides of each pair; the program fails when a check of what its sides did
+# fails (bench/BenchmarkMain.h). The test configuration runs them with its other tests.
+set(ZORVA_BENCH_BRIEF_ARGS --benchmark_min_time=0 --benchmark_repetitions=1)
 function(zorva_add_benchmarks)
   if(NOT benchmark_FOUND)
     return()
   endif()
-  # Benchmarks that play the sample player data build it with the data builder's own code, as the fuzzers do.
+  # Benchmarks that play the sample player data build it with the data builder's own code, as the fuzzers do;
+  # compiled once for all of them (batched as the tool's tests batch it in the test configuration).
   file(GLOB builder_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/build-player-data/*.cpp)
   list(FILTER builder_srcs EXCLUDE REGEX "/main\\.cpp$")
+  if(ZORVA_BATCH_LAYERS)
+    zorva_batch_sources(builder_srcs zorva_bench_builder ${builder_srcs})
+  endif()
+  add_library(zorva_bench_builder OBJECT EXCLUDE_FROM_ALL ${builder_srcs})
+  target_link_libraries(zorva_bench_builder PRIVATE zorva_tool_code)
+  zorva_link_layers(zorva_bench_builder)
+  target_compile_definitions(zorva_bench_builder PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_options(zorva_bench_builder PRIVATE -Wno-subobject-linkage)
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
   foreach(f IN LISTS srcs)
     get_filename_component(name ${f} NAME_WE)
+    add_executable(bench_${name} ${f})
     file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/" LIMIT_COUNT 1)
     if(uses_builder)
-      add_executable(bench_${name} ${f} ${builder_srcs})
-    else()
-      add_executable(bench_${name} ${f})
+      target_link_libraries(bench_${name} PRIVATE zorva_bench_builder)
     endif()
     target_link_libraries(bench_${name} PRIVATE zorva_tool_code)
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
@@ -534,6 +547,8 @@ function(zorva_add_benchmarks)
     if(uses_support AND TARGET zorva_test_support)
       target_link_libraries(bench_${name} PRIVATE zorva_test_support)
     endif()
+    add_test(NAME bench/${name} COMMAND bench_${name} ${ZORVA_BENCH_BRIEF_ARGS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(bench/${name} PROPERTIES LABELS bench)
   endforeach()
 endfunction()
 
