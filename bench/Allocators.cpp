@@ -164,4 +164,4 @@ ZORVA_BENCHMARK_MAIN(.pairs = {{"MallocFree<kSeparateCallSites>", "StackAllocato
                                  {"MallocFree<kOneScope>", "StackAllocatorAllocateFree<kOneScope>"},
                                  {"MallocFree<kOneScope>", "TempLabelAllocateFree<kOneScope>"},
                                  {"MallocFree<kSeparateCallSites>", "BumpFloorAllocateFree<kSeparateCallSites>"},
-                                 {"MallocFree<kOneScope>", "BumpFloorAllocateFree<kOneScope>"}}, .same = {"blocks", "items"})
+                                 {"MallocFree<kOneScope>", "BumpFloorAllocateFree<kOneScope>"}}, .same = {"blocks/iteration", "items"})

@@ -118,4 +118,4 @@ void DirectRecordText(benchmark::State& state)
 BENCHMARK(DirectRecordText);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"DirectRecordText", "AnalyticsSendCustomEvent"}}, .same = {"bytes", "events", "items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"DirectRecordText", "AnalyticsSendCustomEvent"}}, .same = {"events/iteration", "bytes", "items"})

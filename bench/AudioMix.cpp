@@ -351,4 +351,6 @@ BENCHMARK(KitGroupTreeMix)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecon
 BENCHMARK(PlainLoopClipVoices)->Arg(100)->Arg(150)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(KitClipVoices)->Arg(100)->Arg(150)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoopMix", "KitGroupTreeMix"}, {"PlainLoopClipVoices", "KitClipVoices"}}, .same = {"blocks", "first", "frames", "sum", "voices", "items"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoopMix", "KitGroupTreeMix", {"frames/iteration", {"sum", 1e-4, "frames"}}},
+           {"PlainLoopClipVoices", "KitClipVoices", {"frames/iteration", "voices", {"first", 1e-4}}}},
+ .work = {"blocks"});

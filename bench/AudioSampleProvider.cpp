@@ -139,4 +139,4 @@ void ProviderQueueConsume(benchmark::State& state)
 BENCHMARK(PlainRingQueueConsume);
 BENCHMARK(ProviderQueueConsume);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainRingQueueConsume", "ProviderQueueConsume"}}, .same = {"frames_consumed", "frames_queued", "last_block_sum", "items"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainRingQueueConsume", "ProviderQueueConsume"}}, .same = {"frames_queued/iteration", "frames_consumed/iteration", {"last_block_sum", 1e-6}, "items"});

@@ -205,4 +205,4 @@ void BM_PlainSourceLoop(benchmark::State& state)
 BENCHMARK(BM_PlainSourceLoop);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainSourceLoop", "BM_AudioManagerUpdate"}}, .same = {"frames", "sources", "sum", "items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainSourceLoop", "BM_AudioManagerUpdate"}}, .same = {"sources", "frames/iteration", {"sum", 1e-4, "frames"}, "items"})

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -31,13 +32,20 @@ template <class T> inline T Opaque(T value)
 }
 
 // A count the runs print as a counter (state.counters[name]). "items" names the items a run processed per
-// iteration (SetItemsProcessed). A tolerance, relative to the larger value, lets sums of floating-point values
-// computed in different orders agree.
+// iteration (SetItemsProcessed); "<name>/iteration" a counter divided by the run's iterations, for a total over
+// the timed loop, which sides run for different numbers of iterations. A tolerance, relative to the larger value,
+// lets sums of floating-point values computed in different orders agree. A count compared only when another
+// agrees (when) is one that depends on how long a side ran: the sum of a last block, which agrees when both sides
+// made the same number of blocks (as in a brief run of one iteration each).
 struct BenchCount
 {
-    BenchCount(const char* countName, double relativeTolerance = 0.0) : name(countName), tolerance(relativeTolerance) {}
+    BenchCount(const char* countName, double relativeTolerance = 0.0, const char* whenAgrees = nullptr)
+        : name(countName), tolerance(relativeTolerance), when(whenAgrees)
+    {
+    }
     const char* name;
     double tolerance;
+    const char* when;
 };
 
 // What the runs of one benchmark program must show. Every run must finish without an error and, when it counts
@@ -57,12 +65,14 @@ struct BenchChecks
     {
         const char* baseline;
         const char* candidate;
+        // The counts this pair's sides print alike, in place of "same" (sides of other pairs do other work).
+        std::vector<BenchCount> same = {};
     };
-    std::vector<Pair> pairs;
-    std::vector<BenchCount> same;
-    std::vector<const char*> work;
-    std::vector<std::pair<const char*, const char*>> equal;
-    std::vector<const char*> zero;
+    std::vector<Pair> pairs = {};
+    std::vector<BenchCount> same = {};
+    std::vector<const char*> work = {};
+    std::vector<std::pair<const char*, const char*>> equal = {};
+    std::vector<const char*> zero = {};
 };
 
 // Prints the runs as the console reporter does and keeps each run's counters; after the runs, Finish checks them
@@ -70,9 +80,7 @@ struct BenchChecks
 class CheckingReporter : public benchmark::ConsoleReporter
 {
 public:
-    explicit CheckingReporter(BenchChecks checks) : benchmark::ConsoleReporter(OO_None), m_Checks(std::move(checks))
-    {
-    }
+    explicit CheckingReporter(BenchChecks checks) : benchmark::ConsoleReporter(OO_None), m_Checks(std::move(checks)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -87,6 +95,7 @@ public:
             kept.name = run.benchmark_name();
             kept.aggregate = run.run_type == Run::RT_Aggregate;
             kept.repetition = run.repetition_index;
+            kept.iterations = double(run.iterations);
             kept.error = run.error_occurred ? (run.error_message.empty() ? "no reason given" : run.error_message) : "";
             for (const auto& [name, counter] : run.counters)
                 kept.counts.emplace_back(name, counter.value);
@@ -133,17 +142,26 @@ private:
         bool aggregate = false;
         int64_t repetition = 0;
         std::string error;
+        double iterations = 0.0;
         double rate = -1.0; // below 0: the run counts no items
         bool noBytes = false;
         std::vector<std::pair<std::string, double>> counts;
         bool failed = false;
 
-        const double* Find(const char* count) const
+        std::optional<double> Find(const char* count) const
         {
             for (const auto& [name, value] : counts)
                 if (name == count)
-                    return &value;
-            return nullptr;
+                    return value;
+            // A total divided by the iterations.
+            const std::string total = count;
+            const std::string perIteration = "/iteration";
+            if (total.size() > perIteration.size() && iterations > 0.0 &&
+                total.compare(total.size() - perIteration.size(), perIteration.size(), perIteration) == 0)
+                for (const auto& [name, value] : counts)
+                    if (name == total.substr(0, total.size() - perIteration.size()))
+                        return value / iterations;
+            return std::nullopt;
         }
     };
 
@@ -156,7 +174,7 @@ private:
 
     void Fail(Kept* run, const std::string& why)
     {
-        if (run != nullptr)
+        if (run)
             run->failed = true;
         ++m_Failures;
         GetOutputStream() << "check failed: " << why << "\n";
@@ -170,9 +188,10 @@ private:
             Fail(&run, run.name + " processed 0 items: the run did none of its work");
         if (run.noBytes)
             Fail(&run, run.name + " processed 0 bytes: the run did none of its work");
-        auto mustCount = [&](const char* count) {
-            const double* value = run.Find(count);
-            if (value != nullptr && *value == 0.0)
+        auto mustCount = [&](const char* count)
+        {
+            const std::optional<double> value = run.Find(count);
+            if (value && *value == 0.0)
                 Fail(&run, run.name + " counted 0 " + count + ": the run did none of its work");
         };
         for (const BenchCount& count : m_Checks.same)
@@ -181,17 +200,17 @@ private:
             mustCount(count);
         for (const char* count : m_Checks.zero)
         {
-            const double* value = run.Find(count);
-            if (value != nullptr && *value != 0.0)
+            const std::optional<double> value = run.Find(count);
+            if (value && *value != 0.0)
                 Fail(&run, run.name + " counted " + Value(*value) + " " + count + ", where there must be none");
         }
         for (const auto& [first, second] : m_Checks.equal)
         {
-            const double* a = run.Find(first);
-            const double* b = run.Find(second);
-            if (a == nullptr && b == nullptr)
+            const std::optional<double> a = run.Find(first);
+            const std::optional<double> b = run.Find(second);
+            if (!a && !b)
                 continue;
-            if (a == nullptr || b == nullptr)
+            if (!a || !b)
                 Fail(&run, run.name + " prints " + (a ? first : second) + " but not " + (a ? second : first));
             else if (*a != *b)
                 Fail(&run, run.name + " counted " + Value(*a) + " " + first + " against " + Value(*b) + " " + second);
@@ -239,13 +258,15 @@ private:
                     candidate.repetition != baseline.repetition)
                     continue;
                 ++matched;
-                for (const BenchCount& count : m_Checks.same)
+                for (const BenchCount& count : pair.same.empty() ? m_Checks.same : pair.same)
                 {
-                    const double* a = baseline.Find(count.name);
-                    const double* b = candidate.Find(count.name);
-                    if (a == nullptr && b == nullptr)
+                    const std::optional<double> a = baseline.Find(count.name);
+                    const std::optional<double> b = candidate.Find(count.name);
+                    if (!a && !b)
                         continue;
-                    if (a == nullptr || b == nullptr)
+                    if (count.when != nullptr && baseline.Find(count.when) != candidate.Find(count.when))
+                        continue;
+                    if (!a || !b)
                     {
                         Fail(&candidate, (a ? candidate.name : baseline.name) + " prints no " + count.name + " but " +
                                              (a ? baseline.name : candidate.name) + " does");
@@ -253,6 +274,12 @@ private:
                         continue;
                     }
                     const double allowed = count.tolerance * std::max(std::fabs(*a), std::fabs(*b));
+                    if (!pair.same.empty() && (*a == 0.0 || *b == 0.0))
+                    {
+                        Kept& idle = *a == 0.0 ? baseline : candidate;
+                        Fail(&idle, idle.name + " counted 0 " + count.name + ": the run did none of its work");
+                        baseline.failed = candidate.failed = true;
+                    }
                     if (std::fabs(*a - *b) > allowed)
                     {
                         Fail(&candidate, candidate.name + " counted " + Value(*b) + " " + count.name + " where " +
@@ -269,14 +296,18 @@ private:
 
     void CheckEveryCountPrinted()
     {
-        auto printed = [&](const char* count) {
+        auto printed = [&](const char* count)
+        {
             for (const Kept& run : m_Runs)
-                if (run.Find(count) != nullptr)
+                if (run.Find(count))
                     return;
             Fail(nullptr, std::string("no run printed the count ") + count);
         };
         for (const BenchCount& count : m_Checks.same)
             printed(count.name);
+        for (const BenchChecks::Pair& pair : m_Checks.pairs)
+            for (const BenchCount& count : pair.same)
+                printed(count.name);
         for (const char* count : m_Checks.work)
             printed(count);
         for (const auto& [first, second] : m_Checks.equal)
@@ -327,7 +358,7 @@ private:
 inline int RunCheckedBenchmarks(BenchChecks checks, std::ostream* out = nullptr)
 {
     CheckingReporter reporter(std::move(checks));
-    if (out != nullptr)
+    if (out)
     {
         reporter.SetOutputStream(out);
         reporter.SetErrorStream(out);

@@ -205,4 +205,4 @@ void ModuleClothFrame(benchmark::State& state)
 BENCHMARK(BulletClothStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ModuleClothFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletClothStep", "ModuleClothFrame"}}, .same = {"below", "cloths", "particles", "stepped", "items"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletClothStep", "ModuleClothFrame"}}, .same = {"cloths", "particles", "below", "items"}, .work = {"stepped"});

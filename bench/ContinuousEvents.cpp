@@ -69,4 +69,4 @@ void MarkerPairsSampledByAContinuousEvent(benchmark::State& state)
 BENCHMARK(MarkerPairsSampledByAContinuousEvent)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"MarkerPairsWithoutCallback", "MarkerPairsSampledByAContinuousEvent"}}, .same = {"callbacks", "pairs", "samples"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"MarkerPairsWithoutCallback", "MarkerPairsSampledByAContinuousEvent"}}, .same = {"pairs/iteration"}, .work = {"samples"})

@@ -11,6 +11,8 @@
 // whole update (neighbours, avoidance, resolution included); its neighbour search (the grid, 64 candidates
 // from the spiral) against an all-pairs loop with the same selection; and its velocity choice (the adaptive
 // pattern) against a plain fixed sampling of the same penalty, both from the same neighbours and walls.
+// The neighbour searches and the two samplings hand their selections different numbers of candidates, and the
+// samplings choose by different patterns, on purpose: those sides compare their agents and the neighbours kept.
 
 #include "bench/BenchmarkMain.h"
 #include "bench/NavMeshBenchFloor.h"
@@ -479,5 +481,9 @@ BENCHMARK(BM_AdaptiveSampling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FixedSampling)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoop", "BM_CrowdUpdate"}, {"BM_AllPairsNeighbours", "BM_GridNeighbours"},
-                                 {"BM_FixedSampling", "BM_AdaptiveSampling"}}, .same = {"agents", "candidates_per_agent", "chosen_penalty", "corners_per_agent", "neighbours_per_agent", "shortened_per_update", "updates", "walked_per_agent", "items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoop", "BM_CrowdUpdate",
+            {"agents", "updates/iteration", {"corners_per_agent", 1e-6}, {"shortened_per_update", 1e-6},
+             {"walked_per_agent", 1e-4}, "items"}},
+           {"BM_AllPairsNeighbours", "BM_GridNeighbours", {"agents", {"neighbours_per_agent", 1e-6}, "items"}},
+           {"BM_FixedSampling", "BM_AdaptiveSampling", {"agents", "items"}}},
+ .work = {"neighbours_per_agent", "candidates_per_agent"})

@@ -377,4 +377,4 @@ ZORVA_BENCHMARK_MAIN(.pairs = {{"forwardbench::DirectDeviceDraws/real_time", "fo
     {"forwardbench::DirectDeviceDraws/real_time", "forwardbench::BatchedDeviceDraws/real_time"},
     {"forwardbench::OneByOneDeviceDraws/real_time", "forwardbench::InstancedDeviceDraws/0/real_time"},
     {"forwardbench::InstancedDeviceDraws/1/real_time", "forwardbench::InstancedDeviceDraws/0/real_time"},
-    {"forwardbench::OneByOneDeviceDraws/real_time", "forwardbench::InstancedLoopNodes/real_time"}}, .same = {"draws", "dynamicBatches", "items"})
+    {"forwardbench::OneByOneDeviceDraws/real_time", "forwardbench::InstancedLoopNodes/real_time"}}, .same = {"items"}, .work = {"draws", "dynamicBatches"})

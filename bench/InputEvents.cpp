@@ -129,4 +129,4 @@ void MemcpySameBytes(benchmark::State& benchState)
 BENCHMARK(MemcpySameBytes);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"QueueEventMainThread", "QueueEventFourThreadsThroughRing/real_time"}}, .same = {"events", "items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"QueueEventMainThread", "QueueEventFourThreadsThroughRing/real_time"}}, .same = {"items"}, .work = {"events"})

@@ -122,4 +122,4 @@ void DirectBitTestsOnTheInputManager(benchmark::State& state)
 BENCHMARK(DirectBitTestsOnTheInputManager);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"DirectBitTestsOnTheInputManager", "ScriptQueriesThroughInternalCalls"}}, .same = {"allocations", "collector_bytes", "items"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"DirectBitTestsOnTheInputManager", "ScriptQueriesThroughInternalCalls"}}, .same = {"items"}, .zero = {"allocations", "collector_bytes"});

@@ -139,4 +139,4 @@ void BruteForceBaseline(benchmark::State& state)
 BENCHMARK(BruteForceBaseline)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BruteForceBaseline", "FindFromPreviousHint"}}, .same = {"mismatches", "items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BruteForceBaseline", "FindFromPreviousHint"}}, .same = {"items"}, .zero = {"mismatches"})

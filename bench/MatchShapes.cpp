@@ -147,4 +147,4 @@ void BM_PlainRunScan(benchmark::State& state)
 BENCHMARK(BM_PlainRunScan)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.work = {"cells", "groups"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainRunScan", "BM_MatchShapeStepOnAFullBoard"}}, .same = {"cells", "items"}, .work = {"groups"})

@@ -199,4 +199,4 @@ BENCHMARK(KitTriangleMeshFromBytes)->MeasureProcessCPUTime()->Unit(benchmark::kM
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletTriangleMeshBuild", "KitTriangleMeshCook"},
                                  {"BulletConvexHullBuild", "KitConvexMeshCook"},
-                                 {"KitTriangleMeshCook", "KitTriangleMeshFromBytes"}}, .same = {"bytes", "hullFaces", "hullVertices", "triangles", "items"});
+                                 {"KitTriangleMeshCook", "KitTriangleMeshFromBytes"}}, .same = {"triangles", "hullFaces", "hullVertices", "items"}, .work = {"bytes"});

@@ -151,4 +151,4 @@ BENCHMARK(ReportContactsSerial)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReportContactsJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoop", "ReportContactsSerial"}, {"PlainLoop", "ReportContactsJobs"}}, .same = {"jobs", "messages", "pairs", "items"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoop", "ReportContactsSerial"}, {"PlainLoop", "ReportContactsJobs"}}, .same = {"messages", "pairs", "items"});

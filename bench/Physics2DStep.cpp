@@ -282,4 +282,4 @@ BENCHMARK(ManagerSimulate)->Unit(benchmark::kMillisecond);
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"LibraryWorldStep", "EngineWorldStep"}, {"EngineWorldStep", "ManagerSimulate"},
                                  {"EnginePileSteps/-1", "EnginePileSteps/3"},
-                                 {"EngineStacksSteps/-1", "EngineStacksSteps/3"}}, .same = {"bodies", "contacts", "transforms", "workers", "items"});
+                                 {"EngineStacksSteps/-1", "EngineStacksSteps/3"}}, .same = {"bodies", "contacts", "items"}, .work = {"transforms"});

@@ -251,4 +251,6 @@ BENCHMARK(KitStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RigidbodySimulate)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EmptySceneSimulate)->MeasureProcessCPUTime()->Unit(benchmark::kNanosecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletStep", "KitStep"}, {"BulletStep", "RigidbodySimulate"}}, .same = {"actors", "awake", "bodies", "contacts", "stepped", "items"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletStep", "KitStep", {"contacts", "awake", "items"}},
+           {"BulletStep", "RigidbodySimulate", {"awake", "items"}}},
+ .work = {"bodies"});

@@ -110,4 +110,4 @@ void RapidJsonWriteOfTheProfileText(benchmark::State& state)
 BENCHMARK(LevelRewardsSave)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(RapidJsonWriteOfTheProfileText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"RapidJsonWriteOfTheProfileText", "LevelRewardsSave"}}, .same = {"bytes", "documents", "saves", "items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RapidJsonWriteOfTheProfileText", "LevelRewardsSave"}}, .same = {"bytes", "items"}, .work = {"saves", "documents", "same text"})

@@ -122,4 +122,4 @@ BENCHMARK(SortedVectorsEqualRebuilt);
 BENCHMARK(SortedHashArrayDifferenceRebuilt);
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"SortedVectorsEqualUnchanged", "SortedHashArrayDifferenceUnchanged"},
-                                 {"SortedVectorsEqualRebuilt", "SortedHashArrayDifferenceRebuilt"}}, .same = {"differences", "keys", "items"})
+                                 {"SortedVectorsEqualRebuilt", "SortedHashArrayDifferenceRebuilt"}}, .same = {"keys", "items"}, .zero = {"differences"})

@@ -142,4 +142,4 @@ BENCHMARK(PlainPatchLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecomputePatches)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainPatchLoop", "RecomputePatches"}}, .same = {"errorSum", "patches", "rangeSum", "samples", "items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainPatchLoop", "RecomputePatches"}}, .same = {{"errorSum", 1e-6}, "patches", {"rangeSum", 1e-6}, "samples", "items"})

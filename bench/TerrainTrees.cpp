@@ -155,4 +155,4 @@ void BM_PlainLoopWalk(benchmark::State& state)
 BENCHMARK(BM_PlainLoopWalk)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopWalk", "BM_TreeRendererWalk"}}, .same = {"billboards", "groups", "meshes", "items"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopWalk", "BM_TreeRendererWalk"}}, .same = {"meshes", "items"}, .work = {"billboards"});

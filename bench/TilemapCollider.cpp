@@ -240,4 +240,4 @@ BENCHMARK(tilemapcolliderbench::ClipperUnion)->Unit(benchmark::kMillisecond)->Mi
 BENCHMARK(tilemapcolliderbench::CompositeRegeneration)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"tilemapcolliderbench::RebuildAllShapes", "tilemapcolliderbench::IncrementalChanges"},
-                                 {"tilemapcolliderbench::ClipperUnion", "tilemapcolliderbench::CompositeRegeneration"}}, .same = {"boxes", "changed", "fixtures", "outlines", "paths", "records", "tiles", "items"})
+                                 {"tilemapcolliderbench::ClipperUnion", "tilemapcolliderbench::CompositeRegeneration"}}, .same = {"tiles", "changed", "fixtures", "boxes", "paths", "outlines", "items"}, .work = {"records"})

@@ -75,4 +75,4 @@ void CopyTheTouchTable(benchmark::State& state)
 BENCHMARK(CopyTheTouchTable);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.work = {"allocations"});
+ZORVA_BENCHMARK_MAIN(.zero = {"allocations"});

@@ -19,7 +19,7 @@ constexpr int kRays = 64;
 struct Side
 {
     const char* name;
-    int hitEvery = 2;        // 0: the side skips its work
+    int hitEvery = 2; // 0: the side skips its work
     double distanceScale = 1.0;
     bool printsExact = true; // prints the hits expected beside its own
     int exactHits = kRays / 2;
@@ -125,7 +125,8 @@ TEST(BenchmarkChecksTest, EachBrokenSideFailsWithWhatItCounted)
         const char* message;
     };
     const Case cases[] = {
-        {"different hits", [](Side& side) { side.hitEvery = 4; }, "EngineRays counted 16 hits where PlainRays counted 32"},
+        {"different hits", [](Side& side) { side.hitEvery = 4; },
+         "EngineRays counted 16 hits where PlainRays counted 32"},
         {"a sum beyond its tolerance", [](Side& side) { side.distanceScale = 1.001; },
          "EngineRays counted 99.2992 distanceSum where PlainRays counted 99.2"},
         {"a count of a run's own pair printed alone", [](Side& side) { side.printsExact = false; },
@@ -142,8 +143,7 @@ TEST(BenchmarkChecksTest, EachBrokenSideFailsWithWhatItCounted)
         c.breakSide(candidate);
         const Outcome outcome = Run({{"PlainRays"}, candidate}, RayChecks());
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_NE(outcome.output.find(std::string("check failed: ") + c.message), std::string::npos)
-            << outcome.output;
+        EXPECT_NE(outcome.output.find(std::string("check failed: ") + c.message), std::string::npos) << outcome.output;
     }
 }
 
@@ -205,12 +205,17 @@ TEST(BenchmarkChecksTest, SidesRunWithArgumentsAreMatchedArgumentByArgument)
     for (const char* name : {"PlainRays", "EngineRays"})
     {
         const bool engine = name[0] == 'E';
-        benchmark::RegisterBenchmark(name, [engine](benchmark::State& state) {
-            for (auto _ : state)
-                Keep(state.range(0));
-            // The engine side of the 8-ray run counts one hit short.
-            state.counters["hits"] = double(state.range(0) - (engine && state.range(0) == 8 ? 1 : 0));
-        })->Arg(4)->Arg(8);
+        benchmark::RegisterBenchmark(name,
+                                     [engine](benchmark::State& state)
+                                     {
+                                         for (auto _ : state)
+                                             Keep(state.range(0));
+                                         // The engine side of the 8-ray run counts one hit short.
+                                         state.counters["hits"] =
+                                             double(state.range(0) - (engine && state.range(0) == 8 ? 1 : 0));
+                                     })
+            ->Arg(4)
+            ->Arg(8);
     }
     std::vector<std::string> arguments = {"BenchmarkChecksTest", "--benchmark_min_time=0"};
     std::vector<char*> argv;
@@ -219,7 +224,8 @@ TEST(BenchmarkChecksTest, SidesRunWithArgumentsAreMatchedArgumentByArgument)
     int argc = int(argv.size());
     benchmark::Initialize(&argc, argv.data());
     std::ostringstream out;
-    const int status = RunCheckedBenchmarks(BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .same = {"hits"}}, &out);
+    const int status =
+        RunCheckedBenchmarks(BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .same = {"hits"}}, &out);
     benchmark::ClearRegisteredBenchmarks();
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.str().find("check failed: EngineRays/8 counted 7 hits where PlainRays/8 counted 8"),
