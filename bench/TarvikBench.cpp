@@ -466,9 +466,9 @@ int main(int argc, char** argv)
     const int status = RunCheckedBenchmarks({.pairs = {{"DirectVirtualCall", "InvokeThroughMethodRecord"},
                                                        {"StdHashOfTheSameUnits", "StringHashCodes"},
                                                        {"StdUnorderedMapLookups", "DictionaryLookups"},
-                                                       {"NewDeleteMillionNativeObjects", "AllocateMillionScriptObjectsAndCollect"},
+                                                       {"NewDeleteMillionNativeObjects", "AllocateMillionScriptObjectsAndCollect", {"items"}},
                                                        {"NewDeleteTurnMixOfNativeObjects", "AllocateTurnMixOfScriptObjects"}},
-                                             .same = {"objects", "items"}});
+                                             .same = {"objects", "units per key", "items"}});
     benchmark::Shutdown();
     return status;
 }

@@ -296,4 +296,4 @@ void PlainCopyLoop(benchmark::State& state)
 BENCHMARK(tilemapbench::PlainCopyLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(tilemapbench::ChunksBuiltAndDrawn)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"tilemapbench::PlainCopyLoop/real_time", "tilemapbench::ChunksBuiltAndDrawn/real_time"}}, .same = {"draws", "tiles", "vertices", "items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"tilemapbench::PlainCopyLoop", "tilemapbench::ChunksBuiltAndDrawn"}}, .same = {"draws", "tiles", "vertices", "items"})

@@ -189,6 +189,17 @@ function(zorva_add_tools)
     list(REMOVE_ITEM srcs ${ZORVA_TOOL_CODE_SOURCES})
     if(srcs)
       get_filename_component(name ${dir} NAME)
+      # The player-data builder's code, all but its main, is compiled once for the tool and the benchmarks that
+      # write the sample player data.
+      if(name STREQUAL "build-player-data")
+        set(builder_srcs ${srcs})
+        list(FILTER builder_srcs EXCLUDE REGEX "/main\\.cpp$")
+        list(FILTER srcs INCLUDE REGEX "/main\\.cpp$")
+        add_library(zorva_player_data_builder OBJECT ${builder_srcs})
+        target_link_libraries(zorva_player_data_builder PRIVATE zorva_tool_code)
+        zorva_link_layers(zorva_player_data_builder)
+        list(APPEND srcs $<TARGET_OBJECTS:zorva_player_data_builder>)
+      endif()
       add_executable(zorva-${name} ${srcs})
       target_link_libraries(zorva-${name} PRIVATE zorva_tool_code)
       zorva_link_layers(zorva-${name})
@@ -502,38 +513,35 @@ function(zorva_add_split_test area program label parts)
 endfunction()
 
 # Every benchmark is also a CTest test (label "bench") that runs it once, briefly: one iteration of each
-# benchmark, as few as still run both sides of each pair; the program fails when a check of what its sides did
-# fails (bench/BenchmarkMain.h). The test configuration runs them with its other tests.
+# benchmark, as few as still run both sides of each pair (ZORVA_BENCH_BRIEF tells the few long ones to do less in
+# it); the program fails when a check of what its sides did fails (bench/BenchmarkMain.h). The test configuration
+# runs them with its other tests.
 set(ZORVA_BENCH_BRIEF_ARGS --benchmark_min_time=0 --benchmark_repetitions=1)
 function(zorva_add_benchmarks)
   if(NOT benchmark_FOUND)
     return()
   endif()
-  # Benchmarks that play the sample player data build it with the data builder's own code, as the fuzzers do;
-  # compiled once for all of them (batched as the tool's tests batch it in the test configuration).
-  file(GLOB builder_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/build-player-data/*.cpp)
-  list(FILTER builder_srcs EXCLUDE REGEX "/main\\.cpp$")
-  if(ZORVA_BATCH_LAYERS)
-    zorva_batch_sources(builder_srcs zorva_bench_builder ${builder_srcs})
-  endif()
-  add_library(zorva_bench_builder OBJECT EXCLUDE_FROM_ALL ${builder_srcs})
-  target_link_libraries(zorva_bench_builder PRIVATE zorva_tool_code)
-  zorva_link_layers(zorva_bench_builder)
-  target_compile_definitions(zorva_bench_builder PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_compile_options(zorva_bench_builder PRIVATE -Wno-subobject-linkage)
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
   foreach(f IN LISTS srcs)
     get_filename_component(name ${f} NAME_WE)
-    add_executable(bench_${name} ${f})
+    # Benchmarks that play the sample player data build it with the data builder's own code, as the fuzzers do
+    # (the tool's objects).
     file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/" LIMIT_COUNT 1)
-    if(uses_builder)
-      target_link_libraries(bench_${name} PRIVATE zorva_bench_builder)
+    if(uses_builder AND TARGET zorva_player_data_builder)
+      add_executable(bench_${name} ${f} $<TARGET_OBJECTS:zorva_player_data_builder>)
+    else()
+      add_executable(bench_${name} ${f})
     endif()
     target_link_libraries(bench_${name} PRIVATE zorva_tool_code)
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
       OUTPUT_NAME ${name})
     zorva_link_layers(bench_${name})
     target_link_libraries(bench_${name} PRIVATE benchmark::benchmark)
+    # As in the test programs: UBSan's type check of every virtual call would name the physics kit's classes,
+    # whose type information only the kit's own library holds, and doubled the compile time.
+    if(ZORVA_SANITIZE MATCHES "undefined")
+      target_compile_options(bench_${name} PRIVATE -fno-sanitize=vptr)
+    endif()
     # Benchmarks that build sample data read the content sources.
     target_compile_definitions(bench_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # zlib is a baseline of the benchmarks only.
@@ -548,7 +556,10 @@ function(zorva_add_benchmarks)
       target_link_libraries(bench_${name} PRIVATE zorva_test_support)
     endif()
     add_test(NAME bench/${name} COMMAND bench_${name} ${ZORVA_BENCH_BRIEF_ARGS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(bench/${name} PROPERTIES LABELS bench)
+    # A benchmark keeps what it builds for the whole process and never tears the engine down, so its leaks are
+    # not looked for; every other finding of the sanitizers fails it (the options after the tests' own win).
+    set_tests_properties(bench/${name} PROPERTIES LABELS bench
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0;ZORVA_BENCH_BRIEF=set:1")
   endforeach()
 endfunction()
 

@@ -60,7 +60,7 @@ struct Outcome
 };
 
 // Registers the sides alone, runs them (under filter, when given) once, briefly, and checks them.
-Outcome Run(const std::vector<Side>& sides, BenchChecks checks, const char* filter = nullptr)
+Outcome RunSides(const std::vector<Side>& sides, BenchChecks checks, const char* filter = nullptr)
 {
     benchmark::ClearRegisteredBenchmarks();
     for (const Side& side : sides)
@@ -89,7 +89,7 @@ BenchChecks RayChecks()
 
 TEST(BenchmarkChecksTest, SidesThatDidTheSameWorkPassAndPrintTheirRatio)
 {
-    const Outcome outcome = Run({{"PlainRays"}, {"EngineRays"}}, RayChecks());
+    const Outcome outcome = RunSides({{"PlainRays"}, {"EngineRays"}}, RayChecks());
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("ratio: EngineRays runs "), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("check failed"), std::string::npos) << outcome.output;
@@ -99,7 +99,7 @@ TEST(BenchmarkChecksTest, ABaselineThatSkipsItsWorkFailsNamingTheCountAndGivesNo
 {
     Side broken{"PlainRays"};
     broken.hitEvery = 0;
-    const Outcome outcome = Run({broken, {"EngineRays"}}, RayChecks());
+    const Outcome outcome = RunSides({broken, {"EngineRays"}}, RayChecks());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.output.find("check failed: PlainRays counted 0 hits: the run did none of its work"),
               std::string::npos)
@@ -129,8 +129,6 @@ TEST(BenchmarkChecksTest, EachBrokenSideFailsWithWhatItCounted)
          "EngineRays counted 16 hits where PlainRays counted 32"},
         {"a sum beyond its tolerance", [](Side& side) { side.distanceScale = 1.001; },
          "EngineRays counted 99.2992 distanceSum where PlainRays counted 99.2"},
-        {"a count of a run's own pair printed alone", [](Side& side) { side.printsExact = false; },
-         "EngineRays prints hits but not exactHits"},
         {"hits against the hits expected", [](Side& side) { side.exactHits = 31; },
          "EngineRays counted 32 hits against 31 exactHits"},
         {"an error", [](Side& side) { side.error = "the scene is empty"; },
@@ -141,7 +139,7 @@ TEST(BenchmarkChecksTest, EachBrokenSideFailsWithWhatItCounted)
         SCOPED_TRACE(c.what);
         Side candidate{"EngineRays"};
         c.breakSide(candidate);
-        const Outcome outcome = Run({{"PlainRays"}, candidate}, RayChecks());
+        const Outcome outcome = RunSides({{"PlainRays"}, candidate}, RayChecks());
         EXPECT_EQ(outcome.status, 1);
         EXPECT_NE(outcome.output.find(std::string("check failed: ") + c.message), std::string::npos) << outcome.output;
     }
@@ -151,7 +149,13 @@ TEST(BenchmarkChecksTest, ASumWithinItsToleranceAgrees)
 {
     Side candidate{"EngineRays"};
     candidate.distanceScale = 1.0 + 1e-12;
-    const Outcome outcome = Run({{"PlainRays"}, candidate}, RayChecks());
+    Outcome outcome = RunSides({{"PlainRays"}, candidate}, RayChecks());
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+
+    // A side that prints no exact count (a library counting by its own rules) is held to the other side alone.
+    Side library{"PlainRays"};
+    library.printsExact = false;
+    outcome = RunSides({library, {"EngineRays"}}, RayChecks());
     EXPECT_EQ(outcome.status, 0) << outcome.output;
 }
 
@@ -160,7 +164,7 @@ TEST(BenchmarkChecksTest, CountsThatMayDifferMustStillShowWorkAndZeroCountsMustS
     Side idle{"EngineRays"};
     idle.hitEvery = 0;
     idle.countsItems = false;
-    Outcome outcome = Run({{"PlainRays"}, idle}, BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .work = {"hits"}});
+    Outcome outcome = RunSides({{"PlainRays"}, idle}, BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .work = {"hits"}});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.output.find("check failed: EngineRays counted 0 hits: the run did none of its work"),
               std::string::npos)
@@ -168,10 +172,10 @@ TEST(BenchmarkChecksTest, CountsThatMayDifferMustStillShowWorkAndZeroCountsMustS
 
     Side fewer{"EngineRays"};
     fewer.hitEvery = 4;
-    outcome = Run({{"PlainRays"}, fewer}, BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .work = {"hits"}});
+    outcome = RunSides({{"PlainRays"}, fewer}, BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .work = {"hits"}});
     EXPECT_EQ(outcome.status, 0) << outcome.output;
 
-    outcome = Run({{"PlainRays"}}, BenchChecks{.zero = {"hits"}});
+    outcome = RunSides({{"PlainRays"}}, BenchChecks{.zero = {"hits"}});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.output.find("check failed: PlainRays counted 32 hits, where there must be none"),
               std::string::npos)
@@ -182,7 +186,7 @@ TEST(BenchmarkChecksTest, CountsThatMayDifferMustStillShowWorkAndZeroCountsMustS
 // count must show; a filtered run checks what it ran.
 TEST(BenchmarkChecksTest, RunWholeEveryPairsSidesAndEveryNamedCountMustShow)
 {
-    Outcome outcome = Run({{"PlainRays"}, {"EngineRaysRenamed"}}, RayChecks());
+    Outcome outcome = RunSides({{"PlainRays"}, {"EngineRaysRenamed"}}, RayChecks());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.output.find("check failed: the pair of PlainRays and EngineRays: EngineRays never ran"),
               std::string::npos)
@@ -190,12 +194,12 @@ TEST(BenchmarkChecksTest, RunWholeEveryPairsSidesAndEveryNamedCountMustShow)
 
     BenchChecks checks = RayChecks();
     checks.same.push_back("contacts");
-    outcome = Run({{"PlainRays"}, {"EngineRays"}}, checks);
+    outcome = RunSides({{"PlainRays"}, {"EngineRays"}}, checks);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.output.find("check failed: no run printed the count contacts"), std::string::npos)
         << outcome.output;
 
-    outcome = Run({{"PlainRays"}, {"EngineRaysRenamed"}}, RayChecks(), "^PlainRays$");
+    outcome = RunSides({{"PlainRays"}, {"EngineRaysRenamed"}}, RayChecks(), "^PlainRays$");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
 }
 
@@ -217,7 +221,7 @@ TEST(BenchmarkChecksTest, SidesRunWithArgumentsAreMatchedArgumentByArgument)
             ->Arg(4)
             ->Arg(8);
     }
-    std::vector<std::string> arguments = {"BenchmarkChecksTest", "--benchmark_min_time=0"};
+    std::vector<std::string> arguments = {"BenchmarkChecksTest", "--benchmark_min_time=0", "--benchmark_filter=."};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
