@@ -1,7 +1,7 @@
 #pragma once
 // Counts every heap allocation of the process while counting is on: the C allocation functions are replaced
-// by ones that count, then hand on to the C library's own (under the address sanitizer, its hook counts). Included by one file of a benchmark program only,
-// since it defines them.
+// by ones that count, then hand on to the C library's own (under the address sanitizer, its hook counts). Included by
+// one file of a benchmark program only, since it defines them.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-
 
 namespace allocationcounter
 {

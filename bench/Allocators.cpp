@@ -160,8 +160,9 @@ BENCHMARK(DefaultLabelAllocateFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64)->Arg(2
 } // namespace
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"MallocFree<kSeparateCallSites>", "StackAllocatorAllocateFree<kSeparateCallSites>"},
-                                 {"MallocFree<kSeparateCallSites>", "TempLabelAllocateFree<kSeparateCallSites>"},
-                                 {"MallocFree<kOneScope>", "StackAllocatorAllocateFree<kOneScope>"},
-                                 {"MallocFree<kOneScope>", "TempLabelAllocateFree<kOneScope>"},
-                                 {"MallocFree<kSeparateCallSites>", "BumpFloorAllocateFree<kSeparateCallSites>"},
-                                 {"MallocFree<kOneScope>", "BumpFloorAllocateFree<kOneScope>"}}, .same = {"blocks/iteration", "items"})
+                               {"MallocFree<kSeparateCallSites>", "TempLabelAllocateFree<kSeparateCallSites>"},
+                               {"MallocFree<kOneScope>", "StackAllocatorAllocateFree<kOneScope>"},
+                               {"MallocFree<kOneScope>", "TempLabelAllocateFree<kOneScope>"},
+                               {"MallocFree<kSeparateCallSites>", "BumpFloorAllocateFree<kSeparateCallSites>"},
+                               {"MallocFree<kOneScope>", "BumpFloorAllocateFree<kOneScope>"}},
+                     .same = {"blocks/iteration", "items"})

@@ -118,4 +118,5 @@ void DirectRecordText(benchmark::State& state)
 BENCHMARK(DirectRecordText);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"DirectRecordText", "AnalyticsSendCustomEvent"}}, .same = {"events/iteration", "bytes", "items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"DirectRecordText", "AnalyticsSendCustomEvent"}},
+                     .same = {"events/iteration", "bytes", "items"})

@@ -352,5 +352,7 @@ BENCHMARK(PlainLoopClipVoices)->Arg(100)->Arg(150)->MeasureProcessCPUTime()->Uni
 BENCHMARK(KitClipVoices)->Arg(100)->Arg(150)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoopMix", "KitGroupTreeMix", {"frames/iteration", {"sum", 1e-4, "frames"}}},
-           {"PlainLoopClipVoices", "KitClipVoices", {"frames/iteration", "voices", {"first", 1e-4}}}},
- .work = {"blocks"});
+                               {"PlainLoopClipVoices",
+                                "KitClipVoices",
+                                {"frames/iteration", "voices", {"first", 1e-4}}}},
+                     .work = {"blocks"});

@@ -206,4 +206,5 @@ void BM_PlainSourceLoop(benchmark::State& state)
 BENCHMARK(BM_PlainSourceLoop);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainSourceLoop", "BM_AudioManagerUpdate"}}, .same = {"sources", "frames/iteration", {"sum", 2e-3, "frames"}, "items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainSourceLoop", "BM_AudioManagerUpdate"}},
+                     .same = {"sources", "frames/iteration", {"sum", 2e-3, "frames"}, "items"})

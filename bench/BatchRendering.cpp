@@ -201,6 +201,6 @@ BENCHMARK(batchbench::InstancesOneByOne)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(batchbench::InstancesInstanced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"batchbench::SmallMeshesOneByOne/real_time",
-                                  "batchbench::SmallMeshesDynamicallyBatched/real_time"},
-                                 {"batchbench::InstancesOneByOne/real_time",
-                                  "batchbench::InstancesInstanced/real_time"}}, .same = {"items"})
+                                "batchbench::SmallMeshesDynamicallyBatched/real_time"},
+                               {"batchbench::InstancesOneByOne/real_time", "batchbench::InstancesInstanced/real_time"}},
+                     .same = {"items"})

@@ -40,6 +40,13 @@ inline bool BenchBriefRun()
     return brief != nullptr && brief[0] != '\0' && brief[0] != '0';
 }
 
+// The minimum time of a benchmark that sets its own (which the command line cannot shorten): the given seconds,
+// or in a brief run next to nothing, so that it runs one iteration.
+inline double BenchMinTime(double seconds)
+{
+    return BenchBriefRun() ? 1e-9 : seconds;
+}
+
 // A count the runs print as a counter (state.counters[name]). "items" names the items a run processed per
 // iteration (SetItemsProcessed); "<name>/iteration" a counter divided by the run's iterations, for a total over
 // the timed loop, which sides run for different numbers of iterations. A tolerance, relative to the larger value,

@@ -151,4 +151,5 @@ BENCHMARK(BM_PlainLoopCullAndFill)->Unit(benchmark::kMillisecond)->MeasureProces
 } // namespace
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopCullAndFill", "BM_CameraCullAndPrepare"},
-                                 {"BM_PlainLoopCull", "BM_CameraCull"}}, .same = {"nodes", "visible", "items"});
+                               {"BM_PlainLoopCull", "BM_CameraCull"}},
+                     .same = {"nodes", "visible", "items"});

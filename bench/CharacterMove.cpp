@@ -243,4 +243,5 @@ void BulletKinematicCharacterMove(benchmark::State& state)
 BENCHMARK(BulletKinematicCharacterMove)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(KitCharacterMove)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletKinematicCharacterMove", "KitCharacterMove"}}, .same = {"boxes", "controllers", "items"}, .work = {"grounded"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletKinematicCharacterMove", "KitCharacterMove"}},
+                     .same = {"boxes", "controllers", "items"}, .work = {"grounded"});

@@ -4,8 +4,8 @@
 // of the corridor along the surface with its corners found again; per update the shortening of the path of the
 // agent that waited longest for it. These agents do not avoid (the crowd still fills its grid, which nobody
 // reads). Both sides start from the same corridors (the crowd's, once every path was found) and run 1,000
-// updates of 0.02 s (50 in a brief run) at a speed of 0.5, so nobody arrives and every update moves every agent; each prints
-// agents, updates, corners per agent, paths shortened per update and the distance walked.
+// updates of 0.02 s (50 in a brief run) at a speed of 0.5, so nobody arrives and every update moves every agent; each
+// prints agents, updates, corners per agent, paths shortened per update and the distance walked.
 //
 // Then 500 avoiding agents in a dense square, half heading across it one way and half the other: the crowd's
 // whole update (neighbours, avoidance, resolution included); its neighbour search (the grid, 64 candidates
@@ -490,9 +490,14 @@ BENCHMARK(BM_AdaptiveSampling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FixedSampling)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoop", "BM_CrowdUpdate",
-            {"agents", "updates/iteration", {"corners_per_agent", 1e-6}, {"shortened_per_update", 1e-6},
-             {"walked_per_agent", 1e-4}, "items"}},
-           {"BM_AllPairsNeighbours", "BM_GridNeighbours", {"agents", "items"}},
-           {"BM_FixedSampling", "BM_AdaptiveSampling", {"agents", "items"}}},
- .work = {"neighbours_per_agent", "candidates_per_agent"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoop",
+                                "BM_CrowdUpdate",
+                                {"agents",
+                                 "updates/iteration",
+                                 {"corners_per_agent", 1e-6},
+                                 {"shortened_per_update", 1e-6},
+                                 {"walked_per_agent", 1e-4},
+                                 "items"}},
+                               {"BM_AllPairsNeighbours", "BM_GridNeighbours", {"agents", "items"}},
+                               {"BM_FixedSampling", "BM_AdaptiveSampling", {"agents", "items"}}},
+                     .work = {"neighbours_per_agent", "candidates_per_agent"})

@@ -227,4 +227,5 @@ BENCHMARK(gbufferbench::DirectGBufferDraws)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(gbufferbench::GBufferPassGraphicsJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"gbufferbench::DirectGBufferDraws/real_time",
-                                  "gbufferbench::GBufferPassGraphicsJobs/real_time"}}, .same = {"items"})
+                                "gbufferbench::GBufferPassGraphicsJobs/real_time"}},
+                     .same = {"items"})

@@ -249,5 +249,6 @@ BENCHMARK(PlainLoopPositionNormalUV);
 } // namespace
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"BufferSubDataAndOneDraw", "ImmediateModeQuads"},
-                                 {"PlainLoopPositionUV", "TransformPositionUV"},
-                                 {"PlainLoopPositionNormalUV", "TransformPositionNormalUV"}}, .same = {"items"});
+                               {"PlainLoopPositionUV", "TransformPositionUV"},
+                               {"PlainLoopPositionNormalUV", "TransformPositionNormalUV"}},
+                     .same = {"items"});

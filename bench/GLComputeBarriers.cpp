@@ -209,4 +209,5 @@ BENCHMARK(RawDispatchAndDrawWithAllBarriers);
 BENCHMARK(DeviceDispatchAndDrawWithLazyBarriers);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"RawDispatchAndDrawWithAllBarriers", "DeviceDispatchAndDrawWithLazyBarriers"}}, .same = {"items"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RawDispatchAndDrawWithAllBarriers", "DeviceDispatchAndDrawWithLazyBarriers"}},
+                     .same = {"items"});

@@ -130,4 +130,5 @@ void MemcpySameBytes(benchmark::State& benchState)
 BENCHMARK(MemcpySameBytes);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"QueueEventMainThread", "QueueEventFourThreadsThroughRing/real_time"}}, .work = {"events"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"QueueEventMainThread", "QueueEventFourThreadsThroughRing/real_time"}},
+                     .work = {"events"})

@@ -217,4 +217,5 @@ BENCHMARK(BM_PlainLoopLODCullAndFill)->Unit(benchmark::kMillisecond)->MeasurePro
 } // namespace
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopLODCull", "BM_CameraCullWithLODGroups"},
-                                 {"BM_PlainLoopLODCullAndFill", "BM_CameraCullAndPrepareWithLODGroups"}}, .same = {"nodes", "visible", "items"});
+                               {"BM_PlainLoopLODCullAndFill", "BM_CameraCullAndPrepareWithLODGroups"}},
+                     .same = {"nodes", "visible", "items"});

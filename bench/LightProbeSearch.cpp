@@ -139,4 +139,5 @@ void BruteForceBaseline(benchmark::State& state)
 BENCHMARK(BruteForceBaseline)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BruteForceBaseline", "FindFromPreviousHint"}}, .same = {"items"}, .zero = {"mismatches"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BruteForceBaseline", "FindFromPreviousHint"}}, .same = {"items"},
+                     .zero = {"mismatches"})

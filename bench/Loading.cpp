@@ -186,9 +186,8 @@ int main(int argc, char** argv)
 {
     StartEngine();
     benchmark::Initialize(&argc, argv);
-    const int status = RunCheckedBenchmarks({.pairs = {{"WholeFilePread", "WholeFileLoad"}},
-                                             .same = {"items"},
-                                             .work = {"integrating_frames"}});
+    const int status = RunCheckedBenchmarks(
+        {.pairs = {{"WholeFilePread", "WholeFileLoad"}}, .same = {"items"}, .work = {"integrating_frames"}});
     benchmark::Shutdown();
     DestroyAsyncReadManager();
     GetVirtualFileSystem()->SetCurrentDirectory("");

@@ -148,4 +148,5 @@ void BM_PlainRunScan(benchmark::State& state)
 BENCHMARK(BM_PlainRunScan)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainRunScan", "BM_MatchShapeStepOnAFullBoard"}}, .same = {"items"}, .work = {"cells", "groups"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainRunScan", "BM_MatchShapeStepOnAFullBoard"}}, .same = {"items"},
+                     .work = {"cells", "groups"})

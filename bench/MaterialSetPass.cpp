@@ -178,4 +178,5 @@ BENCHMARK(materialbench::SheetSetVectorAndApplyPass)->Unit(benchmark::kMilliseco
 BENCHMARK(materialbench::MaterialSetColorAndPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"materialbench::SheetSetVectorAndApplyPass/real_time",
-                                  "materialbench::MaterialSetColorAndPass/real_time"}}, .same = {"items"})
+                                "materialbench::MaterialSetColorAndPass/real_time"}},
+                     .same = {"items"})

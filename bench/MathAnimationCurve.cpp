@@ -42,4 +42,5 @@ BENCHMARK(BM_EvaluateCurve<false>)->Name("AnimationCurve_Evaluate/uncached");
 BENCHMARK(BM_EvaluateCurve<true>)->Name("AnimationCurve_Evaluate/cached");
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"AnimationCurve_Evaluate/uncached", "AnimationCurve_Evaluate/cached"}}, .same = {"items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"AnimationCurve_Evaluate/uncached", "AnimationCurve_Evaluate/cached"}},
+                     .same = {"items"})

@@ -48,7 +48,8 @@ int main(int argc, char** argv)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
     benchmark::Initialize(&argc, argv);
-    const int status = RunCheckedBenchmarks({.pairs = {{"MemoryManagerBlocks", "MemoryPoolBlocks"}}, .same = {"items"}});
+    const int status =
+        RunCheckedBenchmarks({.pairs = {{"MemoryManagerBlocks", "MemoryPoolBlocks"}}, .same = {"items"}});
     benchmark::Shutdown();
     return status;
 }

@@ -198,5 +198,6 @@ BENCHMARK(KitConvexMeshCook)->MeasureProcessCPUTime()->Unit(benchmark::kMillisec
 BENCHMARK(KitTriangleMeshFromBytes)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletTriangleMeshBuild", "KitTriangleMeshCook"},
-                                 {"BulletConvexHullBuild", "KitConvexMeshCook"},
-                                 {"KitTriangleMeshCook", "KitTriangleMeshFromBytes"}}, .same = {"triangles", "hullFaces", "hullVertices", "items"}, .work = {"bytes"});
+                               {"BulletConvexHullBuild", "KitConvexMeshCook"},
+                               {"KitTriangleMeshCook", "KitTriangleMeshFromBytes"}},
+                     .same = {"triangles", "hullFaces", "hullVertices", "items"}, .work = {"bytes"});

@@ -116,5 +116,5 @@ BENCHMARK(SetVerticesFromNewArray)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainCopyOfThePositions)->Unit(benchmark::kMicrosecond);
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainCopyOfThePositions", "SetVerticesFromList"},
-                                 {"SetVerticesFromNewArray", "SetVerticesFromList"}},
+                               {"SetVerticesFromNewArray", "SetVerticesFromList"}},
                      .same = {"items"})

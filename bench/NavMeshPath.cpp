@@ -250,4 +250,5 @@ void BM_PlainAStarPath(benchmark::State& state)
 BENCHMARK(BM_PlainAStarPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavMeshQueryPath)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainAStarPath", "BM_NavMeshQueryPath"}}, .same = {{"nodes_taken", 1e-5}, "path_polys", "polygons", "items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainAStarPath", "BM_NavMeshQueryPath"}},
+                     .same = {{"nodes_taken", 1e-5}, "path_polys", "polygons", "items"})

@@ -155,4 +155,8 @@ BENCHMARK(BM_LifetimeFramePerParticle)
     ->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"ParticleAppearance/colour_over_lifetime_per_particle", "ParticleAppearance/colour_over_lifetime_kernel"}, {"ParticleAppearance/sheet_frames_per_particle", "ParticleAppearance/sheet_frames_kernel"}}, .same = {"items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"ParticleAppearance/colour_over_lifetime_per_particle",
+                                "ParticleAppearance/colour_over_lifetime_kernel"},
+                               {"ParticleAppearance/sheet_frames_per_particle",
+                                "ParticleAppearance/sheet_frames_kernel"}},
+                     .same = {"items"})

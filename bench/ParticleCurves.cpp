@@ -86,4 +86,5 @@ BENCHMARK(BM_PolynomialForm)->Name("ParticleCurve/polynomial_form_x4");
 BENCHMARK(BM_KeyedCurve)->Name("ParticleCurve/AnimationCurve_Evaluate");
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"ParticleCurve/AnimationCurve_Evaluate", "ParticleCurve/polynomial_form_x4"}}, .same = {"items"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"ParticleCurve/AnimationCurve_Evaluate", "ParticleCurve/polynomial_form_x4"}},
+                     .same = {"items"})

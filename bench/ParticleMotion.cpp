@@ -202,5 +202,6 @@ BENCHMARK(BM_OrbitalKernel)->Name("ParticleMotion/orbital_kernel")->Unit(benchma
 } // namespace
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"ParticleMotion/noise_scalar_per_particle",
-                                  "ParticleMotion/noise_kernel_3d_two_octaves"},
-                                 {"ParticleMotion/orbital_scalar_per_particle", "ParticleMotion/orbital_kernel"}}, .same = {"items"})
+                                "ParticleMotion/noise_kernel_3d_two_octaves"},
+                               {"ParticleMotion/orbital_scalar_per_particle", "ParticleMotion/orbital_kernel"}},
+                     .same = {"items"})

@@ -228,4 +228,5 @@ BENCHMARK(FallingBoardDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FallingBoardSync)->Unit(benchmark::kMicrosecond);
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"PolygonFixturesDirect", "PolygonCollidersRebuild"},
-                                 {"FallingBoardDirect", "FallingBoardSync"}}, .same = {"colliders", {"fixtures", 0.005}, "items"});
+                               {"FallingBoardDirect", "FallingBoardSync"}},
+                     .same = {"colliders", {"fixtures", 0.005}, "items"});

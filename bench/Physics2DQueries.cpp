@@ -377,5 +377,6 @@ BENCHMARK(EngineRaycastPreparedFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptRaycastFilterPerCall)->Unit(benchmark::kMillisecond);
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"LibraryWorldRayCast", "EngineRaycastNonAlloc"},
-                                 {"PlainLoopBoardRays", "EngineGetRayIntersection"},
-                                 {"EngineRaycastPreparedFilter", "ScriptRaycastFilterPerCall"}}, .same = {"colliders", "hits", "rays", "views", "items"});
+                               {"PlainLoopBoardRays", "EngineGetRayIntersection"},
+                               {"EngineRaycastPreparedFilter", "ScriptRaycastFilterPerCall"}},
+                     .same = {"colliders", "hits", "rays", "views", "items"});

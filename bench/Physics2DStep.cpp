@@ -282,6 +282,8 @@ BENCHMARK(EngineWorldStepForm<true>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ManagerSimulate)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"LibraryWorldStep", "EngineWorldStep"}, {"EngineWorldStep", "ManagerSimulate"},
-                                 {"EnginePileSteps/-1", "EnginePileSteps/3"},
-                                 {"EngineStacksSteps/-1", "EngineStacksSteps/3"}}, .same = {"bodies", {"contacts", 0.02}, "items"}, .work = {"transforms"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LibraryWorldStep", "EngineWorldStep"},
+                               {"EngineWorldStep", "ManagerSimulate"},
+                               {"EnginePileSteps/-1", "EnginePileSteps/3"},
+                               {"EngineStacksSteps/-1", "EngineStacksSteps/3"}},
+                     .same = {"bodies", {"contacts", 0.02}, "items"}, .work = {"transforms"});

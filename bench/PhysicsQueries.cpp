@@ -5,8 +5,8 @@
 // itself. Every row prints how many rays hit and the sum of their distances, so the rows can be seen to do
 // the same work; the engine's rows must hit as many boxes as the exact count. Bullet's boxes carry its collision
 // margin, so its rays graze a few more of them (under 1%): its hits and distances are held to the engine's within
-// 1%, and it prints no exact count. The single-thread rows count process CPU time, and once more real time beside the workers'
-// row, which counts real time and prints its process CPU time per iteration. Last, the script's
+// 1%, and it prints no exact count. The single-thread rows count process CPU time, and once more real time beside the
+// workers' row, which counts real time and prints its process CPU time per iteration. Last, the script's
 // Physics.Raycast, which asks for the default scene and checks and normalises the direction on every call, on the
 // same rays given at three times their length, against the engine query with the prepared unit directions.
 
@@ -303,7 +303,9 @@ BENCHMARK(PhysicsQueryClosest)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PhysicsQueryClosestFourWorkers)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptRaycastDirectionCheckPerCall)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletRayTestClosest", "PhysicsQueryClosest", {{"hits", 0.01}, {"distanceSum", 0.01}, "rays", "items"}},
-                                 {"PhysicsQueryClosest", "PhysicsQueryClosestFourWorkers"},
-                                 {"PhysicsQueryClosest", "ScriptRaycastDirectionCheckPerCall"}}, .same = {"hits", {"distanceSum", 1e-4}, "rays", "items"},
-                     .equal = {{"hits", "exactHits"}});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletRayTestClosest",
+                                "PhysicsQueryClosest",
+                                {{"hits", 0.01}, {"distanceSum", 0.01}, "rays", "items"}},
+                               {"PhysicsQueryClosest", "PhysicsQueryClosestFourWorkers"},
+                               {"PhysicsQueryClosest", "ScriptRaycastDirectionCheckPerCall"}},
+                     .same = {"hits", {"distanceSum", 1e-4}, "rays", "items"}, .equal = {{"hits", "exactHits"}});

@@ -252,5 +252,5 @@ BENCHMARK(RigidbodySimulate)->MeasureProcessCPUTime()->Unit(benchmark::kMillisec
 BENCHMARK(EmptySceneSimulate)->MeasureProcessCPUTime()->Unit(benchmark::kNanosecond);
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletStep", "KitStep", {"contacts", "awake", "items"}},
-           {"BulletStep", "RigidbodySimulate", {"awake", "items"}}},
- .work = {"bodies"});
+                               {"BulletStep", "RigidbodySimulate", {"awake", "items"}}},
+                     .work = {"bodies"});

@@ -122,4 +122,5 @@ BENCHMARK(SortedVectorsEqualRebuilt);
 BENCHMARK(SortedHashArrayDifferenceRebuilt);
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"SortedVectorsEqualUnchanged", "SortedHashArrayDifferenceUnchanged"},
-                                 {"SortedVectorsEqualRebuilt", "SortedHashArrayDifferenceRebuilt"}}, .same = {"keys", "items"}, .zero = {"differences"})
+                               {"SortedVectorsEqualRebuilt", "SortedHashArrayDifferenceRebuilt"}},
+                     .same = {"keys", "items"}, .zero = {"differences"})

@@ -195,5 +195,6 @@ BENCHMARK(spritebench::PreparedOnTheMainThreadDrawnOneByOne)->Unit(benchmark::kM
 BENCHMARK(spritebench::PreparedInJobsDrawnBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"spritebench::SpritesOneByOne/real_time", "spritebench::SpritesBatched/real_time"},
-                                 {"spritebench::PreparedOnTheMainThreadDrawnOneByOne/real_time",
-                                  "spritebench::PreparedInJobsDrawnBatched/real_time"}}, .same = {"items"})
+                               {"spritebench::PreparedOnTheMainThreadDrawnOneByOne/real_time",
+                                "spritebench::PreparedInJobsDrawnBatched/real_time"}},
+                     .same = {"items"})

@@ -182,4 +182,5 @@ BENCHMARK(BM_DetailPatchesFromPrecomputedArrays)->Unit(benchmark::kMillisecond)-
 } // namespace
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_DetailPatchesOneThread", "BM_DetailPatchJobs"},
-                                 {"BM_DetailPatchesFromPrecomputedArrays", "BM_DetailPatchJobs"}}, .same = {"patches", "vertices", "items"});
+                               {"BM_DetailPatchesFromPrecomputedArrays", "BM_DetailPatchJobs"}},
+                     .same = {"patches", "vertices", "items"});

@@ -142,4 +142,5 @@ BENCHMARK(PlainPatchLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecomputePatches)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainPatchLoop", "RecomputePatches"}}, .same = {{"errorSum", 1e-6}, "patches", {"rangeSum", 1e-6}, "items"}, .work = {"samples"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainPatchLoop", "RecomputePatches"}},
+                     .same = {{"errorSum", 1e-6}, "patches", {"rangeSum", 1e-6}, "items"}, .work = {"samples"})

@@ -270,4 +270,5 @@ BENCHMARK(PlainLoopDemuxDecodeConvert)->MeasureProcessCPUTime()->Unit(benchmark:
 BENCHMARK(MediaReadFrameRGBA)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoopDemuxDecodeConvert", "MediaReadFrameRGBA"},
-                                 {"OneThreadReadFrameRGBA", "ManagerDecodesFourPlaybacks"}}, .same = {"frames", "last_sum", "playbacks", "items"});
+                               {"OneThreadReadFrameRGBA", "ManagerDecodesFourPlaybacks"}},
+                     .same = {"frames", "last_sum", "playbacks", "items"});

@@ -238,4 +238,5 @@ BENCHMARK(BGRAUploadedThroughFlipPass)->Unit(benchmark::kMillisecond)->UseRealTi
 } // namespace
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"CPUConvertsThenUploadsRGBA/real_time", "GPUConvertsUploadedPlanes/real_time"},
-                                 {"BGRAUploadedThroughFlipPass/real_time", "PixelBufferThroughTextureCache/real_time"}}, .same = {"frames/iteration", "pixels/iteration"})
+                               {"BGRAUploadedThroughFlipPass/real_time", "PixelBufferThroughTextureCache/real_time"}},
+                     .same = {"frames/iteration", "pixels/iteration"})

@@ -517,9 +517,41 @@ endfunction()
 # it); the program fails when a check of what its sides did fails (bench/BenchmarkMain.h). The test configuration
 # runs them with its other tests.
 set(ZORVA_BENCH_BRIEF_ARGS --benchmark_min_time=0 --benchmark_repetitions=1)
+
+# What every benchmark program compiles and links with.
+function(zorva_bench_flags target)
+  target_link_libraries(${target} PRIVATE zorva_tool_code)
+  zorva_link_layers(${target})
+  target_link_libraries(${target} PRIVATE benchmark::benchmark)
+  # Benchmarks that build sample data read the content sources.
+  target_compile_definitions(${target} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # As in the test programs: UBSan's type check of every virtual call would name the physics kit's classes,
+  # whose type information only the kit's own library holds, and doubled the compile time.
+  if(ZORVA_SANITIZE MATCHES "undefined")
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
+  # In the test configuration every benchmark takes the test support, so that all share the precompiled
+  # header's flags.
+  if(ZORVA_SHARED_LAYERS AND TARGET zorva_test_support)
+    target_link_libraries(${target} PRIVATE zorva_test_support)
+  endif()
+endfunction()
+
 function(zorva_add_benchmarks)
   if(NOT benchmark_FOUND)
     return()
+  endif()
+  # The test configuration compiles the benchmarks with one precompiled header of what they all include (the
+  # benchmark library, the standard containers and the check), made once with the flags they share: about a
+  # third of each unit's time there.
+  set(bench_pch FALSE)
+  if(ZORVA_SHARED_LAYERS AND TARGET zorva_test_support)
+    set(bench_pch TRUE)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/BenchmarkHeaders.cpp CONTENT "")
+    add_library(zorva_bench_headers OBJECT ${CMAKE_BINARY_DIR}/generated/BenchmarkHeaders.cpp)
+    zorva_bench_flags(zorva_bench_headers)
+    target_precompile_headers(zorva_bench_headers PRIVATE <benchmark/benchmark.h> <algorithm> <functional> <map>
+      <memory> <string> <vector> ${PROJECT_SOURCE_DIR}/bench/BenchmarkMain.h)
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
   foreach(f IN LISTS srcs)
@@ -532,18 +564,12 @@ function(zorva_add_benchmarks)
     else()
       add_executable(bench_${name} ${f})
     endif()
-    target_link_libraries(bench_${name} PRIVATE zorva_tool_code)
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
       OUTPUT_NAME ${name})
-    zorva_link_layers(bench_${name})
-    target_link_libraries(bench_${name} PRIVATE benchmark::benchmark)
-    # As in the test programs: UBSan's type check of every virtual call would name the physics kit's classes,
-    # whose type information only the kit's own library holds, and doubled the compile time.
-    if(ZORVA_SANITIZE MATCHES "undefined")
-      target_compile_options(bench_${name} PRIVATE -fno-sanitize=vptr)
+    zorva_bench_flags(bench_${name})
+    if(bench_pch)
+      target_precompile_headers(bench_${name} REUSE_FROM zorva_bench_headers)
     endif()
-    # Benchmarks that build sample data read the content sources.
-    target_compile_definitions(bench_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # zlib is a baseline of the benchmarks only.
     if(TARGET ZLIB::ZLIB)
       target_link_libraries(bench_${name} PRIVATE ZLIB::ZLIB)

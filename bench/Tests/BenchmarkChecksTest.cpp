@@ -164,7 +164,8 @@ TEST(BenchmarkChecksTest, CountsThatMayDifferMustStillShowWorkAndZeroCountsMustS
     Side idle{"EngineRays"};
     idle.hitEvery = 0;
     idle.countsItems = false;
-    Outcome outcome = RunSides({{"PlainRays"}, idle}, BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .work = {"hits"}});
+    Outcome outcome =
+        RunSides({{"PlainRays"}, idle}, BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .work = {"hits"}});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.output.find("check failed: EngineRays counted 0 hits: the run did none of its work"),
               std::string::npos)
