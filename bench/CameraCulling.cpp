@@ -150,5 +150,6 @@ void BM_PlainLoopCullAndFill(benchmark::State& state)
 BENCHMARK(BM_PlainLoopCullAndFill)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainLoopCullAndFill", "BM_CameraCullAndPrepare"},
-                                 {"BM_PlainLoopCull", "BM_CameraCull"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopCullAndFill", "BM_CameraCullAndPrepare"},
+                               {"BM_PlainLoopCull", "BM_CameraCull"}},
+                     .same = {"nodes", "visible", "items"});

@@ -136,4 +136,4 @@ BENCHMARK(ParallelForLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MallocFromThreads)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(JobTempAllocatorFromThreads)->Threads(1)->Threads(8)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.work = {"workers"});

@@ -216,5 +216,6 @@ void BM_PlainLoopLODCullAndFill(benchmark::State& state)
 BENCHMARK(BM_PlainLoopLODCullAndFill)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainLoopLODCull", "BM_CameraCullWithLODGroups"},
-                                 {"BM_PlainLoopLODCullAndFill", "BM_CameraCullAndPrepareWithLODGroups"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopLODCull", "BM_CameraCullWithLODGroups"},
+                               {"BM_PlainLoopLODCullAndFill", "BM_CameraCullAndPrepareWithLODGroups"}},
+                     .same = {"nodes", "visible", "items"});

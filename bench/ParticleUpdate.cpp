@@ -232,4 +232,5 @@ void BM_PlainParticleLoop(benchmark::State& state)
 BENCHMARK(BM_PlainParticleLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainParticleLoop", "BM_ParticleSystemsJobbedUpdate"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainParticleLoop", "BM_ParticleSystemsJobbedUpdate"}},
+                     .same = {"particles", "items"}, .equal = {{"particles", "plain_particles"}});
