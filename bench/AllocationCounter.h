@@ -1,7 +1,7 @@
 #pragma once
 // Counts every heap allocation of the process while counting is on: the C allocation functions are replaced
-// by ones that count, then hand on to the C library's own. Included by one file of a benchmark program only,
-// since it defines them.
+// by ones that count, then hand on to the C library's own (under the address sanitizer, its hook counts). Included by
+// one file of a benchmark program only, since it defines them.
 
 #include <benchmark/benchmark.h>
 
@@ -10,11 +10,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* pointer, size_t size);
-extern "C" void* __libc_memalign(size_t alignment, size_t size);
 
 namespace allocationcounter
 {
@@ -49,6 +44,28 @@ struct FrameCounters
     int64_t itemsPerFrame;
 };
 } // namespace allocationcounter
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator serves every allocation and must not be replaced: its allocation hook counts
+// them instead (the runtime's interface, which this compiler ships no header for).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
+
+namespace allocationcounter
+{
+inline void CountHook(const volatile void*, size_t)
+{
+    Count();
+}
+// The runtime takes a pair of hooks or none.
+inline void FreeHook(const volatile void*) {}
+inline const int s_Hooked = __sanitizer_install_malloc_and_free_hooks(&CountHook, &FreeHook);
+} // namespace allocationcounter
+#else
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* pointer, size_t size);
+extern "C" void* __libc_memalign(size_t alignment, size_t size);
 
 extern "C" void* malloc(size_t size)
 {
@@ -91,3 +108,4 @@ extern "C" int posix_memalign(void** out, size_t alignment, size_t size)
     *out = pointer;
     return 0;
 }
+#endif

@@ -159,9 +159,10 @@ BENCHMARK(BumpFloorAllocateFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64);
 BENCHMARK(DefaultLabelAllocateFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"MallocFree<kSeparateCallSites>", "StackAllocatorAllocateFree<kSeparateCallSites>"},
-                                 {"MallocFree<kSeparateCallSites>", "TempLabelAllocateFree<kSeparateCallSites>"},
-                                 {"MallocFree<kOneScope>", "StackAllocatorAllocateFree<kOneScope>"},
-                                 {"MallocFree<kOneScope>", "TempLabelAllocateFree<kOneScope>"},
-                                 {"MallocFree<kSeparateCallSites>", "BumpFloorAllocateFree<kSeparateCallSites>"},
-                                 {"MallocFree<kOneScope>", "BumpFloorAllocateFree<kOneScope>"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"MallocFree<kSeparateCallSites>", "StackAllocatorAllocateFree<kSeparateCallSites>"},
+                               {"MallocFree<kSeparateCallSites>", "TempLabelAllocateFree<kSeparateCallSites>"},
+                               {"MallocFree<kOneScope>", "StackAllocatorAllocateFree<kOneScope>"},
+                               {"MallocFree<kOneScope>", "TempLabelAllocateFree<kOneScope>"},
+                               {"MallocFree<kSeparateCallSites>", "BumpFloorAllocateFree<kSeparateCallSites>"},
+                               {"MallocFree<kOneScope>", "BumpFloorAllocateFree<kOneScope>"}},
+                     .same = {"blocks/iteration", "items"})

@@ -111,4 +111,4 @@ void PlainJoin(benchmark::State& state)
 BENCHMARK(PlainJoin)->Arg(1)->Arg(2);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainJoin", "AnalyticsBody"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainJoin", "AnalyticsBody"}}, .same = {"bytes", "events", "items"})

@@ -118,4 +118,5 @@ void DirectRecordText(benchmark::State& state)
 BENCHMARK(DirectRecordText);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"DirectRecordText", "AnalyticsSendCustomEvent"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"DirectRecordText", "AnalyticsSendCustomEvent"}},
+                     .same = {"events/iteration", "bytes", "items"})

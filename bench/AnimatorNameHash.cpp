@@ -49,4 +49,4 @@ void AnimatorStringToHashOfNames(benchmark::State& state)
 BENCHMARK(ZlibCrc32OfNames);
 BENCHMARK(AnimatorStringToHashOfNames);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"ZlibCrc32OfNames", "AnimatorStringToHashOfNames"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"ZlibCrc32OfNames", "AnimatorStringToHashOfNames"}}, .same = {"names", "items"})

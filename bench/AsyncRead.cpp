@@ -6,7 +6,7 @@
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/BenchmarkMain.h"
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -132,11 +132,12 @@ int main(int argc, char** argv)
     CreateVirtualFileSystem();
     CreateAsyncReadManager();
     WriteTestFile();
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunCheckedBenchmarks(
+        {.pairs = {{"PreadSequential", "AsyncReadSequential"}, {"PreadRandom", "AsyncReadRandom"}}});
     close(s_Descriptor);
     unlink(s_Path.c_str());
     DestroyAsyncReadManager();
     DestroyVirtualFileSystem();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -142,4 +142,4 @@ void BM_FlatDistanceWalk(benchmark::State& state)
 BENCHMARK(BM_FlatDistanceWalk)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_FlatDistanceWalk", "BM_TargetFinderOnAFullStage"}}, .same = {"targets", "items"})

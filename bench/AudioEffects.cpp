@@ -151,4 +151,5 @@ void BM_ChainCallbacksOnBuffers(benchmark::State& state)
 BENCHMARK(BM_KitMixesTheChain)->MeasureProcessCPUTime();
 BENCHMARK(BM_ChainCallbacksOnBuffers)->MeasureProcessCPUTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_ChainCallbacksOnBuffers", "BM_KitMixesTheChain"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_ChainCallbacksOnBuffers", "BM_KitMixesTheChain"}},
+                     .same = {"frames/iteration", {"sum", 1e-4, "frames"}})

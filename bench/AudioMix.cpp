@@ -351,4 +351,8 @@ BENCHMARK(KitGroupTreeMix)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecon
 BENCHMARK(PlainLoopClipVoices)->Arg(100)->Arg(150)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(KitClipVoices)->Arg(100)->Arg(150)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainLoopMix", "KitGroupTreeMix"}, {"PlainLoopClipVoices", "KitClipVoices"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoopMix", "KitGroupTreeMix", {"frames/iteration", {"sum", 1e-4, "frames"}}},
+                               {"PlainLoopClipVoices",
+                                "KitClipVoices",
+                                {"frames/iteration", "voices", {"first", 1e-4}}}},
+                     .work = {"blocks"});

@@ -150,4 +150,6 @@ void BM_PlainMixerLoop(benchmark::State& state)
 BENCHMARK(BM_PlainMixerLoop);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainMixerLoop", "BM_UpdateAudioMixerMemory"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainMixerLoop", "BM_UpdateAudioMixerMemory"}},
+                     .same = {"groups", "parameters", {"progress", 1e-5, "updates"}, {"sum", 1e-4, "updates"}, "items"},
+                     .work = {"updates"})

@@ -139,4 +139,6 @@ void ProviderQueueConsume(benchmark::State& state)
 BENCHMARK(PlainRingQueueConsume);
 BENCHMARK(ProviderQueueConsume);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainRingQueueConsume", "ProviderQueueConsume"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainRingQueueConsume", "ProviderQueueConsume"}},
+                     .same = {
+                         "frames_queued/iteration", "frames_consumed/iteration", {"last_block_sum", 1e-6}, "items"});

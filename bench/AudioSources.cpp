@@ -3,7 +3,8 @@
 // that computes the same distances, rolloff, Doppler pitches and blend values over the same positions. The
 // capture is never stepped, so no mixing runs beside either side. Both print the sources and frames they
 // updated and a sum of their last frame's values (attenuation plus Doppler pitch plus blend over the sources);
-// the positions repeat every 100 frames, so the sums agree when both end on the same frame of the cycle.
+// the positions repeat every 100 frames, so the sums agree when both end on the same frame of the cycle (within
+// 0.2%: the two sides round the rolloff and Doppler terms differently).
 
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -205,4 +206,5 @@ void BM_PlainSourceLoop(benchmark::State& state)
 BENCHMARK(BM_PlainSourceLoop);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainSourceLoop", "BM_AudioManagerUpdate"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainSourceLoop", "BM_AudioManagerUpdate"}},
+                     .same = {"sources", "frames/iteration", {"sum", 2e-3, "frames"}, "items"})

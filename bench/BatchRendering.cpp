@@ -200,7 +200,7 @@ BENCHMARK(batchbench::SmallMeshesDynamicallyBatched)->Unit(benchmark::kMilliseco
 BENCHMARK(batchbench::InstancesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(batchbench::InstancesInstanced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"batchbench::SmallMeshesOneByOne/real_time",
-                                  "batchbench::SmallMeshesDynamicallyBatched/real_time"},
-                                 {"batchbench::InstancesOneByOne/real_time",
-                                  "batchbench::InstancesInstanced/real_time"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"batchbench::SmallMeshesOneByOne/real_time",
+                                "batchbench::SmallMeshesDynamicallyBatched/real_time"},
+                               {"batchbench::InstancesOneByOne/real_time", "batchbench::InstancesInstanced/real_time"}},
+                     .same = {"items"})

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include <benchmark/benchmark.h>
+#include "bench/BenchmarkMain.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -83,4 +83,4 @@ void BM_PlainVirtualCalls(benchmark::State& state)
 BENCHMARK(BM_PlainVirtualCalls);
 } // namespace
 
-BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainVirtualCalls", "BM_BehaviourManagerUpdate"}}, .same = {"items"})

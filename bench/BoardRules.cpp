@@ -150,4 +150,4 @@ void BM_FlatColourScan(benchmark::State& state)
 BENCHMARK(BM_FlatColourScan)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_FlatColourScan", "BM_MoveFinderOnAFullStage"}}, .same = {"moves", "items"})

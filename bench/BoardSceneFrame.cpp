@@ -157,13 +157,12 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BattleFrameWithoutScripts/real_time", "BattleFrameWithScripts/real_time"}});
+    const int status = RunCheckedBenchmarks(
+        {.pairs = {{"BattleFrameWithoutScripts/real_time", "BattleFrameWithScripts/real_time"}}, .same = {"items"}});
     benchmark::Shutdown();
 
     ZorvaShutdownEngine();
     ZorvaReleaseRenderingAPI();
     const std::string remove = "rm -rf '" + folder + "'";
-    return std::system(remove.c_str()) == 0 ? 0 : 1;
+    return std::system(remove.c_str()) == 0 ? status : 1;
 }

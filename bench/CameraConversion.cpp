@@ -72,4 +72,4 @@ void BM_ScriptWorldToScreenPoint(benchmark::State& state)
 BENCHMARK(BM_ScriptWorldToScreenPoint);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_NativeWorldToScreenPoint", "BM_ScriptWorldToScreenPoint"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_NativeWorldToScreenPoint", "BM_ScriptWorldToScreenPoint"}}, .same = {"items"})

@@ -75,7 +75,11 @@ void BM_CameraCullAndPrepare(benchmark::State& state)
     jobbench::UseWorkers(state);
     cullingbench::CullAndPrepare(state, *scene.camera, kRendererCount);
 }
-BENCHMARK(BM_CameraCullAndPrepare)->Apply(jobbench::WorkerCounts)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CameraCullAndPrepare)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The culling alone: Camera::Cull, and the plain loop's tests without the fills.
 void BM_CameraCull(benchmark::State& state)
@@ -93,7 +97,11 @@ void BM_CameraCull(benchmark::State& state)
     state.counters["visible"] = double(visible);
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
-BENCHMARK(BM_CameraCull)->Apply(jobbench::WorkerCounts)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CameraCull)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The tests of a node, as scene culling makes them, in one plain loop.
 int32_t PlainCull(const Plane (&planes)[6], uint32_t mask, std::vector<int32_t>& visible)
@@ -118,6 +126,7 @@ int32_t PlainCull(const Plane (&planes)[6], uint32_t mask, std::vector<int32_t>&
 void BM_PlainLoopCull(benchmark::State& state)
 {
     Scene& scene = Shared();
+    jobbench::UseWorkers(state);
     Plane planes[6];
     ExtractProjectionPlanes(scene.camera->GetCullingMatrix(), planes);
     std::vector<int32_t> visible(GetRendererScene().GetNodeCount());
@@ -131,11 +140,16 @@ void BM_PlainLoopCull(benchmark::State& state)
     state.counters["visible"] = double(size);
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
-BENCHMARK(BM_PlainLoopCull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainLoopCull)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_PlainLoopCullAndFill(benchmark::State& state)
 {
     Scene& scene = Shared();
+    jobbench::UseWorkers(state);
     Plane planes[6];
     ExtractProjectionPlanes(scene.camera->GetCullingMatrix(), planes);
     const uint32_t mask = scene.camera->GetCullingMask();
@@ -151,7 +165,13 @@ void BM_PlainLoopCullAndFill(benchmark::State& state)
     state.counters["nodes"] = double(nodes);
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
-BENCHMARK(BM_PlainLoopCullAndFill)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainLoopCullAndFill)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 } // namespace
 
-ZORVA_JOB_BENCHMARK_MAIN({"BM_PlainLoopCullAndFill", "BM_CameraCullAndPrepare"}, {"BM_PlainLoopCull", "BM_CameraCull"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopCullAndFill", "BM_CameraCullAndPrepare"},
+                                   {"BM_PlainLoopCull", "BM_CameraCull"}},
+                         .same = {"nodes", "visible", "items"});

@@ -180,4 +180,4 @@ void BM_DirectGeometry(benchmark::State& state)
 BENCHMARK(BM_DirectGeometry)->Arg(2000)->Arg(10)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_DirectGeometry", "BM_CanvasRebatch"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_DirectGeometry", "BM_CanvasRebatch"}}, .same = {"items"})

@@ -6,7 +6,8 @@
 // same 200 frames first, so that every row measures controllers that stand on the floor among the blocks, and
 // each prints its controller and box counts, how many controllers its own ground test found on the floor after
 // the last frame and the controllers' mean centre height (1.08 on the floor, higher on blocks). Single-threaded;
-// counts process CPU time.
+// counts process CPU time. The ground tests are each side's own and count differently (Bullet's finds fewer
+// controllers on the floor), so only the controllers and boxes are compared.
 
 #include "Modules/Physics/PhysXGlue.h"
 #include "PhysX/PxController.h"
@@ -242,4 +243,5 @@ void BulletKinematicCharacterMove(benchmark::State& state)
 BENCHMARK(BulletKinematicCharacterMove)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(KitCharacterMove)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletKinematicCharacterMove", "KitCharacterMove"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletKinematicCharacterMove", "KitCharacterMove"}},
+                     .same = {"boxes", "controllers", "items"}, .work = {"grounded"});

@@ -205,4 +205,5 @@ void ModuleClothFrame(benchmark::State& state)
 BENCHMARK(BulletClothStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ModuleClothFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletClothStep", "ModuleClothFrame"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletClothStep", "ModuleClothFrame"}},
+                     .same = {"cloths", "particles", "below", "items"}, .work = {"stepped"});

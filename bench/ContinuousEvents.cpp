@@ -69,4 +69,5 @@ void MarkerPairsSampledByAContinuousEvent(benchmark::State& state)
 BENCHMARK(MarkerPairsSampledByAContinuousEvent)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"MarkerPairsWithoutCallback", "MarkerPairsSampledByAContinuousEvent"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"MarkerPairsWithoutCallback", "MarkerPairsSampledByAContinuousEvent"}},
+                     .same = {"pairs/iteration"}, .work = {"samples"})

@@ -121,4 +121,4 @@ BENCHMARK(EngineRegionCopies)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RawCopyImageSubData)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"RawCopyImageSubData/real_time", "EngineRegionCopies/real_time"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RawCopyImageSubData/real_time", "EngineRegionCopies/real_time"}}, .same = {"items"})

@@ -78,4 +78,5 @@ void LogEntryWithReporterStarted(benchmark::State& state)
 BENCHMARK(LogEntryWithReporterStarted);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LogEntryWithoutReporterHook", "LogEntryWithReporterStarted"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LogEntryWithoutReporterHook", "LogEntryWithReporterStarted"}}, .work = {"entries"},
+                     .equal = {{"ring_writes_mod_30", "expected_mod_30"}})

@@ -4,13 +4,16 @@
 // of the corridor along the surface with its corners found again; per update the shortening of the path of the
 // agent that waited longest for it. These agents do not avoid (the crowd still fills its grid, which nobody
 // reads). Both sides start from the same corridors (the crowd's, once every path was found) and run 1,000
-// updates of 0.02 s at a speed of 0.5, so nobody arrives and every update moves every agent; each prints
-// agents, updates, corners per agent, paths shortened per update and the distance walked.
+// updates of 0.02 s (50 in a brief run) at a speed of 0.5, so nobody arrives and every update moves every agent; each
+// prints agents, updates, corners per agent, paths shortened per update and the distance walked.
 //
 // Then 500 avoiding agents in a dense square, half heading across it one way and half the other: the crowd's
 // whole update (neighbours, avoidance, resolution included); its neighbour search (the grid, 64 candidates
 // from the spiral) against an all-pairs loop with the same selection; and its velocity choice (the adaptive
 // pattern) against a plain fixed sampling of the same penalty, both from the same neighbours and walls.
+// The neighbour searches and the two samplings differ on purpose: the grid hands the selection at most 64
+// candidates, so it keeps a few fewer neighbours in the dense square than the all-pairs loop, and the samplings
+// choose by different patterns; those sides compare their agents and items only.
 
 #include "bench/BenchmarkMain.h"
 #include "bench/NavMeshBenchFloor.h"
@@ -30,6 +33,12 @@ using navmeshbench::TheFloor;
 
 constexpr int kAgents = 500;
 constexpr int kUpdates = 1000;
+// A brief run (CI's) walks fewer updates on both sides: its sanitized build takes a minute for the thousand.
+int Updates()
+{
+    static const int updates = BenchBriefRun() ? 50 : kUpdates;
+    return updates;
+}
 constexpr float kDeltaTime = 0.02f;
 
 AgentMotionParams WalkingParams()
@@ -91,8 +100,8 @@ struct Tally
 
 void Report(benchmark::State& state, int64_t runs, const Tally& tally, double walked)
 {
-    const double updates = double(runs * kUpdates);
-    state.SetItemsProcessed(runs * kUpdates);
+    const double updates = double(runs * Updates());
+    state.SetItemsProcessed(runs * Updates());
     state.counters["agents"] = kAgents;
     state.counters["updates"] = updates;
     state.counters["corners_per_agent"] = double(tally.corners) / (updates * kAgents);
@@ -102,6 +111,7 @@ void Report(benchmark::State& state, int64_t runs, const Tally& tally, double wa
 
 void BM_CrowdUpdate(benchmark::State& state)
 {
+    const int updates = Updates();
     Tally tally(kAgents);
     int64_t runs = 0;
     double walked = 0.0;
@@ -114,7 +124,7 @@ void BM_CrowdUpdate(benchmark::State& state)
             start.push_back(w.crowd.GetAgentSlot(h)->position);
         std::fill(tally.waited.begin(), tally.waited.end(), 0.0f);
         state.ResumeTiming();
-        for (int u = 0; u < kUpdates; ++u)
+        for (int u = 0; u < updates; ++u)
         {
             w.crowd.Update(kDeltaTime);
             for (size_t i = 0; i < w.agents.size(); ++i)
@@ -190,6 +200,7 @@ void BM_PlainLoop(benchmark::State& state)
     NavMeshQuery query(&floor.mesh, 512);
     QueryFilter filter;
     const AgentMotionParams params = WalkingParams();
+    const int updates = Updates();
     Tally tally(kAgents);
     int64_t runs = 0;
     double walked = 0.0;
@@ -206,7 +217,7 @@ void BM_PlainLoop(benchmark::State& state)
         }
         std::fill(tally.waited.begin(), tally.waited.end(), 0.0f);
         state.ResumeTiming();
-        for (int u = 0; u < kUpdates; ++u)
+        for (int u = 0; u < updates; ++u)
         {
             PlainUpdate(agents, query, filter, params);
             for (size_t i = 0; i < agents.size(); ++i)
@@ -479,5 +490,14 @@ BENCHMARK(BM_AdaptiveSampling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FixedSampling)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainLoop", "BM_CrowdUpdate"}, {"BM_AllPairsNeighbours", "BM_GridNeighbours"},
-                                 {"BM_FixedSampling", "BM_AdaptiveSampling"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoop",
+                                "BM_CrowdUpdate",
+                                {"agents",
+                                 "updates/iteration",
+                                 {"corners_per_agent", 1e-6},
+                                 {"shortened_per_update", 1e-6},
+                                 {"walked_per_agent", 1e-4},
+                                 "items"}},
+                               {"BM_AllPairsNeighbours", "BM_GridNeighbours", {"agents", "items"}},
+                               {"BM_FixedSampling", "BM_AdaptiveSampling", {"agents", "items"}}},
+                     .work = {"neighbours_per_agent", "candidates_per_agent"})

@@ -184,4 +184,6 @@ void GraphMix(benchmark::State& state)
 BENCHMARK(PlainSineLoop)->MeasureProcessCPUTime();
 BENCHMARK(GraphMix)->MeasureProcessCPUTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainSineLoop", "GraphMix"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainSineLoop", "GraphMix"}},
+                     .same = {
+                         "blocks/iteration", "frames/iteration", "sines", {"last_block_magnitude", 1e-4}, "items"});

@@ -226,5 +226,6 @@ void DirectGBufferDraws(benchmark::State& state)
 BENCHMARK(gbufferbench::DirectGBufferDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(gbufferbench::GBufferPassGraphicsJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"gbufferbench::DirectGBufferDraws/real_time",
-                                  "gbufferbench::GBufferPassGraphicsJobs/real_time"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"gbufferbench::DirectGBufferDraws/real_time",
+                                "gbufferbench::GBufferPassGraphicsJobs/real_time"}},
+                     .same = {"items"})

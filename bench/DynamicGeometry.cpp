@@ -248,6 +248,7 @@ BENCHMARK(TransformPositionNormalUV);
 BENCHMARK(PlainLoopPositionNormalUV);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BufferSubDataAndOneDraw", "ImmediateModeQuads"},
-                                 {"PlainLoopPositionUV", "TransformPositionUV"},
-                                 {"PlainLoopPositionNormalUV", "TransformPositionNormalUV"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BufferSubDataAndOneDraw", "ImmediateModeQuads"},
+                               {"PlainLoopPositionUV", "TransformPositionUV"},
+                               {"PlainLoopPositionNormalUV", "TransformPositionNormalUV"}},
+                     .same = {"items"});

@@ -373,9 +373,10 @@ BENCHMARK(forwardbench::OneByOneDeviceDraws)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(forwardbench::InstancedDeviceDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(forwardbench::InstancedLoopNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS(
-    {"forwardbench::DirectDeviceDraws/real_time", "forwardbench::ForwardLoopOpaqueNodes/real_time"},
-    {"forwardbench::DirectDeviceDraws/real_time", "forwardbench::BatchedDeviceDraws/real_time"},
-    {"forwardbench::OneByOneDeviceDraws/real_time", "forwardbench::InstancedDeviceDraws/0/real_time"},
-    {"forwardbench::InstancedDeviceDraws/1/real_time", "forwardbench::InstancedDeviceDraws/0/real_time"},
-    {"forwardbench::OneByOneDeviceDraws/real_time", "forwardbench::InstancedLoopNodes/real_time"})
+ZORVA_BENCHMARK_MAIN(
+        .pairs = {{"forwardbench::DirectDeviceDraws/real_time", "forwardbench::ForwardLoopOpaqueNodes/real_time"},
+                  {"forwardbench::DirectDeviceDraws/real_time", "forwardbench::BatchedDeviceDraws/real_time"},
+                  {"forwardbench::OneByOneDeviceDraws/real_time", "forwardbench::InstancedDeviceDraws/0/real_time"},
+                  {"forwardbench::InstancedDeviceDraws/1/real_time", "forwardbench::InstancedDeviceDraws/0/real_time"},
+                  {"forwardbench::OneByOneDeviceDraws/real_time", "forwardbench::InstancedLoopNodes/real_time"}},
+        .same = {"items"}, .work = {"draws", "dynamicBatches"})

@@ -74,11 +74,11 @@ int main(int argc, char** argv)
     ZorvaLoadFirstScene();
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunCheckedBenchmarks({});
     benchmark::Shutdown();
 
     ZorvaShutdownEngine();
     ZorvaReleaseRenderingAPI();
     const std::string remove = "rm -rf '" + folder + "'";
-    return std::system(remove.c_str()) == 0 ? 0 : 1;
+    return std::system(remove.c_str()) == 0 ? status : 1;
 }

@@ -209,4 +209,5 @@ BENCHMARK(RawDispatchAndDrawWithAllBarriers);
 BENCHMARK(DeviceDispatchAndDrawWithLazyBarriers);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"RawDispatchAndDrawWithAllBarriers", "DeviceDispatchAndDrawWithLazyBarriers"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RawDispatchAndDrawWithAllBarriers", "DeviceDispatchAndDrawWithLazyBarriers"}},
+                     .same = {"items"});

@@ -103,4 +103,4 @@ void PlaceRectsByOneLoop(benchmark::State& state)
 BENCHMARK(LayOutAndReplayAColumnOfButtons)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlaceRectsByOneLoop)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlaceRectsByOneLoop", "LayOutAndReplayAColumnOfButtons"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlaceRectsByOneLoop", "LayOutAndReplayAColumnOfButtons"}}, .same = {"items"})

@@ -220,4 +220,8 @@ BENCHMARK(BM_GravityStepSettles)->ArgName("walls")->Arg(0)->Arg(1)->MeasureProce
 BENCHMARK(BM_PlainWalkSettles)->ArgName("walls")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainWalkSettles", "BM_GravityStepSettles"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainWalkSettles", "BM_GravityStepSettles"}},
+                     .same = {"settles/iteration",
+                              {"runs per settle", 1e-9, "settles"},
+                              {"pieces on the board", 0.0, "settles"},
+                              "items"})

@@ -154,4 +154,5 @@ void BM_GridPathBreadthFirst(benchmark::State& state)
 BENCHMARK(BM_GridPathBreadthFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridPathAStar)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_GridPathBreadthFirst", "BM_GridPathAStar"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_GridPathBreadthFirst", "BM_GridPathAStar"}}, .same = {"path_cells", "items"},
+                     .work = {"bytes_per_search"})

@@ -1,7 +1,8 @@
 // Queuing input events into the input module and handing them to the script side: 256 events of 40 bytes per
 // iteration, queued from the main thread (direct buffer writes) or from four threads that queue all the while
 // (through the rings; an iteration lasts until the main thread's updates have taken 256 more), against copying
-// the same bytes with memcpy. The threaded case counts real time and the events the scripts received.
+// the same bytes with memcpy. The threaded case counts real time and the events the scripts received, at least
+// 256 an iteration but more as the threads go on queuing, so its items are not compared with the main thread's.
 
 #include "Modules/Input/Private/InputSystem.h"
 #include "bench/BenchmarkMain.h"
@@ -129,4 +130,5 @@ void MemcpySameBytes(benchmark::State& benchState)
 BENCHMARK(MemcpySameBytes);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"QueueEventMainThread", "QueueEventFourThreadsThroughRing/real_time"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"QueueEventMainThread", "QueueEventFourThreadsThroughRing/real_time"}},
+                     .work = {"events"})

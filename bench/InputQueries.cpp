@@ -122,4 +122,5 @@ void DirectBitTestsOnTheInputManager(benchmark::State& state)
 BENCHMARK(DirectBitTestsOnTheInputManager);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"DirectBitTestsOnTheInputManager", "ScriptQueriesThroughInternalCalls"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"DirectBitTestsOnTheInputManager", "ScriptQueriesThroughInternalCalls"}},
+                     .same = {"items"}, .zero = {"allocations", "collector_bytes"});

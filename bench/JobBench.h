@@ -37,71 +37,92 @@ inline void UseWorkers(const benchmark::State& state)
     JobQueue::RestartGlobal(int(state.range(0)));
 }
 
-class Reporter : public RatioReporter
+// The checking reporter that also keeps each run's process CPU and real time per iteration, and prints them
+// for each jobbed run against the plain run of the same worker count.
+class Reporter : public CheckingReporter
 {
 public:
-    struct Pair
-    {
-        const char* plain;
-        const char* jobbed;
-    };
+    explicit Reporter(BenchChecks checks) : CheckingReporter(checks), m_Pairs(std::move(checks.pairs)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        RatioReporter::ReportRuns(runs);
+        CheckingReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            if (run.error_occurred || run.iterations <= 0 ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean"))
+            if (run.error_occurred || run.iterations <= 0 || run.run_type == Run::RT_Aggregate)
                 continue;
             const double iterations = double(run.iterations);
-            m_Sides.push_back(Side{run.run_name.function_name, run.benchmark_name(),
-                                   run.cpu_accumulated_time / iterations, run.real_accumulated_time / iterations});
+            m_Sides.push_back(
+                Side{run.benchmark_name(), run.cpu_accumulated_time / iterations, run.real_accumulated_time / iterations});
         }
     }
 
     // Per jobbed run: its process CPU over the plain loop's (at most about 1 is the goal) and the plain
     // loop's real time over its own (the speed-up).
-    void PrintSides(std::initializer_list<Pair> pairs) const
+    void PrintSides()
     {
-        for (const Pair& pair : pairs)
+        for (const BenchChecks::Pair& pair : m_Pairs)
+        {
+            const std::string plainName = pair.baseline;
             for (const Side& plain : m_Sides)
             {
-                if (plain.function != pair.plain)
+                if (plain.name.compare(0, plainName.size(), plainName) != 0 || plain.name.size() <= plainName.size() ||
+                    plain.name[plainName.size()] != '/')
                     continue;
+                const std::string jobbedName = pair.candidate + plain.name.substr(plainName.size());
                 for (const Side& jobbed : m_Sides)
                 {
-                    if (jobbed.function != pair.jobbed || plain.cpu <= 0.0 || jobbed.real <= 0.0)
+                    if (jobbed.name != jobbedName || plain.cpu <= 0.0 || jobbed.real <= 0.0)
                         continue;
-                    std::printf("%s against %s:\n", jobbed.name.c_str(), plain.name.c_str());
-                    std::printf("  process CPU: %.4g us over %.4g us = %.3gx (jobbed over plain)\n",
-                                jobbed.cpu * 1e6, plain.cpu * 1e6, jobbed.cpu / plain.cpu);
-                    std::printf("  real time: %.4g us over %.4g us = %.3gx (plain over jobbed)\n", plain.real * 1e6,
-                                jobbed.real * 1e6, plain.real / jobbed.real);
+                    std::ostream& out = GetOutputStream();
+                    char line[160];
+                    out << jobbed.name << " against " << plain.name << ":\n";
+                    std::snprintf(line, sizeof(line), "  process CPU: %.4g us over %.4g us = %.3gx (jobbed over plain)\n",
+                                  jobbed.cpu * 1e6, plain.cpu * 1e6, jobbed.cpu / plain.cpu);
+                    out << line;
+                    std::snprintf(line, sizeof(line), "  real time: %.4g us over %.4g us = %.3gx (plain over jobbed)\n",
+                                  plain.real * 1e6, jobbed.real * 1e6, plain.real / jobbed.real);
+                    out << line;
                 }
             }
+        }
     }
 
 private:
     struct Side
     {
-        std::string function, name;
+        std::string name;
         double cpu, real;
     };
+    std::vector<BenchChecks::Pair> m_Pairs;
     std::vector<Side> m_Sides;
 };
+
+// As RunCheckedBenchmarks, with each jobbed side printed against its plain loop before the checks' verdict.
+inline int RunJobBenchmarks(BenchChecks checks)
+{
+    Reporter reporter(std::move(checks));
+    const size_t ran = benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    const bool unfiltered = filter.empty() || filter == "." || filter == "all";
+    if (ran == 0)
+    {
+        reporter.GetOutputStream() << "check failed: no benchmark ran\n";
+        return 1;
+    }
+    reporter.PrintSides();
+    return reporter.Finish(unfiltered) == 0 ? 0 : 1;
+}
 } // namespace jobbench
 
-// A main that prints, after the runs, each jobbed side against its plain loop:
-// ZORVA_JOB_BENCHMARK_MAIN({"PlainLoop", "JobbedPath"}, ...).
+// A main that checks the runs as ZORVA_BENCHMARK_MAIN does (the same arguments) and prints each jobbed side
+// against its plain loop: ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"PlainLoop", "JobbedPath"}}, .same = {"items"}).
 #define ZORVA_JOB_BENCHMARK_MAIN(...)                                                                                  \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
         GetMemoryManager().EnsureMainThreadInitialized();                                                              \
         benchmark::Initialize(&argc, argv);                                                                            \
-        jobbench::Reporter reporter;                                                                                   \
-        benchmark::RunSpecifiedBenchmarks(&reporter);                                                                  \
-        reporter.PrintSides({__VA_ARGS__});                                                                            \
+        const int status = jobbench::RunJobBenchmarks(BenchChecks{__VA_ARGS__});                                       \
         benchmark::Shutdown();                                                                                         \
-        return 0;                                                                                                      \
+        return status;                                                                                                 \
     }

@@ -22,6 +22,7 @@ void EmptyJob(void* userData)
 
 void DirectCall(benchmark::State& state)
 {
+    jobbench::UseWorkers(state);
     void (*volatile function)(void*) = EmptyJob;
     for (auto _ : state)
         function(nullptr);
@@ -58,6 +59,7 @@ inline void Work(LoopData& data, size_t i)
 
 void SerialLoop(benchmark::State& state)
 {
+    jobbench::UseWorkers(state);
     LoopData data;
     for (auto _ : state)
     {
@@ -125,9 +127,13 @@ void JobTempAllocatorFromThreads(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(DirectCall)->MeasureProcessCPUTime();
+BENCHMARK(DirectCall)->Apply(jobbench::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(ScheduleAndCompleteEmptyJob)->Apply(jobbench::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(SerialLoop)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(SerialLoop)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(ParallelForLoop)
     ->Apply(jobbench::WorkerCounts)
     ->Unit(benchmark::kMicrosecond)
@@ -136,4 +142,5 @@ BENCHMARK(ParallelForLoop)
 BENCHMARK(MallocFromThreads)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(JobTempAllocatorFromThreads)->Threads(1)->Threads(8)->UseRealTime();
 
-ZORVA_JOB_BENCHMARK_MAIN({"DirectCall", "ScheduleAndCompleteEmptyJob"}, {"SerialLoop", "ParallelForLoop"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"DirectCall", "ScheduleAndCompleteEmptyJob"}, {"SerialLoop", "ParallelForLoop"}},
+                         .work = {"workers"});

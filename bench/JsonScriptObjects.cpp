@@ -432,4 +432,4 @@ BENCHMARK(RapidJsonWriteOfTheLevelText)->Unit(benchmark::kMicrosecond)->MeasureP
 BENCHMARK(WriteSaveRecordIndentedWithTypeNames)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(RapidJsonWriteOfTheSaveText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.work = {"bytes", "documents", "objects"})

@@ -127,4 +127,5 @@ BENCHMARK(BM_JsonTreeParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonTreeWrite)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_RapidJsonParse", "BM_JsonTreeParse"}, {"BM_RapidJsonWrite", "BM_JsonTreeWrite"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_RapidJsonParse", "BM_JsonTreeParse"}, {"BM_RapidJsonWrite", "BM_JsonTreeWrite"}},
+                     .same = {"items"})

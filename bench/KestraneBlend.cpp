@@ -116,4 +116,5 @@ void AccumulateAndFinishSimd(benchmark::State& state)
 BENCHMARK(AccumulateAndFinishScalar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AccumulateAndFinishSimd)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"AccumulateAndFinishScalar", "AccumulateAndFinishSimd"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"AccumulateAndFinishScalar", "AccumulateAndFinishSimd"}},
+                     .same = {{"checksum", 1e-5}, "inputs", "values", "items"})

@@ -116,7 +116,11 @@ void BM_CameraCullWithLODGroups(benchmark::State& state)
     state.counters["visible"] = double(visible);
     state.SetItemsProcessed(state.iterations() * kLODRendererCount);
 }
-BENCHMARK(BM_CameraCullWithLODGroups)->Apply(jobbench::WorkerCounts)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CameraCullWithLODGroups)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_CameraCullAndPrepareWithLODGroups(benchmark::State& state)
 {
@@ -192,6 +196,7 @@ private:
 void BM_PlainLoopLODCull(benchmark::State& state)
 {
     LODScene& scene = SharedLODScene();
+    jobbench::UseWorkers(state);
     PlainLODCull cull(*scene.camera);
     std::vector<int32_t> visible(GetRendererScene().GetNodeCount());
     int32_t size = 0;
@@ -204,11 +209,16 @@ void BM_PlainLoopLODCull(benchmark::State& state)
     state.counters["visible"] = double(size);
     state.SetItemsProcessed(state.iterations() * kLODRendererCount);
 }
-BENCHMARK(BM_PlainLoopLODCull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainLoopLODCull)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_PlainLoopLODCullAndFill(benchmark::State& state)
 {
     LODScene& scene = SharedLODScene();
+    jobbench::UseWorkers(state);
     PlainLODCull cull(*scene.camera);
     std::vector<int32_t> visible(GetRendererScene().GetNodeCount());
     RenderNodeQueue queue(kMemTempJobAlloc);
@@ -222,8 +232,13 @@ void BM_PlainLoopLODCullAndFill(benchmark::State& state)
     state.counters["nodes"] = double(nodes);
     state.SetItemsProcessed(state.iterations() * kLODRendererCount);
 }
-BENCHMARK(BM_PlainLoopLODCullAndFill)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainLoopLODCullAndFill)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 } // namespace
 
-ZORVA_JOB_BENCHMARK_MAIN({"BM_PlainLoopLODCull", "BM_CameraCullWithLODGroups"},
-                         {"BM_PlainLoopLODCullAndFill", "BM_CameraCullAndPrepareWithLODGroups"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopLODCull", "BM_CameraCullWithLODGroups"},
+                                   {"BM_PlainLoopLODCullAndFill", "BM_CameraCullAndPrepareWithLODGroups"}},
+                         .same = {"nodes", "visible", "items"});

@@ -226,4 +226,4 @@ BENCHMARK(ReadLevelFileBytesAlone)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime();
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.work = {"bytes", "cells", "reads"})

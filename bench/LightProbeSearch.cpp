@@ -139,4 +139,5 @@ void BruteForceBaseline(benchmark::State& state)
 BENCHMARK(BruteForceBaseline)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BruteForceBaseline", "FindFromPreviousHint"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BruteForceBaseline", "FindFromPreviousHint"}}, .same = {"items"},
+                     .zero = {"mismatches"})

@@ -61,4 +61,4 @@ BENCHMARK(BM_BuildLines<true>)->Name("LineBuilder/standard_math");
 BENCHMARK(BM_BuildLines<false>)->Name("LineBuilder/polynomial");
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LineBuilder/standard_math", "LineBuilder/polynomial"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LineBuilder/standard_math", "LineBuilder/polynomial"}}, .same = {"items"});

@@ -186,7 +186,8 @@ int main(int argc, char** argv)
 {
     StartEngine();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunCheckedBenchmarks(
+        {.pairs = {{"WholeFilePread", "WholeFileLoad"}}, .same = {"items"}, .work = {"integrating_frames"}});
     benchmark::Shutdown();
     DestroyAsyncReadManager();
     GetVirtualFileSystem()->SetCurrentDirectory("");
@@ -194,5 +195,5 @@ int main(int argc, char** argv)
     for (const char* name : {"whole.assets", "frames.assets"})
         unlink((s_Folder + "/" + name).c_str());
     rmdir(s_Folder.c_str());
-    return 0;
+    return status;
 }

@@ -123,4 +123,4 @@ void BM_LogCaptureViewerStore(benchmark::State& state)
 BENCHMARK(BM_LogCaptureMutexVector)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LogCaptureViewerStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_LogCaptureMutexVector", "BM_LogCaptureViewerStore"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_LogCaptureMutexVector", "BM_LogCaptureViewerStore"}}, .same = {"items"})

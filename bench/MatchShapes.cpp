@@ -1,7 +1,8 @@
 // The match shape finder on a 9 x 9 stage full of runs (3 x 3 blocks of one colour each, neighbouring blocks
 // in other colours), against a plain scan of the same colours in a flat array that marks every cell of a
 // row or column run of three or more. Every cell the finder groups must be one the scan marks, and no cell
-// may stand in two groups. All in one run.
+// may stand in two groups. All in one run. The finder groups fewer cells than the scan marks (45 of the 81 on
+// this board), so the two sides' cell counts differ on purpose and are not compared.
 
 #include "bench/BenchmarkMain.h"
 
@@ -147,4 +148,5 @@ void BM_PlainRunScan(benchmark::State& state)
 BENCHMARK(BM_PlainRunScan)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainRunScan", "BM_MatchShapeStepOnAFullBoard"}}, .same = {"items"},
+                     .work = {"cells", "groups"})

@@ -177,5 +177,6 @@ void SheetSetVectorAndApplyPass(benchmark::State& state)
 BENCHMARK(materialbench::SheetSetVectorAndApplyPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(materialbench::MaterialSetColorAndPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"materialbench::SheetSetVectorAndApplyPass/real_time",
-                                  "materialbench::MaterialSetColorAndPass/real_time"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"materialbench::SheetSetVectorAndApplyPass/real_time",
+                                "materialbench::MaterialSetColorAndPass/real_time"}},
+                     .same = {"items"})

@@ -3,7 +3,7 @@
 
 #include "Runtime/Math/AnimationCurve.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/BenchmarkMain.h"
 
 namespace
 {
@@ -42,4 +42,5 @@ BENCHMARK(BM_EvaluateCurve<false>)->Name("AnimationCurve_Evaluate/uncached");
 BENCHMARK(BM_EvaluateCurve<true>)->Name("AnimationCurve_Evaluate/cached");
 } // namespace
 
-BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"AnimationCurve_Evaluate/uncached", "AnimationCurve_Evaluate/cached"}},
+                     .same = {"items"})

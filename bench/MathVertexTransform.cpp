@@ -4,7 +4,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Simd/VertexRoutines.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/BenchmarkMain.h"
 
 #include <cstring>
 #include <vector>
@@ -80,4 +80,6 @@ BENCHMARK(BM_TransformStridedXYZN2<false>)->Name("TransformVertices_Strided_XYZN
 BENCHMARK(BM_TransformStridedXYZN2<true>)->Name("TransformVertices_Strided_XYZN_2/simd");
 } // namespace
 
-BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"SkinVertices4Bones_Tangents/scalar", "SkinVertices4Bones_Tangents/simd"},
+                               {"TransformVertices_Strided_XYZN_2/scalar", "TransformVertices_Strided_XYZN_2/simd"}},
+                     .same = {"items"})

@@ -5,7 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/BenchmarkMain.h"
 
 namespace
 {
@@ -48,7 +48,8 @@ int main(int argc, char** argv)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status =
+        RunCheckedBenchmarks({.pairs = {{"MemoryManagerBlocks", "MemoryPoolBlocks"}}, .same = {"items"}});
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

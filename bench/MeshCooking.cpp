@@ -197,6 +197,7 @@ BENCHMARK(BulletConvexHullBuild)->MeasureProcessCPUTime()->Unit(benchmark::kMill
 BENCHMARK(KitConvexMeshCook)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(KitTriangleMeshFromBytes)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletTriangleMeshBuild", "KitTriangleMeshCook"},
-                                 {"BulletConvexHullBuild", "KitConvexMeshCook"},
-                                 {"KitTriangleMeshCook", "KitTriangleMeshFromBytes"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletTriangleMeshBuild", "KitTriangleMeshCook"},
+                               {"BulletConvexHullBuild", "KitConvexMeshCook"},
+                               {"KitTriangleMeshCook", "KitTriangleMeshFromBytes"}},
+                     .same = {"triangles", "hullFaces", "hullVertices", "items"}, .work = {"bytes"});

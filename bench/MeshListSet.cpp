@@ -115,5 +115,6 @@ BENCHMARK(SetVerticesFromList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetVerticesFromNewArray)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainCopyOfThePositions)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainCopyOfThePositions", "SetVerticesFromList"},
-                                 {"SetVerticesFromNewArray", "SetVerticesFromList"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainCopyOfThePositions", "SetVerticesFromList"},
+                               {"SetVerticesFromNewArray", "SetVerticesFromList"}},
+                     .same = {"items"})

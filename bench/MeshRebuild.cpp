@@ -160,4 +160,4 @@ void RawBufferUploads(benchmark::State& state)
 BENCHMARK(MeshRebuildAndUpload)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawBufferUploads)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"RawBufferUploads", "MeshRebuildAndUpload"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RawBufferUploads", "MeshRebuildAndUpload"}}, .same = {"items"})

@@ -79,4 +79,4 @@ void SkinVector(benchmark::State& state)
 BENCHMARK(SkinScalar);
 BENCHMARK(SkinVector);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"SkinScalar", "SkinVector"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"SkinScalar", "SkinVector"}}, .same = {"items"})

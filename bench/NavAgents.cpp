@@ -159,4 +159,5 @@ void BM_NavAgentSyncOneThread(benchmark::State& state)
 BENCHMARK(BM_NavAgentSyncOneThread)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_NavAgentSyncOneThread", "BM_NavAgentSyncJobs"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_NavAgentSyncOneThread", "BM_NavAgentSyncJobs"}},
+                     .same = {"agents", "changed_per_iteration", "hierarchies", "items"});

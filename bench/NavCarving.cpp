@@ -183,4 +183,5 @@ void BM_NavCarve16TilesMainThread(benchmark::State& state)
 BENCHMARK(BM_NavCarve16TilesMainThread)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_NavCarve16TilesMainThread", "BM_NavCarve16TilesJobs"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_NavCarve16TilesMainThread", "BM_NavCarve16TilesJobs"}},
+                     .same = {"carved_tiles", "polygons", "shapes_per_tile", "tiles", "vertices", "items"});

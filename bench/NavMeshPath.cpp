@@ -3,7 +3,8 @@
 // polygon graph held in adjacency arrays: the same portals, first-visit node positions, unit costs and
 // heuristic (0.999 x the distance to the polygon's nearest point), a binary heap of (total, node) pairs with
 // stale entries skipped, and arrays made once. Both run the same start and goal pairs; each prints the
-// polygons on its paths and the nodes it took, so a reader sees both did the same work.
+// polygons on its paths and the nodes it took, so a reader sees both did the same work (the nodes within a
+// thousandth of a percent: the two heaps break ties between equal totals differently).
 
 #include "bench/BenchmarkMain.h"
 #include "bench/NavMeshBenchFloor.h"
@@ -249,4 +250,5 @@ void BM_PlainAStarPath(benchmark::State& state)
 BENCHMARK(BM_PlainAStarPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavMeshQueryPath)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainAStarPath", "BM_NavMeshQueryPath"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainAStarPath", "BM_NavMeshQueryPath"}},
+                     .same = {{"nodes_taken", 1e-5}, "path_polys", "polygons", "items"})

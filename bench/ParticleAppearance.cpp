@@ -7,7 +7,7 @@
 #include "Modules/ParticleSystem/Modules/UVModule.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/BenchmarkMain.h"
 
 #include <cmath>
 #include <cstring>
@@ -155,4 +155,8 @@ BENCHMARK(BM_LifetimeFramePerParticle)
     ->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"ParticleAppearance/colour_over_lifetime_per_particle",
+                                "ParticleAppearance/colour_over_lifetime_kernel"},
+                               {"ParticleAppearance/sheet_frames_per_particle",
+                                "ParticleAppearance/sheet_frames_kernel"}},
+                     .same = {"items"})

@@ -190,4 +190,4 @@ BENCHMARK(WriterSide);
 BENCHMARK(PlainLoop);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainLoop", "WriterSide"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoop", "WriterSide"}}, .same = {"particles", "items"});

@@ -4,7 +4,7 @@
 
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/BenchmarkMain.h"
 
 #include <vector>
 
@@ -86,4 +86,5 @@ BENCHMARK(BM_PolynomialForm)->Name("ParticleCurve/polynomial_form_x4");
 BENCHMARK(BM_KeyedCurve)->Name("ParticleCurve/AnimationCurve_Evaluate");
 } // namespace
 
-BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"ParticleCurve/AnimationCurve_Evaluate", "ParticleCurve/polynomial_form_x4"}},
+                     .same = {"items"})

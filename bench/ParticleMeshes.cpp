@@ -226,4 +226,4 @@ BENCHMARK(WriterSide);
 BENCHMARK(PlainSide);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainSide", "WriterSide"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainSide", "WriterSide"}}, .same = {"particles", "vertices", "items"});

@@ -201,6 +201,7 @@ BENCHMARK(BM_ScalarOrbit)->Name("ParticleMotion/orbital_scalar_per_particle")->U
 BENCHMARK(BM_OrbitalKernel)->Name("ParticleMotion/orbital_kernel")->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"ParticleMotion/noise_scalar_per_particle",
-                                  "ParticleMotion/noise_kernel_3d_two_octaves"},
-                                 {"ParticleMotion/orbital_scalar_per_particle", "ParticleMotion/orbital_kernel"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"ParticleMotion/noise_scalar_per_particle",
+                                "ParticleMotion/noise_kernel_3d_two_octaves"},
+                               {"ParticleMotion/orbital_scalar_per_particle", "ParticleMotion/orbital_kernel"}},
+                     .same = {"items"})

@@ -116,4 +116,4 @@ void BM_CopyBufferArrays(benchmark::State& state)
 BENCHMARK(BM_CopyBufferArrays);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_CopyBufferArrays", "BM_ScriptGetParticles"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_CopyBufferArrays", "BM_ScriptGetParticles"}}, .same = {"particles", "items"})

@@ -219,6 +219,8 @@ size_t PlainLiveParticles()
 
 void BM_PlainParticleLoop(benchmark::State& state)
 {
+    Shared();
+    jobbench::UseWorkers(state);
     std::vector<PlainSystem> systems = WarmPlainSystems();
     size_t live = 0;
     for (auto _ : state)
@@ -235,7 +237,12 @@ void BM_PlainParticleLoop(benchmark::State& state)
     state.counters["particles"] = double(live);
     state.SetItemsProcessed(state.iterations() * int64_t(live));
 }
-BENCHMARK(BM_PlainParticleLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainParticleLoop)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 } // namespace
 
-ZORVA_JOB_BENCHMARK_MAIN({"BM_PlainParticleLoop", "BM_ParticleSystemsJobbedUpdate"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_PlainParticleLoop", "BM_ParticleSystemsJobbedUpdate"}},
+                         .same = {"particles", "items"}, .equal = {{"particles", "plain_particles"}});

@@ -167,4 +167,5 @@ void BM_PerObjectLightCullingPlainLoop(benchmark::State& state)
 BENCHMARK(BM_PerObjectLightCullingPlainLoop)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PerObjectLightCullingPlainLoop", "BM_PerObjectLightCullingJobs"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PerObjectLightCullingPlainLoop", "BM_PerObjectLightCullingJobs"}},
+                     .same = {"entries", "items"});

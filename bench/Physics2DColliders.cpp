@@ -2,7 +2,8 @@
 // fixtures, against triangulating the same paths with the same tessellator and creating the same fixtures
 // through the world directly. Row 2: 81 box colliders on the ground body moved every frame (a falling board)
 // and synced, against destroying and creating the same 81 fixtures directly. Each row prints the fixtures it
-// made per iteration, so both sides are seen to do the same work.
+// made per iteration, so both sides are seen to do the same work. The rebuild makes a few more fixtures from the
+// concave paths than the direct triangulation (8,000 against 7,975), so fixtures are held within 0.5%.
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
@@ -226,5 +227,6 @@ BENCHMARK(PolygonCollidersRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(FallingBoardDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FallingBoardSync)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PolygonFixturesDirect", "PolygonCollidersRebuild"},
-                                 {"FallingBoardDirect", "FallingBoardSync"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PolygonFixturesDirect", "PolygonCollidersRebuild"},
+                               {"FallingBoardDirect", "FallingBoardSync"}},
+                     .same = {"colliders", {"fixtures", 0.005}, "items"});

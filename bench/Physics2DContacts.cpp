@@ -151,4 +151,5 @@ BENCHMARK(ReportContactsSerial)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReportContactsJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainLoop", "ReportContactsSerial"}, {"PlainLoop", "ReportContactsJobs"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoop", "ReportContactsSerial"}, {"PlainLoop", "ReportContactsJobs"}},
+                     .same = {"messages", "pairs", "items"});

@@ -376,6 +376,7 @@ BENCHMARK(EngineGetRayIntersection)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineRaycastPreparedFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptRaycastFilterPerCall)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LibraryWorldRayCast", "EngineRaycastNonAlloc"},
-                                 {"PlainLoopBoardRays", "EngineGetRayIntersection"},
-                                 {"EngineRaycastPreparedFilter", "ScriptRaycastFilterPerCall"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LibraryWorldRayCast", "EngineRaycastNonAlloc"},
+                               {"PlainLoopBoardRays", "EngineGetRayIntersection"},
+                               {"EngineRaycastPreparedFilter", "ScriptRaycastFilterPerCall"}},
+                     .same = {"colliders", "hits", "rays", "views", "items"});

@@ -3,7 +3,9 @@
 // jobs (real time, since workers run), on the pile and on 200 separate stacks of five boxes; and the same pile made of
 // game objects stepped by the 2D physics manager, which also syncs the transforms into the world before the step and
 // writes the 1,000 poses back to their transforms after it. Sleeping is off everywhere, so every step solves the whole
-// pile; each row prints its body and contact counts (the manager row also the transforms it wrote).
+// pile; each row prints its body and contact counts (the manager row also the transforms it wrote). The piles
+// settle a little differently (the engine's world orders its islands and pairs its own way), so their contact
+// counts are held within 2% of each other.
 
 #include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
@@ -280,6 +282,8 @@ BENCHMARK(EngineWorldStepForm<true>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ManagerSimulate)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LibraryWorldStep", "EngineWorldStep"}, {"EngineWorldStep", "ManagerSimulate"},
-                                 {"EnginePileSteps/-1", "EnginePileSteps/3"},
-                                 {"EngineStacksSteps/-1", "EngineStacksSteps/3"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LibraryWorldStep", "EngineWorldStep"},
+                               {"EngineWorldStep", "ManagerSimulate"},
+                               {"EnginePileSteps/-1", "EnginePileSteps/3"},
+                               {"EngineStacksSteps/-1", "EngineStacksSteps/3"}},
+                     .same = {"bodies", {"contacts", 0.02}, "items"}, .work = {"transforms"});

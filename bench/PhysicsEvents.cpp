@@ -230,4 +230,4 @@ void PlainLoop(benchmark::State& state)
 BENCHMARK(PlainLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ProcessReports)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainLoop", "ProcessReports"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoop", "ProcessReports"}}, .same = {"messages", "pairs", "points", "items"});

@@ -3,8 +3,10 @@
 // Bullet's own btCollisionWorld::rayTest with its closest-hit callback over the same 2,000 boxes at the same
 // poses, and the same 10,000 rays split over four job workers at once, each worker querying the kit scene
 // itself. Every row prints how many rays hit and the sum of their distances, so the rows can be seen to do
-// the same work. The single-thread rows count process CPU time, and once more real time beside the workers'
-// row, which counts real time and prints its process CPU time per iteration. Last, the script's
+// the same work; the engine's rows must hit as many boxes as the exact count. Bullet's boxes carry its collision
+// margin, so its rays graze a few more of them (under 1%): its hits and distances are held to the engine's within
+// 1%, and it prints no exact count. The single-thread rows count process CPU time, and once more real time beside the
+// workers' row, which counts real time and prints its process CPU time per iteration. Last, the script's
 // Physics.Raycast, which asks for the default scene and checks and normalises the direction on every call, on the
 // same rays given at three times their length, against the engine query with the prepared unit directions.
 
@@ -138,12 +140,13 @@ struct Tally
     double distance = 0.0;
 };
 
-void Report(benchmark::State& state, const Tally& tally)
+void Report(benchmark::State& state, const Tally& tally, bool exact = true)
 {
     state.SetItemsProcessed(state.iterations() * kRays);
     state.counters["rays"] = double(kRays);
     state.counters["hits"] = double(tally.hits);
-    state.counters["exactHits"] = double(ExactHits());
+    if (exact)
+        state.counters["exactHits"] = double(ExactHits());
     state.counters["distanceSum"] = tally.distance;
 }
 
@@ -211,7 +214,7 @@ void BulletRayTestClosest(benchmark::State& state)
             }
         }
     }
-    Report(state, tally);
+    Report(state, tally, false);
     for (auto& box : boxes)
         world.removeCollisionObject(box.get());
 }
@@ -300,6 +303,9 @@ BENCHMARK(PhysicsQueryClosest)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PhysicsQueryClosestFourWorkers)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptRaycastDirectionCheckPerCall)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletRayTestClosest", "PhysicsQueryClosest"},
-                                 {"PhysicsQueryClosest", "PhysicsQueryClosestFourWorkers"},
-                                 {"PhysicsQueryClosest", "ScriptRaycastDirectionCheckPerCall"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletRayTestClosest",
+                                "PhysicsQueryClosest",
+                                {{"hits", 0.01}, {"distanceSum", 0.01}, "rays", "items"}},
+                               {"PhysicsQueryClosest", "PhysicsQueryClosestFourWorkers"},
+                               {"PhysicsQueryClosest", "ScriptRaycastDirectionCheckPerCall"}},
+                     .same = {"hits", {"distanceSum", 1e-4}, "rays", "items"}, .equal = {{"hits", "exactHits"}});

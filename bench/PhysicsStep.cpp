@@ -251,4 +251,6 @@ BENCHMARK(KitStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RigidbodySimulate)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EmptySceneSimulate)->MeasureProcessCPUTime()->Unit(benchmark::kNanosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletStep", "KitStep"}, {"BulletStep", "RigidbodySimulate"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletStep", "KitStep", {"contacts", "awake", "items"}},
+                               {"BulletStep", "RigidbodySimulate", {"awake", "items"}}},
+                     .work = {"bodies"});

@@ -110,4 +110,5 @@ void BM_RowGraphsParallelJob(benchmark::State& state)
 BENCHMARK(BM_RowGraphsParallelJob)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_RowGraphsMainThread", "BM_RowGraphsParallelJob"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_RowGraphsMainThread", "BM_RowGraphsParallelJob"}},
+                     .same = {"graphs", "visited", "items"})

@@ -171,4 +171,5 @@ BENCHMARK(LoadImageIntoTextureAndUpload)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(RawLibpngDecodeAndTexImage2D)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"RawLibpngDecodeAndTexImage2D/real_time", "LoadImageIntoTextureAndUpload/real_time"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RawLibpngDecodeAndTexImage2D/real_time", "LoadImageIntoTextureAndUpload/real_time"}},
+                     .same = {"items"})

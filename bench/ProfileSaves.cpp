@@ -110,4 +110,5 @@ void RapidJsonWriteOfTheProfileText(benchmark::State& state)
 BENCHMARK(LevelRewardsSave)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(RapidJsonWriteOfTheProfileText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"RapidJsonWriteOfTheProfileText", "LevelRewardsSave"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RapidJsonWriteOfTheProfileText", "LevelRewardsSave"}}, .same = {"bytes", "items"},
+                     .work = {"saves", "documents", "same text"})

@@ -50,4 +50,4 @@ void MallocFree(benchmark::State& state)
 BENCHMARK(MallocFree)->Arg(200 * 1024)->Arg(2 * 1024 * 1024)->MeasureProcessCPUTime();
 BENCHMARK(PoolAcquireRelease)->Arg(200 * 1024)->Arg(2 * 1024 * 1024)->MeasureProcessCPUTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"MallocFree", "PoolAcquireRelease"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"MallocFree", "PoolAcquireRelease"}}, .same = {"buffers", "bytes", "items"});

@@ -168,4 +168,5 @@ BENCHMARK(UnorderedMapOfVectorsLendAndReturn)->Arg(0)->Arg(1)->Unit(benchmark::k
 } // namespace poolbench
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"UnorderedMapOfVectorsLendAndReturn", "RenderBufferManagerLendAndReturn"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"UnorderedMapOfVectorsLendAndReturn", "RenderBufferManagerLendAndReturn"}},
+                     .same = {"items"})

@@ -109,4 +109,4 @@ BENCHMARK(DeviceSetRenderTargets)->Unit(benchmark::kMicrosecond);
 } // namespace settargetbench
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"DeviceSetRenderTargets", "RenderTextureSetActive"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"DeviceSetRenderTargets", "RenderTextureSetActive"}}, .same = {"items"})

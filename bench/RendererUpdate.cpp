@@ -117,4 +117,4 @@ void BM_PlainMatricesAndBounds(benchmark::State& state)
 BENCHMARK(BM_PlainMatricesAndBounds)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainMatricesAndBounds", "BM_RendererUpdatePass"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainMatricesAndBounds", "BM_RendererUpdatePass"}}, .same = {"items"});

@@ -86,7 +86,8 @@ int main(int argc, char** argv)
     // A zero vector's Normalize reads a class constant, which needs the script runtime.
     Tarvik::InitializeRuntime();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunCheckedBenchmarks(
+        {.pairs = {{"RotateAndNormalize/engine_types", "RotateAndNormalize/script_types"}}, .same = {"items"}});
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

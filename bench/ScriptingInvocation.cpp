@@ -133,13 +133,13 @@ int main(int argc, char** argv)
     Tarvik::InitializeRuntime();
     benchmark::Initialize(&argc, argv);
     // Each call is one item: the ratios compare calls per second with the plain call's, in this run.
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"VirtualCallTwoArguments", "ScriptingInvocationTwoArguments"},
-                          {"VirtualCallTwoArguments", "ScriptingInvocationOverride"},
-                          {"VirtualCallTwoArguments", "RuntimeInvokeTwoArguments"},
-                          {"VirtualCallTwoArguments", "CallWrapperTwoArguments"},
-                          {"CallWrapperTwoArguments", "ScriptingInvocationTwoArguments"}});
+    const int status = RunCheckedBenchmarks({.pairs = {{"VirtualCallTwoArguments", "ScriptingInvocationTwoArguments"},
+                                                       {"VirtualCallTwoArguments", "ScriptingInvocationOverride"},
+                                                       {"VirtualCallTwoArguments", "RuntimeInvokeTwoArguments"},
+                                                       {"VirtualCallTwoArguments", "CallWrapperTwoArguments"},
+                                                       {"CallWrapperTwoArguments", "ScriptingInvocationTwoArguments"}},
+                                             .same = {"items"},
+                                             .work = {"calls"}});
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -165,4 +165,5 @@ void BM_PlainLoopShadowCasterCulling(benchmark::State& state)
 BENCHMARK(BM_PlainLoopShadowCasterCulling)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainLoopShadowCasterCulling", "BM_ShadowCasterCullingJobs"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopShadowCasterCulling", "BM_ShadowCasterCullingJobs"}},
+                     .same = {"casters", "items"});

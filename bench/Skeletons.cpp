@@ -147,4 +147,5 @@ void WritePrecomputedListsToThirtyMeshes(benchmark::State& state)
 BENCHMARK(AnimateAndRebuildThirtyUnits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WritePrecomputedListsToThirtyMeshes)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"WritePrecomputedListsToThirtyMeshes", "AnimateAndRebuildThirtyUnits"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"WritePrecomputedListsToThirtyMeshes", "AnimateAndRebuildThirtyUnits"}},
+                     .same = {"items"})

@@ -121,5 +121,6 @@ BENCHMARK(SortedHashArrayDifferenceUnchanged);
 BENCHMARK(SortedVectorsEqualRebuilt);
 BENCHMARK(SortedHashArrayDifferenceRebuilt);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"SortedVectorsEqualUnchanged", "SortedHashArrayDifferenceUnchanged"},
-                                 {"SortedVectorsEqualRebuilt", "SortedHashArrayDifferenceRebuilt"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"SortedVectorsEqualUnchanged", "SortedHashArrayDifferenceUnchanged"},
+                               {"SortedVectorsEqualRebuilt", "SortedHashArrayDifferenceRebuilt"}},
+                     .same = {"keys", "items"}, .zero = {"differences"})

@@ -194,6 +194,7 @@ BENCHMARK(spritebench::SpritesBatched)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(spritebench::PreparedOnTheMainThreadDrawnOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(spritebench::PreparedInJobsDrawnBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"spritebench::SpritesOneByOne/real_time", "spritebench::SpritesBatched/real_time"},
-                                 {"spritebench::PreparedOnTheMainThreadDrawnOneByOne/real_time",
-                                  "spritebench::PreparedInJobsDrawnBatched/real_time"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"spritebench::SpritesOneByOne/real_time", "spritebench::SpritesBatched/real_time"},
+                               {"spritebench::PreparedOnTheMainThreadDrawnOneByOne/real_time",
+                                "spritebench::PreparedInJobsDrawnBatched/real_time"}},
+                     .same = {"items"})

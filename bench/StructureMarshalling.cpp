@@ -97,9 +97,7 @@ int main(int argc, char** argv)
 {
     Tarvik::InitializeRuntime();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"MemcpyPlain64", "StructureToPtrPlain64"}});
+    const int status = RunCheckedBenchmarks({.pairs = {{"MemcpyPlain64", "StructureToPtrPlain64"}}, .same = {"items"}});
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

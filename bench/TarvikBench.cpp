@@ -463,7 +463,13 @@ int main(int argc, char** argv)
 {
     Tarvik::InitializeRuntime();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunCheckedBenchmarks(
+        {.pairs = {{"DirectVirtualCall", "InvokeThroughMethodRecord"},
+                   {"StdHashOfTheSameUnits", "StringHashCodes"},
+                   {"StdUnorderedMapLookups", "DictionaryLookups"},
+                   {"NewDeleteMillionNativeObjects", "AllocateMillionScriptObjectsAndCollect", {"items"}},
+                   {"NewDeleteTurnMixOfNativeObjects", "AllocateTurnMixOfScriptObjects"}},
+         .same = {"objects", "units per key", "items"}});
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

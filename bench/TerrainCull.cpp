@@ -196,4 +196,4 @@ BENCHMARK(PlainPatchChoice)->Unit(benchmark::kMillisecond);
 BENCHMARK(RendererPatchChoice)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainPatchChoice", "RendererPatchChoice"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainPatchChoice", "RendererPatchChoice"}}, .same = {"levelSum", "maskSum", "patches"})

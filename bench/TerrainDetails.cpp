@@ -181,5 +181,6 @@ BENCHMARK(BM_DetailPatchesOneThread)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_DetailPatchesFromPrecomputedArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_DetailPatchesOneThread", "BM_DetailPatchJobs"},
-                                 {"BM_DetailPatchesFromPrecomputedArrays", "BM_DetailPatchJobs"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_DetailPatchesOneThread", "BM_DetailPatchJobs"},
+                               {"BM_DetailPatchesFromPrecomputedArrays", "BM_DetailPatchJobs"}},
+                     .same = {"patches", "vertices", "items"});

@@ -3,7 +3,7 @@
 // from its cell's four corners and scans every patch's own samples on every level, where the heightmap keeps
 // one row of cell coefficients and builds coarse ranges from the four finer ones. Both walk rolling hills of
 // the same samples; each run prints the patches and the samples it visited, and the sums of the errors and
-// the ranges, which agree.
+// the ranges, which agree; the heightmap visits fewer samples, on purpose, so those counts are not compared.
 
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "bench/BenchmarkMain.h"
@@ -142,4 +142,5 @@ BENCHMARK(PlainPatchLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecomputePatches)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainPatchLoop", "RecomputePatches"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainPatchLoop", "RecomputePatches"}},
+                     .same = {{"errorSum", 1e-6}, "patches", {"rangeSum", 1e-6}, "items"}, .work = {"samples"})

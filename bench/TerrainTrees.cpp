@@ -155,4 +155,5 @@ void BM_PlainLoopWalk(benchmark::State& state)
 BENCHMARK(BM_PlainLoopWalk)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainLoopWalk", "BM_TreeRendererWalk"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopWalk", "BM_TreeRendererWalk"}}, .same = {"meshes", "items"},
+                     .work = {"billboards"});

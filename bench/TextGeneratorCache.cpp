@@ -110,4 +110,4 @@ void BM_PopulateCachedUnchanged(benchmark::State& state)
 BENCHMARK(BM_PopulateCachedUnchanged);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PopulateNowEveryTime", "BM_PopulateCachedUnchanged"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PopulateNowEveryTime", "BM_PopulateCachedUnchanged"}}, .same = {"items"});

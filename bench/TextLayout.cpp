@@ -156,4 +156,5 @@ void TextMeshCacheMiss(benchmark::State& state)
 BENCHMARK(TextMeshCacheMiss);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"RawGlyphQuads", "TextLayoutWrapped"}, {"TextMeshCacheMiss", "TextMeshCacheHit"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RawGlyphQuads", "TextLayoutWrapped"}, {"TextMeshCacheMiss", "TextMeshCacheHit"}},
+                     .same = {"items"})

@@ -66,4 +66,4 @@ BENCHMARK(PlaceByAdvances);
 BENCHMARK(LayoutPass);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlaceByAdvances", "LayoutPass"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlaceByAdvances", "LayoutPass"}}, .same = {"items"})

@@ -152,4 +152,4 @@ void SumScaledAdvancesByOneLoop(benchmark::State& state)
 BENCHMARK(PreferredSizesOfAParagraph)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SumScaledAdvancesByOneLoop)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"SumScaledAdvancesByOneLoop", "PreferredSizesOfAParagraph"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"SumScaledAdvancesByOneLoop", "PreferredSizesOfAParagraph"}}, .same = {"items"})

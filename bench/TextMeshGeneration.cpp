@@ -95,4 +95,4 @@ BENCHMARK(WriteQuadsStraight);
 BENCHMARK(LayoutAndVertexPass);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"WriteQuadsStraight", "LayoutAndVertexPass"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"WriteQuadsStraight", "LayoutAndVertexPass"}}, .same = {"items"})

@@ -103,4 +103,4 @@ void LayoutAndVertexPassesDirectly(benchmark::State& state)
 BENCHMARK(RebuildChangedCanvasTexts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LayoutAndVertexPassesDirectly)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LayoutAndVertexPassesDirectly", "RebuildChangedCanvasTexts"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LayoutAndVertexPassesDirectly", "RebuildChangedCanvasTexts"}}, .same = {"items"})

@@ -86,4 +86,4 @@ void PlainByteToFloatLoop(benchmark::State& state)
 BENCHMARK(ScriptGetPixels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainByteToFloatLoop)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainByteToFloatLoop", "ScriptGetPixels"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainByteToFloatLoop", "ScriptGetPixels"}}, .same = {"items"})

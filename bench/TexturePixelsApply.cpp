@@ -111,4 +111,4 @@ BENCHMARK(SetPixels32AndApply)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RawTexSubImage2D)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"RawTexSubImage2D/real_time", "SetPixels32AndApply/real_time"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RawTexSubImage2D/real_time", "SetPixels32AndApply/real_time"}}, .same = {"items"})

@@ -148,4 +148,4 @@ BENCHMARK(PlainLevelLoop);
 BENCHMARK(StreamingJob);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainLevelLoop", "StreamingJob"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLevelLoop", "StreamingJob"}}, .same = {"items"})

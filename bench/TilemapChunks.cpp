@@ -293,7 +293,8 @@ void PlainCopyLoop(benchmark::State& state)
 } // namespace tilemapbench
 } // namespace
 
-BENCHMARK(tilemapbench::PlainCopyLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(tilemapbench::ChunksBuiltAndDrawn)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(tilemapbench::PlainCopyLoop)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0))->UseRealTime();
+BENCHMARK(tilemapbench::ChunksBuiltAndDrawn)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0))->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"tilemapbench::PlainCopyLoop/real_time", "tilemapbench::ChunksBuiltAndDrawn/real_time"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"tilemapbench::PlainCopyLoop", "tilemapbench::ChunksBuiltAndDrawn"}},
+                     .same = {"draws", "tiles", "vertices", "items"})

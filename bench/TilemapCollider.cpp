@@ -234,10 +234,12 @@ void CompositeRegeneration(benchmark::State& state)
 } // namespace tilemapcolliderbench
 } // namespace
 
-BENCHMARK(tilemapcolliderbench::RebuildAllShapes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(tilemapcolliderbench::IncrementalChanges)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(tilemapcolliderbench::ClipperUnion)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(tilemapcolliderbench::CompositeRegeneration)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(tilemapcolliderbench::RebuildAllShapes)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
+BENCHMARK(tilemapcolliderbench::IncrementalChanges)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
+BENCHMARK(tilemapcolliderbench::ClipperUnion)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
+BENCHMARK(tilemapcolliderbench::CompositeRegeneration)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"tilemapcolliderbench::RebuildAllShapes", "tilemapcolliderbench::IncrementalChanges"},
-                                 {"tilemapcolliderbench::ClipperUnion", "tilemapcolliderbench::CompositeRegeneration"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"tilemapcolliderbench::RebuildAllShapes", "tilemapcolliderbench::IncrementalChanges"},
+                               {"tilemapcolliderbench::ClipperUnion", "tilemapcolliderbench::CompositeRegeneration"}},
+                     .same = {"tiles", "changed", "fixtures", "boxes", "paths", "outlines", "items"},
+                     .work = {"records"})

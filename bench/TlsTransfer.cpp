@@ -388,4 +388,4 @@ void TlsTransferDirect(benchmark::State& state)
 BENCHMARK(TlsTransferDirect)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TlsTransferThroughTheTable)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"TlsTransferDirect", "TlsTransferThroughTheTable"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"TlsTransferDirect", "TlsTransferThroughTheTable"}}, .same = {"bytes", "sum", "items"});

@@ -75,4 +75,4 @@ void CopyTheTouchTable(benchmark::State& state)
 BENCHMARK(CopyTheTouchTable);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.zero = {"allocations"});

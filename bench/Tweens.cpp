@@ -91,4 +91,4 @@ void LerpLoopWritesOneFrame(benchmark::State& state)
 BENCHMARK(TweenKitStepsOneFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LerpLoopWritesOneFrame)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LerpLoopWritesOneFrame", "TweenKitStepsOneFrame"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LerpLoopWritesOneFrame", "TweenKitStepsOneFrame"}}, .same = {"items"})

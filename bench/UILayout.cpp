@@ -121,4 +121,4 @@ void PlaceRectsByOneLoop(benchmark::State& state)
 BENCHMARK(RebuildVerticalGroupLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlaceRectsByOneLoop)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlaceRectsByOneLoop", "RebuildVerticalGroupLayout"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlaceRectsByOneLoop", "RebuildVerticalGroupLayout"}}, .same = {"items"})

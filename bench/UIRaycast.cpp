@@ -164,4 +164,4 @@ void TestRectanglesAndSortByDepth(benchmark::State& state)
 BENCHMARK(RaycastAllOverOneCanvas)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TestRectanglesAndSortByDepth)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"TestRectanglesAndSortByDepth", "RaycastAllOverOneCanvas"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"TestRectanglesAndSortByDepth", "RaycastAllOverOneCanvas"}}, .same = {"items"})

@@ -143,4 +143,4 @@ void WriteQuadsDirectly(benchmark::State& state)
 BENCHMARK(RebuildChangedRawImages)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WriteQuadsDirectly)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"WriteQuadsDirectly", "RebuildChangedRawImages"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"WriteQuadsDirectly", "RebuildChangedRawImages"}}, .same = {"items"})

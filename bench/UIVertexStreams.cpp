@@ -160,4 +160,5 @@ void PlainFieldCopyLoop(benchmark::State& state)
 BENCHMARK(SplitAndCreateStreams)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainFieldCopyLoop)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"SplitAndCreateStreams", "PlainFieldCopyLoop"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"SplitAndCreateStreams", "PlainFieldCopyLoop"}}, .same = {"items"},
+                     .zero = {"heap_blocks_per_frame", "script_bytes_per_frame"})

@@ -221,4 +221,4 @@ void BulletVehicles(benchmark::State& state)
 BENCHMARK(BulletVehicles)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(KitVehicles)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletVehicles", "KitVehicles"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BulletVehicles", "KitVehicles"}}, .same = {"cars", "grounded", "items"});

@@ -269,5 +269,6 @@ BENCHMARK(ManagerDecodesFourPlaybacks)->UseRealTime()->Unit(benchmark::kMillisec
 BENCHMARK(PlainLoopDemuxDecodeConvert)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MediaReadFrameRGBA)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainLoopDemuxDecodeConvert", "MediaReadFrameRGBA"},
-                                 {"OneThreadReadFrameRGBA", "ManagerDecodesFourPlaybacks"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoopDemuxDecodeConvert", "MediaReadFrameRGBA"},
+                               {"OneThreadReadFrameRGBA", "ManagerDecodesFourPlaybacks"}},
+                     .same = {"frames", "last_sum", "playbacks", "items"});

@@ -237,5 +237,6 @@ BENCHMARK(PixelBufferThroughTextureCache)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BGRAUploadedThroughFlipPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"CPUConvertsThenUploadsRGBA/real_time", "GPUConvertsUploadedPlanes/real_time"},
-                                 {"BGRAUploadedThroughFlipPass/real_time", "PixelBufferThroughTextureCache/real_time"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"CPUConvertsThenUploadsRGBA/real_time", "GPUConvertsUploadedPlanes/real_time"},
+                               {"BGRAUploadedThroughFlipPass/real_time", "PixelBufferThroughTextureCache/real_time"}},
+                     .same = {"frames/iteration", "pixels/iteration"})

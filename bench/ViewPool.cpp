@@ -97,4 +97,4 @@ void InstantiateAndDestroy(benchmark::State& state)
 BENCHMARK(RegistryCreateAndRegister)->Unit(benchmark::kMicrosecond);
 BENCHMARK(InstantiateAndDestroy)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"InstantiateAndDestroy", "RegistryCreateAndRegister"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"InstantiateAndDestroy", "RegistryCreateAndRegister"}}, .same = {"items"})

@@ -66,4 +66,4 @@ void PlainCopyOfTheBody(benchmark::State& state)
 BENCHMARK(PlainCopyOfTheBody)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FormData)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainCopyOfTheBody", "FormData"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainCopyOfTheBody", "FormData"}}, .same = {"bytes", "fields", "items"});

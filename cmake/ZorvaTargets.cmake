@@ -22,7 +22,8 @@ list(APPEND ZORVA_TOOL_CODE_SOURCES ${PROJECT_SOURCE_DIR}/Tools/board-play/Board
 # engine's own XR provider plug-in, which the tests and the player load through its manifest.
 set(ZORVA_TOOL_LAYERS XRTestPlugin)
 
-set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools)
+set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools
+  bench)
 
 function(zorva_sources out)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
@@ -198,6 +199,18 @@ function(zorva_add_tools)
     list(FILTER srcs EXCLUDE REGEX "/Tests/")
     list(REMOVE_ITEM srcs ${ZORVA_TOOL_CODE_SOURCES})
     if(srcs)
+      get_filename_component(name ${dir} NAME)
+      # The player-data builder's code, all but its main, is compiled once for the tool and the benchmarks that
+      # write the sample player data.
+      if(name STREQUAL "build-player-data")
+        set(builder_srcs ${srcs})
+        list(FILTER builder_srcs EXCLUDE REGEX "/main\\.cpp$")
+        list(FILTER srcs INCLUDE REGEX "/main\\.cpp$")
+        add_library(zorva_player_data_builder OBJECT ${builder_srcs})
+        target_link_libraries(zorva_player_data_builder PRIVATE zorva_tool_code)
+        zorva_link_layers(zorva_player_data_builder)
+        list(APPEND srcs $<TARGET_OBJECTS:zorva_player_data_builder>)
+      endif()
       add_executable(zorva-${name} ${srcs})
       target_link_libraries(zorva-${name} PRIVATE zorva_tool_code)
       zorva_link_layers(zorva-${name})
@@ -510,31 +523,65 @@ function(zorva_add_split_test area program label parts)
   endforeach()
 endfunction()
 
+# Every benchmark is also a CTest test (label "bench") that runs it once, briefly: one iteration of each
+# benchmark, as few as still run both sides of each pair (ZORVA_BENCH_BRIEF tells the few long ones to do less in
+# it); the program fails when a check of what its sides did fails (bench/BenchmarkMain.h). The test configuration
+# runs them with its other tests.
+set(ZORVA_BENCH_BRIEF_ARGS --benchmark_min_time=0 --benchmark_repetitions=1)
+
+# What every benchmark program compiles and links with.
+function(zorva_bench_flags target)
+  target_link_libraries(${target} PRIVATE zorva_tool_code)
+  zorva_link_layers(${target})
+  target_link_libraries(${target} PRIVATE benchmark::benchmark)
+  # Benchmarks that build sample data read the content sources.
+  target_compile_definitions(${target} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # As in the test programs: UBSan's type check of every virtual call would name the physics kit's classes,
+  # whose type information only the kit's own library holds, and doubled the compile time.
+  if(ZORVA_SANITIZE MATCHES "undefined")
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
+  # In the test configuration every benchmark takes the test support, so that all share the precompiled
+  # header's flags.
+  if(ZORVA_SHARED_LAYERS AND TARGET zorva_test_support)
+    target_link_libraries(${target} PRIVATE zorva_test_support)
+  endif()
+endfunction()
+
 function(zorva_add_benchmarks)
   if(NOT benchmark_FOUND)
     return()
   endif()
-  # Benchmarks that play the sample player data build it with the data builder's own code, as the fuzzers do.
-  file(GLOB builder_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/build-player-data/*.cpp)
-  list(FILTER builder_srcs EXCLUDE REGEX "/main\\.cpp$")
+  # The test configuration compiles the benchmarks with one precompiled header of what they all include (the
+  # benchmark library, the standard containers and the check), made once with the flags they share: about a
+  # third of each unit's time there.
+  set(bench_pch FALSE)
+  if(ZORVA_SHARED_LAYERS AND TARGET zorva_test_support)
+    set(bench_pch TRUE)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/BenchmarkHeaders.cpp CONTENT "")
+    add_library(zorva_bench_headers OBJECT ${CMAKE_BINARY_DIR}/generated/BenchmarkHeaders.cpp)
+    zorva_bench_flags(zorva_bench_headers)
+    target_precompile_headers(zorva_bench_headers PRIVATE <benchmark/benchmark.h> <algorithm> <functional> <map>
+      <memory> <string> <vector> ${PROJECT_SOURCE_DIR}/bench/BenchmarkMain.h)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
   foreach(f IN LISTS srcs)
     get_filename_component(name ${f} NAME_WE)
-    # The GI data writer is tool code already: a target that includes only it needs no builder.
+    # Benchmarks that play the sample player data build it with the data builder's own code, as the fuzzers do
+    # (the tool's objects). The GI data writer is tool code already: a target that includes only it needs no builder.
     file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/")
     list(FILTER uses_builder EXCLUDE REGEX "Tools/build-player-data/GIDataSource\\.h")
-    if(uses_builder)
-      add_executable(bench_${name} ${f} ${builder_srcs})
+    if(uses_builder AND TARGET zorva_player_data_builder)
+      add_executable(bench_${name} ${f} $<TARGET_OBJECTS:zorva_player_data_builder>)
     else()
       add_executable(bench_${name} ${f})
     endif()
-    target_link_libraries(bench_${name} PRIVATE zorva_tool_code)
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
       OUTPUT_NAME ${name})
-    zorva_link_layers(bench_${name})
-    target_link_libraries(bench_${name} PRIVATE benchmark::benchmark)
-    # Benchmarks that build sample data read the content sources.
-    target_compile_definitions(bench_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    zorva_bench_flags(bench_${name})
+    if(bench_pch)
+      target_precompile_headers(bench_${name} REUSE_FROM zorva_bench_headers)
+    endif()
     # zlib is a baseline of the benchmarks only.
     if(TARGET ZLIB::ZLIB)
       target_link_libraries(bench_${name} PRIVATE ZLIB::ZLIB)
@@ -546,6 +593,11 @@ function(zorva_add_benchmarks)
     if(uses_support AND TARGET zorva_test_support)
       target_link_libraries(bench_${name} PRIVATE zorva_test_support)
     endif()
+    add_test(NAME bench/${name} COMMAND bench_${name} ${ZORVA_BENCH_BRIEF_ARGS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    # A benchmark keeps what it builds for the whole process and never tears the engine down, so its leaks are
+    # not looked for; every other finding of the sanitizers fails it (the options after the tests' own win).
+    set_tests_properties(bench/${name} PROPERTIES LABELS bench
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0;ZORVA_BENCH_BRIEF=set:1")
   endforeach()
 endfunction()
 

@@ -250,6 +250,8 @@ void Camera::CullWithParameters(Camera& camera, const CullingRequest& request, C
             return;
         }
     }
+    // A camera's rendering starts before its culling: its listeners have done their work for it by then.
+    GetModuleCallbackRecord().beginCameraRender.Invoke(&camera);
     // Renderers take their proxy volume's index while their nodes are prepared.
     LightProbeProxyVolumeManager& proxyVolumes = GetLightProbeProxyVolumeManager();
     proxyVolumes.Update();
@@ -499,7 +501,6 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
     if (device != nullptr && !device->GetFrameStats().IsInsideFrame())
         device->BeginFrame();
     m_IsRendering = true;
-    GetModuleCallbackRecord().beginCameraRender.Invoke(this);
 
     if ((renderFlags & kRenderFlagDontSendMessages) == 0)
     {

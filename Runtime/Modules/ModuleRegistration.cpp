@@ -99,8 +99,9 @@ void RegisterAnimationModule();
 // The "Video" module (Modules/Video).
 void RegisterVideoClasses();
 void RegisterVideoModule();
-// The "VFX" module (Modules/VFX): visual-effect assets.
+// The "VFX" module (Modules/VFX): visual effects.
 void RegisterVFXClasses();
+void RegisterVFXModule();
 // The "Substance" module (Modules/Substance): the removed procedural-material classes, kept so old assets load.
 void RegisterSubstanceClasses();
 void RegisterSubstanceModule();
@@ -409,6 +410,7 @@ void RegisterModules()
     RegisterVehiclesModule();
     RegisterAudioModule();
     RegisterVideoModule();
+    RegisterVFXModule();
     RegisterClothModule();
     RegisterSubstanceModule();
     RegisterXRModule();

@@ -5,12 +5,18 @@
 // description, copied onto each other and themselves, planned between each other and into every GPU buffer
 // description, and gathered for the first, the fourth and the last element into the GPU words.
 //
+// A visual-effect manager record of the file before that is read both ways, awoken, written back and read again,
+// then runs frames from its slot, idle without compute shaders, and its time steps of a few frame lengths.
+//
 // Input: byte 0 holds options (bit 0 the file's built-in resources flag); the rest is the file. With an empty
 // corpus folder the target seeds it with the player data's sample effect, an asset whose first CPU buffer holds
-// fewer initial words than its elements and one whose layouts reach past their elements.
+// fewer initial words than its elements, one whose layouts reach past their elements, and the manager's record at
+// its defaults and with a fixed step of 0 and a negative maximum delta.
 
-#include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/VFX/Public/VFXAttributeBuffer.h"
+#include "Modules/VFX/Public/VFXManager.h"
+#include "Modules/VFX/Public/VisualEffectAsset.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -19,6 +25,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSerializedInput.h"
+#include "Tests/Support/StoredLayout.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/build-player-data/VisualEffectSource.h"
@@ -86,6 +93,18 @@ bool StoredBuffersFit(dynamic_array<uint8_t>& bytes, TypeTreeIterator tree)
     return BuffersFit(descs.m_Infos.m_CPUBuffers);
 }
 
+// The manager's two time settings as a stored layout: no fixed step and a negative maximum delta.
+struct StoredTimeSettings
+{
+    float m_FixedTimeStep = 0.0f;
+    float m_MaxDeltaTime = -1.0f;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_FixedTimeStep, "m_FixedTimeStep");
+        transfer.Transfer(m_MaxDeltaTime, "m_MaxDeltaTime");
+    }
+};
+
 void WriteSeed(const std::string& path, const SerializedFileWriter& writer)
 {
     const std::vector<uint8_t> file = writer.Write();
@@ -133,6 +152,13 @@ void WriteSeeds(const std::string& folder)
     sample->GetInfos().m_Buffers.push_back(gpu);
     WriteSeed(folder + "/layouts-outside", ObjectFileWriter({{1, sample}}));
     DestroyObjectHighLevel(sample);
+
+    VFXManager* manager = CreateObjectFromCode<VFXManager>();
+    WriteSeed(folder + "/manager", ObjectFileWriter({{1, manager}}));
+    StoredTimeSettings times;
+    ReadFromStoredLayout(times, *manager, "VFXManager");
+    WriteSeed(folder + "/manager-without-steps", ObjectFileWriter({{1, manager}}));
+    DestroyObjectHighLevel(manager);
 }
 
 std::vector<uint8_t> Written(Object& object)
@@ -140,6 +166,58 @@ std::vector<uint8_t> Written(Object& object)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteObjectToArray(object, bytes, TransferFromSerializedFile);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+template <class T> T* NewObject()
+{
+    return static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), kInstanceIDNone, kMemBaseObject,
+                                           kCreateObjectDefault));
+}
+
+// A manager record read both ways and written back alike, then each reading in the manager's slot for a few
+// frames and time steps.
+void RunManager(dynamic_array<uint8_t>& bytes, TypeTreeIterator stored)
+{
+    VFXManager* fast = NewObject<VFXManager>();
+    {
+        MemoryCacheReader cache(bytes);
+        ReadObjectFast(*fast, cache, 0, bytes.size(), TransferFromSerializedFile);
+    }
+    VFXManager* tolerant = NewObject<VFXManager>();
+    {
+        MemoryCacheReader cache(bytes);
+        ReadObjectWithTypeTree(*tolerant, cache, 0, bytes.size(), stored, TransferFromSerializedFile);
+    }
+    for (VFXManager* manager : {fast, tolerant})
+    {
+        manager->AwakeFromLoad(kDidLoadFromDisk);
+        manager->CheckConsistency();
+        const std::vector<uint8_t> written = Written(*manager);
+        VFXManager* again = NewObject<VFXManager>();
+        dynamic_array<uint8_t> copy(kMemTempAlloc);
+        copy.assign(written.data(), written.data() + written.size());
+        MemoryCacheReader cache(copy);
+        if (ReadObjectFast(*again, cache, 0, copy.size(), TransferFromSerializedFile) != copy.size() ||
+            Written(*again) != written || again->GetMaxStepCount() != manager->GetMaxStepCount() ||
+            manager->GetMaxStepCount() < 1)
+            __builtin_trap();
+        DestroyObjectHighLevel(again);
+        SetManagerInSlot(ManagerContext::kVFXManager, manager);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            manager->Update();
+            manager->ProcessCamera(nullptr);
+        }
+        for (const float deltaTime : {0.02f, 0.5f, -1.0f, 1e30f, 0.0f})
+        {
+            const VFXTimeStep step = manager->ComputeTimeStep(deltaTime);
+            if (step.deltaTime < 0.0f || step.fixedDeltaTime != step.fixedDeltaTime)
+                __builtin_trap();
+        }
+        SetManagerInSlot(ManagerContext::kVFXManager, nullptr);
+    }
+    DestroyObjectHighLevel(fast);
+    DestroyObjectHighLevel(tolerant);
 }
 
 VisualEffectAsset* NewAsset()
@@ -212,10 +290,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const SerializedObjectRecord& record : objects)
             {
                 const SerializedTypeRecord& type = file.GetTypes()[record.typeIndex];
-                if (type.type != TypeOf<VisualEffectAsset>())
+                if (type.type != TypeOf<VisualEffectAsset>() && type.type != TypeOf<VFXManager>())
                     continue;
                 if (uint64_t(record.byteStart) + record.byteSize > size - 1)
                     return;
+                if (type.type == TypeOf<VFXManager>())
+                {
+                    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+                    bytes.assign(data + 1 + record.byteStart, data + 1 + record.byteStart + record.byteSize);
+                    TypeTree running;
+                    VFXManager* layout = NewObject<VFXManager>();
+                    GenerateTypeTree(*layout, running, 0);
+                    DestroyObjectHighLevel(layout);
+                    RunManager(bytes, type.typeTree != nullptr ? type.typeTree->Root() : running.Root());
+                    continue;
+                }
                 dynamic_array<uint8_t> bytes(kMemTempAlloc);
                 bytes.assign(data + 1 + record.byteStart, data + 1 + record.byteStart + record.byteSize);
                 TypeTree running;

@@ -36,6 +36,7 @@
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
 #include "Modules/AI/Public/NavMeshProjectSettings.h"
+#include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimatorController.h"
 #include "Modules/Animation/Avatar.h"
@@ -91,6 +92,7 @@
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -131,6 +133,7 @@
 #include "Tools/build-player-data/TextPackageSource.h"
 #include "Tools/build-player-data/VideoClipSource.h"
 #include "Tools/build-player-data/XRStereoSampleSceneSource.h"
+#include "Tools/build-player-data/VFXManagerSource.h"
 #include "Tools/build-player-data/VisualEffectSource.h"
 
 #include "Tarvik/GC.h"
@@ -277,10 +280,26 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         std::fprintf(stderr, "zorva-build-player-data: no scene in %s/scenes.txt\n", content.c_str());
         return false;
     }
+    // The visual-effect settings with the shaders of their kernels, which the managers' asset file holds after the
+    // scripts.
+    std::vector<ComputeShader*> vfxShaders;
+    std::string vfxError;
+    VFXManager* vfx = MakeVFXManagerRecord(content + "/shaders", vfxShaders, vfxError);
+    if (vfx == nullptr)
+    {
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", vfxError.c_str());
+        return false;
+    }
+    NumberedObjects managerAssets = scripts;
+    for (ComputeShader* shader : vfxShaders)
+        managerAssets.emplace_back(static_cast<int64_t>(managerAssets.size() + 2), shader);
     PlayerSettings* player = CreateObjectFromCode<PlayerSettings>();
     if (!ReadPlayerSettings(content + "/settings.txt", settingsOverride, *player))
     {
         DestroyObjectHighLevel(player);
+        DestroyObjectHighLevel(vfx);
+        for (ComputeShader* shader : vfxShaders)
+            DeleteObjectAndUnregister(shader);
         return false;
     }
     BuildSettings* build = CreateObjectFromCode<BuildSettings>();
@@ -441,9 +460,10 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kPhysics2DSettings + 1, physics2D},
         {ManagerContext::kPhysicsManager + 1, physics3D},
         {ManagerContext::kZorvaConnectSettings + 1, connect},
-        {ManagerContext::kNavMeshProjectSettings + 1, navigation}};
+        {ManagerContext::kNavMeshProjectSettings + 1, navigation},
+        {ManagerContext::kVFXManager + 1, vfx}};
     bool written = WriteNumberedObjects(managers, path,
-                                        {{kGlobalManagersAssets, scripts},
+                                        {{kGlobalManagersAssets, managerAssets},
                                          {kResourcesAssets, NumberSettings(settings)},
                                          {kDefaultResourcesPath, builtins}});
     for (const auto& manager : managers)
@@ -451,13 +471,15 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     // The managers' asset file: the preload data, listing the assets the managers refer to, then those.
     PreloadData* preload = CreateObjectFromCode<PreloadData>();
     NumberedObjects assets = {{1, preload}};
-    for (const auto& script : scripts)
+    for (const auto& asset : managerAssets)
     {
-        preload->m_Assets.push_back(PPtr<Object>(script.second));
-        assets.push_back(script);
+        preload->m_Assets.push_back(PPtr<Object>(asset.second));
+        assets.push_back(asset);
     }
     written = written && WriteNumberedObjects(assets, path + ".assets");
     DestroyObjectHighLevel(preload);
+    for (ComputeShader* shader : vfxShaders)
+        DeleteObjectAndUnregister(shader);
     return written;
 }
 

@@ -1,5 +1,6 @@
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 
+#include "Modules/VFX/Public/VFXManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 
 ZORVA_IMPLEMENT_OBJECT(VisualEffectAsset, 2058629509, kTypeNoFlags)
@@ -29,6 +30,25 @@ VisualEffectAsset::VisualEffectAsset(MemLabelId label, ObjectCreationMode mode)
 const VFXCPUBufferDesc& VisualEffectAsset::GetEventAttributeDesc() const
 {
     return m_Infos.m_CPUBuffers.empty() ? GetVFXEmptyCPUBufferDesc() : m_Infos.m_CPUBuffers[0];
+}
+
+void VisualEffectAsset::PrepareDestroy()
+{
+    MainThreadCleanup();
+    Super::PrepareDestroy();
+}
+
+void VisualEffectAsset::MainThreadCleanup()
+{
+    if (VFXManager* manager = GetVFXManager())
+        manager->ResetEffectsUsingAsset(*this);
+}
+
+void VisualEffectAsset::ResetTaskCaches()
+{
+    for (VFXSystemDesc& system : m_Systems)
+        for (VFXTaskDesc& task : system.tasks)
+            task.processorCache = nullptr;
 }
 
 void VisualEffectAsset::RebuildDefaultAttributeBuffer()

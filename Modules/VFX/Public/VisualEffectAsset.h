@@ -17,6 +17,10 @@ class VisualEffectAsset : public NamedObject
 public:
     VisualEffectAsset(MemLabelId label, ObjectCreationMode mode);
 
+    // Before destruction: the components playing the asset let go of it.
+    void PrepareDestroy() override;
+    void MainThreadCleanup();
+
     const dynamic_array<VFXCPUBufferDesc>& GetCPUBufferDescs() const { return m_Infos.m_CPUBuffers; }
     const dynamic_array<VFXGPUBufferDesc>& GetGPUBufferDescs() const { return m_Infos.m_Buffers; }
     const dynamic_array<VFXEventDesc>& GetEventDescs() const { return m_Infos.m_Events; }
@@ -30,6 +34,8 @@ public:
 
     // The post-read step: the default event attribute buffer from the event attribute layout.
     void RebuildDefaultAttributeBuffer();
+    // Every task resolves its processor again: the per-frame reset of the task caches.
+    void ResetTaskCaches();
 
 private:
     VisualEffectInfo m_Infos;

@@ -3,7 +3,10 @@
 // what a dispatch sends, and shaders built from variants in code.
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
@@ -60,6 +63,39 @@ public:
     uint32_t sentDirty = 0;
     std::vector<uint8_t> sentData;
     ComputeKernelBindings sentResources;
+};
+
+// The device made the engine's current one, with compute shaders in its capabilities and a global pass context,
+// while the scope lives; what was there before comes back.
+class ComputeDeviceScope
+{
+public:
+    explicit ComputeDeviceScope(GfxDevice& device)
+        : m_PreviousReal(GetUncheckedRealGfxDevice()), m_PreviousDevice(GetUncheckedGfxDevice()),
+          m_OwnContext(GetGlobalPassContextPtr() == nullptr), m_SavedCaps(GetGraphicsCaps().shaderCaps)
+    {
+        SetRealGfxDevice(&device);
+        SetGfxDevice(&device);
+        if (m_OwnContext)
+            CreateGlobalPassContext();
+        GetGraphicsCaps().shaderCaps |= kShaderRequireCompute;
+    }
+    ~ComputeDeviceScope()
+    {
+        GetGraphicsCaps().shaderCaps = m_SavedCaps;
+        if (m_OwnContext)
+            DestroyGlobalPassContext();
+        SetGfxDevice(m_PreviousDevice);
+        SetRealGfxDevice(m_PreviousReal);
+    }
+    ComputeDeviceScope(const ComputeDeviceScope&) = delete;
+    ComputeDeviceScope& operator=(const ComputeDeviceScope&) = delete;
+
+private:
+    GfxDevice* m_PreviousReal;
+    GfxDevice* m_PreviousDevice;
+    bool m_OwnContext;
+    uint32_t m_SavedCaps;
 };
 
 inline int32_t ID(const char* name)

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -34,25 +35,13 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        m_PreviousReal = GetUncheckedRealGfxDevice();
-        m_PreviousDevice = GetUncheckedGfxDevice();
-        SetRealGfxDevice(&m_Device);
-        SetGfxDevice(&m_Device);
-        m_OwnContext = GetGlobalPassContextPtr() == nullptr;
-        if (m_OwnContext)
-            CreateGlobalPassContext();
-        m_SavedCaps = GetGraphicsCaps().shaderCaps;
-        GetGraphicsCaps().shaderCaps |= kShaderRequireCompute;
+        m_Scope = std::make_unique<ComputeDeviceScope>(m_Device);
     }
     void TearDown() override
     {
         for (ComputeShader* shader : m_Shaders)
             DeleteObjectAndUnregister(shader);
-        GetGraphicsCaps().shaderCaps = m_SavedCaps;
-        if (m_OwnContext)
-            DestroyGlobalPassContext();
-        SetGfxDevice(m_PreviousDevice);
-        SetRealGfxDevice(m_PreviousReal);
+        m_Scope.reset();
         EngineTest::TearDown();
     }
 
@@ -64,10 +53,7 @@ protected:
         return shader;
     }
     ComputeDevice m_Device;
-    GfxDevice* m_PreviousReal = nullptr;
-    GfxDevice* m_PreviousDevice = nullptr;
-    bool m_OwnContext = false;
-    uint32_t m_SavedCaps = 0;
+    std::unique_ptr<ComputeDeviceScope> m_Scope;
     std::vector<ComputeShader*> m_Shaders;
 };
 

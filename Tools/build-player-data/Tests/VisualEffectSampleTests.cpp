@@ -3,10 +3,13 @@
 
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
+#include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Tools/build-player-data/VFXManagerSource.h"
 #include "Tools/build-player-data/VisualEffectSource.h"
 
 namespace
@@ -59,6 +62,32 @@ void ReadSampleEffect(const std::string& path)
     serialized->Release();
 }
 
+// The manager's settings and, for each of its shaders, its name and the kernels of its first variant.
+void PrintVFXManager()
+{
+    const VFXManager* manager = GetVFXManager();
+    if (manager == nullptr)
+    {
+        std::fprintf(stderr, "no visual-effect manager\n");
+        return;
+    }
+    std::fprintf(stderr, "vfx manager: fixed step %g, maximum delta %g, steps %d, frames %u\n",
+                 double(manager->GetFixedTimeStep()), double(manager->GetMaxDeltaTime()), manager->GetMaxStepCount(),
+                 manager->GetFrameCounter());
+    for (ComputeShader* shader : {manager->GetIndirectShader(), manager->GetCopyBufferShader(), manager->GetSortShader()})
+    {
+        std::string kernels;
+        if (shader != nullptr && !shader->GetVariants().empty())
+            for (const ComputeShaderKernel& kernel : shader->GetVariants()[0].kernels)
+            {
+                FastPropertyName name;
+                name.index = kernel.name;
+                kernels += std::string(" ") + name.GetName();
+            }
+        std::fprintf(stderr, "vfx shader %s:%s\n", shader != nullptr ? shader->GetName() : "none", kernels.c_str());
+    }
+}
+
 TEST_F(PlayerRunTest, TheSampleEffectReadsThroughItsStoredTreeAndWritesBackByteForByte)
 {
     BuildSampleData();
@@ -75,5 +104,27 @@ TEST_F(PlayerRunTest, TheSampleEffectReadsThroughItsStoredTreeAndWritesBackByteF
         ::testing::ExitedWithCode(0),
         "effect Sparks: read 1, same bytes 1, exposed Rate = 16, systems 2 \\(0, 1\\), tasks 2 and 3, curves 1, "
         "gradients 1, default attribute stride 1\n");
+}
+
+// The player loads the visual-effect settings from the global managers, with the three kernel shaders their asset
+// file holds; with no effect playing, frames leave the module idle.
+TEST_F(PlayerRunTest, ThePlayerLoadsTheVisualEffectSettingsWithTheirKernelShaders)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            for (int i = 0; i < 3; ++i)
+                ZorvaRunPlayerLoopStep();
+            PrintVFXManager();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "vfx manager: fixed step 0.0166667, maximum delta 0.05, steps 3, frames 0\n"
+        "vfx shader VFXIndirectArgs.compute: CSVFXIndirectArgs\n"
+        "vfx shader VFXCopyBuffer.compute: CSVFXCopyBuffer CSVFXInitDeadListBuffer CSVFXZeroInitBuffer\n"
+        "vfx shader VFXSort.compute: BitonicSort128 BitonicSort1024 BitonicSort4096 BitonicPrePass MergePass "
+        "MergeFinalPass\n");
 }
 } // namespace

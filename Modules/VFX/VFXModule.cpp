@@ -1,0 +1,33 @@
+#include "Modules/VFX/VFXModule.h"
+
+#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
+
+namespace
+{
+bool s_VFXModuleLoaded = false;
+
+void VFXModuleHook() {}
+
+void InitializeVFXModule()
+{
+    s_VFXModuleLoaded = true;
+}
+
+void CleanupVFXModule()
+{
+    s_VFXModuleLoaded = false;
+}
+} // namespace
+
+bool IsVFXModuleLoaded()
+{
+    return s_VFXModuleLoaded;
+}
+
+void RegisterVFXModule()
+{
+    EngineEventCallbacks& events = GetEngineEventCallbacks();
+    events.moduleHook.Register(&VFXModuleHook, nullptr, nullptr);
+    events.moduleInitialize.Register(&InitializeVFXModule, nullptr, nullptr);
+    events.moduleCleanup.Register(&CleanupVFXModule, nullptr, nullptr);
+}

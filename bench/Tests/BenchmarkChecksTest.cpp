@@ -1,0 +1,241 @@
+// The checks every benchmark program runs after its benchmarks: real benchmarks registered here, run once, briefly,
+// as CI runs bench/, with one side broken the way a benchmark rots.
+
+#include "bench/BenchmarkMain.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kRays = 64;
+
+// What one side of a pair does: every iteration casts the rays and counts its hits (a hit every other ray) and
+// the sum of their distances; a broken side skips its work, or counts differently.
+struct Side
+{
+    const char* name;
+    int hitEvery = 2; // 0: the side skips its work
+    double distanceScale = 1.0;
+    bool printsExact = true; // prints the hits expected beside its own
+    int exactHits = kRays / 2;
+    const char* error = nullptr;
+    bool countsItems = true;
+};
+
+void Cast(benchmark::State& state, const Side& side)
+{
+    int hits = 0;
+    double distance = 0.0;
+    for (auto _ : state)
+    {
+        hits = 0;
+        distance = 0.0;
+        for (int ray = 0; side.hitEvery > 0 && ray < kRays; ++ray)
+            if (ray % side.hitEvery == 0)
+            {
+                ++hits;
+                distance += 0.1 * ray * side.distanceScale;
+            }
+        Keep(distance);
+    }
+    if (side.error != nullptr)
+        state.SkipWithError(side.error);
+    if (side.countsItems)
+        state.SetItemsProcessed(state.iterations() * (side.hitEvery > 0 ? kRays : 0));
+    state.counters["hits"] = hits;
+    state.counters["distanceSum"] = distance;
+    if (side.printsExact)
+        state.counters["exactHits"] = side.exactHits;
+}
+
+struct Outcome
+{
+    int status;
+    std::string output;
+};
+
+// Registers the sides alone, runs them (under filter, when given) once, briefly, and checks them.
+Outcome RunSides(const std::vector<Side>& sides, BenchChecks checks, const char* filter = nullptr)
+{
+    benchmark::ClearRegisteredBenchmarks();
+    for (const Side& side : sides)
+        benchmark::RegisterBenchmark(side.name, [side](benchmark::State& state) { Cast(state, side); });
+    std::vector<std::string> arguments = {"BenchmarkChecksTest", "--benchmark_min_time=0",
+                                          std::string("--benchmark_filter=") + (filter ? filter : ".")};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    int argc = int(argv.size());
+    benchmark::Initialize(&argc, argv.data());
+    std::ostringstream out;
+    Outcome outcome;
+    outcome.status = RunCheckedBenchmarks(std::move(checks), &out);
+    outcome.output = out.str();
+    benchmark::ClearRegisteredBenchmarks();
+    return outcome;
+}
+
+BenchChecks RayChecks()
+{
+    return BenchChecks{.pairs = {{"PlainRays", "EngineRays"}},
+                       .same = {"hits", {"distanceSum", 1e-9}, "items"},
+                       .equal = {{"hits", "exactHits"}}};
+}
+
+TEST(BenchmarkChecksTest, SidesThatDidTheSameWorkPassAndPrintTheirRatio)
+{
+    const Outcome outcome = RunSides({{"PlainRays"}, {"EngineRays"}}, RayChecks());
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("ratio: EngineRays runs "), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("check failed"), std::string::npos) << outcome.output;
+}
+
+TEST(BenchmarkChecksTest, ABaselineThatSkipsItsWorkFailsNamingTheCountAndGivesNoRatio)
+{
+    Side broken{"PlainRays"};
+    broken.hitEvery = 0;
+    const Outcome outcome = RunSides({broken, {"EngineRays"}}, RayChecks());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.output.find("check failed: PlainRays counted 0 hits: the run did none of its work"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("check failed: EngineRays counted 32 hits where PlainRays counted 0"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("PlainRays counted 0 hits against 32 exactHits"), std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("PlainRays processed 0 items"), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("ratio: EngineRays runs"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("ratio: none for EngineRays against PlainRays: a check failed"), std::string::npos)
+        << outcome.output;
+}
+
+// Each way the sides of a pair, or one run, can show work that is not what the benchmark claims.
+TEST(BenchmarkChecksTest, EachBrokenSideFailsWithWhatItCounted)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Side&)> breakSide;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"different hits", [](Side& side) { side.hitEvery = 4; },
+         "EngineRays counted 16 hits where PlainRays counted 32"},
+        {"a sum beyond its tolerance", [](Side& side) { side.distanceScale = 1.001; },
+         "EngineRays counted 99.2992 distanceSum where PlainRays counted 99.2"},
+        {"hits against the hits expected", [](Side& side) { side.exactHits = 31; },
+         "EngineRays counted 32 hits against 31 exactHits"},
+        {"an error", [](Side& side) { side.error = "the scene is empty"; },
+         "EngineRays stopped with an error: the scene is empty"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Side candidate{"EngineRays"};
+        c.breakSide(candidate);
+        const Outcome outcome = RunSides({{"PlainRays"}, candidate}, RayChecks());
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.output.find(std::string("check failed: ") + c.message), std::string::npos) << outcome.output;
+    }
+}
+
+TEST(BenchmarkChecksTest, ASumWithinItsToleranceAgrees)
+{
+    Side candidate{"EngineRays"};
+    candidate.distanceScale = 1.0 + 1e-12;
+    Outcome outcome = RunSides({{"PlainRays"}, candidate}, RayChecks());
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+
+    // A side that prints no exact count (a library counting by its own rules) is held to the other side alone.
+    Side library{"PlainRays"};
+    library.printsExact = false;
+    outcome = RunSides({library, {"EngineRays"}}, RayChecks());
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+}
+
+TEST(BenchmarkChecksTest, CountsThatMayDifferMustStillShowWorkAndZeroCountsMustStayZero)
+{
+    Side idle{"EngineRays"};
+    idle.hitEvery = 0;
+    idle.countsItems = false;
+    Outcome outcome =
+        RunSides({{"PlainRays"}, idle}, BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .work = {"hits"}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.output.find("check failed: EngineRays counted 0 hits: the run did none of its work"),
+              std::string::npos)
+        << outcome.output;
+
+    Side fewer{"EngineRays"};
+    fewer.hitEvery = 4;
+    outcome = RunSides({{"PlainRays"}, fewer}, BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .work = {"hits"}});
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+
+    outcome = RunSides({{"PlainRays"}}, BenchChecks{.zero = {"hits"}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.output.find("check failed: PlainRays counted 32 hits, where there must be none"),
+              std::string::npos)
+        << outcome.output;
+}
+
+// A renamed benchmark or counter must not switch its check off: run whole, every pair's sides and every named
+// count must show; a filtered run checks what it ran.
+TEST(BenchmarkChecksTest, RunWholeEveryPairsSidesAndEveryNamedCountMustShow)
+{
+    Outcome outcome = RunSides({{"PlainRays"}, {"EngineRaysRenamed"}}, RayChecks());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.output.find("check failed: the pair of PlainRays and EngineRays: EngineRays never ran"),
+              std::string::npos)
+        << outcome.output;
+
+    BenchChecks checks = RayChecks();
+    checks.same.push_back("contacts");
+    outcome = RunSides({{"PlainRays"}, {"EngineRays"}}, checks);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.output.find("check failed: no run printed the count contacts"), std::string::npos)
+        << outcome.output;
+
+    outcome = RunSides({{"PlainRays"}, {"EngineRaysRenamed"}}, RayChecks(), "^PlainRays$");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+}
+
+TEST(BenchmarkChecksTest, SidesRunWithArgumentsAreMatchedArgumentByArgument)
+{
+    benchmark::ClearRegisteredBenchmarks();
+    for (const char* name : {"PlainRays", "EngineRays"})
+    {
+        const bool engine = name[0] == 'E';
+        benchmark::RegisterBenchmark(name,
+                                     [engine](benchmark::State& state)
+                                     {
+                                         for (auto _ : state)
+                                             Keep(state.range(0));
+                                         // The engine side of the 8-ray run counts one hit short.
+                                         state.counters["hits"] =
+                                             double(state.range(0) - (engine && state.range(0) == 8 ? 1 : 0));
+                                     })
+            ->Arg(4)
+            ->Arg(8);
+    }
+    std::vector<std::string> arguments = {"BenchmarkChecksTest", "--benchmark_min_time=0", "--benchmark_filter=."};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    int argc = int(argv.size());
+    benchmark::Initialize(&argc, argv.data());
+    std::ostringstream out;
+    const int status =
+        RunCheckedBenchmarks(BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .same = {"hits"}}, &out);
+    benchmark::ClearRegisteredBenchmarks();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.str().find("check failed: EngineRays/8 counted 7 hits where PlainRays/8 counted 8"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("EngineRays/4 counted"), std::string::npos) << out.str();
+}
+} // namespace

@@ -1,0 +1,15 @@
+# Runs a copy of the benchmark program PROGRAM (with the arguments ARGS) alone in the folder WORK, away from the
+# libraries the build keeps beside it, and passes when the program fails with a line matching EXPECT.
+get_filename_component(name ${PROGRAM} NAME)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${PROGRAM} DESTINATION ${WORK})
+execute_process(COMMAND ${WORK}/${name} ${ARGS} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+file(REMOVE_RECURSE ${WORK})
+message("${output}${errors}")
+if(result EQUAL 0)
+  message(FATAL_ERROR "${name} passed; it should have failed with: ${EXPECT}")
+endif()
+if(NOT output MATCHES "${EXPECT}")
+  message(FATAL_ERROR "${name} failed (${result}), but printed no line matching: ${EXPECT}")
+endif()
