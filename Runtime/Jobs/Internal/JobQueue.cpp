@@ -25,6 +25,8 @@ JobQueue* g_JobQueue = nullptr;
 int g_ProcessorCountOverride = 0;
 
 ThreadSpecificValue<Semaphore*> t_WaitSemaphore;
+// A worker woken by the work semaphore that has not run a job since.
+thread_local bool t_WokenForWork = false;
 
 // The function of a waiter node that wakes a blocked thread instead of running a job.
 void SignalSemaphoreJob(void* semaphore)
@@ -754,12 +756,17 @@ bool JobQueue::ExecuteOneJob()
 
 void JobQueue::StopSearching(bool& searching)
 {
-    if (!searching)
-        return;
-    searching = false;
-    // The last searcher to find a job hands the search on when more is queued, so that jobs scheduled while
-    // it searched (which woke nobody) do not wait for it and the wake-ups of a large group spread out.
-    if (m_SearchingWorkers.fetch_sub(1) == 1 && HasReadyWork())
+    const bool handOn = searching || t_WokenForWork;
+    t_WokenForWork = false;
+    if (searching)
+    {
+        searching = false;
+        m_SearchingWorkers.fetch_sub(1);
+    }
+    // A searcher or a newly woken worker that finds a job, with no searcher left, hands the search on when
+    // more is queued, so that jobs scheduled meanwhile (which woke nobody) do not wait for it and the wake-ups
+    // of a large group spread out.
+    if (handOn && m_SearchingWorkers.load() == 0 && HasReadyWork())
         m_WorkSemaphore.Signal(kDirectWakes);
 }
 
@@ -841,10 +848,9 @@ void* JobQueue::WorkerLoop(void* userData)
         if (!queue->HasReadyWork())
             queue->m_WorkSemaphore.Wait();
         queue->m_ActiveWorkers.fetch_add(1);
-        // Woken for work: searching until it finds it, so that it passes the wake-up on.
-        queue->m_SearchingWorkers.fetch_add(1);
-        searching = true;
-        spins = 0;
+        // Woken for work: the first job it finds passes the wake-up on; finding none, it searches only when
+        // nobody else does.
+        t_WokenForWork = true;
     }
     queue->StopSearching(searching);
     queue->m_ActiveWorkers.fetch_sub(1);
