@@ -33,6 +33,7 @@
 #include "Classes/LocalNotificationAppController.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/GlesHelper.h"
+#include "Classes/Zorva/MetalHelper.h"
 #include "Classes/ZorvaAppController.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Modules/AssetBundle/Public/AssetBundle.h"
@@ -436,7 +437,9 @@ public:
     {
         PrintConsole("Ran %ld frames\n", Frames());
         // The headless display counts what reached it.
-        PrintConsole("Presented %u frames\n", GetGlesHelperCounters().presents);
+        PrintConsole("Presented %u frames\n", ZorvaSelectedRenderingAPI() == kRenderingAPIMetal
+                                                   ? GetMetalPresentCount()
+                                                   : GetGlesHelperCounters().presents);
         // A request no present took (no frame limit, or a run ended early) is captured from the back buffer now.
         ICaptureScreenshot* capture = GetICaptureScreenshot();
         if (s_Options.screenshot != nullptr && capture != nullptr && GetShellFlags().graphicsReady &&

@@ -2,23 +2,28 @@
 
 #include "Metal/MTLDescriptors.h"
 
+#include <chrono>
+
 const ObjCClass& CAMetalDrawable::Class()
 {
     static const ObjCClass s_Class("CAMetalDrawable", &MTLDrawable::Class(), {"texture", "layer"});
     return s_Class;
 }
 
-CAMetalDrawable::CAMetalDrawable(CAMetalLayer* layer, MTLTexture* texture, std::shared_ptr<std::atomic<int>> held)
-    : MTLDrawable(Class()), m_Layer(layer), m_Texture(StrongRef<MTLTexture>::Adopt(texture)), m_Held(std::move(held))
+CAMetalDrawable::CAMetalDrawable(CAMetalLayer* layer, MTLTexture* texture, std::shared_ptr<CAMetalDrawablePool> pool)
+    : MTLDrawable(Class()), m_Layer(layer), m_Texture(StrongRef<MTLTexture>::Adopt(texture)), m_Pool(std::move(pool))
 {
-    m_Held->fetch_add(1, std::memory_order_acq_rel);
 }
 
 CAMetalDrawable::~CAMetalDrawable()
 {
     if (IsPresented())
         m_Layer->NotePresented();
-    m_Held->fetch_sub(1, std::memory_order_acq_rel);
+    {
+        std::lock_guard<std::mutex> lock(m_Pool->mutex);
+        --m_Pool->held;
+    }
+    m_Pool->returned.notify_all();
 }
 
 const ObjCClass& CAMetalLayer::Class()
@@ -32,7 +37,13 @@ const ObjCClass& CAMetalLayer::Class()
     return s_Class;
 }
 
-CAMetalLayer::CAMetalLayer() : NSObject(Class()), m_Held(std::make_shared<std::atomic<int>>(0)) {}
+CAMetalLayer::CAMetalLayer() : NSObject(Class()), m_Pool(std::make_shared<CAMetalDrawablePool>()) {}
+
+int CAMetalLayer::HeldDrawableCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Pool->mutex);
+    return m_Pool->held;
+}
 
 CAMetalLayer* CAMetalLayer::Make()
 {
@@ -94,8 +105,15 @@ CAMetalDrawable* CAMetalLayer::nextDrawable()
 {
     Message("nextDrawable");
     const NSUInteger width = NSUInteger(m_DrawableSize.width), height = NSUInteger(m_DrawableSize.height);
-    if (!m_Device || width == 0 || height == 0 || HeldDrawableCount() >= kMaxHeldDrawables)
+    if (!m_Device || width == 0 || height == 0)
         return nullptr;
+    {
+        std::unique_lock<std::mutex> lock(m_Pool->mutex);
+        if (!m_Pool->returned.wait_for(lock, std::chrono::duration<double>(m_DrawableWait),
+                                       [this] { return m_Pool->held < kMaxHeldDrawables; }))
+            return nullptr;
+        ++m_Pool->held;
+    }
     // The layer's own texture: made without a message, as the system's drawables are.
     const StrongRef<MTLTextureDescriptor> descriptor = StrongRef<MTLTextureDescriptor>::Adopt(
         MTLTextureDescriptor::Allocate());
@@ -107,9 +125,13 @@ CAMetalDrawable* CAMetalLayer::nextDrawable()
     descriptor->setStorageMode(MTLStorageModePrivate);
     MTLTexture* texture = MTLTexture::Make(m_Device.get(), descriptor.get(), nullptr);
     if (texture == nullptr)
+    {
+        std::lock_guard<std::mutex> lock(m_Pool->mutex);
+        --m_Pool->held;
         return nullptr;
+    }
     texture->SetFramebufferOnly(m_FramebufferOnly);
-    return Autorelease(new CAMetalDrawable(this, texture, m_Held));
+    return Autorelease(new CAMetalDrawable(this, texture, m_Pool));
 }
 
 const ios::FrameworkClass* QuartzCoreClassNamed(const std::string& name)

@@ -2,14 +2,16 @@
 // Stand-in for QuartzCore's Metal layer over our Metal layer: the layer keeps its device, pixel format,
 // framebuffer-only flag and drawable size, and hands out drawables whose textures are of that size and format.
 // A drawable is held from nextDrawable until its last reference goes (a command buffer that presents it holds
-// one until it completes); while three are held, nextDrawable answers nil, as the device's layer does when its
-// pool is empty. The layer's class is found by name in the QuartzCore framework bundle (Platform/iOS/Bundle).
+// one until it completes). While three are held, nextDrawable waits for one to come back, a second at most as
+// the system's layer does, and answers nil when none does. The layer's class is found by name in the QuartzCore framework bundle (Platform/iOS/Bundle).
 
 #include "Metal/MTLCommandBuffer.h"
 #include "Metal/MTLResource.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace ios
@@ -26,6 +28,14 @@ struct CGSize
 
 class CAMetalLayer;
 
+// The drawables a layer has handed out and not yet got back.
+struct CAMetalDrawablePool
+{
+    std::mutex mutex;
+    std::condition_variable returned;
+    int held = 0;
+};
+
 class CAMetalDrawable final : public MTLDrawable
 {
 public:
@@ -35,12 +45,12 @@ public:
 
 private:
     friend class CAMetalLayer;
-    CAMetalDrawable(CAMetalLayer* layer, MTLTexture* texture, std::shared_ptr<std::atomic<int>> held);
+    CAMetalDrawable(CAMetalLayer* layer, MTLTexture* texture, std::shared_ptr<CAMetalDrawablePool> pool);
     ~CAMetalDrawable() override;
 
     StrongRef<CAMetalLayer> m_Layer;
     StrongRef<MTLTexture> m_Texture;
-    std::shared_ptr<std::atomic<int>> m_Held;
+    std::shared_ptr<CAMetalDrawablePool> m_Pool;
 };
 
 class CAMetalLayer final : public NSObject
@@ -69,11 +79,13 @@ public:
     const float* backgroundColor() const { return m_BackgroundColor; }
     void setBackgroundColor(float red, float green, float blue, float alpha);
 
-    // Autoreleased; nil without a device, with an empty size, or while three drawables are held.
+    // Autoreleased; nil without a device, with an empty size, or while three drawables stay held.
     CAMetalDrawable* nextDrawable();
 
-    // The layer's own: drawables handed out and not yet let go of; drawables presented so far.
-    int HeldDrawableCount() const { return m_Held->load(std::memory_order_acquire); }
+    // The layer's own: drawables handed out and not yet let go of; drawables presented so far; how long
+    // nextDrawable waits for a held drawable to come back (a second; tests shorten it).
+    int HeldDrawableCount() const;
+    void SetDrawableWait(double seconds) { m_DrawableWait = seconds; }
     uint64_t PresentedCount() const { return m_Presented.load(std::memory_order_acquire); }
     void NotePresented() { m_Presented.fetch_add(1, std::memory_order_acq_rel); }
 
@@ -88,7 +100,8 @@ private:
     bool m_DrawsAsynchronously = false;
     bool m_Opaque = true;
     float m_BackgroundColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    std::shared_ptr<std::atomic<int>> m_Held;
+    std::shared_ptr<CAMetalDrawablePool> m_Pool;
+    double m_DrawableWait = 1.0;
     std::atomic<uint64_t> m_Presented{0};
 };
 

@@ -86,6 +86,12 @@ void ReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* timin
     ZorvaNotifyPresent(&record);
 }
 
+void ReportPresentedFrame(const ZorvaFrameStats& record)
+{
+    s_LastFrame.frame = record.frame;
+    ZorvaNotifyPresent(&record);
+}
+
 const PresentedFrameGLES& GetLastPresentedFrameGLES()
 {
     return s_LastFrame;

@@ -38,6 +38,8 @@ struct PresentedFrameGLES
 };
 // After the device presents: the frame's record is kept and handed to the application controller.
 void ReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* timing);
+// The Metal device's present: the record it made is counted and handed to the application controller.
+void ReportPresentedFrame(const ZorvaFrameStats& record);
 const PresentedFrameGLES& GetLastPresentedFrameGLES();
 // The device is gone: the displays' rendering state and the remembered contexts are released.
 void ReleaseGraphicsContexts();

@@ -267,7 +267,8 @@ NumberedObjects NumberSettings(const std::vector<GameSettingsAsset>& settings)
 
 bool BuildGlobalManagers(const std::string& content, const std::string& path, const NumberedObjects& scripts,
                          const std::vector<GameSettingsAsset>& settings, const NumberedObjects& builtinShaders,
-                         Material* spritesDefault, const std::string& settingsOverride)
+                         Material* spritesDefault, const std::string& settingsOverride,
+                         const std::vector<int32_t>& interfacesOverride)
 {
     bool ok = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", ok);
@@ -287,7 +288,12 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         build->scenes.push_back(core::string(scene.c_str()));
     // The graphics interfaces of the build in order of preference; without the file the list stays empty.
     bool hasInterfaces = false;
-    for (const std::string& line : ReadSourceLines(content + "/graphicsapis.txt", hasInterfaces))
+    const std::vector<std::string> interfaceLines =
+        interfacesOverride.empty() ? ReadSourceLines(content + "/graphicsapis.txt", hasInterfaces)
+                                   : std::vector<std::string>();
+    for (int32_t code : interfacesOverride)
+        build->m_GraphicsAPIs.push_back(code);
+    for (const std::string& line : interfaceLines)
     {
         char* end = nullptr;
         const long code = std::strtol(line.c_str(), &end, 10);
@@ -1434,7 +1440,7 @@ size_t PlayerDataSceneIndex(const std::string& contentFolder, const char* name)
 }
 
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
-                     const std::string& settingsOverride)
+                     const std::string& settingsOverride, const std::vector<int32_t>& interfacesOverride)
 {
     const std::string content = contentFolder + "/player";
     const std::string data = outputFolder + "/Data";
@@ -1665,7 +1671,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         DestroyBuiltinMeshes(meshes);
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
         ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings,
-                                       NumberBuiltinShaders(shaders), spritesDefault, settingsOverride);
+                                       NumberBuiltinShaders(shaders), spritesDefault, settingsOverride, interfacesOverride);
         if (spritesDefault != nullptr)
             DestroyObjectHighLevel(spritesDefault);
         DestroyBuiltinShaders(shaders);

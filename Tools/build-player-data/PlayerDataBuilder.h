@@ -6,12 +6,16 @@
 // functions. The engine must be initialised (classes registered) before the call.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // `settingsOverride` holds more player-settings lines, applied after "<content>/player/settings.txt" (tests
-// that build the sample with other settings).
+// that build the sample with other settings); a non-empty `interfacesOverride` is the build's list of graphics
+// interfaces in place of "<content>/player/graphicsapis.txt".
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
-                     const std::string& settingsOverride = std::string());
+                     const std::string& settingsOverride = std::string(),
+                     const std::vector<int32_t>& interfacesOverride = std::vector<int32_t>());
 // The build index of the named scene ("Assets/Scenes/<name>.zorva") in "<content>/player/scenes.txt"; 0 when the
 // list has none (the first scene's index).
 size_t PlayerDataSceneIndex(const std::string& contentFolder, const char* name);
