@@ -106,7 +106,8 @@ void GfxDeviceMetal::PresentFrame()
     ShellMetalPresent(stats);
     SubmitMetalFrame();
     const uint64_t presentDone = FrameClockFrom1970();
-    if (GetPlayerSettings().enableFrameTimingStats && m_FrameTiming != nullptr)
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings != nullptr && settings->enableFrameTimingStats && m_FrameTiming != nullptr)
         m_FrameTiming->RecordPresent(presentCalled, presentDone);
     ShellMetalEndFrameRendering();
 }

@@ -25,7 +25,8 @@ const GraphicsCapsMetal& MetalCaps()
 
 bool FrameTimingStatsEnabled()
 {
-    return GetPlayerSettings().enableFrameTimingStats;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->enableFrameTimingStats;
 }
 
 // GPUEndTime − GPUStartTime, each read only when the command buffer answers it.
