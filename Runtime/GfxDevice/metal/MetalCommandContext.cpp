@@ -385,8 +385,9 @@ MTLBlitCommandEncoder* MetalCommandContext::OpenBlitEncoder()
     m_BlitEncoder = commandBuffer->blitCommandEncoder();
     if (!m_BlitEncoder)
         return nullptr;
-    if (UsesFences() && m_RenderFences[1])
-        m_BlitEncoder->waitForFence(m_RenderFences[1].get());
+    // It waits for the fence the last encoder updated (the newest), so that its copies see that encoder's writes.
+    if (UsesFences() && m_RenderFences[0])
+        m_BlitEncoder->waitForFence(m_RenderFences[0].get());
     PushDebugGroups(m_BlitEncoder.get());
     return m_BlitEncoder.get();
 }
@@ -442,6 +443,14 @@ void MetalCommandContext::EndCurrentRenderPass(bool keepTargets)
             }
         }
     }
+    if (!wasOpen && m_PassPending)
+    {
+        // The pending clears run in a pass of their own, on the targets they were asked for, before the targets
+        // go back to the back buffer.
+        BuildRenderPassDescriptor();
+        OpenRenderEncoder();
+        EndRenderEncoder();
+    }
     if (!keepTargets)
     {
         RenderSurfaceBase* color = m_Device->GetBackBufferColorSurface();
@@ -454,13 +463,6 @@ void MetalCommandContext::EndCurrentRenderPass(bool keepTargets)
         m_Viewport = RectInt(0, 0, width, height);
         m_Scissor = RectInt(0, 0, width, height);
         RecomputeFormatSetIndex();
-    }
-    if (!wasOpen && m_PassPending)
-    {
-        // The pending clears run in a pass of their own.
-        BuildRenderPassDescriptor();
-        OpenRenderEncoder();
-        EndRenderEncoder();
     }
 }
 
