@@ -33,15 +33,16 @@
 #include "Classes/LocalNotificationAppController.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/GlesHelper.h"
-#include "Classes/Zorva/MetalHelper.h"
 #include "Classes/ZorvaAppController.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleUtility.h"
 #include "Modules/ScreenCapture/CaptureScreenshot.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/TimeManager.h"
@@ -436,9 +437,12 @@ public:
     void applicationWillTerminate() override
     {
         PrintConsole("Ran %ld frames\n", Frames());
-        // The headless display counts what reached it.
+        // The headless display counts what reached it; on Metal, the frames the device presented, once the render
+        // thread is done with them.
+        if (HasGfxDevice())
+            GetGfxDevice().WaitOnCPUFence(GetGfxDevice().InsertCPUFence());
         PrintConsole("Presented %u frames\n", ZorvaSelectedRenderingAPI() == kRenderingAPIMetal
-                                                   ? GetMetalPresentCount()
+                                                   ? unsigned(GetLastPresentedFrameGLES().frame)
                                                    : GetGlesHelperCounters().presents);
         // A request no present took (no frame limit, or a run ended early) is captured from the back buffer now.
         ICaptureScreenshot* capture = GetICaptureScreenshot();

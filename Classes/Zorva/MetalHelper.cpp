@@ -254,6 +254,9 @@ void ReleaseEngineSurfacesMTL(ZorvaDisplaySurfaceMTL* surface)
 void StartFrameRenderingMTL(ZorvaDisplaySurfaceMTL* surface)
 {
     Replace<CAMetalDrawable>(surface->drawable, nullptr);
+    // A surface whose parts are not built yet has no engine surfaces to update.
+    if (surface->engineColorBuffer == nullptr)
+        return;
     Replace(surface->systemColorRB, surface->drawableProxyRT[surface->frameIndex % 3]);
     const ZorvaRenderSurfaceDesc system = SystemDesc(surface);
     ZorvaCreateMetalColorSurface(&surface->systemColorBuffer, surface->systemColorRB, nullptr, system, surface);
