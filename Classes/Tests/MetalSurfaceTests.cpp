@@ -9,6 +9,7 @@
 #include "Classes/Zorva/MetalHelper.h"
 #include "Metal/MTLFramework.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -228,6 +229,29 @@ TEST_F(MetalSurfaceTest, TheDrawableIsPresentedAfterOneFrameOfTheTargetRate)
         m_Env->device().FlushCommands();
         EndFrameRenderingMTL(Surface());
         ObjCClass::RestoreAll();
+    }
+}
+
+TEST_F(MetalSurfaceTest, OnlyAFrameThatRendersIntoTheBackBufferAcquiresADrawable)
+{
+    m_Main->recreateSurface(Params(750, 1334, 1));
+    ZorvaDisplaySurfaceMTL* surface = Surface();
+    m_Env->SetDisplaySurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+    RenderSurfaceMetal* offscreen = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 4, 4);
+    GfxDevice& device = m_Env->gfx();
+    for (const bool backBuffer : {false, true})
+    {
+        SCOPED_TRACE(backBuffer ? "into the back buffer" : "off screen only");
+        MetalRecording recording(MTLRecorder::Selectors({"nextDrawable"}));
+        StartFrameRenderingMTL(surface);
+        device.BeginFrame();
+        if (!backBuffer)
+            device.SetRenderTargets(MetalDeviceTestEnv::Targets(offscreen));
+        device.Clear(1, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        device.EndFrame();
+        device.PresentFrame();
+        EXPECT_EQ(backBuffer ? 1u : 0u, MTLRecorder::CallsTo("nextDrawable").size());
+        EndFrameRenderingMTL(surface);
     }
 }
 
