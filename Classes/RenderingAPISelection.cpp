@@ -1,9 +1,9 @@
 #include "Classes/RenderingAPISelection.h"
 
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Metal/MTLDevice.h"
 #include "Metal/MTLFramework.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "iOS/Bundle.h"
 #include "iOS/EAGLContext.h"
 
@@ -65,8 +65,8 @@ bool ZorvaTryCreateMetalDevice()
     // The framework's entry point, from the program's own symbols.
     typedef MTLDevice* (*CreateDevice)();
     void* self = dlopen(nullptr, RTLD_LOCAL | RTLD_LAZY);
-    CreateDevice create = self != nullptr ? reinterpret_cast<CreateDevice>(dlsym(self, "MTLCreateSystemDefaultDevice"))
-                                          : nullptr;
+    CreateDevice create =
+        self != nullptr ? reinterpret_cast<CreateDevice>(dlsym(self, "MTLCreateSystemDefaultDevice")) : nullptr;
     if (self != nullptr)
         dlclose(self);
     KeepMetalDevice(create != nullptr ? create() : nullptr);

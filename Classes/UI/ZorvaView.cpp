@@ -95,8 +95,8 @@ void ZorvaView::onUpdateSurfaceSize(double width, double height)
                                            m_CurOrientation);
     reportSafeArea();
     if (CAMetalLayer* metal = layer().metalLayer)
-        metal->setDrawableSize(CGSize{double(static_cast<uint32_t>(width * scale)),
-                                      double(static_cast<uint32_t>(height * scale))});
+        metal->setDrawableSize(
+            CGSize{double(static_cast<uint32_t>(width * scale)), double(static_cast<uint32_t>(height * scale))});
 }
 
 void ZorvaView::reportSafeArea()

@@ -15,10 +15,10 @@
 
 namespace
 {
-constexpr uint32_t kFormatBGRA8 = MTLPixelFormatBGRA8Unorm;            // 80
-constexpr uint32_t kFormatBGRA8sRGB = MTLPixelFormatBGRA8Unorm_sRGB;   // 81
-constexpr uint32_t kFormatBGR10XR = MTLPixelFormatBGR10_XR;            // 554
-constexpr uint32_t kFormatBGR10XRsRGB = MTLPixelFormatBGR10_XR_sRGB;   // 555
+constexpr uint32_t kFormatBGRA8 = MTLPixelFormatBGRA8Unorm;          // 80
+constexpr uint32_t kFormatBGRA8sRGB = MTLPixelFormatBGRA8Unorm_sRGB; // 81
+constexpr uint32_t kFormatBGR10XR = MTLPixelFormatBGR10_XR;          // 554
+constexpr uint32_t kFormatBGR10XRsRGB = MTLPixelFormatBGR10_XR_sRGB; // 555
 constexpr MTLTextureUsage kSurfaceUsage = MTLTextureUsage(MTLTextureUsageShaderRead | MTLTextureUsageRenderTarget);
 
 template <class T> void Replace(T*& slot, T* object)

@@ -28,12 +28,12 @@ CAMetalDrawable::~CAMetalDrawable()
 
 const ObjCClass& CAMetalLayer::Class()
 {
-    static const ObjCClass s_Class("CAMetalLayer", nullptr,
-                                   {"setDevice:", "setPixelFormat:", "setFramebufferOnly:", "setDrawableSize:",
-                                    "setPresentsWithTransaction:", "setDrawsAsynchronously:", "setOpaque:",
-                                    "setBackgroundColor:", "nextDrawable", "device", "pixelFormat",
-                                    "framebufferOnly", "drawableSize"},
-                                   []() -> NSObject* { return new CAMetalLayer(); });
+    static const ObjCClass s_Class(
+        "CAMetalLayer", nullptr,
+        {"setDevice:", "setPixelFormat:", "setFramebufferOnly:", "setDrawableSize:", "setPresentsWithTransaction:",
+         "setDrawsAsynchronously:", "setOpaque:", "setBackgroundColor:", "nextDrawable", "device", "pixelFormat",
+         "framebufferOnly", "drawableSize"},
+        []() -> NSObject* { return new CAMetalLayer(); });
     return s_Class;
 }
 
@@ -115,8 +115,8 @@ CAMetalDrawable* CAMetalLayer::nextDrawable()
         ++m_Pool->held;
     }
     // The layer's own texture: made without a message, as the system's drawables are.
-    const StrongRef<MTLTextureDescriptor> descriptor = StrongRef<MTLTextureDescriptor>::Adopt(
-        MTLTextureDescriptor::Allocate());
+    const StrongRef<MTLTextureDescriptor> descriptor =
+        StrongRef<MTLTextureDescriptor>::Adopt(MTLTextureDescriptor::Allocate());
     descriptor->setTextureType(MTLTextureType2D);
     descriptor->setPixelFormat(m_PixelFormat);
     descriptor->setWidth(width);

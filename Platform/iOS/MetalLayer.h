@@ -3,7 +3,8 @@
 // framebuffer-only flag and drawable size, and hands out drawables whose textures are of that size and format.
 // A drawable is held from nextDrawable until its last reference goes (a command buffer that presents it holds
 // one until it completes). While three are held, nextDrawable waits for one to come back, a second at most as
-// the system's layer does, and answers nil when none does. The layer's class is found by name in the QuartzCore framework bundle (Platform/iOS/Bundle).
+// the system's layer does, and answers nil when none does. The layer's class is found by name in the QuartzCore
+// framework bundle (Platform/iOS/Bundle).
 
 #include "Metal/MTLCommandBuffer.h"
 #include "Metal/MTLResource.h"

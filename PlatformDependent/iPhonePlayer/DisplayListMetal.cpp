@@ -50,10 +50,9 @@ void ZorvaCreateMetalRenderSurface(RenderSurfaceBase** surface, bool isColor, MT
                                    const ZorvaRenderSurfaceDesc& desc)
 {
     const MTLPixelFormat format = texture != nullptr ? texture->pixelFormat() : MTLPixelFormatInvalid;
-    RenderSurfaceBase* record = RenderSurfaceMetalOps::InitExternal(*surface, isColor, 2, (*surface) != nullptr
-                                                                                              ? (*surface)->textureID
-                                                                                              : 0,
-                                                                    format, ExternalFlags(texture), Describe(desc));
+    RenderSurfaceBase* record =
+        RenderSurfaceMetalOps::InitExternal(*surface, isColor, 2, (*surface) != nullptr ? (*surface)->textureID : 0,
+                                            format, ExternalFlags(texture), Describe(desc));
     if (record == nullptr)
         return;
     *surface = record;

@@ -1671,7 +1671,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         DestroyBuiltinMeshes(meshes);
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
         ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings,
-                                       NumberBuiltinShaders(shaders), spritesDefault, settingsOverride, interfacesOverride);
+                                       NumberBuiltinShaders(shaders), spritesDefault, settingsOverride,
+                                       interfacesOverride);
         if (spritesDefault != nullptr)
             DestroyObjectHighLevel(spritesDefault);
         DestroyBuiltinShaders(shaders);

@@ -19,8 +19,7 @@ void FrameTimingManagerMetal::FillFrameTiming(FrameTiming& timing)
     timing.cpuFrameTime = double(m_PresentDone - m_FrameStart) / 10000.0;
     timing.cpuTimeFrameComplete = m_PresentDone;
     timing.gpuFrameTime =
-        (m_MainGPUSeconds.load(std::memory_order_relaxed) + m_EarlyGPUSeconds.load(std::memory_order_relaxed)) *
-        1000.0;
+        (m_MainGPUSeconds.load(std::memory_order_relaxed) + m_EarlyGPUSeconds.load(std::memory_order_relaxed)) * 1000.0;
 }
 
 float FrameTimingManagerMetal::GetRefreshRate()

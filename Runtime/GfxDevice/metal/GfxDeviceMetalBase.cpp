@@ -406,8 +406,8 @@ RectInt GfxDeviceMetalBase::FlipForColorSurface0(const RectInt& rect) const
         return rect;
     if (surface->backBuffer == 0 && (real->flags & kMetalSurfaceVerticallyFlipped) == 0)
         return rect;
-    const int32_t height = surface->scaledWidth != 0 && surface->scaledHeight != 0 ? surface->scaledHeight
-                                                                                   : surface->height;
+    const int32_t height =
+        surface->scaledWidth != 0 && surface->scaledHeight != 0 ? surface->scaledHeight : surface->height;
     return FlipMetalRect(rect, height);
 }
 

@@ -54,26 +54,26 @@ MTLLoadAction ApplyFirstUse(MTLLoadAction action, uint8_t& firstUse)
 }
 
 // Level, slice and depth plane of a target inside its texture, by the texture's dimension.
-void PlaceAttachment(MTLRenderPassAttachmentDescriptor* attachment, MTLTexture* texture, const RenderSurfaceBase& surface,
-                     const RenderTargetSetup& setup)
+void PlaceAttachment(MTLRenderPassAttachmentDescriptor* attachment, MTLTexture* texture,
+                     const RenderSurfaceBase& surface, const RenderTargetSetup& setup)
 {
     const int32_t levels = int32_t(std::max<NSUInteger>(texture->mipmapLevelCount(), 1));
     attachment->setLevel(NSUInteger(std::clamp(setup.mipLevel, 0, levels - 1)));
     NSUInteger slice = 0, depthPlane = 0;
     switch (surface.dim)
     {
-        case 5: // 2D array
-        case 6: // cube array
-            slice = NSUInteger(std::max(setup.depthSlice, 0));
-            break;
-        case 3:
-            depthPlane = NSUInteger(std::max(setup.depthSlice, 0));
-            break;
-        case 4:
-            slice = NSUInteger(std::clamp(setup.cubemapFace, 0, 5));
-            break;
-        default:
-            break;
+    case 5: // 2D array
+    case 6: // cube array
+        slice = NSUInteger(std::max(setup.depthSlice, 0));
+        break;
+    case 3:
+        depthPlane = NSUInteger(std::max(setup.depthSlice, 0));
+        break;
+    case 4:
+        slice = NSUInteger(std::clamp(setup.cubemapFace, 0, 5));
+        break;
+    default:
+        break;
     }
     attachment->setSlice(slice);
     attachment->setDepthPlane(depthPlane);
@@ -107,14 +107,14 @@ MTLStoreAction ChooseMetalStoreAction(uint8_t storeAction, uint32_t perUseFlags,
         action = kStoreActionStore;
     switch (action)
     {
-        case kStoreActionStore:
-            return MTLStoreActionStore;
-        case kStoreActionResolve:
-            return MTLStoreActionMultisampleResolve;
-        case kStoreActionStoreAndResolve:
-            return MTLStoreActionStoreAndMultisampleResolve;
-        default:
-            return MTLStoreActionDontCare;
+    case kStoreActionStore:
+        return MTLStoreActionStore;
+    case kStoreActionResolve:
+        return MTLStoreActionMultisampleResolve;
+    case kStoreActionStoreAndResolve:
+        return MTLStoreActionStoreAndMultisampleResolve;
+    default:
+        return MTLStoreActionDontCare;
     }
 }
 
@@ -231,7 +231,7 @@ void MetalCommandContext::PopDebugGroups(MTLCommandEncoder* encoder) const
 void MetalCommandContext::PushDebugGroup(const char* name)
 {
     s_DebugGroups.emplace_back(name != nullptr ? name : "");
-    MTLCommandEncoder* encoder = m_RenderEncoder ? static_cast<MTLCommandEncoder*>(m_RenderEncoder.get())
+    MTLCommandEncoder* encoder = m_RenderEncoder     ? static_cast<MTLCommandEncoder*>(m_RenderEncoder.get())
                                  : m_ParallelEncoder ? static_cast<MTLCommandEncoder*>(m_ParallelEncoder.get())
                                  : m_ComputeEncoder  ? static_cast<MTLCommandEncoder*>(m_ComputeEncoder.get())
                                                      : static_cast<MTLCommandEncoder*>(m_BlitEncoder.get());
@@ -244,7 +244,7 @@ void MetalCommandContext::PopDebugGroup()
     if (s_DebugGroups.empty())
         return;
     s_DebugGroups.pop_back();
-    MTLCommandEncoder* encoder = m_RenderEncoder ? static_cast<MTLCommandEncoder*>(m_RenderEncoder.get())
+    MTLCommandEncoder* encoder = m_RenderEncoder     ? static_cast<MTLCommandEncoder*>(m_RenderEncoder.get())
                                  : m_ParallelEncoder ? static_cast<MTLCommandEncoder*>(m_ParallelEncoder.get())
                                  : m_ComputeEncoder  ? static_cast<MTLCommandEncoder*>(m_ComputeEncoder.get())
                                                      : static_cast<MTLCommandEncoder*>(m_BlitEncoder.get());
@@ -303,13 +303,14 @@ void MetalCommandContext::ApplyDeferredStoreActions()
     for (int32_t i = 0; i < m_Setup.colorCount && i < 8; ++i)
     {
         const MTLRenderPassColorAttachmentDescriptor* attachment = descriptor->colorAttachments()->Made(NSUInteger(i));
-        if (attachment == nullptr || attachment->texture() == nullptr || attachment->storeAction() != MTLStoreActionUnknown)
+        if (attachment == nullptr || attachment->texture() == nullptr ||
+            attachment->storeAction() != MTLStoreActionUnknown)
             continue;
         const RenderSurfaceMetal* surface = RenderSurfaceMetalOps::GetReal(m_Setup.color[i]);
-        const MTLStoreAction action = ChooseMetalStoreAction(
-            m_Setup.colorStoreAction[i], surface != nullptr ? surface->perUseFlags : 0,
-            attachment->texture()->storageMode(), attachment->resolveTexture() != nullptr, m_Resolved[i] != 0,
-            caps.hasStoreAndMultisampleResolve);
+        const MTLStoreAction action =
+            ChooseMetalStoreAction(m_Setup.colorStoreAction[i], surface != nullptr ? surface->perUseFlags : 0,
+                                   attachment->texture()->storageMode(), attachment->resolveTexture() != nullptr,
+                                   m_Resolved[i] != 0, caps.hasStoreAndMultisampleResolve);
         if (m_RenderEncoder)
             m_RenderEncoder->setColorStoreAction(action, NSUInteger(i));
         else if (m_ParallelEncoder)
@@ -496,9 +497,8 @@ MTLTexture* MetalCommandContext::AttachmentTexture(RenderSurfaceBase* target, MT
         MTLTexture* drawable = ShellMetalAcquireDrawable(surface->displaySurface);
         surface->displaySurface = nullptr;
         if (drawable != nullptr)
-            RenderSurfaceMetalOps::SetTexture(surface->secondTexture != nullptr ? surface->secondTexture
-                                                                                : surface->mainTexture,
-                                              drawable);
+            RenderSurfaceMetalOps::SetTexture(
+                surface->secondTexture != nullptr ? surface->secondTexture : surface->mainTexture, drawable);
     }
     MTLTexture* texture = surface->mainTexture;
     if (surface->samples > 1)
@@ -520,7 +520,8 @@ MTLTexture* MetalCommandContext::AttachmentTexture(RenderSurfaceBase* target, MT
 void MetalCommandContext::BuildRenderPassDescriptor()
 {
     const MetalClassTable& classes = GetMetalClassTable();
-    m_Descriptor = StrongRef<MTLRenderPassDescriptor>::Adopt(MetalNew<MTLRenderPassDescriptor>(classes.renderPassDescriptor));
+    m_Descriptor =
+        StrongRef<MTLRenderPassDescriptor>::Adopt(MetalNew<MTLRenderPassDescriptor>(classes.renderPassDescriptor));
     m_PassPending = false;
     MTLRenderPassDescriptor* descriptor = m_Descriptor.get();
     if (descriptor == nullptr)
@@ -544,11 +545,11 @@ void MetalCommandContext::BuildRenderPassDescriptor()
         const ColorRGBAf& color = clear ? m_ClearColor : s_ClearValues.colors[i];
         attachment->setClearColor(MTLClearColor{color.r, color.g, color.b, color.a});
         attachment->setLoadAction(ApplyFirstUse(ColorLoadAction(clear, m_Setup.colorLoadAction[i]), surface->firstUse));
-        attachment->setStoreAction(deferred ? MTLStoreActionUnknown
-                                            : ChooseMetalStoreAction(m_Setup.colorStoreAction[i], surface->perUseFlags,
-                                                                     texture->storageMode(), resolve != nullptr,
-                                                                     m_Resolved[i] != 0,
-                                                                     caps.hasStoreAndMultisampleResolve));
+        attachment->setStoreAction(
+            deferred
+                ? MTLStoreActionUnknown
+                : ChooseMetalStoreAction(m_Setup.colorStoreAction[i], surface->perUseFlags, texture->storageMode(),
+                                         resolve != nullptr, m_Resolved[i] != 0, caps.hasStoreAndMultisampleResolve));
         if (resolve != nullptr)
             attachment->setResolveTexture(resolve);
         m_Resolved[i] = resolve != nullptr ? 1 : 0;
@@ -572,12 +573,10 @@ void MetalCommandContext::BuildRenderPassDescriptor()
             const bool clear = (m_ClearFlags & kClearDepth) != 0;
             // Reversed depth.
             attachment->setClearDepth(1.0 - double(clear ? m_ClearDepth : s_ClearValues.depth));
-            attachment->setLoadAction(
-                ApplyFirstUse(ColorLoadAction(clear, m_Setup.depthLoadAction), depth->firstUse));
-            MTLStoreAction store = m_Setup.depthStoreAction == kStoreActionDontCare ? MTLStoreActionDontCare
-                                                                                    : MTLStoreActionStore;
-            if (depth->secondTexture != nullptr && !keep && caps.hasDepthResolve &&
-                !caps.hasStoreAndMultisampleResolve)
+            attachment->setLoadAction(ApplyFirstUse(ColorLoadAction(clear, m_Setup.depthLoadAction), depth->firstUse));
+            MTLStoreAction store =
+                m_Setup.depthStoreAction == kStoreActionDontCare ? MTLStoreActionDontCare : MTLStoreActionStore;
+            if (depth->secondTexture != nullptr && !keep && caps.hasDepthResolve && !caps.hasStoreAndMultisampleResolve)
             {
                 store = MTLStoreActionMultisampleResolve;
                 attachment->setResolveTexture(depth->secondTexture);
@@ -599,8 +598,8 @@ void MetalCommandContext::BuildRenderPassDescriptor()
             stencil->setClearStencil(clear ? m_ClearStencil : s_ClearValues.stencil);
             stencil->setLoadAction(
                 ApplyFirstUse(ColorLoadAction(clear, m_Setup.depthLoadAction), depth->stencilFirstUse));
-            const MTLStoreAction store = m_Setup.depthStoreAction == kStoreActionDontCare ? MTLStoreActionDontCare
-                                                                                          : MTLStoreActionStore;
+            const MTLStoreAction store =
+                m_Setup.depthStoreAction == kStoreActionDontCare ? MTLStoreActionDontCare : MTLStoreActionStore;
             stencil->setStoreAction(deferred ? MTLStoreActionUnknown : store);
             descriptor->setStencilAttachment(stencil);
             stencil->release();
@@ -702,17 +701,15 @@ void MetalCommandContext::ApplyViewport()
 {
     if (!m_RenderEncoder)
         return;
-    m_RenderEncoder->setViewport(
-        MTLViewport{double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width), double(m_Viewport.height),
-                    0.0, 1.0});
+    m_RenderEncoder->setViewport(MTLViewport{double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width),
+                                             double(m_Viewport.height), 0.0, 1.0});
 }
 
 void MetalCommandContext::ApplyScissor()
 {
     if (!m_RenderEncoder || !m_ScissorEnabled)
         return;
-    m_RenderEncoder->setScissorRect(MTLScissorRect{NSUInteger(std::max(m_Scissor.x, 0)),
-                                                   NSUInteger(std::max(m_Scissor.y, 0)),
-                                                   NSUInteger(std::max(m_Scissor.width, 0)),
-                                                   NSUInteger(std::max(m_Scissor.height, 0))});
+    m_RenderEncoder->setScissorRect(
+        MTLScissorRect{NSUInteger(std::max(m_Scissor.x, 0)), NSUInteger(std::max(m_Scissor.y, 0)),
+                       NSUInteger(std::max(m_Scissor.width, 0)), NSUInteger(std::max(m_Scissor.height, 0))});
 }

@@ -6,9 +6,9 @@
 // the pass opens at the next draw, drawn clear, flush or present. Device thread only.
 
 #include "Metal/Metal.h"
-#include "Runtime/Math/Color.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/utilities/GfxDeviceStateCache.h"
+#include "Runtime/Math/Color.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // supplies the texture. Two static records stand for the back buffer: each stands for (aliases) the display
 // surface the shell hands over at the start of a frame. External surfaces wrap textures the shell made.
 
-#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Metal/MTLTypes.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 
 #include <cstdint>
 

@@ -107,8 +107,8 @@ void GfxDeviceWorker::Run(ThreadedStreamBuffer& stream)
     uint32_t count = 0;
     for (;;)
     {
-        const int end = autoreleasePools ? RunInAutoreleasePool(this, &GfxDeviceWorker::RunCommand, stream)
-                                         : RunCommand(stream);
+        const int end =
+            autoreleasePools ? RunInAutoreleasePool(this, &GfxDeviceWorker::RunCommand, stream) : RunCommand(stream);
         // Consumed space goes back to the writer in batches.
         if (++count == kReleaseEveryCommands || end != 0)
         {

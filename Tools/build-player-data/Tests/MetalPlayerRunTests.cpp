@@ -57,10 +57,10 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
         m_Folder.MakeFolder(folder);
     setenv("MTL_DEBUG_LAYER", "1", 1);
     int status = -1;
-    const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "100", "-documents",
-                    m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-                   status);
+    const std::string output = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "100",
+                                           "-documents", m_Folder.Path("Documents"), "-library",
+                                           m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+                                          status);
     unsetenv("MTL_DEBUG_LAYER");
     const std::string tail = output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
     ASSERT_EQ(0, status) << tail;

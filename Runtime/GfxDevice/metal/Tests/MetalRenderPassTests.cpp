@@ -191,8 +191,8 @@ TEST_F(MetalPassTest, StoreActionsFollowTheRule)
     {
         SCOPED_TRACE(testing::Message() << "store " << int(row.store) << " resolve " << row.hasResolve << " resolved "
                                         << row.resolved << " store-and-resolve " << row.storeAndResolve);
-        EXPECT_EQ(row.expected, ChooseMetalStoreAction(row.store, row.perUse, row.storage, row.hasResolve,
-                                                       row.resolved, row.storeAndResolve));
+        EXPECT_EQ(row.expected, ChooseMetalStoreAction(row.store, row.perUse, row.storage, row.hasResolve, row.resolved,
+                                                       row.storeAndResolve));
     }
 }
 
@@ -241,7 +241,8 @@ TEST_F(MetalPassTest, DeferredStoreActionsAreSetWhenThePassEnds)
     Device().FlushCommands();
     const std::vector<std::string> expected = {"setColorStoreAction:atIndex:", "endEncoding"};
     EXPECT_EQ(expected, MTLRecorder::Selectors());
-    EXPECT_EQ(int64_t(MTLStoreActionStore), MTLRecorder::CallsTo("setColorStoreAction:atIndex:")[0].arguments[0].integer);
+    EXPECT_EQ(int64_t(MTLStoreActionStore),
+              MTLRecorder::CallsTo("setColorStoreAction:atIndex:")[0].arguments[0].integer);
 }
 
 TEST_F(MetalPassTest, EveryEncoderWaitsForTheFenceItsPredecessorUpdated)
@@ -249,8 +250,8 @@ TEST_F(MetalPassTest, EveryEncoderWaitsForTheFenceItsPredecessorUpdated)
     RenderSurfaceMetal* first = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 4, 4);
     RenderSurfaceMetal* second = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 4, 4);
     ASSERT_TRUE(GetGraphicsCaps().metal.hasFences);
-    MetalRecording recording(
-        MTLRecorder::Selectors({"updateFence:afterStages:", "waitForFence:beforeStages:", "updateFence:", "waitForFence:"}));
+    MetalRecording recording(MTLRecorder::Selectors(
+        {"updateFence:afterStages:", "waitForFence:beforeStages:", "updateFence:", "waitForFence:"}));
     Device().SetRenderTargets(MetalDeviceTestEnv::Targets(first));
     Context().EnsureRenderEncoder();
     Device().SetRenderTargets(MetalDeviceTestEnv::Targets(second));
