@@ -232,17 +232,25 @@ TEST_F(MetalSurfaceTest, TheDrawableIsPresentedAfterOneFrameOfTheTargetRate)
     }
 }
 
-TEST_F(MetalSurfaceTest, OnlyAFrameThatRendersIntoTheBackBufferAcquiresADrawable)
+void PresentMainDisplay()
+{
+    PresentMTL(ZorvaGetMainDisplaySurfaceMTL());
+}
+
+TEST_F(MetalSurfaceTest, OnlyAFrameThatRendersIntoTheBackBufferAcquiresADrawableAndItsLastCommandBufferPresentsIt)
 {
     m_Main->recreateSurface(Params(750, 1334, 1));
     ZorvaDisplaySurfaceMTL* surface = Surface();
     m_Env->SetDisplaySurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+    m_Env->SetPresentAction(&PresentMainDisplay);
+    SetTargetFrameRate(60);
     RenderSurfaceMetal* offscreen = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 4, 4);
     GfxDevice& device = m_Env->gfx();
     for (const bool backBuffer : {false, true})
     {
         SCOPED_TRACE(backBuffer ? "into the back buffer" : "off screen only");
-        MetalRecording recording(MTLRecorder::Selectors({"nextDrawable"}));
+        MetalRecording recording(
+            MTLRecorder::Selectors({"nextDrawable", "presentDrawable:afterMinimumDuration:", "commit"}));
         StartFrameRenderingMTL(surface);
         device.BeginFrame();
         if (!backBuffer)
@@ -251,6 +259,19 @@ TEST_F(MetalSurfaceTest, OnlyAFrameThatRendersIntoTheBackBufferAcquiresADrawable
         device.EndFrame();
         device.PresentFrame();
         EXPECT_EQ(backBuffer ? 1u : 0u, MTLRecorder::CallsTo("nextDrawable").size());
+        const std::vector<MTLRecordedCall> presents = MTLRecorder::CallsTo("presentDrawable:afterMinimumDuration:");
+        const std::vector<MTLRecordedCall> commits = MTLRecorder::CallsTo("commit");
+        ASSERT_FALSE(commits.empty());
+        if (backBuffer)
+        {
+            // The present travels in the frame's last command buffer, committed after it.
+            ASSERT_EQ(1u, presents.size());
+            EXPECT_EQ(commits.back().receiver, presents[0].receiver);
+            EXPECT_LT(presents[0].serial, commits.back().serial);
+            EXPECT_DOUBLE_EQ(1.0 / 60.0, presents[0].arguments[1].number);
+        }
+        else
+            EXPECT_TRUE(presents.empty());
         EndFrameRenderingMTL(surface);
     }
 }

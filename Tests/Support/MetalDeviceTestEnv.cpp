@@ -26,7 +26,7 @@ MetalDeviceTestEnv::MetalDeviceTestEnv(const MTLDeviceFacts& facts, const char* 
     shell.metalMainDisplaySurfaces = &Surfaces;
     shell.metalCommandQueue = nullptr; // the device renders through a queue of its own
     SetPlatformShell(shell);
-    ios::DeviceFacts deviceFacts = ios::GetDeviceFacts();
+    ios::DeviceFacts deviceFacts = m_DeviceFacts = ios::GetDeviceFacts();
     deviceFacts.systemVersion = systemVersion;
     ios::SetDeviceFacts(deviceFacts);
     LoadMetalClassTable(ios::BundleWithPath(kMTLFrameworkPath));
@@ -41,6 +41,7 @@ MetalDeviceTestEnv::~MetalDeviceTestEnv()
     SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
     DeleteObjectAndUnregister(m_Settings);
     GetGraphicsCaps() = GraphicsCaps();
+    ios::SetDeviceFacts(m_DeviceFacts);
     s_Current = nullptr;
 }
 

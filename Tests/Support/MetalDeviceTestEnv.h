@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Tests/Support/MetalTestDevice.h"
+#include "iOS/Device.h"
 
 #include <array>
 #include <memory>
@@ -68,6 +69,7 @@ private:
     static bool Surfaces(RenderSurfaceBase*& color, RenderSurfaceBase*& depth);
 
     PlatformShell m_Shell;
+    ios::DeviceFacts m_DeviceFacts;
     MetalTestDevice m_Layer;
     PlayerSettings* m_Settings = nullptr;
     std::unique_ptr<GfxDeviceMetal> m_Device;

@@ -65,7 +65,10 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device) : GfxDeviceMetalBase(device)
 GfxDeviceMetal::~GfxDeviceMetal()
 {
     SendGfxDeviceEvent(kGfxRendererMetal, kGfxDeviceEventShutdown);
-    // The displays let go of the surfaces the device made for them while the device still exists.
+    // The last work runs while the surfaces it uses exist; then the back buffer stands for nothing, and the
+    // displays let go of the surfaces the device made for them while the device still exists.
+    FlushAndCommit(MetalCommandContext::kWaitCompleted);
+    RenderSurfaceMetalOps::AliasBackBufferRecords(nullptr, nullptr);
     ShellReleaseGraphicsContexts();
 }
 

@@ -68,7 +68,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MTLDevice* device)
 GfxDeviceMetalBase::~GfxDeviceMetalBase()
 {
     // Nothing may still run on the frame's memory.
-    m_Context.EndCurrentRenderPass(true);
+    m_Context.EndRenderEncoder();
     m_Context.CommitCommandBuffer(MetalCommandContext::kWaitCompleted);
     if (m_DepthStencilStates)
         m_DepthStencilStates->Clear();
