@@ -564,19 +564,22 @@ void GfxDeviceMetalBase::GrabIntoRenderTexture(RenderSurfaceBase*, const RectInt
 
 void GfxDeviceMetalBase::SetRenderTargets(const RenderTargetSetup& setup)
 {
-    if (GetSinglePassStereo() != kSinglePassStereoNone && m_StereoSupport.IsStereoActive())
-        m_StereoSupport.SetMode(GetSinglePassStereo());
     if (!m_Context.HasSameTargets(setup))
     {
         ++m_Stats.GetDrawStats().renderTargetChanges;
         m_Context.SetRenderTargetsImpl(setup, nullptr, nullptr, nullptr);
         SplitCommandBuffer();
-        return;
     }
-    // The same targets: a pending pass opens now, and the new actions apply to the next pass.
-    if (m_Context.IsPassPending())
-        m_Context.EnsureRenderEncoder();
-    m_Context.CopySetup(setup);
+    else
+    {
+        // The same targets: a pending pass opens now, and the new actions apply to the next pass.
+        if (m_Context.IsPassPending())
+            m_Context.EnsureRenderEncoder();
+        m_Context.CopySetup(setup);
+    }
+    // Told after the change: new targets reset the viewport to their size, which would drop the eye's viewport.
+    if (const int32_t mode = GetSinglePassStereo(); mode != kSinglePassStereoNone)
+        m_StereoSupport.SetMode(mode);
 }
 
 void GfxDeviceMetalBase::BeginRenderPass(const RenderPassSetup& pass)

@@ -323,6 +323,30 @@ TEST_F(MetalPassTest, AViewportPastTheTopOfAFlippedSurfaceHasNoNegativeYOrHeight
     Device().PresentFrame();
 }
 
+TEST_F(MetalPassTest, SideBySideStereoKeepsTheLeftEyesViewportAcrossATargetChange)
+{
+    RenderSurfaceMetal* first = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 64, 32);
+    RenderSurfaceMetal* second = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 64, 32);
+    Device().BeginFrame();
+    StereoSupport& stereo = Device().GetStereoSupport();
+    stereo.SetStereoActive(true);
+    Device().SetSinglePassStereo(kSinglePassStereoSideBySide);
+    stereo.SetEyeViewport(kStereoscopicEyeLeft, RectInt(0, 0, 32, 32), true);
+    stereo.SetEyeViewport(kStereoscopicEyeRight, RectInt(32, 0, 32, 32), true);
+    for (RenderSurfaceMetal* surface : {first, first, second})
+    {
+        Device().SetRenderTargets(MetalDeviceTestEnv::Targets(surface));
+        EXPECT_EQ(RectInt(0, 0, 32, 32), Context().GetViewportRect());
+        EXPECT_EQ(kStereoscopicEyeLeft, stereo.GetCurrentEye());
+    }
+    // Leaving the mode gives the target its whole viewport back.
+    Device().SetSinglePassStereo(kSinglePassStereoNone);
+    Device().SetRenderTargets(MetalDeviceTestEnv::Targets(first));
+    EXPECT_EQ(RectInt(0, 0, 64, 32), Context().GetViewportRect());
+    stereo.SetStereoActive(false);
+    Device().PresentFrame();
+}
+
 TEST_F(MetalPassTest, SubPassMapsAreTheIdentityOutsidePassesAndThePlainIndicesInside)
 {
     RenderSurfaceMetal* first = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 4, 4);
