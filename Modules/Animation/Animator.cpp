@@ -498,6 +498,7 @@ void Animator::BuildControllerBindings()
                                                 m_AllowConstantClipSamplingOptimization, m_Allocator);
     if (data.bindings == nullptr)
         return;
+    BuildTransformWrites(*data.bindings, m_TransformWrites);
     ++m_BindingGeneration;
     m_Initialized = true;
 }
@@ -638,6 +639,7 @@ void Animator::ResetBindings()
     ClearClipList();
     ControllerDataSet& data = m_ControllerDataSet;
     DestroyControllerBindings(data.bindings, m_Allocator);
+    m_TransformWrites.clear();
     if (data.setOwned)
         DestroyAnimationSetBindings(data.set, m_Allocator);
     data = ControllerDataSet();
@@ -704,7 +706,7 @@ void Animator::CollectControllerPlayables()
             source->CollectControllerPlayables(found);
     }
     for (AnimationPlayable* playable : found)
-        if (AnimatorControllerPlayable* controller = dynamic_cast<AnimatorControllerPlayable*>(playable))
+        if (AnimatorControllerPlayable* controller = AnimationPlayableAs<AnimatorControllerPlayable>(playable))
         {
             m_ControllerPlayables.push_back(controller);
             if (controller->GetLayerCount() > m_MaxLayerCount)
@@ -719,7 +721,7 @@ void Animator::OnOutputEvaluate(AnimationPlayableOutput& output)
     AnimationPlayable* source = output.ResolveSource();
     if (source == nullptr)
         return;
-    if (TreeTopologyChanged(*source))
+    if (output.SourceTopologyChanged(*source))
     {
         if (m_Initialized)
         {
@@ -770,7 +772,8 @@ void Animator::RestoreDefaultValues()
     const SkeletonTransformBindings& skeleton = *m_AvatarDataSet.skeleton;
     if (avatar != nullptr && !avatar->m_Human.IsNull() && skeleton.nodeCount > 0 && skeleton.defaultPose != nullptr)
         WritePoseToSkeletonTransforms(skeleton, *skeleton.defaultPose, 1, 0);
-    WriteTransformBindings(*bindings, defaults, m_ApplyRootMotion ? m_GameObject->GetTransformPtr() : nullptr, 0);
+    WriteTransformBindings(*bindings, m_TransformWrites, defaults,
+                           m_ApplyRootMotion ? m_GameObject->GetTransformPtr() : nullptr, 0);
     m_InternalBits &= ~uint32_t(kWriting);
 }
 

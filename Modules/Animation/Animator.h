@@ -9,6 +9,7 @@
 
 #include "Modules/Animation/AnimationStreamHandles.h"
 #include "Modules/Animation/AvatarPlayback.h"
+#include "Modules/Animation/ControllerBindings.h"
 #include "Modules/Animation/Director/AnimationPlayable.h"
 #include "Modules/Animation/Director/AnimationPlayableOutput.h"
 #include "Modules/Animation/kestrane/memory/HeapAllocator.h"
@@ -331,6 +332,8 @@ private:
     HPlayable m_ControllerPlayableHandle{};
     AvatarDataSet m_AvatarDataSet;
     ControllerDataSet m_ControllerDataSet;
+    // The binding's transform curves grouped by target, made with the binding.
+    dynamic_array<TransformWrite> m_TransformWrites{kMemAnimation};
     EvalConstant m_EvalConstant;
     int32_t m_EvalConstantGeneration = 1;
     EvalInput m_EvalInput;

@@ -35,7 +35,7 @@ AnimatorJob* FindRecord(std::vector<AnimatorJob>& records, const Animator& anima
 void AddOutput(AnimatorJob& record, const AnimatorJobOutput& entry, bool own)
 {
     if (own)
-        record.outputs.insert(record.outputs.begin(), entry);
+        record.outputs.push_front(entry);
     else
         record.outputs.push_back(entry);
 }
@@ -112,6 +112,12 @@ AnimationPlayable* AnimatorJobOutput::Resolve() const
                : nullptr;
 }
 
+Animator* AnimatorOfTarget(AnimationOutputTarget* target)
+{
+    Object* object = target != nullptr ? target->GetTargetObject() : nullptr;
+    return object != nullptr && object->Is<Animator>() ? static_cast<Animator*>(object) : nullptr;
+}
+
 bool AnimatorJob::IsLive() const
 {
     if (Object::IDToPointer(animatorID) != animator || animator == nullptr)
@@ -144,6 +150,11 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
 {
     using namespace animatorjobs;
     jobs.records.reserve(outputs.size());
+    if (pass == AnimatorPass::kRootMotion)
+    {
+        jobs.fireEvents.reserve(outputs.size());
+        jobs.hasBehaviours.reserve(outputs.size());
+    }
     for (PlayableOutput* base : outputs)
     {
         AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(base);
@@ -151,7 +162,7 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
         AnimationOutputTarget* target = output.GetTarget();
         if (source == nullptr || target == nullptr)
             continue;
-        Animator* animator = dynamic_cast<Animator*>(target);
+        Animator* animator = AnimatorOfTarget(target);
         if (animator == nullptr || (!animator->GetEnabled() && !forced) || !animator->Prepare())
             continue;
         // The graph's frame may have changed the tree below the output (a state machine entering a state).

@@ -13,6 +13,7 @@
 
 class Animator;
 class AnimationPlayable;
+class AnimationOutputTarget;
 class AnimationPlayableOutput;
 struct AvatarDataSet;
 struct ControllerDataSet;
@@ -38,6 +39,38 @@ struct AnimatorJobOutput
     AnimationPlayable* Resolve() const;
 };
 
+// The outputs of one record, in evaluation order. Nearly every record has one: it is kept inline, so that
+// gathering a frame's records allocates nothing per record.
+class AnimatorJobOutputs
+{
+public:
+    size_t size() const { return m_Count; }
+    bool empty() const { return m_Count == 0; }
+    const AnimatorJobOutput* begin() const { return m_Count <= 1 ? &m_First : m_More.data(); }
+    const AnimatorJobOutput* end() const { return begin() + m_Count; }
+    const AnimatorJobOutput& operator[](size_t index) const { return begin()[index]; }
+    void push_back(const AnimatorJobOutput& output) { Insert(m_Count, output); }
+    void push_front(const AnimatorJobOutput& output) { Insert(0, output); }
+
+private:
+    void Insert(size_t index, const AnimatorJobOutput& output)
+    {
+        if (m_Count == 0)
+            m_First = output;
+        else
+        {
+            if (m_Count == 1)
+                m_More.assign(1, m_First);
+            m_More.insert(m_More.begin() + std::ptrdiff_t(index), output);
+        }
+        ++m_Count;
+    }
+
+    AnimatorJobOutput m_First{};
+    std::vector<AnimatorJobOutput> m_More;
+    size_t m_Count = 0;
+};
+
 struct AnimatorJob
 {
     TransformAccess transform = TransformAccess::Null();
@@ -45,7 +78,7 @@ struct AnimatorJob
     uint64_t extraChangeBits = 0;
     Animator* animator = nullptr;
     int32_t animatorID = 0;
-    std::vector<AnimatorJobOutput> outputs;
+    AnimatorJobOutputs outputs;
     AvatarDataSet* avatar = nullptr;
     ControllerDataSet* controller = nullptr;
     const EvalConstant* constant = nullptr;
@@ -76,6 +109,9 @@ struct AnimatorJobs
     std::vector<AnimatorWriteGroup> groups;
     std::vector<AnimatorWriteGroup> humanoidGroups;
 };
+
+// The output target's Animator; null for a target of another kind.
+Animator* AnimatorOfTarget(AnimationOutputTarget* target);
 
 // Sorts the records by hierarchy and puts those sharing one into a group.
 void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups);

@@ -10,8 +10,10 @@
 #include "Modules/Animation/kestrane/clip/ClipValues.h"
 #include "Modules/Animation/kestrane/memory/InPlaceAllocator.h"
 #include "Modules/Animation/kestrane/skeleton/Skeleton.h"
+#include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/CRC32.h"
 
@@ -70,6 +72,76 @@ template <class F> void ForEachTransformCurve(const ControllerBindings& bindings
             visit(kind, slot, *transform);
     }
 }
+
+// Writes the values of one transform into its hierarchy block straight, as the Transform's local setters with
+// extra change kinds do (none queues the hierarchy), the block looked up once; the change marks of its values
+// are set on it and its descendants in one walk when the writer goes.
+class TransformBlockWriter
+{
+public:
+    TransformBlockWriter(Transform& transform, uint64_t extraChanges) : m_Extra(extraChanges)
+    {
+        const TransformAccess access = transform.GetTransformAccess();
+        m_Hierarchy = access.hierarchy;
+        m_Index = access.index;
+    }
+    ~TransformBlockWriter()
+    {
+        if (m_Self != 0)
+            MarkSelfAndDescendants(*m_Hierarchy, m_Index, m_Self, m_Below);
+    }
+    TransformBlockWriter(const TransformBlockWriter&) = delete;
+    TransformBlockWriter& operator=(const TransformBlockWriter&) = delete;
+
+    void Position(const Vector3f& position)
+    {
+        TransformTRS& trs = m_Hierarchy->localTRS[m_Index];
+        const bool changed = !(trs.t == position);
+        trs.t = position;
+        if (changed)
+            Mark(m_Hierarchy->systemOwnChangeMask | m_Hierarchy->systemTranslationMask,
+                 m_Hierarchy->systemTranslationMask);
+    }
+
+    void Rotation(const Quaternionf& rotation)
+    {
+        TransformTRS& trs = m_Hierarchy->localTRS[m_Index];
+        // Normalised as the setter does.
+        const float n = rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
+                        rotation.w * rotation.w;
+        const Quaternionf q = n > 1e-30f ? rotation * (1.0f / std::sqrt(n)) : Quaternionf::identity();
+        const bool changed = !(trs.q == q);
+        trs.q = q;
+        if (changed)
+            Mark(m_Hierarchy->systemOwnChangeMask | m_Hierarchy->systemRotationMask,
+                 m_Hierarchy->systemTranslationMask | m_Hierarchy->systemRotationMask);
+    }
+
+    void Scale(const Vector3f& scale)
+    {
+        TransformTRS& trs = m_Hierarchy->localTRS[m_Index];
+        const bool changed = !(trs.s == scale);
+        trs.s = scale;
+        if (!changed)
+            return;
+        m_Hierarchy->transformType[m_Index] = TransformHierarchy::ComputeTransformType(scale);
+        Mark(m_Hierarchy->systemOwnChangeMask | m_Hierarchy->systemScaleMask,
+             m_Hierarchy->systemTranslationMask | m_Hierarchy->systemRotationMask | m_Hierarchy->systemScaleMask);
+    }
+
+private:
+    void Mark(uint64_t self, uint64_t below)
+    {
+        m_Self |= self | m_Extra;
+        m_Below |= below | m_Extra;
+    }
+
+    uint64_t m_Extra;
+    TransformHierarchy* m_Hierarchy = nullptr;
+    uint32_t m_Index = 0;
+    uint64_t m_Self = 0;
+    uint64_t m_Below = 0;
+};
 
 int32_t FirstEntryWithHash(const dynamic_array<TransformPathEntry>& paths, uint32_t hash)
 {
@@ -710,6 +782,63 @@ void WriteTransformBindings(const ControllerBindings& bindings, const kestrane::
         else if (kind == kScaleKind && slot < values.m_ScaleCount)
             transform.SetLocalScaleWithExtraKinds(ToVector(values.m_ScaleValues[slot]), extraChanges);
     });
+}
+
+void BuildTransformWrites(const ControllerBindings& bindings, dynamic_array<TransformWrite>& writes)
+{
+    using namespace controllerbindings;
+    writes.clear();
+    core::hash_map<const Object*, uint32_t> entryOf(kMemTempAlloc);
+    uint32_t counters[3] = {0, 0, 0};
+    for (uint64_t i = 0; i < bindings.transformCount; ++i)
+    {
+        const BoundCurve& curve = bindings.transformCurves[i];
+        const ValueKind kind = KindOf(curve.bindType);
+        if (kind == kNoKind)
+            continue;
+        const int32_t slot = int32_t(counters[kind]++);
+        if (curve.targetObject == nullptr)
+            continue;
+        auto found = entryOf.find(curve.targetObject);
+        if (found == entryOf.end())
+        {
+            found = entryOf.insert(std::make_pair(static_cast<const Object*>(curve.targetObject), uint32_t(writes.size()))).first;
+            writes.push_back(TransformWrite{uint32_t(i), {-1, -1, -1}});
+        }
+        int32_t& target = writes[found->second].slots[kind];
+        if (target >= 0)
+        {
+            writes.clear();
+            return;
+        }
+        target = slot;
+    }
+}
+
+void WriteTransformBindings(const ControllerBindings& bindings, const dynamic_array<TransformWrite>& writes,
+                            const kestrane::ValueArray& values, const Transform* skip, uint64_t extraChanges)
+{
+    using namespace controllerbindings;
+    if (writes.empty())
+    {
+        WriteTransformBindings(bindings, values, skip, extraChanges);
+        return;
+    }
+    for (const TransformWrite& write : writes)
+    {
+        Transform* transform = write.curve < bindings.transformCount
+                                   ? static_cast<Transform*>(bindings.transformCurves[write.curve].targetObject)
+                                   : nullptr;
+        if (transform == nullptr || transform == skip)
+            continue;
+        TransformBlockWriter writer(*transform, extraChanges);
+        if (write.slots[kPositionKind] >= 0 && uint32_t(write.slots[kPositionKind]) < values.m_PositionCount)
+            writer.Position(ToVector(values.m_PositionValues[write.slots[kPositionKind]]));
+        if (write.slots[kRotationKind] >= 0 && uint32_t(write.slots[kRotationKind]) < values.m_QuaternionCount)
+            writer.Rotation(ToQuaternion(values.m_QuaternionValues[write.slots[kRotationKind]]));
+        if (write.slots[kScaleKind] >= 0 && uint32_t(write.slots[kScaleKind]) < values.m_ScaleCount)
+            writer.Scale(ToVector(values.m_ScaleValues[write.slots[kScaleKind]]));
+    }
 }
 
 bool WriteRootTransform(const ControllerBindings& bindings, const kestrane::ValueArray& values, Transform& root,
