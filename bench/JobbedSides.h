@@ -4,6 +4,7 @@
 // counts of the work it did, and the main prints every engine run's speed against the baseline's and fails
 // when a side's counts differ from the baseline's.
 
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "bench/BenchmarkMain.h"
 
@@ -49,6 +50,35 @@ public:
 
     int Count() const { return JobQueueExists() ? GetJobQueue()->GetWorkerCount() : 0; }
 };
+
+// Runs body(i) for every i below count in the job system's ranges, as the engine's record jobs split their
+// records (one range after another without a job system), and waits for them.
+template <class Body> void ForEachInRanges(size_t count, const Body& body)
+{
+    struct Data
+    {
+        JobRange ranges[kMaxJobRanges];
+        const Body* body;
+    } data;
+    data.body = &body;
+    const int ranges = ConfigureJobRanges(data.ranges, count, 1);
+    const auto run = [](void* userData, unsigned index)
+    {
+        const Data& d = *static_cast<const Data*>(userData);
+        for (size_t i = d.ranges[index].startIndex; i < d.ranges[index].startIndex + d.ranges[index].count; ++i)
+            (*d.body)(i);
+    };
+    if (!JobQueueExists())
+    {
+        for (int r = 0; r < ranges; ++r)
+            run(&data, unsigned(r));
+        return;
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, run, &data, unsigned(ranges), nullptr, kJobQueueKickNow);
+    if (!fence.IsEmpty())
+        CompleteFence(fence);
+}
 
 using Counts = std::vector<std::pair<std::string, double>>;
 
@@ -109,10 +139,17 @@ public:
     void PrintRatios(const char* baseline, const char* candidate) const
     {
         const auto realTime = [](const std::string& name) { return name.find("/real_time") != std::string::npos; };
+        // A baseline that takes workers too is matched with the candidate run of the same count.
+        const auto workers = [](const std::string& name)
+        {
+            const size_t at = name.find("/workers:");
+            return at == std::string::npos ? std::string() : name.substr(at, name.find('/', at + 1) - at);
+        };
         for (const auto& [base, baseRate] : m_Rates)
             if (base.rfind(baseline, 0) == 0 && baseRate > 0.0)
                 for (const auto& [name, rate] : m_Rates)
-                    if (name.rfind(candidate, 0) == 0 && realTime(name) == realTime(base))
+                    if (name.rfind(candidate, 0) == 0 && realTime(name) == realTime(base) &&
+                        (workers(base).empty() || workers(base) == workers(name)))
                         std::printf("ratio: %s runs %.3gx the items per second of %s\n", name.c_str(),
                                     rate / baseRate, base.c_str());
     }

@@ -110,6 +110,7 @@ void ComputeBlendWeights(AnimationState* const* states, const bool* opensGroup, 
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Animations(kMemAnimation), m_States(kMemAnimation), m_Queue(kMemAnimation),
       m_BoundCurves(kMemAnimation), m_CurveMasks(kMemAnimation), m_AffectedTransforms(kMemAnimation),
+      m_WatchedTargets(kMemAnimation),
       m_CullingRenderers(kMemAnimation), m_SyncedLayers(kMemAnimation), m_OwnedObjects(kMemAnimation),
       m_ManagerNode(this)
 {
@@ -118,6 +119,7 @@ Animation::Animation(MemLabelId label, ObjectCreationMode mode)
 Animation::~Animation()
 {
     m_ManagerNode.RemoveFromList();
+    ReleaseBoundTargets();
     ClearCullingRenderers();
     DestroyStates();
 }
@@ -547,6 +549,7 @@ void Animation::UpdateAnimation(double time)
 
 void Animation::ClearBindings()
 {
+    ReleaseBoundTargets();
     m_BoundCurves.clear();
     m_CurveMasks.clear();
     m_AffectedTransforms.clear();
@@ -557,12 +560,8 @@ void Animation::ClearBindings()
 
 void Animation::RebindIfNeeded()
 {
-    for (const LegacyBoundCurve& bound : m_BoundCurves)
-        if (bound.bindType != kUnbound && Object::IDToPointer(bound.targetInstanceID) != bound.targetObject)
-        {
-            ClearBindings();
-            break;
-        }
+    if (m_BoundTargetLost)
+        ClearBindings();
     Transform* root = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
     GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache();
     if ((m_DirtyFlags & AnimationState::kRebindDirty) != 0 && root != nullptr && cache != nullptr)
@@ -619,6 +618,7 @@ void Animation::RebindIfNeeded()
             state->SetOwnedCurves(std::move(table));
         }
         m_CurveMasks.resize_initialized(m_BoundCurves.size(), 0);
+        WatchBoundTargets();
         m_DirtyFlags &= ~AnimationState::kRebindDirty;
         m_ActiveStateCount = 0;
     }
@@ -970,6 +970,39 @@ void Animation::RecomputeVisibility()
     // Back in a list: it catches up to the game time at once.
     if (!wasListed && m_ManagerNode.IsInList())
         UpdateAnimation(GameTimeNow());
+}
+
+void Animation::WatchBoundTargets()
+{
+    for (const LegacyBoundCurve& bound : m_BoundCurves)
+    {
+        Object* target = bound.bindType != kUnbound ? bound.targetObject : nullptr;
+        if (target == nullptr || Object::HasEvent(target, &Animation::OnBoundTargetEvent, this))
+            continue;
+        Object::AddEvent(target, &Animation::OnBoundTargetEvent, this);
+        m_WatchedTargets.push_back(target);
+    }
+}
+
+void Animation::ReleaseBoundTargets()
+{
+    for (Object* target : m_WatchedTargets)
+        if (target != nullptr)
+            Object::RemoveEvent(target, &Animation::OnBoundTargetEvent, this);
+    m_WatchedTargets.clear();
+    m_BoundTargetLost = false;
+}
+
+void Animation::OnBoundTargetEvent(void* userData, Object* sender, int eventKind)
+{
+    if (eventKind != kObjectWillDestroyEvent)
+        return;
+    Animation& animation = *static_cast<Animation*>(userData);
+    animation.m_BoundTargetLost = true;
+    for (Object*& target : animation.m_WatchedTargets)
+        if (target == sender)
+            target = nullptr;
+    Object::RemoveEvent(sender, &Animation::OnBoundTargetEvent, userData);
 }
 
 void Animation::OnRendererEvent(void* userData, Object* sender, int eventKind)

@@ -36,8 +36,6 @@ struct ConstraintWorkItem
     IConstraint* constraint;
 };
 
-typedef core::hash_set<IConstraint*> ConstraintSet;
-
 // The component's class derives from IConstraint, it is active and has sources; its enabled flag does not count.
 IConstraint* AsEvaluable(Object* object)
 {
@@ -66,9 +64,12 @@ int32_t CountBelow(const Transform& transform)
 }
 
 // Every constraint on the game object of a resolving source of `constraint` or on an ancestor of it, and
-// theirs in turn; each constraint enters the set once, so its sources are followed once.
-void GatherDependencies(IConstraint& constraint, ConstraintSet& dependencies, dynamic_array<IConstraint*>& pending)
+// theirs in turn; each constraint enters the list once (the mark tells it is in), so its sources are
+// followed once.
+void GatherDependencies(IConstraint& constraint, uint64_t mark, dynamic_array<IConstraint*>& dependencies,
+                        dynamic_array<IConstraint*>& pending)
 {
+    dependencies.clear();
     pending.clear();
     pending.push_back(&constraint);
     while (!pending.empty())
@@ -82,9 +83,12 @@ void GatherDependencies(IConstraint& constraint, ConstraintSet& dependencies, dy
                 if (go == nullptr || !go->IsActive())
                     continue;
                 for (const ComponentPair& pair : go->GetComponentContainer())
-                    if (IConstraint* found = AsEvaluable(pair.component))
-                        if (dependencies.insert(found).second)
-                            pending.push_back(found);
+                    if (IConstraint* found = AsEvaluable(pair.component); found != nullptr && found->m_GatherMark != mark)
+                    {
+                        found->m_GatherMark = mark;
+                        dependencies.push_back(found);
+                        pending.push_back(found);
+                    }
             }
     }
 }
@@ -100,20 +104,20 @@ bool Differs(const Quaternionf& a, const Quaternionf& b)
 }
 
 // Tested in this order; each class matches one kind.
-bool SetupRecord(IConstraint& c, dynamic_array<ConstraintJobRecord, 16>& records)
+bool SetupRecord(IConstraint& c, ConstraintJobRecord& record)
 {
     if (c.Is<PositionConstraint>())
-        records.push_back(SetupPositionConstraintJob(static_cast<PositionConstraint&>(c)));
+        SetupPositionConstraintJob(static_cast<PositionConstraint&>(c), record);
     else if (c.Is<RotationConstraint>())
-        records.push_back(SetupRotationConstraintJob(static_cast<RotationConstraint&>(c)));
+        SetupRotationConstraintJob(static_cast<RotationConstraint&>(c), record);
     else if (c.Is<ScaleConstraint>())
-        records.push_back(SetupScaleConstraintJob(static_cast<ScaleConstraint&>(c)));
+        SetupScaleConstraintJob(static_cast<ScaleConstraint&>(c), record);
     else if (c.Is<AimConstraint>())
-        records.push_back(SetupAimConstraintJob(static_cast<AimConstraint&>(c)));
+        SetupAimConstraintJob(static_cast<AimConstraint&>(c), record);
     else if (c.Is<ParentConstraint>())
-        records.push_back(SetupParentConstraintJob(static_cast<ParentConstraint&>(c)));
+        SetupParentConstraintJob(static_cast<ParentConstraint&>(c), record);
     else if (c.Is<LookAtConstraint>())
-        records.push_back(SetupLookAtConstraintJob(static_cast<LookAtConstraint&>(c)));
+        SetupLookAtConstraintJob(static_cast<LookAtConstraint&>(c), record);
     else
         return false;
     return true;
@@ -217,23 +221,22 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
         snapshot[i] = items[i].depth;
     }
 
-    // Whatever a constraint depends on runs earlier: it gains the dependent's depth as it stood above.
-    core::hash_map<IConstraint*, size_t> itemOf(kMemTempAlloc);
-    itemOf.reserve(count);
+    // Whatever a constraint depends on runs earlier: it gains the dependent's depth as it stood above. The
+    // constraints collected in this pass carry their items.
+    const uint64_t pass = ++m_OrderPass;
     for (size_t i = 0; i < count; ++i)
-        itemOf.insert(items[i].constraint, i);
-    constraintmanager::ConstraintSet dependencies(kMemTempAlloc);
+    {
+        items[i].constraint->m_OrderPass = pass;
+        items[i].constraint->m_OrderItem = int32_t(i);
+    }
+    dynamic_array<IConstraint*> dependencies(kMemTempAlloc);
     dynamic_array<IConstraint*> pending(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
     {
-        dependencies.clear();
-        constraintmanager::GatherDependencies(*items[i].constraint, dependencies, pending);
+        constraintmanager::GatherDependencies(*items[i].constraint, ++m_GatherMark, dependencies, pending);
         for (IConstraint* c : dependencies)
-        {
-            auto found = itemOf.find(c);
-            if (found != itemOf.end())
-                items[found->second].depth += snapshot[i];
-        }
+            if (c->m_OrderPass == pass)
+                items[size_t(c->m_OrderItem)].depth += snapshot[i];
     }
 
     std::sort(items.begin(), items.end(),
@@ -254,20 +257,25 @@ void ConstraintManager::Update()
     CollectBatches(batches);
     for (const ConstraintBatch& batch : batches)
     {
-        dynamic_array<ConstraintJobRecord, 16> records(kMemDynamicArray);
-        records.reserve(batch.constraints.size());
+        // Records are set up in place: each keeps the room of its source arrays from the frames before.
+        size_t count = 0;
         for (IConstraint* constraint : batch.constraints)
-            constraintmanager::SetupRecord(*constraint, records);
-        dynamic_array<ConstraintJobResult> results(kMemDynamicArray);
-        results.resize_initialized(records.size(), ConstraintJobResult());
-        dynamic_array<int32_t> written(kMemDynamicArray);
-        written.resize_initialized(records.size(), 0);
-        if (records.empty())
+        {
+            if (count == m_Records.size())
+                m_Records.emplace_back(kMemAnimation);
+            if (constraintmanager::SetupRecord(*constraint, m_Records[count]))
+                ++count;
+        }
+        if (count == 0)
             continue;
+        m_Results.resize_uninitialized(count);
+        std::fill(m_Results.begin(), m_Results.end(), ConstraintJobResult());
+        m_Written.resize_uninitialized(count);
+        std::fill(m_Written.begin(), m_Written.end(), 0);
 
         JobRange ranges[kMaxJobRanges];
-        const int rangeCount = ConfigureJobRanges(ranges, records.size(), 1);
-        ConstraintJobData data{ranges, records.data(), results.data(), written.data()};
+        const int rangeCount = ConfigureJobRanges(ranges, count, 1);
+        ConstraintJobData data{ranges, m_Records.data(), m_Results.data(), m_Written.data()};
         if (JobQueueExists())
         {
             ScheduleJobForEach(m_Fence, &constraintmanager::EvaluateRange, &data, unsigned(rangeCount), nullptr,
@@ -282,7 +290,7 @@ void ConstraintManager::Update()
             for (int r = 0; r < rangeCount; ++r)
                 EvaluateConstraintsJob(&data, unsigned(r));
         }
-        for (size_t r = 0; r < records.size(); ++r)
-            WriteConstraintResult(records[r], results[r], written[r]);
+        for (size_t r = 0; r < count; ++r)
+            WriteConstraintResult(m_Records[r], m_Results[r], m_Written[r]);
     }
 }

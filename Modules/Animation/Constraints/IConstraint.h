@@ -73,6 +73,12 @@ public:
 
     BehaviourListNode& GetManagerNode() { return m_ManagerNode; }
 
+    // The manager's marks while it orders the constraints (main thread only): the pass in which the
+    // constraint was last collected and its item then, and the last dependency gathering that met it.
+    uint64_t m_OrderPass = 0;
+    int32_t m_OrderItem = -1;
+    uint64_t m_GatherMark = 0;
+
     // Local Euler angles in degrees, in the engine's rotation order.
     static Vector3f EulerDegrees(const Quaternionf& rotation);
 

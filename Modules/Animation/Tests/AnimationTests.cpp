@@ -324,6 +324,38 @@ TEST_F(LegacyAnimationTest, AChangedClipRebindsItsStatesAndADestroyedOneLeavesTh
     EXPECT_EQ(1u, animation.GetBoundCurves().size()) << "rebound without the destroyed clip's curves";
     EXPECT_FLOAT_EQ(4.0f, PanelX(animation));
 }
+TEST_F(LegacyAnimationTest, ADestroyedTargetDropsTheBindingsAndATargetOutlivesItsDestroyedPlayer)
+{
+    Animation& animation = Player({HoldClip("Move", 3, 2.0f, AnimationState::kWrapLoop)});
+    animation.PlayState(*animation.GetState("Move"), 0);
+    animation.UpdateAnimation(m_Start + 0.1);
+    ASSERT_EQ(1u, animation.GetBoundCurves().size());
+    Transform& root = *animation.GetGameObject().GetTransformPtr();
+    Transform* panel = Transform::FindRelativeTransformWithPath(root, "Panel", false);
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(static_cast<Object*>(panel), animation.GetBoundCurves()[0].targetObject);
+    DestroyGameObject(panel->GetGameObject());
+    animation.UpdateAnimation(m_Start + 0.2);
+    for (const LegacyBoundCurve& bound : animation.GetBoundCurves())
+    {
+        EXPECT_EQ(nullptr, bound.targetObject) << "the gone panel left nothing to bind";
+        EXPECT_EQ(uint32_t(kUnbound), bound.bindType);
+    }
+
+    // A player that goes first leaves its targets nothing to tell it.
+    Animation& second = Player({HoldClip("Slide", 5)});
+    second.PlayState(*second.GetState("Slide"), 0);
+    second.UpdateAnimation(m_Start + 0.1);
+    ASSERT_EQ(1u, second.GetBoundCurves().size());
+    GameObject& window = second.GetGameObject();
+    Transform* kept = Transform::FindRelativeTransformWithPath(*window.GetTransformPtr(), "Panel", false);
+    ASSERT_NE(nullptr, kept);
+    EXPECT_FLOAT_EQ(5.0f, kept->GetLocalPosition().x);
+    DestroyObjectHighLevel(&second);
+    DestroyGameObject(kept->GetGameObject());
+    EXPECT_EQ(nullptr, window.QueryComponent<Animation>());
+}
+
 TEST_F(LegacyAnimationTest, ReferenceCurvesSwapTheSpriteAndTheMaterialAtTheirKeys)
 {
     std::vector<Object*> assets;
