@@ -77,12 +77,17 @@ void RunRange(void* userData, unsigned index)
         data.step(data.records[i], data.userData);
 }
 
-void RunGroup(void* userData, unsigned index)
+// A range of whole write groups, each group's records one after another.
+void RunGroups(void* userData, unsigned index)
 {
     const RecordJobData& data = *static_cast<const RecordJobData*>(userData);
-    const AnimatorWriteGroup& group = data.groups[index];
-    for (size_t i = group.begin; i < group.begin + group.count; ++i)
-        data.step(data.records[i], data.userData);
+    const JobRange& range = data.ranges[index];
+    for (size_t g = range.startIndex; g < range.startIndex + range.count; ++g)
+    {
+        const AnimatorWriteGroup& group = data.groups[g];
+        for (size_t i = group.begin; i < group.begin + group.count; ++i)
+            data.step(data.records[i], data.userData);
+    }
 }
 
 void RunEach(JobForEachFunc function, RecordJobData& data, unsigned count)
@@ -320,6 +325,9 @@ void RunAnimatorWriteJobs(std::vector<AnimatorJob>& records, const std::vector<A
                           AnimatorRecordStep step, void* userData)
 {
     using namespace animatorjobs;
-    RecordJobData data{nullptr, records.data(), groups.data(), step, userData};
-    RunEach(&RunGroup, data, unsigned(groups.size()));
+    // Whole groups per job, as many jobs as the record jobs take: a hierarchy is still written by one job.
+    JobRange ranges[kMaxJobRanges];
+    const int count = ConfigureJobRanges(ranges, groups.size(), 1);
+    RecordJobData data{ranges, records.data(), groups.data(), step, userData};
+    RunEach(&RunGroups, data, unsigned(count));
 }

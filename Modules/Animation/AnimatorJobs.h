@@ -135,6 +135,6 @@ void PrepareEvalInputForPass(const EvalConstant& constant, bool rootMotionWanted
 // after another without a job system); the caller waits for it. Returns how many ranges ran.
 using AnimatorRecordStep = void (*)(AnimatorJob& record, void* userData);
 int RunAnimatorRecordJobs(std::vector<AnimatorJob>& records, AnimatorRecordStep step, void* userData);
-// One job per write group, each writing its records one after another.
+// Jobs of whole write groups, each writing its groups' records one after another.
 void RunAnimatorWriteJobs(std::vector<AnimatorJob>& records, const std::vector<AnimatorWriteGroup>& groups,
                           AnimatorRecordStep step, void* userData);

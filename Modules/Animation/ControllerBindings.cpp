@@ -87,7 +87,7 @@ public:
     }
     ~TransformBlockWriter()
     {
-        if (m_Self != 0)
+        if (m_Changed)
             MarkSelfAndDescendants(*m_Hierarchy, m_Index, m_Self, m_Below);
     }
     TransformBlockWriter(const TransformBlockWriter&) = delete;
@@ -129,9 +129,13 @@ public:
              m_Hierarchy->systemTranslationMask | m_Hierarchy->systemRotationMask | m_Hierarchy->systemScaleMask);
     }
 
+    // Whether any written value differs from the one it replaced.
+    bool Changed() const { return m_Changed; }
+
 private:
     void Mark(uint64_t self, uint64_t below)
     {
+        m_Changed = true;
         m_Self |= self | m_Extra;
         m_Below |= below | m_Extra;
     }
@@ -141,6 +145,7 @@ private:
     uint32_t m_Index = 0;
     uint64_t m_Self = 0;
     uint64_t m_Below = 0;
+    bool m_Changed = false;
 };
 
 int32_t FirstEntryWithHash(const dynamic_array<TransformPathEntry>& paths, uint32_t hash)
@@ -845,19 +850,15 @@ bool WriteRootTransform(const ControllerBindings& bindings, const kestrane::Valu
                         bool skipPositionAndRotation, uint64_t extraChanges)
 {
     using namespace controllerbindings;
-    const TransformAccess before = root.GetTransformAccess();
-    const TransformTRS previous = before.hierarchy->localTRS[before.index];
+    TransformBlockWriter writer(root, extraChanges);
     if (!skipPositionAndRotation)
     {
         if (bindings.rootPositionIndex >= 0 && uint32_t(bindings.rootPositionIndex) < values.m_PositionCount)
-            root.SetLocalPositionWithExtraKinds(ToVector(values.m_PositionValues[bindings.rootPositionIndex]), extraChanges);
+            writer.Position(ToVector(values.m_PositionValues[bindings.rootPositionIndex]));
         if (bindings.rootRotationIndex >= 0 && uint32_t(bindings.rootRotationIndex) < values.m_QuaternionCount)
-            root.SetLocalRotationWithExtraKinds(ToQuaternion(values.m_QuaternionValues[bindings.rootRotationIndex]),
-                                                extraChanges);
+            writer.Rotation(ToQuaternion(values.m_QuaternionValues[bindings.rootRotationIndex]));
     }
     if (bindings.rootScaleIndex >= 0 && uint32_t(bindings.rootScaleIndex) < values.m_ScaleCount)
-        root.SetLocalScaleWithExtraKinds(ToVector(values.m_ScaleValues[bindings.rootScaleIndex]), extraChanges);
-    const TransformAccess after = root.GetTransformAccess();
-    const TransformTRS& now = after.hierarchy->localTRS[after.index];
-    return !(previous.t == now.t) || !(previous.q == now.q) || !(previous.s == now.s);
+        writer.Scale(ToVector(values.m_ScaleValues[bindings.rootScaleIndex]));
+    return writer.Changed();
 }
