@@ -693,8 +693,40 @@ void Animator::RemoveBoundOutput(AnimationPlayableOutput& output)
     }
 }
 
+namespace
+{
+namespace animator
+{
+// What a collection of the controller playables depends on in the graph of one bound output.
+Animator::CollectedGraph CollectedGraphOf(const Animator::BoundOutput& entry)
+{
+    const PlayableGraph* graph = entry.output.IsValid() ? entry.target->GetGraph() : nullptr;
+    return Animator::CollectedGraph{entry.output.IsValid() ? entry.target : nullptr, graph,
+                                    graph != nullptr ? graph->GetTopologyVersion() : 0,
+                                    uint8_t(graph != nullptr ? graph->m_Flags & (kGraphHasCycle | kGraphCycleCheckDue) : 0)};
+}
+} // namespace animator
+} // namespace
+
+void Animator::CollectControllerPlayablesIfChanged()
+{
+    bool same = m_CollectedGraphs.size() == m_BoundOutputs.size();
+    for (size_t i = 0; same && i < m_BoundOutputs.size(); ++i)
+    {
+        const CollectedGraph now = animator::CollectedGraphOf(m_BoundOutputs[i]);
+        const CollectedGraph& then = m_CollectedGraphs[i];
+        same = now.output == then.output && now.graph == then.graph && now.topology == then.topology &&
+               now.cycleFlags == then.cycleFlags;
+    }
+    if (!same)
+        CollectControllerPlayables();
+}
+
 void Animator::CollectControllerPlayables()
 {
+    m_CollectedGraphs.clear();
+    for (const BoundOutput& entry : m_BoundOutputs)
+        m_CollectedGraphs.push_back(animator::CollectedGraphOf(entry));
     m_ControllerPlayables.clear();
     dynamic_array<AnimationPlayable*> found(kMemTempAlloc);
     for (const BoundOutput& entry : m_BoundOutputs)
@@ -738,7 +770,7 @@ void Animator::OnOutputEvaluate(AnimationPlayableOutput& output)
         if (source->m_SubtreeNeedsRebind)
             BindPlayables();
     }
-    CollectControllerPlayables();
+    CollectControllerPlayablesIfChanged();
 }
 
 void Animator::EvaluateAnimationOutput(AnimationPlayableOutput& output, int sourcePort)

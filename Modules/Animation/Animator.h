@@ -105,6 +105,14 @@ public:
         HPlayable source;
         int32_t sourcePort;
     };
+    // What a collection of the controller playables found a bound output's graph as.
+    struct CollectedGraph
+    {
+        const AnimationPlayableOutput* output;
+        const PlayableGraph* graph;
+        uint32_t topology;
+        uint8_t cycleFlags;
+    };
 
     Animator(MemLabelId label, ObjectCreationMode mode);
     ~Animator() override;
@@ -302,6 +310,8 @@ private:
     void BindPlayables();
     void CollectAnimatedRenderers();
     void CollectControllerPlayables();
+    // The same, skipped while no bound output's graph changed its topology since the last collection.
+    void CollectControllerPlayablesIfChanged();
     void RestoreDefaultValues();
     void ApplyCullingPlayState();
     void SetVisible(bool visible);
@@ -326,6 +336,8 @@ private:
     kestrane::memory::HeapAllocator m_Allocator;
     dynamic_array<BoundOutput> m_BoundOutputs;
     dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables;
+    // The bound outputs' graphs at the last collection of the controller playables.
+    dynamic_array<CollectedGraph> m_CollectedGraphs;
     int m_MaxLayerCount = 0;
     HPlayableGraph m_Graph{};
     HPlayableOutput m_Output{};

@@ -8,6 +8,7 @@
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Modules/Animation/kestrane/human/HumanPoseOps.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectRegistryRemovals.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
@@ -45,6 +46,7 @@ AnimatorJob MakeRecord(Animator& animator)
     AnimatorJob record;
     record.animator = &animator;
     record.animatorID = animator.GetInstanceID();
+    record.registryRemovals = GetObjectRegistryRemovalCount();
     if (Transform* transform =
             animator.GetGameObjectPtr() != nullptr ? animator.GetGameObjectPtr()->GetTransformPtr() : nullptr)
         record.transform = transform->GetTransformAccess();
@@ -123,9 +125,16 @@ Animator* AnimatorOfTarget(AnimationOutputTarget* target)
     return object != nullptr && object->Is<Animator>() ? static_cast<Animator*>(object) : nullptr;
 }
 
+bool AnimatorJob::AnimatorAlive() const
+{
+    if (animator == nullptr)
+        return false;
+    return GetObjectRegistryRemovalCount() == registryRemovals || Object::IDToPointer(animatorID) == animator;
+}
+
 bool AnimatorJob::IsLive() const
 {
-    if (Object::IDToPointer(animatorID) != animator || animator == nullptr)
+    if (!AnimatorAlive())
         return false;
     return avatar != nullptr && avatar->valid && controller != nullptr && controller->bindings != nullptr;
 }
@@ -133,9 +142,26 @@ bool AnimatorJob::IsLive() const
 void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups)
 {
     groups.clear();
-    std::sort(records.begin(), records.end(),
-              [](const AnimatorJob& a, const AnimatorJob& b)
-              { return std::less<const TransformHierarchy*>()(a.transform.hierarchy, b.transform.hierarchy); });
+    // The keys are sorted with their places and the records moved once: the same order as sorting the records
+    // themselves, which are large to swap.
+    std::vector<std::pair<const TransformHierarchy*, size_t>> keys(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        keys[i] = {records[i].transform.hierarchy, i};
+    std::sort(keys.begin(), keys.end(),
+              [](const std::pair<const TransformHierarchy*, size_t>& a,
+                 const std::pair<const TransformHierarchy*, size_t>& b)
+              { return std::less<const TransformHierarchy*>()(a.first, b.first); });
+    bool moved = false;
+    for (size_t i = 0; i < keys.size() && !moved; ++i)
+        moved = keys[i].second != i;
+    if (moved)
+    {
+        std::vector<AnimatorJob> sorted;
+        sorted.reserve(records.size());
+        for (const auto& key : keys)
+            sorted.push_back(std::move(records[key.second]));
+        records.swap(sorted);
+    }
     for (size_t i = 0; i < records.size(); ++i)
         if (groups.empty() || records[i].transform.hierarchy != records[i - 1].transform.hierarchy)
             groups.push_back(AnimatorWriteGroup{i, 1});

@@ -87,6 +87,12 @@ struct AnimatorJob
     dynamic_array<ClipEventSpan> events{kMemTempAlloc};
     bool rootMotionWanted = false;
 
+    // The object registry's removal count when the record was made for its live Animator: while it stands
+    // still, the Animator's ID still names it.
+    uint64_t registryRemovals = ~uint64_t(0);
+
+    // Whether the Animator is still the object of its ID.
+    bool AnimatorAlive() const;
     // Script callbacks between stages may rebuild or destroy the Animator: its avatar data and its bindings
     // must still be there.
     bool IsLive() const;

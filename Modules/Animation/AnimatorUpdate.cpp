@@ -49,7 +49,7 @@ private:
 
 bool Alive(const AnimatorJob& record)
 {
-    return record.animator != nullptr && Object::IDToPointer(record.animatorID) == record.animator;
+    return record.AnimatorAlive();
 }
 
 Vector3f ToVector(const kestrane::float4& v)
