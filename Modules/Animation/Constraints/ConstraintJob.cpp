@@ -82,7 +82,7 @@ void BeginRecord(ConstraintJobRecord& record, IConstraint& constraint, Constrain
     record.sourceRotationOffsets.reserve(sources.size());
     for (size_t i = 0; i < sources.size(); ++i)
     {
-        Transform* source = sources[i].sourceTransform;
+        Transform* source = constraint.ResolveSourceTransform(sources[i], i);
         if (source == nullptr)
             continue;
         record.sources.push_back(source->GetTransformAccess());

@@ -8,7 +8,6 @@
 #include "Modules/Animation/Constraints/RotationConstraint.h"
 #include "Modules/Animation/Constraints/ScaleConstraint.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Math/Simd/SimdMath.h"
@@ -76,8 +75,9 @@ void GatherDependencies(IConstraint& constraint, uint64_t mark, dynamic_array<IC
     {
         IConstraint* c = pending.back();
         pending.pop_back();
-        for (const ConstraintSource& source : c->GetSources())
-            for (Transform* t = source.sourceTransform; t != nullptr; t = t->GetParent())
+        const dynamic_array<ConstraintSource>& sources = c->GetSources();
+        for (size_t s = 0; s < sources.size(); ++s)
+            for (Transform* t = c->ResolveSourceTransform(sources[s], s); t != nullptr; t = t->GetParent())
             {
                 GameObject* go = t->GetGameObjectPtr();
                 if (go == nullptr || !go->IsActive())
@@ -202,11 +202,34 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
         return;
     const size_t count = items.size();
 
-    // On one game object the constraint linked last gets 1 and the one linked first the highest number.
+    // The constraints collected in this pass carry their items.
+    const uint64_t pass = ++m_OrderPass;
+    for (size_t i = 0; i < count; ++i)
     {
-        core::hash_map<GameObject*, int32_t> counters(kMemTempAlloc);
-        for (size_t i = count; i-- > 0;)
-            items[i].depth = ++counters[items[i].constraint->GetGameObjectPtr()];
+        items[i].constraint->m_OrderPass = pass;
+        items[i].constraint->m_OrderItem = int32_t(i);
+    }
+
+    // On one game object the constraint linked last gets 1 and the one linked first the highest number: one
+    // more than the collected constraints of its game object linked after it (those without one count as
+    // one game object).
+    int32_t withoutGameObject = 0;
+    for (size_t i = count; i-- > 0;)
+    {
+        GameObject* go = items[i].constraint->GetGameObjectPtr();
+        if (go == nullptr)
+        {
+            items[i].depth = ++withoutGameObject;
+            continue;
+        }
+        int32_t depth = 1;
+        for (const ComponentPair& pair : go->GetComponentContainer())
+            if (pair.component != nullptr && pair.component->Is<IConstraint>())
+            {
+                const IConstraint& other = *static_cast<const IConstraint*>(pair.component);
+                depth += other.m_OrderPass == pass && size_t(other.m_OrderItem) > i ? 1 : 0;
+            }
+        items[i].depth = depth;
     }
 
     // Below a constraint's game object: one level per constraint further down.
@@ -221,14 +244,7 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
         snapshot[i] = items[i].depth;
     }
 
-    // Whatever a constraint depends on runs earlier: it gains the dependent's depth as it stood above. The
-    // constraints collected in this pass carry their items.
-    const uint64_t pass = ++m_OrderPass;
-    for (size_t i = 0; i < count; ++i)
-    {
-        items[i].constraint->m_OrderPass = pass;
-        items[i].constraint->m_OrderItem = int32_t(i);
-    }
+    // Whatever a constraint depends on runs earlier: it gains the dependent's depth as it stood above.
     dynamic_array<IConstraint*> dependencies(kMemTempAlloc);
     dynamic_array<IConstraint*> pending(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
