@@ -1,6 +1,7 @@
 #include "Modules/Animation/Animation.h"
 
 #include "Modules/Animation/AnimationManager.h"
+#include "Modules/Animation/TransformBlockWriter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,7 +112,7 @@ void ComputeBlendWeights(AnimationState* const* states, const bool* opensGroup, 
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Animations(kMemAnimation), m_States(kMemAnimation), m_Queue(kMemAnimation),
       m_BoundCurves(kMemAnimation), m_CurveMasks(kMemAnimation), m_AffectedTransforms(kMemAnimation),
-      m_WatchedTargets(kMemAnimation),
+      m_WatchedTargets(kMemAnimation), m_SampleOrder(kMemAnimation),
       m_CullingRenderers(kMemAnimation), m_SyncedLayers(kMemAnimation), m_OwnedObjects(kMemAnimation),
       m_ManagerNode(this)
 {
@@ -550,6 +552,7 @@ void Animation::UpdateAnimation(double time)
 void Animation::ClearBindings()
 {
     ReleaseBoundTargets();
+    m_SampleOrder.clear();
     m_BoundCurves.clear();
     m_CurveMasks.clear();
     m_AffectedTransforms.clear();
@@ -619,6 +622,7 @@ void Animation::RebindIfNeeded()
         }
         m_CurveMasks.resize_initialized(m_BoundCurves.size(), 0);
         WatchBoundTargets();
+        OrderSampleByTarget();
         m_DirtyFlags &= ~AnimationState::kRebindDirty;
         m_ActiveStateCount = 0;
     }
@@ -636,13 +640,17 @@ void Animation::RebindIfNeeded()
     }
 }
 
-void Animation::WriteTransform(Transform& transform, uint32_t kind, const Vector3f& vector, const Quaternionf& rotation)
+uint64_t Animation::PhysicsChangeMask() const
 {
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
-    const uint64_t physicsMask =
-        m_AnimatePhysics && dispatch != nullptr
-            ? dispatch->GetChangeKindMask(TransformChangeDispatch::KindBit(TransformChangeDispatch::kAnimation))
-            : 0;
+    return m_AnimatePhysics && dispatch != nullptr
+               ? dispatch->GetChangeKindMask(TransformChangeDispatch::KindBit(TransformChangeDispatch::kAnimation))
+               : 0;
+}
+
+void Animation::WriteTransform(Transform& transform, uint32_t kind, const Vector3f& vector, const Quaternionf& rotation)
+{
+    const uint64_t physicsMask = PhysicsChangeMask();
     switch (kind)
     {
     case kBindTransformPosition:
@@ -660,7 +668,7 @@ void Animation::WriteTransform(Transform& transform, uint32_t kind, const Vector
 }
 
 void Animation::BlendCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights,
-                           Object*& lastTarget)
+                           Object*& lastTarget, TransformBlockWriter* writer)
 {
     // A copy: writing the active state can deactivate this component, which drops the bindings.
     const LegacyBoundCurve bound = m_BoundCurves[curve];
@@ -671,7 +679,12 @@ void Animation::BlendCurve(size_t curve, AnimationState* const* states, size_t c
         for (size_t k = 0; k < count; ++k)
             if (const void* c = states[k]->GetCurves()[curve])
                 sum = sum + static_cast<const AnimationCurveVec3*>(c)->Evaluate(states[k]->GetWrappedTime()) * weights[k];
-        WriteTransform(*static_cast<Transform*>(bound.targetObject), kind, sum, Quaternionf());
+        if (writer == nullptr)
+            WriteTransform(*static_cast<Transform*>(bound.targetObject), kind, sum, Quaternionf());
+        else if (kind == kBindTransformPosition)
+            writer->Position(sum);
+        else
+            writer->Scale(sum);
         return;
     }
     if (kind == kBindTransformRotation || kind == kBindTransformEuler)
@@ -685,8 +698,11 @@ void Animation::BlendCurve(size_t curve, AnimationState* const* states, size_t c
                     q = -q;
                 sum = sum + q * weights[k];
             }
-        WriteTransform(*static_cast<Transform*>(bound.targetObject), kind, Vector3f(0, 0, 0),
-                       NormalizedOrIdentity(sum));
+        if (writer == nullptr)
+            WriteTransform(*static_cast<Transform*>(bound.targetObject), kind, Vector3f(0, 0, 0),
+                           NormalizedOrIdentity(sum));
+        else
+            writer->Rotation(NormalizedOrIdentity(sum));
         return;
     }
     if (kind == kBindMaterialReference || kind == kBindSpriteReference)
@@ -792,11 +808,23 @@ void Animation::Sample()
         float weights[kMaxActiveStates];
         size_t count = 0;
         uint32_t previousMask = 0;
-        for (size_t c = 0; c < m_BoundCurves.size(); ++c)
+        // Grouped by target, each transform's curves are written through one writer.
+        const bool grouped = m_SampleOrder.size() == m_BoundCurves.size();
+        const uint64_t physicsMask = grouped ? PhysicsChangeMask() : 0;
+        std::optional<TransformBlockWriter> writer;
+        const Object* writing = nullptr;
+        for (size_t n = 0; n < m_BoundCurves.size(); ++n)
         {
+            const size_t c = grouped ? m_SampleOrder[n] : n;
             const uint32_t mask = m_CurveMasks[c];
             if (mask == 0 || m_BoundCurves[c].bindType == kUnbound)
                 continue;
+            if (grouped && m_BoundCurves[c].targetObject != writing)
+            {
+                writer.reset();
+                writing = m_BoundCurves[c].targetObject;
+                writer.emplace(*static_cast<Transform*>(m_BoundCurves[c].targetObject), physicsMask);
+            }
             if (mask != previousMask)
             {
                 count = 0;
@@ -810,7 +838,7 @@ void Animation::Sample()
                 ComputeBlendWeights(states, stateOpens, count, weights);
                 previousMask = mask;
             }
-            BlendCurve(c, states, count, weights, lastTarget);
+            BlendCurve(c, states, count, weights, lastTarget, grouped ? &*writer : nullptr);
         }
     }
     else
@@ -970,6 +998,25 @@ void Animation::RecomputeVisibility()
     // Back in a list: it catches up to the game time at once.
     if (!wasListed && m_ManagerNode.IsInList())
         UpdateAnimation(GameTimeNow());
+}
+
+void Animation::OrderSampleByTarget()
+{
+    m_SampleOrder.clear();
+    for (const LegacyBoundCurve& bound : m_BoundCurves)
+        if (bound.bindType != kUnbound && bound.bindType != kBindTransformPosition &&
+            bound.bindType != kBindTransformRotation && bound.bindType != kBindTransformEuler &&
+            bound.bindType != kBindTransformScale)
+            return; // another kind may deactivate the player mid-sample: the binding's order holds
+    // Targets in the order of their first curve, each target's curves in binding order.
+    dynamic_array<Object*> targets(kMemTempAlloc);
+    for (const LegacyBoundCurve& bound : m_BoundCurves)
+        if (std::find(targets.begin(), targets.end(), bound.targetObject) == targets.end())
+            targets.push_back(bound.targetObject);
+    for (Object* target : targets)
+        for (size_t c = 0; c < m_BoundCurves.size(); ++c)
+            if (m_BoundCurves[c].targetObject == target)
+                m_SampleOrder.push_back(uint32_t(c));
 }
 
 void Animation::WatchBoundTargets()

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class Renderer;
+class TransformBlockWriter;
 
 class Animation : public Behaviour
 {
@@ -118,7 +119,9 @@ private:
     void Sample();
     void RebindIfNeeded();
     void CollectActiveStates(bool& slowPath);
-    void BlendCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights, Object*& lastTarget);
+    // A transform curve goes through the writer when there is one (it writes the curve's target).
+    void BlendCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights, Object*& lastTarget,
+                    TransformBlockWriter* writer = nullptr);
     void ApplyAdditive();
     void WriteTransform(Transform& transform, uint32_t kind, const Vector3f& vector, const Quaternionf& rotation);
     void ClearBindings();
@@ -133,6 +136,9 @@ private:
     // The bound targets tell of their destruction, so that a frame need not look each one up: the bindings
     // go at the next sample, as a target that went is found then.
     void WatchBoundTargets();
+    void OrderSampleByTarget();
+    // The animation change kind when the player animates physics, else 0.
+    uint64_t PhysicsChangeMask() const;
     void ReleaseBoundTargets();
     static void OnBoundTargetEvent(void* userData, Object* sender, int eventKind);
 
@@ -150,6 +156,9 @@ private:
     dynamic_array<uint32_t> m_CurveMasks;
     dynamic_array<Transform*> m_AffectedTransforms;
     dynamic_array<Object*> m_WatchedTargets;
+    // The bound curves in the order a sample writes them when every curve drives a transform: each
+    // transform's curves one after another, written together; empty for the binding's own order.
+    dynamic_array<uint32_t> m_SampleOrder;
     bool m_BoundTargetLost = false;
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};
     int32_t m_ActiveStateCount = 0;
