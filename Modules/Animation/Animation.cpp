@@ -71,10 +71,48 @@ Quaternionf FirstKeyRotation(uint32_t kind, const void* curve)
     return quat.GetKeyCount() > 0 ? quat.GetKey(0).value : Quaternionf(0, 0, 0, 1);
 }
 
-Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+inline Quaternionf NormalizedOrIdentity(const Quaternionf& q)
 {
     const float length = Magnitude(q);
     return length < 0.00001f ? Quaternionf(0, 0, 0, 1) : q * (1.0f / length);
+}
+
+// The weighted sum of the states' values of one position or scale curve.
+inline Vector3f BlendVectorCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights)
+{
+    Vector3f sum(0, 0, 0);
+    for (size_t k = 0; k < count; ++k)
+        if (const void* c = states[k]->GetCurves()[curve])
+            sum = sum + static_cast<const AnimationCurveVec3*>(c)->Evaluate(states[k]->GetWrappedTime()) * weights[k];
+    return sum;
+}
+
+// The normalised weighted sum of the states' rotations of one curve, each on the sum's side.
+inline Quaternionf BlendRotationCurve(uint32_t kind, size_t curve, AnimationState* const* states, size_t count,
+                                      const float* weights)
+{
+    Quaternionf sum(0, 0, 0, 0);
+    for (size_t k = 0; k < count; ++k)
+        if (const void* c = states[k]->GetCurves()[curve])
+        {
+            Quaternionf q = SampleRotation(kind, c, states[k]->GetWrappedTime());
+            if (Dot(q, sum) < 0.0f)
+                q = -q;
+            sum = sum + q * weights[k];
+        }
+    return NormalizedOrIdentity(sum);
+}
+
+// A transform curve's blend written through the writer of its target.
+void BlendTransformCurve(uint32_t kind, size_t curve, AnimationState* const* states, size_t count,
+                         const float* weights, TransformBlockWriter& writer)
+{
+    if (kind == kBindTransformPosition)
+        writer.Position(BlendVectorCurve(curve, states, count, weights));
+    else if (kind == kBindTransformScale)
+        writer.Scale(BlendVectorCurve(curve, states, count, weights));
+    else
+        writer.Rotation(BlendRotationCurve(kind, curve, states, count, weights));
 }
 
 bool IsFieldKind(uint32_t kind)
@@ -668,41 +706,21 @@ void Animation::WriteTransform(Transform& transform, uint32_t kind, const Vector
 }
 
 void Animation::BlendCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights,
-                           Object*& lastTarget, TransformBlockWriter* writer)
+                           Object*& lastTarget)
 {
     // A copy: writing the active state can deactivate this component, which drops the bindings.
     const LegacyBoundCurve bound = m_BoundCurves[curve];
     const uint32_t kind = bound.bindType;
     if (kind == kBindTransformPosition || kind == kBindTransformScale)
     {
-        Vector3f sum(0, 0, 0);
-        for (size_t k = 0; k < count; ++k)
-            if (const void* c = states[k]->GetCurves()[curve])
-                sum = sum + static_cast<const AnimationCurveVec3*>(c)->Evaluate(states[k]->GetWrappedTime()) * weights[k];
-        if (writer == nullptr)
-            WriteTransform(*static_cast<Transform*>(bound.targetObject), kind, sum, Quaternionf());
-        else if (kind == kBindTransformPosition)
-            writer->Position(sum);
-        else
-            writer->Scale(sum);
+        WriteTransform(*static_cast<Transform*>(bound.targetObject), kind,
+                       BlendVectorCurve(curve, states, count, weights), Quaternionf());
         return;
     }
     if (kind == kBindTransformRotation || kind == kBindTransformEuler)
     {
-        Quaternionf sum(0, 0, 0, 0);
-        for (size_t k = 0; k < count; ++k)
-            if (const void* c = states[k]->GetCurves()[curve])
-            {
-                Quaternionf q = SampleRotation(kind, c, states[k]->GetWrappedTime());
-                if (Dot(q, sum) < 0.0f)
-                    q = -q;
-                sum = sum + q * weights[k];
-            }
-        if (writer == nullptr)
-            WriteTransform(*static_cast<Transform*>(bound.targetObject), kind, Vector3f(0, 0, 0),
-                           NormalizedOrIdentity(sum));
-        else
-            writer->Rotation(NormalizedOrIdentity(sum));
+        WriteTransform(*static_cast<Transform*>(bound.targetObject), kind, Vector3f(0, 0, 0),
+                       BlendRotationCurve(kind, curve, states, count, weights));
         return;
     }
     if (kind == kBindMaterialReference || kind == kBindSpriteReference)
@@ -838,7 +856,10 @@ void Animation::Sample()
                 ComputeBlendWeights(states, stateOpens, count, weights);
                 previousMask = mask;
             }
-            BlendCurve(c, states, count, weights, lastTarget, grouped ? &*writer : nullptr);
+            if (grouped)
+                BlendTransformCurve(m_BoundCurves[c].bindType, c, states, count, weights, *writer);
+            else
+                BlendCurve(c, states, count, weights, lastTarget);
         }
     }
     else

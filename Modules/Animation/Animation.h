@@ -16,7 +16,6 @@
 #include <cstdint>
 
 class Renderer;
-class TransformBlockWriter;
 
 class Animation : public Behaviour
 {
@@ -119,9 +118,7 @@ private:
     void Sample();
     void RebindIfNeeded();
     void CollectActiveStates(bool& slowPath);
-    // A transform curve goes through the writer when there is one (it writes the curve's target).
-    void BlendCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights, Object*& lastTarget,
-                    TransformBlockWriter* writer = nullptr);
+    void BlendCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights, Object*& lastTarget);
     void ApplyAdditive();
     void WriteTransform(Transform& transform, uint32_t kind, const Vector3f& vector, const Quaternionf& rotation);
     void ClearBindings();
