@@ -157,9 +157,9 @@ void BM_PlayableTreeBothPasses(benchmark::State& state)
         Keep(output->values->m_FloatValues.Get()[0]);
         ++frames;
     }
-    jobbedsides::RecordCounts(state, "AnimationMixing",
-                              jobbedsides::SideWithWorkers("BM_PlayableTreeBothPasses", workers.Count()),
-                              {{"clips", double(leaves.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
+    jobbedsides::RecordCounts(
+        state, "AnimationMixing", jobbedsides::SideWithWorkers("BM_PlayableTreeBothPasses", workers.Count()),
+        {{"clips", double(leaves.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
     state.counters["frames"] = double(frames);
     state.SetItemsProcessed(frames);
     DestroyEvalOutput(output, scene.allocator);
@@ -250,8 +250,9 @@ void BM_DirectKestraneBlending(benchmark::State& state)
         Keep(result->m_FloatValues.Get()[0]);
         ++frames;
     }
-    jobbedsides::RecordCounts(state, "AnimationMixing", "BM_DirectKestraneBlending",
-                              {{"clips", double(samplers.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
+    jobbedsides::RecordCounts(
+        state, "AnimationMixing", "BM_DirectKestraneBlending",
+        {{"clips", double(samplers.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
     state.counters["frames"] = double(frames);
     state.SetItemsProcessed(frames);
 

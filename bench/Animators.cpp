@@ -259,8 +259,8 @@ void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
     state.counters["frames"] = double(frames);
     jobbedsides::RecordCounts(state, "Animators", "BM_CurvesEvaluatedAndSetByHand",
                               {{"animators", double(roots.size())},
-                                                   {"transforms", double(transforms.size())},
-                                                   {"changed", TransformsChangedBy(transforms, frame)}});
+                               {"transforms", double(transforms.size())},
+                               {"changed", TransformsChangedBy(transforms, frame)}});
     state.counters["checksum"] = Checksum(roots);
     state.SetItemsProcessed(frames);
     for (GameObject* root : roots)

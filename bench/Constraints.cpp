@@ -138,9 +138,9 @@ template <class Pass> double TargetsChangedBy(Scene& scene, int frame, const Pas
     pass();
     double changed = 0;
     for (size_t i = 0; i < targets.size(); ++i)
-        changed += targets[i]->GetLocalPosition() == before[i].first && targets[i]->GetLocalRotation() == before[i].second
-                       ? 0
-                       : 1;
+        changed +=
+            targets[i]->GetLocalPosition() == before[i].first && targets[i]->GetLocalRotation() == before[i].second ? 0
+                                                                                                                    : 1;
     return changed;
 }
 
@@ -165,7 +165,8 @@ void BM_ConstraintManager(benchmark::State& state)
     Keep(scene.chainLinks.back().target->GetPosition());
     state.counters["batches"] = double(BatchCount());
     state.counters["workers"] = workers.Count();
-    jobbedsides::RecordCounts(state, "Constraints", jobbedsides::SideWithWorkers("BM_ConstraintManager", workers.Count()),
+    jobbedsides::RecordCounts(state, "Constraints",
+                              jobbedsides::SideWithWorkers("BM_ConstraintManager", workers.Count()),
                               {{"constraints", double(scene.constraints.size())},
                                {"changed", TargetsChangedBy(scene, frame + 1, [&] { manager.Update(); })}});
     state.SetItemsProcessed(state.iterations() * kConstraintCount);

@@ -106,7 +106,8 @@ template <class Path> void Run(benchmark::State& state, const std::string& side,
     for (auto _ : state)
     {
         if (jobs)
-            jobbedsides::ForEachInRanges(crowd.humanoids.size(), [&](size_t i) { crowd.humanoids[i]->Evaluate<Path>(); });
+            jobbedsides::ForEachInRanges(crowd.humanoids.size(),
+                                         [&](size_t i) { crowd.humanoids[i]->Evaluate<Path>(); });
         else
             for (const auto& h : crowd.humanoids)
                 h->Evaluate<Path>();
@@ -114,11 +115,12 @@ template <class Path> void Run(benchmark::State& state, const std::string& side,
         solved += int64_t(crowd.humanoids.size());
     }
     state.SetItemsProcessed(state.iterations() * kHumanoids);
-    jobbedsides::RecordCounts(state, "HumanoidIK", side,
-                              {{"humanoids", double(crowd.humanoids.size())},
-                               {"goals", kHumanGoalCount},
-                               {"nodes", crowd.humanoids.front()->rig.skeleton->m_Count},
-                               {"solved_per_frame", state.iterations() > 0 ? double(solved / state.iterations()) : 0.0}});
+    jobbedsides::RecordCounts(
+        state, "HumanoidIK", side,
+        {{"humanoids", double(crowd.humanoids.size())},
+         {"goals", kHumanGoalCount},
+         {"nodes", crowd.humanoids.front()->rig.skeleton->m_Count},
+         {"solved_per_frame", state.iterations() > 0 ? double(solved / state.iterations()) : 0.0}});
     state.counters["checksum"] = crowd.Checksum();
 }
 

@@ -90,8 +90,7 @@ inline std::map<std::string, std::vector<std::pair<std::string, Counts>>>& Recor
 
 // Shows the counts beside the times and keeps them under the comparison's name, so that every side of one
 // comparison can be checked against the others at the end.
-inline void RecordCounts(benchmark::State& state, const char* comparison, const std::string& side,
-                         const Counts& counts)
+inline void RecordCounts(benchmark::State& state, const char* comparison, const std::string& side, const Counts& counts)
 {
     for (const auto& [name, value] : counts)
         state.counters[name] = value;
@@ -150,8 +149,8 @@ public:
                 for (const auto& [name, rate] : m_Rates)
                     if (name.rfind(candidate, 0) == 0 && realTime(name) == realTime(base) &&
                         (workers(base).empty() || workers(base) == workers(name)))
-                        std::printf("ratio: %s runs %.3gx the items per second of %s\n", name.c_str(),
-                                    rate / baseRate, base.c_str());
+                        std::printf("ratio: %s runs %.3gx the items per second of %s\n", name.c_str(), rate / baseRate,
+                                    base.c_str());
     }
 
 private:
@@ -168,7 +167,7 @@ private:
         benchmark::Initialize(&argc, argv);                                                                            \
         jobbedsides::Reporter reporter;                                                                                \
         benchmark::RunSpecifiedBenchmarks(&reporter);                                                                  \
-        for (const auto& pair : std::initializer_list<std::pair<const char*, const char*>>{__VA_ARGS__})              \
+        for (const auto& pair : std::initializer_list<std::pair<const char*, const char*>>{__VA_ARGS__})               \
             reporter.PrintRatios(pair.first, pair.second);                                                             \
         const bool agree = jobbedsides::CountsAgree();                                                                 \
         benchmark::Shutdown();                                                                                         \

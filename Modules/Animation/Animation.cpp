@@ -104,8 +104,8 @@ inline Quaternionf BlendRotationCurve(uint32_t kind, size_t curve, AnimationStat
 }
 
 // A transform curve's blend written through the writer of its target.
-void BlendTransformCurve(uint32_t kind, size_t curve, AnimationState* const* states, size_t count,
-                         const float* weights, TransformBlockWriter& writer)
+void BlendTransformCurve(uint32_t kind, size_t curve, AnimationState* const* states, size_t count, const float* weights,
+                         TransformBlockWriter& writer)
 {
     if (kind == kBindTransformPosition)
         writer.Position(BlendVectorCurve(curve, states, count, weights));
@@ -150,9 +150,8 @@ void ComputeBlendWeights(AnimationState* const* states, const bool* opensGroup, 
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Animations(kMemAnimation), m_States(kMemAnimation), m_Queue(kMemAnimation),
       m_BoundCurves(kMemAnimation), m_CurveMasks(kMemAnimation), m_AffectedTransforms(kMemAnimation),
-      m_WatchedTargets(kMemAnimation), m_SampleOrder(kMemAnimation),
-      m_CullingRenderers(kMemAnimation), m_SyncedLayers(kMemAnimation), m_OwnedObjects(kMemAnimation),
-      m_ManagerNode(this)
+      m_WatchedTargets(kMemAnimation), m_SampleOrder(kMemAnimation), m_CullingRenderers(kMemAnimation),
+      m_SyncedLayers(kMemAnimation), m_OwnedObjects(kMemAnimation), m_ManagerNode(this)
 {
 }
 

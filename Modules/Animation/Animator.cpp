@@ -701,9 +701,9 @@ namespace animator
 Animator::CollectedGraph CollectedGraphOf(const Animator::BoundOutput& entry)
 {
     const PlayableGraph* graph = entry.output.IsValid() ? entry.target->GetGraph() : nullptr;
-    return Animator::CollectedGraph{entry.output.IsValid() ? entry.target : nullptr, graph,
-                                    graph != nullptr ? graph->GetTopologyVersion() : 0,
-                                    uint8_t(graph != nullptr ? graph->m_Flags & (kGraphHasCycle | kGraphCycleCheckDue) : 0)};
+    return Animator::CollectedGraph{
+        entry.output.IsValid() ? entry.target : nullptr, graph, graph != nullptr ? graph->GetTopologyVersion() : 0,
+        uint8_t(graph != nullptr ? graph->m_Flags & (kGraphHasCycle | kGraphCycleCheckDue) : 0)};
 }
 } // namespace animator
 } // namespace

@@ -147,10 +147,10 @@ void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector
     std::vector<std::pair<const TransformHierarchy*, size_t>> keys(records.size());
     for (size_t i = 0; i < records.size(); ++i)
         keys[i] = {records[i].transform.hierarchy, i};
-    std::sort(keys.begin(), keys.end(),
-              [](const std::pair<const TransformHierarchy*, size_t>& a,
-                 const std::pair<const TransformHierarchy*, size_t>& b)
-              { return std::less<const TransformHierarchy*>()(a.first, b.first); });
+    std::sort(
+        keys.begin(), keys.end(),
+        [](const std::pair<const TransformHierarchy*, size_t>& a, const std::pair<const TransformHierarchy*, size_t>& b)
+        { return std::less<const TransformHierarchy*>()(a.first, b.first); });
     bool moved = false;
     for (size_t i = 0; i < keys.size() && !moved; ++i)
         moved = keys[i].second != i;

@@ -554,8 +554,8 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
     for (PlayableOutput* base : outputs)
     {
         AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(base);
-        if (Animator* animator = AnimatorOfTarget(output.GetTarget()); animator != nullptr &&
-                                                                               output.ResolveSource() == nullptr)
+        if (Animator* animator = AnimatorOfTarget(output.GetTarget());
+            animator != nullptr && output.ResolveSource() == nullptr)
             animator->Prepare();
     }
     AnimatorJobs jobs;

@@ -732,7 +732,9 @@ void BuildTransformWrites(const ControllerBindings& bindings, dynamic_array<Tran
         auto found = entryOf.find(curve.targetObject);
         if (found == entryOf.end())
         {
-            found = entryOf.insert(std::make_pair(static_cast<const Object*>(curve.targetObject), uint32_t(writes.size()))).first;
+            found =
+                entryOf.insert(std::make_pair(static_cast<const Object*>(curve.targetObject), uint32_t(writes.size())))
+                    .first;
             writes.push_back(TransformWrite{uint32_t(i), {-1, -1, -1}});
         }
         int32_t& target = writes[found->second].slots[kind];

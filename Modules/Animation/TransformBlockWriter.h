@@ -45,8 +45,8 @@ public:
     {
         TransformTRS& trs = m_Hierarchy->localTRS[m_Index];
         // Normalised as the setter does.
-        const float n = rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
-                        rotation.w * rotation.w;
+        const float n =
+            rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
         const Quaternionf q = n > 1e-30f ? rotation * (1.0f / std::sqrt(n)) : Quaternionf::identity();
         const bool changed = !(trs.q == q);
         trs.q = q;

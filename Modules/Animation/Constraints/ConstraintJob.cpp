@@ -144,8 +144,8 @@ ConstraintJobRecord SetupScaleConstraintJob(ScaleConstraint& constraint)
 
 void SetupParentConstraintJob(ParentConstraint& constraint, ConstraintJobRecord& record)
 {
-    constraintjob::BeginRecord(
-        record, constraint, kConstraintJobParent, &constraint.GetTranslationOffsets(), &constraint.GetRotationOffsets());
+    constraintjob::BeginRecord(record, constraint, kConstraintJobParent, &constraint.GetTranslationOffsets(),
+                               &constraint.GetRotationOffsets());
     record.translationAtRest = constraint.GetTranslationAtRest();
     record.rotationAtRest = constraint.GetRotationAtRest();
     record.translationAxes = constraint.GetTranslationAxes();
@@ -361,8 +361,7 @@ Quaternionf MatrixToQuaternionFourBranch(const Matrix3x3f& m)
 
 // Incremental blend of the rotations whose normalised weight reaches 1e-6: the first counts fully, each
 // later one pulls by its weight.
-template <class RotationOf>
-Quaternionf BlendSourceRotations(const float* weights, size_t count, RotationOf rotationOf)
+template <class RotationOf> Quaternionf BlendSourceRotations(const float* weights, size_t count, RotationOf rotationOf)
 {
     Quaternionf q = Quaternionf::identity();
     bool first = true;

@@ -83,7 +83,8 @@ void GatherDependencies(IConstraint& constraint, uint64_t mark, dynamic_array<IC
                 if (go == nullptr || !go->IsActive())
                     continue;
                 for (const ComponentPair& pair : go->GetComponentContainer())
-                    if (IConstraint* found = AsEvaluable(pair.component); found != nullptr && found->m_GatherMark != mark)
+                    if (IConstraint* found = AsEvaluable(pair.component);
+                        found != nullptr && found->m_GatherMark != mark)
                     {
                         found->m_GatherMark = mark;
                         dependencies.push_back(found);

@@ -161,8 +161,9 @@ public:
 // The playable as an animation playable; null for any other.
 inline AnimationPlayable* AsAnimationPlayable(Playable* playable)
 {
-    return playable != nullptr && (playable->m_Flags & kPlayableAnimation) != 0 ? static_cast<AnimationPlayable*>(playable)
-                                                                                 : nullptr;
+    return playable != nullptr && (playable->m_Flags & kPlayableAnimation) != 0
+               ? static_cast<AnimationPlayable*>(playable)
+               : nullptr;
 }
 
 // The playable as the animation playable class T, which no class derives from; null for any other.

@@ -31,7 +31,8 @@ AnimationClipPlayable* AnimationBlendTreePlayable::GetClipInput(int index) const
 
 AnimationPosePlayable* AnimationBlendTreePlayable::GetPoseInput() const
 {
-    return GetInputCount() > 0 ? AnimationPlayableAs<AnimationPosePlayable>(GetInput(GetInputCount() - 1).source) : nullptr;
+    return GetInputCount() > 0 ? AnimationPlayableAs<AnimationPosePlayable>(GetInput(GetInputCount() - 1).source)
+                               : nullptr;
 }
 
 void AnimationBlendTreePlayable::SetState(const kestrane::BlendTreeConstant* tree, const kestrane::StateConstant* state,

@@ -623,7 +623,8 @@ int AnimatorControllerPlayable::GetClipCount(int layer, bool current) const
     AnimationStateMachineMixerPlayable* mixer = GetStateMachineMixer(layer);
     if (mixer == nullptr || mixer->GetMode() == AnimationStateMachineMixerPlayable::kInterrupted)
         return 0;
-    const AnimationBlendTreePlayable* tree = AnimationPlayableAs<AnimationBlendTreePlayable>(mixer->GetSlot(current ? 0 : 1));
+    const AnimationBlendTreePlayable* tree =
+        AnimationPlayableAs<AnimationBlendTreePlayable>(mixer->GetSlot(current ? 0 : 1));
     return tree != nullptr && tree->ClipInputCount() > 0 ? (int)tree->CountWeightedClips() : 0;
 }
 
@@ -661,7 +662,8 @@ void AnimatorControllerPlayable::RefreshClips()
     for (uint32_t i = 0; i < m_Memory.constant->m_LayerCount; ++i)
         if (AnimationStateMachineMixerPlayable* mixer = GetStateMachineMixer((int)i))
             for (int slot = 0; slot < 2; ++slot)
-                if (AnimationBlendTreePlayable* tree = AnimationPlayableAs<AnimationBlendTreePlayable>(mixer->GetSlot(slot)))
+                if (AnimationBlendTreePlayable* tree =
+                        AnimationPlayableAs<AnimationBlendTreePlayable>(mixer->GetSlot(slot)))
                     tree->RefreshClips(m_Clips.data(), (uint32_t)m_Clips.size());
 }
 
