@@ -10,11 +10,11 @@
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopSystems.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -325,6 +325,7 @@ TEST_F(LegacyAnimationTest, AChangedClipRebindsItsStatesAndADestroyedOneLeavesTh
     EXPECT_EQ(1u, animation.GetBoundCurves().size()) << "rebound without the destroyed clip's curves";
     EXPECT_FLOAT_EQ(4.0f, PanelX(animation));
 }
+
 TEST_F(LegacyAnimationTest, ADestroyedTargetDropsTheBindingsAndATargetOutlivesItsDestroyedPlayer)
 {
     Animation& animation = Player({HoldClip("Move", 3, 2.0f, AnimationState::kWrapLoop)});
