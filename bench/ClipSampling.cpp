@@ -3,9 +3,11 @@
 // curves at a time) and its dense block (30 frames a second) against the authored curves evaluated one by
 // one with a cache each, at the same times, in one run. Every side prints the same counts of curves and
 // samples and a checksum of all sampled values; streamed and authored agree, dense differs by its
-// resampling.
+// resampling. The counts must agree. The clip's sides take the job workers as their argument (one playback
+// samples on the calling thread, as a clip playable does in its Animator's job) and count process CPU time
+// beside real time.
 
-#include "bench/BenchmarkMain.h"
+#include "bench/JobbedSides.h"
 
 #include "Modules/Animation/kestrane/ValueArrayBlend.h"
 #include "Modules/Animation/kestrane/clip/Clip.h"
@@ -109,11 +111,10 @@ ClipWorld& Shared()
     return world;
 }
 
-void Report(benchmark::State& state, double checksum)
+void Report(benchmark::State& state, const std::string& side, double checksum)
 {
     state.SetItemsProcessed(state.iterations() * kSamples * kCurves);
-    state.counters["curves"] = kCurves;
-    state.counters["samples"] = kSamples;
+    jobbedsides::RecordCounts(state, "ClipSampling", side, {{"curves", kCurves}, {"samples", kSamples}});
     state.counters["checksum"] = checksum;
 }
 
@@ -128,11 +129,13 @@ void AuthoredCurves(benchmark::State& state)
         checksum = world.AuthoredPass(positionCaches, rotationCaches);
         Keep(checksum);
     }
-    Report(state, checksum);
+    Report(state, "AuthoredCurves", checksum);
 }
 
-template <class Path> void SampleClip(benchmark::State& state, const Clip& clip)
+template <class Path> void SampleClip(benchmark::State& state, const char* name, const Clip& clip)
 {
+    jobbedsides::Workers workers(int(state.range(0)));
+    state.counters["workers"] = workers.Count();
     ClipWorld& world = Shared();
     ClipOutputBuffer* buffer = CreateClipOutputBuffer(clip, world.heap);
     double checksum = 0.0;
@@ -152,29 +155,41 @@ template <class Path> void SampleClip(benchmark::State& state, const Clip& clip)
         Keep(checksum);
     }
     DestroyClipOutputBuffer(buffer, world.heap);
-    Report(state, checksum);
+    Report(state, jobbedsides::SideWithWorkers(name, workers.Count()), checksum);
 }
 
 void StreamedClipSse(benchmark::State& state)
 {
-    SampleClip<SimdBlend>(state, *Shared().streamed);
+    SampleClip<SimdBlend>(state, "StreamedClipSse", *Shared().streamed);
 }
 
 void StreamedClipScalar(benchmark::State& state)
 {
-    SampleClip<ScalarBlend>(state, *Shared().streamed);
+    SampleClip<ScalarBlend>(state, "StreamedClipScalar", *Shared().streamed);
 }
 
 void DenseClipSamples(benchmark::State& state)
 {
-    SampleClip<SimdBlend>(state, *Shared().dense);
+    SampleClip<SimdBlend>(state, "DenseClipSamples", *Shared().dense);
 }
 } // namespace
 
-BENCHMARK(AuthoredCurves)->Unit(benchmark::kMicrosecond);
-BENCHMARK(StreamedClipScalar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(StreamedClipSse)->Unit(benchmark::kMicrosecond);
-BENCHMARK(DenseClipSamples)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AuthoredCurves)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreamedClipScalar)
+    ->Apply(jobbedsides::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreamedClipSse)
+    ->Apply(jobbedsides::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(DenseClipSamples)
+    ->Apply(jobbedsides::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"AuthoredCurves", "StreamedClipSse"}, {"AuthoredCurves", "DenseClipSamples"},
-                                 {"StreamedClipScalar", "StreamedClipSse"})
+ZORVA_JOBBED_BENCHMARK_MAIN({"AuthoredCurves", "StreamedClipSse"}, {"AuthoredCurves", "DenseClipSamples"},
+                            {"StreamedClipScalar", "StreamedClipSse"})
