@@ -145,11 +145,11 @@ bool ShellCanUseWideColor()
     return AskShell(s_Shell.canUseWideColor, false);
 }
 
-<<<<<<< HEAD
 bool ShellLoadPluginByClassName(const char* className)
 {
     return AskShell(s_Shell.loadPluginByClassName, false, className);
-=======
+}
+
 MTLDevice* ShellMetalDevice()
 {
     return AskShell(s_Shell.metalDevice, nullptr);
@@ -198,7 +198,6 @@ MTLTexture* ShellMetalAcquireDrawable(void* displaySurface)
 int32_t ShellMainScreenRefreshRate()
 {
     return AskShell(s_Shell.mainScreenRefreshRate, 0);
->>>>>>> metal-device
 }
 
 void ShellOpenURL(const char* url)

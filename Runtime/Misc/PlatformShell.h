@@ -201,10 +201,8 @@ void ShellReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* 
 void ShellReleaseGraphicsContexts();
 // False without a shell.
 bool ShellCanUseWideColor();
-<<<<<<< HEAD
 // False, nothing loaded, without a shell.
 bool ShellLoadPluginByClassName(const char* className);
-=======
 // Without a shell there is no Metal device, no surface, no queue and no drawable; the rest does nothing.
 MTLDevice* ShellMetalDevice();
 void ShellMetalInitRendering();
@@ -217,7 +215,6 @@ MTLCommandQueue* ShellMetalCommandQueue(bool presentQueue);
 MTLTexture* ShellMetalAcquireDrawable(void* displaySurface);
 // 0 without a shell.
 int32_t ShellMainScreenRefreshRate();
->>>>>>> metal-device
 
 void ShellOpenURL(const char* url);
 void ShellShowDebugAlert(const char* message, void (*pump)());
