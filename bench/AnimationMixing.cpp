@@ -157,9 +157,8 @@ void BM_PlayableTreeBothPasses(benchmark::State& state)
         Keep(output->values->m_FloatValues.Get()[0]);
         ++frames;
     }
-    jobbedsides::RecordCounts(
-        state, "AnimationMixing", jobbedsides::SideWithWorkers("BM_PlayableTreeBothPasses", workers.Count()),
-        {{"clips", double(leaves.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
+    jobbedsides::ShowCounts(
+        state, {{"clips", double(leaves.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
     state.counters["frames"] = double(frames);
     state.SetItemsProcessed(frames);
     DestroyEvalOutput(output, scene.allocator);
@@ -250,9 +249,8 @@ void BM_DirectKestraneBlending(benchmark::State& state)
         Keep(result->m_FloatValues.Get()[0]);
         ++frames;
     }
-    jobbedsides::RecordCounts(
-        state, "AnimationMixing", "BM_DirectKestraneBlending",
-        {{"clips", double(samplers.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
+    jobbedsides::ShowCounts(
+        state, {{"clips", double(samplers.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
     state.counters["frames"] = double(frames);
     state.SetItemsProcessed(frames);
 
@@ -275,4 +273,5 @@ void BM_DirectKestraneBlending(benchmark::State& state)
 BENCHMARK(BM_DirectKestraneBlending)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_JOBBED_BENCHMARK_MAIN({"BM_DirectKestraneBlending", "BM_PlayableTreeBothPasses"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_DirectKestraneBlending", "BM_PlayableTreeBothPasses"}},
+                     .same = {"clips", "values", {"checksum", 1e-6}});

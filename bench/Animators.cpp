@@ -212,11 +212,9 @@ void BM_AnimatorsThroughTheDirectorRows(benchmark::State& state)
     state.counters["frames"] = double(frames);
     state.counters["workers"] = workers.Count();
     const std::vector<Transform*> transforms = TransformsOf(roots);
-    jobbedsides::RecordCounts(state, "Animators",
-                              jobbedsides::SideWithWorkers("BM_AnimatorsThroughTheDirectorRows", workers.Count()),
-                              {{"animators", double(roots.size())},
-                               {"transforms", double(transforms.size())},
-                               {"changed", TransformsChangedBy(transforms, frame)}});
+    jobbedsides::ShowCounts(state, {{"animators", double(roots.size())},
+                                    {"transforms", double(transforms.size())},
+                                    {"changed", TransformsChangedBy(transforms, frame)}});
     state.counters["checksum"] = Checksum(roots);
     state.SetItemsProcessed(frames);
     for (GameObject* root : roots)
@@ -257,10 +255,9 @@ void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
         ++frames;
     }
     state.counters["frames"] = double(frames);
-    jobbedsides::RecordCounts(state, "Animators", "BM_CurvesEvaluatedAndSetByHand",
-                              {{"animators", double(roots.size())},
-                               {"transforms", double(transforms.size())},
-                               {"changed", TransformsChangedBy(transforms, frame)}});
+    jobbedsides::ShowCounts(state, {{"animators", double(roots.size())},
+                                    {"transforms", double(transforms.size())},
+                                    {"changed", TransformsChangedBy(transforms, frame)}});
     state.counters["checksum"] = Checksum(roots);
     state.SetItemsProcessed(frames);
     for (GameObject* root : roots)
@@ -269,4 +266,5 @@ void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
 BENCHMARK(BM_CurvesEvaluatedAndSetByHand)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_JOBBED_BENCHMARK_MAIN({"BM_CurvesEvaluatedAndSetByHand", "BM_AnimatorsThroughTheDirectorRows"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_CurvesEvaluatedAndSetByHand", "BM_AnimatorsThroughTheDirectorRows"}},
+                     .same = {"animators", "transforms", "changed", {"checksum", 1e-6}});

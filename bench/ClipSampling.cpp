@@ -111,10 +111,10 @@ ClipWorld& Shared()
     return world;
 }
 
-void Report(benchmark::State& state, const std::string& side, double checksum)
+void Report(benchmark::State& state, double checksum)
 {
     state.SetItemsProcessed(state.iterations() * kSamples * kCurves);
-    jobbedsides::RecordCounts(state, "ClipSampling", side, {{"curves", kCurves}, {"samples", kSamples}});
+    jobbedsides::ShowCounts(state, {{"curves", kCurves}, {"samples", kSamples}});
     state.counters["checksum"] = checksum;
 }
 
@@ -129,7 +129,7 @@ void AuthoredCurves(benchmark::State& state)
         checksum = world.AuthoredPass(positionCaches, rotationCaches);
         Keep(checksum);
     }
-    Report(state, "AuthoredCurves", checksum);
+    Report(state, checksum);
 }
 
 template <class Path> void SampleClip(benchmark::State& state, const char* name, const Clip& clip)
@@ -155,7 +155,7 @@ template <class Path> void SampleClip(benchmark::State& state, const char* name,
         Keep(checksum);
     }
     DestroyClipOutputBuffer(buffer, world.heap);
-    Report(state, jobbedsides::SideWithWorkers(name, workers.Count()), checksum);
+    Report(state, checksum);
 }
 
 void StreamedClipSse(benchmark::State& state)
@@ -191,5 +191,7 @@ BENCHMARK(DenseClipSamples)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-ZORVA_JOBBED_BENCHMARK_MAIN({"AuthoredCurves", "StreamedClipSse"}, {"AuthoredCurves", "DenseClipSamples"},
-                            {"StreamedClipScalar", "StreamedClipSse"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"AuthoredCurves", "StreamedClipSse"},
+                               {"AuthoredCurves", "DenseClipSamples"},
+                               {"StreamedClipScalar", "StreamedClipSse"}},
+                     .same = {"curves", "samples"});

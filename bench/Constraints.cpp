@@ -165,10 +165,8 @@ void BM_ConstraintManager(benchmark::State& state)
     Keep(scene.chainLinks.back().target->GetPosition());
     state.counters["batches"] = double(BatchCount());
     state.counters["workers"] = workers.Count();
-    jobbedsides::RecordCounts(state, "Constraints",
-                              jobbedsides::SideWithWorkers("BM_ConstraintManager", workers.Count()),
-                              {{"constraints", double(scene.constraints.size())},
-                               {"changed", TargetsChangedBy(scene, frame + 1, [&] { manager.Update(); })}});
+    jobbedsides::ShowCounts(state, {{"constraints", double(scene.constraints.size())},
+                                    {"changed", TargetsChangedBy(scene, frame + 1, [&] { manager.Update(); })}});
     state.SetItemsProcessed(state.iterations() * kConstraintCount);
 }
 BENCHMARK(BM_ConstraintManager)
@@ -259,9 +257,8 @@ void BM_PlainConstraintLoop(benchmark::State& state)
         PlainPass(scene);
     }
     Keep(scene.chainLinks.back().target->GetPosition());
-    jobbedsides::RecordCounts(state, "Constraints", "BM_PlainConstraintLoop",
-                              {{"constraints", double(scene.constraints.size())},
-                               {"changed", TargetsChangedBy(scene, frame + 1, [&] { PlainPass(scene); })}});
+    jobbedsides::ShowCounts(state, {{"constraints", double(scene.constraints.size())},
+                                    {"changed", TargetsChangedBy(scene, frame + 1, [&] { PlainPass(scene); })}});
     for (IConstraint* c : scene.constraints)
         c->SetActive(true);
     state.counters["difference"] = double(difference);
@@ -270,4 +267,4 @@ void BM_PlainConstraintLoop(benchmark::State& state)
 BENCHMARK(BM_PlainConstraintLoop)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_JOBBED_BENCHMARK_MAIN({"BM_PlainConstraintLoop", "BM_ConstraintManager"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainConstraintLoop", "BM_ConstraintManager"}}, .same = {"constraints", "changed"});

@@ -99,7 +99,7 @@ Crowd& Shared()
     return crowd;
 }
 
-template <class Path> void Run(benchmark::State& state, const std::string& side, bool jobs)
+template <class Path> void Run(benchmark::State& state, bool jobs)
 {
     Crowd& crowd = Shared();
     int64_t solved = 0;
@@ -115,8 +115,8 @@ template <class Path> void Run(benchmark::State& state, const std::string& side,
         solved += int64_t(crowd.humanoids.size());
     }
     state.SetItemsProcessed(state.iterations() * kHumanoids);
-    jobbedsides::RecordCounts(
-        state, "HumanoidIK", side,
+    jobbedsides::ShowCounts(
+        state,
         {{"humanoids", double(crowd.humanoids.size())},
          {"goals", kHumanGoalCount},
          {"nodes", crowd.humanoids.front()->rig.skeleton->m_Count},
@@ -126,14 +126,14 @@ template <class Path> void Run(benchmark::State& state, const std::string& side,
 
 void RetargetAndSolveScalar(benchmark::State& state)
 {
-    Run<math::ScalarPath>(state, "RetargetAndSolveScalar", false);
+    Run<math::ScalarPath>(state, false);
 }
 
 void RetargetAndSolveSimd(benchmark::State& state)
 {
     jobbedsides::Workers workers(int(state.range(0)));
     state.counters["workers"] = workers.Count();
-    Run<math::SimdPath>(state, jobbedsides::SideWithWorkers("RetargetAndSolveSimd", workers.Count()), true);
+    Run<math::SimdPath>(state, true);
 }
 } // namespace
 
@@ -144,4 +144,5 @@ BENCHMARK(RetargetAndSolveSimd)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-ZORVA_JOBBED_BENCHMARK_MAIN({"RetargetAndSolveScalar", "RetargetAndSolveSimd"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RetargetAndSolveScalar", "RetargetAndSolveSimd"}},
+                     .same = {"humanoids", "goals", "nodes", "solved_per_frame", {"checksum", 1e-6}});

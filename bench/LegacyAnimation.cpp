@@ -150,7 +150,7 @@ void StepPlainLoop(LegacyWorld& world, double time)
 }
 
 // Advances 1/60 s per iteration; the checksum is taken after one more step at 1.25 s, the same on both sides.
-template <void (*Step)(LegacyWorld&, double)> void Frames(benchmark::State& state, const std::string& side)
+template <void (*Step)(LegacyWorld&, double)> void Frames(benchmark::State& state)
 {
     LegacyWorld& world = World();
     Step(world, 0.0);
@@ -160,11 +160,10 @@ template <void (*Step)(LegacyWorld&, double)> void Frames(benchmark::State& stat
         time += 1.0 / 60.0;
         Step(world, time);
     }
-    jobbedsides::RecordCounts(state, "LegacyAnimation", side,
-                              {{"components", double(world.animations.size())},
-                               {"transforms", double(world.transforms.size())},
-                               {"states", 2},
-                               {"changed", TransformsChangedBy(world, [&] { Step(world, time + 0.5); })}});
+    jobbedsides::ShowCounts(state, {{"components", double(world.animations.size())},
+                                    {"transforms", double(world.transforms.size())},
+                                    {"states", 2},
+                                    {"changed", TransformsChangedBy(world, [&] { Step(world, time + 0.5); })}});
     Step(world, 1.25);
     state.counters["checksum"] = world.Checksum();
     state.SetItemsProcessed(state.iterations() * kComponents);
@@ -174,12 +173,12 @@ void LegacyComponents(benchmark::State& state)
 {
     jobbedsides::Workers workers(int(state.range(0)));
     state.counters["workers"] = workers.Count();
-    Frames<&StepComponents>(state, jobbedsides::SideWithWorkers("LegacyComponents", workers.Count()));
+    Frames<&StepComponents>(state);
 }
 
 void PlainCurveLoop(benchmark::State& state)
 {
-    Frames<&StepPlainLoop>(state, "PlainCurveLoop");
+    Frames<&StepPlainLoop>(state);
 }
 } // namespace
 
@@ -190,4 +189,5 @@ BENCHMARK(LegacyComponents)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-ZORVA_JOBBED_BENCHMARK_MAIN({"PlainCurveLoop", "LegacyComponents"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainCurveLoop", "LegacyComponents"}},
+                     .same = {"components", "transforms", "states", "changed", {"checksum", 1e-6}});
