@@ -2,6 +2,7 @@
 
 #include "Platform/Metal/MTLFramework.h"
 #include "Platform/iOS/GameController.h"
+#include "Platform/iOS/GameKit/GameKitFramework.h"
 #include "Platform/iOS/Screen.h"
 #include "Platform/iOS/View.h"
 #include "Platform/iOS/ViewController.h"
@@ -27,6 +28,7 @@ struct StandInFramework
 const StandInFramework kFrameworks[] = {
     {"/System/Library/Frameworks/GameController.framework", &GameControllerClassNamed},
     {kMTLFrameworkPath, &MTLFrameworkClassNamed},
+    {kGameKitFrameworkPath, &GameKitClassNamed},
 };
 
 struct FrameworkRegistry

@@ -187,6 +187,9 @@ void CleanupTLSModule();
 // The "ZNET" module (Modules/ZNET): no engine classes.
 void InitializeZNETModule();
 void CleanupZNETModule();
+// The "GameCenter" module (Runtime/Export/GameCenter, the shell's Game Center layer): no engine classes.
+void InitializeGameCenterModule();
+void CleanupGameCenterModule();
 
 namespace
 {
@@ -382,6 +385,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeZorvaWebRequestModule, &CleanupZorvaWebRequestModule},
     {&kNoRequirements, &NoModuleHook, &InitializeTLSModule, &CleanupTLSModule},
     {&kNoRequirements, &NoModuleHook, &InitializeZNETModule, &CleanupZNETModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeGameCenterModule, &CleanupGameCenterModule},
 };
 } // namespace
 
