@@ -6,10 +6,22 @@
 #include "Runtime/Threads/Mutex.h"
 #include "artifacts/iOS/codegenerator/GameCenterScriptingClasses.h"
 
+#include <atomic>
 #include <deque>
 
 namespace
 {
+// The request callbacks the bridge holds, waiting or queued.
+std::atomic<size_t> s_HeldCallbacks{0};
+
+void ReleaseHeldCallback(ScriptingGCHandle& handle)
+{
+    if (handle.IsEmpty())
+        return;
+    handle.Release();
+    s_HeldCallbacks.fetch_sub(1, std::memory_order_relaxed);
+}
+
 struct QueuedCallback
 {
     const char* method = nullptr;
@@ -22,7 +34,7 @@ struct QueuedCallback
 
     void Release()
     {
-        callback.Release();
+        ReleaseHeldCallback(callback);
         for (int i = 0; i < pinnedCount; ++i)
             pinned[i].Release();
         pinnedCount = 0;
@@ -45,6 +57,17 @@ bool IsReferenceArgument(ScriptingArguments::Kind kind)
            kind == ScriptingArguments::kArray;
 }
 } // namespace
+
+GameCenterCallback::GameCenterCallback(ScriptingGCHandle handle) : m_Handle(handle)
+{
+    if (!m_Handle.IsEmpty())
+        s_HeldCallbacks.fetch_add(1, std::memory_order_relaxed);
+}
+
+GameCenterCallback::~GameCenterCallback()
+{
+    ReleaseHeldCallback(m_Handle);
+}
 
 ScriptingGCHandle GameCenterCallback::Take()
 {
@@ -116,6 +139,11 @@ size_t GameCenterQueuedCallbackCount()
 {
     Mutex::AutoLock lock(s_Queue.mutex);
     return s_Queue.entries.size();
+}
+
+size_t GameCenterHeldCallbackCount()
+{
+    return s_HeldCallbacks.load(std::memory_order_relaxed);
 }
 
 void GameCenterInstallPlayerLoopCallback()

@@ -20,8 +20,8 @@
 class GameCenterCallback
 {
 public:
-    explicit GameCenterCallback(ScriptingGCHandle handle) : m_Handle(handle) {}
-    ~GameCenterCallback() { m_Handle.Release(); }
+    explicit GameCenterCallback(ScriptingGCHandle handle);
+    ~GameCenterCallback();
     GameCenterCallback(const GameCenterCallback&) = delete;
     GameCenterCallback& operator=(const GameCenterCallback&) = delete;
 
@@ -56,6 +56,8 @@ void GameCenterQueueCallback(const char* method, ScriptingGCHandle callback, con
 // Delivers the oldest entry, if any, releasing its handles: one entry per call, the lock held throughout.
 void GameCenterDeliverQueuedCallback();
 size_t GameCenterQueuedCallbackCount();
+// Tests: the request callbacks the bridge holds now, waiting or queued.
+size_t GameCenterHeldCallbackCount();
 
 // The GameCenter module: its initialise callback stores the delivery in its player-loop slot (once until its
 // clean-up), its clean-up forgets that and drops what is still queued.
