@@ -176,7 +176,7 @@ void EnqueueGameKitCompletion(std::string name, std::function<void()> completion
     state.pending.push_back(PendingGameKitCompletion{std::move(name), std::move(completion)});
 }
 
-std::vector<std::string> GameKitPendingGameKitCompletions()
+std::vector<std::string> GameKitPendingCompletions()
 {
     GameKitState& state = GameKitStateOf();
     std::lock_guard<std::mutex> lock(state.mutex);

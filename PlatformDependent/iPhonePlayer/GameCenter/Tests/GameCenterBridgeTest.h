@@ -15,7 +15,9 @@
 #include "PlatformDependent/iPhonePlayer/GameCenter/GameCenterCallbacks.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter/GameCenterViews.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter/GcLocalUser.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Export/GameCenter/GameCenterBindings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -82,7 +84,8 @@ inline std::shared_ptr<ios::Image> MakeImage(uint32_t width, uint32_t height)
 
 inline std::shared_ptr<ios::GKPlayer> KnownPlayer(const char* id, const char* alias, uint32_t photoSize)
 {
-    std::shared_ptr<ios::GKPlayer> player = std::make_shared<ios::GKPlayer>(id, alias);
+    std::shared_ptr<ios::GKPlayer> player = std::make_shared<ios::GKPlayer>(
+        std::string(id), alias != nullptr ? std::optional<std::string>(alias) : std::nullopt);
     player->setPhoto(photoSize != 0 ? MakeImage(photoSize, photoSize) : nullptr);
     ios::GKPlayer::AddKnownPlayer(player);
     return player;
@@ -121,6 +124,9 @@ protected:
         }
         ios::SetSystemLogObserver(&gamecentertest::RecordPlatformLog);
         m_AppController = std::make_unique<gamecentertest::RootController>(&m_Root);
+        // The focus moves only in a player with its build settings.
+        m_Build = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
+        SetManagerInSlot(ManagerContext::kBuildSettings, m_Build);
         SetPlayerFocus(true, true);
         dynamic_array<Object*> textures(kMemTempAlloc);
         FindObjectsOfType(TypeOf<Texture2D>(), textures, false);
@@ -134,6 +140,8 @@ protected:
         ios::ResetGameKit();
         ResetBridge();
         m_AppController.reset();
+        SetManagerInSlot(ManagerContext::kBuildSettings, nullptr);
+        DeleteObjectAndUnregister(m_Build);
         EXPECT_EQ(0u, GameCenterHeldCallbackCount()) << "a request kept its callback";
         dynamic_array<Object*> textures(kMemTempAlloc);
         FindObjectsOfType(TypeOf<Texture2D>(), textures, false);
@@ -204,4 +212,5 @@ protected:
     ios::ViewController m_Root;
     std::unique_ptr<gamecentertest::RootController> m_AppController;
     std::set<int32_t> m_TexturesBefore;
+    BuildSettings* m_Build = nullptr;
 };
