@@ -55,8 +55,8 @@ void GKAchievement::reportAchievements(const GKAchievementArray& achievements, C
         std::lock_guard<std::mutex> lock(service.mutex);
         for (const std::shared_ptr<GKAchievement>& achievement : achievements)
         {
-            service.reports.push_back(
-                Report{achievement->m_Identifier, achievement->m_PercentComplete, achievement->m_ShowsCompletionBanner});
+            service.reports.push_back(Report{achievement->m_Identifier, achievement->m_PercentComplete,
+                                             achievement->m_ShowsCompletionBanner});
             if (error == nullptr && achievement->m_Identifier)
             {
                 Stored& stored = service.stored[*achievement->m_Identifier];
@@ -116,9 +116,8 @@ void GKAchievementDescription::loadAchievementDescriptionsWithCompletionHandler(
         std::lock_guard<std::mutex> lock(service.mutex);
         descriptions = service.descriptions;
     }
-    EnqueueGameKitCompletion(kSelector,
-                             [descriptions = std::move(descriptions), error, completion = std::move(completion)]
-                             { completion(descriptions, error); });
+    EnqueueGameKitCompletion(kSelector, [descriptions = std::move(descriptions), error,
+                                         completion = std::move(completion)] { completion(descriptions, error); });
 }
 
 void GKAchievementDescription::loadImageWithCompletionHandler(ImageCompletion completion) const

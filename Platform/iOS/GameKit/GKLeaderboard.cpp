@@ -143,8 +143,8 @@ void GKLeaderboard::loadScoresWithCompletionHandler(LoadCompletion completion)
             scores.push_back(candidates[i]);
     }
     EnqueueGameKitCompletion(kSelector,
-                             [self = shared_from_this(), scores = std::move(scores), board = std::move(board), found, error,
-                              completion = std::move(completion)]
+                             [self = shared_from_this(), scores = std::move(scores), board = std::move(board), found,
+                              error, completion = std::move(completion)]
                              {
                                  {
                                      std::lock_guard<std::mutex> lock(self->m_Mutex);

@@ -172,9 +172,8 @@ void GKLocalPlayer::loadFriendsWithCompletionHandler(IdentifiersCompletion compl
             if (const std::optional<std::string> identifier = player->playerID())
                 identifiers.push_back(*identifier);
     }
-    EnqueueGameKitCompletion(kSelector,
-                             [identifiers = std::move(identifiers), error, completion = std::move(completion)]
-                             { completion(identifiers, error); });
+    EnqueueGameKitCompletion(kSelector, [identifiers = std::move(identifiers), error,
+                                         completion = std::move(completion)] { completion(identifiers, error); });
 }
 
 void GKLocalPlayer::signIn(std::optional<std::string> playerID, std::optional<std::string> alias)

@@ -40,10 +40,10 @@ GameKitClass* const* GameKitClassTable()
     static GameKitClass s_Leaderboard("GKLeaderboard", {"setIdentifier:", "setTimeScope:", "setPlayerScope:",
                                                         "setRange:", "loadScoresWithCompletionHandler:", "isLoading"});
     static GameKitClass s_Player("GKPlayer", {"loadPhotoForSize:withCompletionHandler:", "isFriend"});
-    static GameKitClass s_ViewController("GKGameCenterViewController",
-                                         {"setGameCenterDelegate:", "setViewState:", "leaderboardIdentifier",
-                                          "setLeaderboardIdentifier:", "setLeaderboardCategory:",
-                                          "setLeaderboardTimeScope:"});
+    static GameKitClass s_ViewController(
+        "GKGameCenterViewController",
+        {"setGameCenterDelegate:", "setViewState:", "leaderboardIdentifier",
+         "setLeaderboardIdentifier:", "setLeaderboardCategory:", "setLeaderboardTimeScope:"});
     static GameKitClass s_LocalPlayer("GKLocalPlayer",
                                       {"loadPhotoForSize:withCompletionHandler:", "setAuthenticateHandler:",
                                        "loadFriendPlayersWithCompletionHandler:", "loadFriendsWithCompletionHandler:"});
@@ -55,11 +55,12 @@ GameKitClass* const* GameKitClassTable()
 // Runs one completion on a thread of its own; the completion is destroyed there too, as a block is.
 std::thread StartGameKitCompletion(PendingGameKitCompletion completion)
 {
-    return std::thread([completion = std::move(completion)]() mutable
-                       {
-                           completion.run();
-                           completion.run = nullptr;
-                       });
+    return std::thread(
+        [completion = std::move(completion)]() mutable
+        {
+            completion.run();
+            completion.run = nullptr;
+        });
 }
 
 PendingGameKitCompletion TakeGameKitPending(size_t index)

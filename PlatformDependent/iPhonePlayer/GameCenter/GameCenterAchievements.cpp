@@ -42,7 +42,8 @@ void QueueGameCenterTrigger(const char* method, const GameCenterCallbackRef& cal
 
 void ReportSingleAchievement(const std::shared_ptr<ios::GKAchievement>& achievement, ProgressCallback userCallback)
 {
-    ios::GKAchievement::reportAchievements({achievement}, [userCallback = std::move(userCallback)](ios::GKErrorRef error)
+    ios::GKAchievement::reportAchievements({achievement},
+                                           [userCallback = std::move(userCallback)](ios::GKErrorRef error)
                                            { userCallback(error == nullptr); });
 }
 
@@ -135,7 +136,7 @@ void LoadAchievementDescriptions(GameCenterCallbackRef callback)
                 GameCenterInvokeCallback("SetAchievementDescription", arguments);
                 description.loadImageWithCompletionHandler(
                     [callback, finished, count, index = int32_t(i)](std::shared_ptr<ios::Image> image,
-                                                                     ios::GKErrorRef imageError)
+                                                                    ios::GKErrorRef imageError)
                     {
                         GameCenterScriptScope imageScope;
                         // A failed load is counted and sends no image. Counted after the image was sent: the
@@ -254,7 +255,7 @@ void ResetAllAchievements()
         });
 }
 
-void SetShowsDefaultAchievementBanner(bool show)
+void ShowDefaultAchievementBanner(bool show)
 {
     s_ShowsCompletionBanner.store(show);
 }

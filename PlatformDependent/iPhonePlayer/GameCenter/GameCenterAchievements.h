@@ -21,7 +21,7 @@ void LoadAchievements(GameCenterCallbackRef callback);
 void ReportProgress(std::optional<std::string> identifier, double progress, GameCenterCallbackRef callback);
 // "TriggerResetAchievementCallback" (success) queued; the cache is kept.
 void ResetAllAchievements();
-void SetShowsDefaultAchievementBanner(bool show);
+void ShowDefaultAchievementBanner(bool show);
 
 // Tests: the cache absent again and the banner flag off.
 void ForgetAchievementCache();

@@ -50,7 +50,8 @@ GameCenterLayer MakeGameCenterLayer()
     layer.userID = [] { return PreparedLocalUser().GetUserID(); };
     layer.isUnderage = [] { return PreparedLocalUser().GetIsUnderage(); };
     layer.userImage = [] { return PreparedLocalUser().GetUserImage(); };
-    layer.loadFriends = [](ScriptingGCHandle callback) { PlayerWrapper::loadFriends(HeldGameCenterCallback(callback)); };
+    layer.loadFriends = [](ScriptingGCHandle callback)
+    { PlayerWrapper::loadFriends(HeldGameCenterCallback(callback)); };
     layer.loadUsers = [](const GameCenterStringList* userIDs, ScriptingGCHandle callback)
     {
         GameCenterCallbackRef held = HeldGameCenterCallback(callback);
@@ -58,7 +59,8 @@ GameCenterLayer MakeGameCenterLayer()
     };
     layer.loadAchievementDescriptions = [](ScriptingGCHandle callback)
     { GameCenter::LoadAchievementDescriptions(HeldGameCenterCallback(callback)); };
-    layer.loadAchievements = [](ScriptingGCHandle callback) { GameCenter::LoadAchievements(HeldGameCenterCallback(callback)); };
+    layer.loadAchievements = [](ScriptingGCHandle callback)
+    { GameCenter::LoadAchievements(HeldGameCenterCallback(callback)); };
     layer.reportProgress = [](const char* identifier, double progress, ScriptingGCHandle callback)
     { GameCenter::ReportProgress(GameCenterText(identifier), progress, HeldGameCenterCallback(callback)); };
     layer.reportScore = [](int64_t score, const char* leaderboardID, ScriptingGCHandle callback)
@@ -70,7 +72,7 @@ GameCenterLayer MakeGameCenterLayer()
         PreparedLocalUser();
         GameCenter::ResetAllAchievements();
     };
-    layer.showDefaultAchievementBanner = [](bool show) { GameCenter::SetShowsDefaultAchievementBanner(show); };
+    layer.showDefaultAchievementBanner = [](bool show) { GameCenter::ShowDefaultAchievementBanner(show); };
     layer.showAchievementsUI = []
     {
         PreparedLocalUser();
@@ -87,14 +89,16 @@ GameCenterLayer MakeGameCenterLayer()
     {
         GameCenterCallbackRef held = HeldGameCenterCallback(callback);
         GameCenter::GcLeaderboard* leaderboard = GameCenter::GcLeaderboard::Create(scriptLeaderboard);
-        const std::vector<std::string> ids = userIDs != nullptr ? GameCenterTexts(*userIDs) : std::vector<std::string>();
+        const std::vector<std::string> ids =
+            userIDs != nullptr ? GameCenterTexts(*userIDs) : std::vector<std::string>();
         GameCenter::LoadLeaderboardScores(leaderboard, GameCenterText(leaderboardID), from, count,
                                           userIDs != nullptr ? &ids : nullptr, playerScope, timeScope, held);
         return leaderboard;
     };
     layer.leaderboardLoading = [](void* leaderboard)
     { return static_cast<GameCenter::GcLeaderboard*>(leaderboard)->IsLoading(); };
-    layer.disposeLeaderboard = [](void* leaderboard) { static_cast<GameCenter::GcLeaderboard*>(leaderboard)->Dispose(); };
+    layer.disposeLeaderboard = [](void* leaderboard)
+    { static_cast<GameCenter::GcLeaderboard*>(leaderboard)->Dispose(); };
     return layer;
 }
 

@@ -8,7 +8,8 @@
 namespace
 {
 const char* const kGameKitClassNames[kGameKitClassCount] = {
-    "GKScore",  "GKAchievement", "GKAchievementDescription", "GKLeaderboard", "GKPlayer", "GKGameCenterViewController",
+    "GKScore",       "GKAchievement", "GKAchievementDescription",
+    "GKLeaderboard", "GKPlayer",      "GKGameCenterViewController",
     "GKLocalPlayer"};
 
 std::once_flag s_GameKitLoaded;

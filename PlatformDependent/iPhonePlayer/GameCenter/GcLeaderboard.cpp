@@ -32,7 +32,8 @@ private:
     GcLeaderboard* m_Leaderboard;
 };
 
-void CallGcScriptLeaderboard(ScriptingObjectPtr scriptLeaderboard, const char* method, const ScriptingArguments& arguments)
+void CallGcScriptLeaderboard(ScriptingObjectPtr scriptLeaderboard, const char* method,
+                             const ScriptingArguments& arguments)
 {
     ScriptingInvocation invocation(scriptLeaderboard, method);
     static_cast<ScriptingArguments&>(invocation) = arguments;
@@ -43,11 +44,13 @@ void CallGcScriptLeaderboard(ScriptingObjectPtr scriptLeaderboard, const char* m
 // Hands the loaded scores over: without a native leaderboard to "ScoreLoaderCallbackWrapper" at once, with
 // one to the script leaderboard and then "LeaderboardCallbackWrapper" queued.
 void FinishScoreLoad(const ios::GKLeaderboard& platform, GcLeaderboard* leaderboard,
-                     const GameCenterCallbackRef& callback, const ios::GKScoreArray& scores, const ios::GKErrorRef& error)
+                     const GameCenterCallbackRef& callback, const ios::GKScoreArray& scores,
+                     const ios::GKErrorRef& error)
 {
     GameCenterScriptScope scope;
     ScriptingClassPtr recordClass = GameCenterScriptingClasses::Get().gcScoreData;
-    ScriptingArrayPtr records = NewGameCenterRecordArray<GcScoreData>(recordClass, error != nullptr ? 0 : scores.size());
+    ScriptingArrayPtr records =
+        NewGameCenterRecordArray<GcScoreData>(recordClass, error != nullptr ? 0 : scores.size());
     if (error != nullptr)
         ios::NSLog("Failed to load scores %s\n", error->localizedDescription.c_str());
     else

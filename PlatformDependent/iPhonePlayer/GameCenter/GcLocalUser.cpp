@@ -63,7 +63,8 @@ void GcLocalUser::Authenticate()
 {
     if (!m_Supported)
     {
-        GameCenterInvokeCallback(kAuthenticateCallback, AuthenticateResultArguments(false, "GameCenter is not supported"));
+        GameCenterInvokeCallback(kAuthenticateCallback,
+                                 AuthenticateResultArguments(false, "GameCenter is not supported"));
         return;
     }
     const std::shared_ptr<ios::GKLocalPlayer> player = GameKitLocalPlayer();
@@ -99,8 +100,8 @@ void GcLocalUser::Authenticate()
             {
                 GameCenterScriptScope scope;
                 GameCenterQueueCallback(kAuthenticateCallback, ScriptingGCHandle(),
-                                        AuthenticateResultArguments(false, error != nullptr ? error->localizedDescription.c_str()
-                                                                                   : nullptr));
+                                        AuthenticateResultArguments(
+                                            false, error != nullptr ? error->localizedDescription.c_str() : nullptr));
             }
         });
 }

@@ -44,7 +44,7 @@ private:
 
     bool m_Supported = false;
     ScriptingDomainPtr m_Domain = nullptr;
-    ScriptingGCHandle m_UserImage;      // under BridgeMutex
-    bool m_ShowingSignInView = false;   // main thread
+    ScriptingGCHandle m_UserImage;    // under BridgeMutex
+    bool m_ShowingSignInView = false; // main thread
 };
 } // namespace GameCenter

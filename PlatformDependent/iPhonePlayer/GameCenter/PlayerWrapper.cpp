@@ -28,28 +28,6 @@ void InvokeGameCenterCount(const char* method, int32_t count)
     GameCenterInvokeCallback(method, arguments);
 }
 
-// The photo's texture (a blank one without a photo) goes to the script at once; the photo that completes the
-// request's count ends it. Counted after its image was sent, so that every image of the request has reached
-// the script when the request ends.
-void LoadUserPhotoAsyncAndTriggerCallbackWhenNeeded(const ios::GKPlayer& player, bool condition, int32_t index,
-                                                    size_t totalSize, PlayerWrapper::UserCallback userCallback,
-                                                    std::shared_ptr<std::atomic<size_t>> finished)
-{
-    player.loadPhotoForSize(0,
-                            [condition, index, totalSize, userCallback = std::move(userCallback),
-                             finished = std::move(finished)](std::shared_ptr<ios::Image> photo, ios::GKErrorRef error)
-                            {
-                                {
-                                    GameCenterScriptScope scope;
-                                    ScriptingArguments arguments;
-                                    arguments.AddObject(TextureFromPhotoResult(photo, error));
-                                    arguments.AddInt(index);
-                                    GameCenterInvokeCallback(condition ? "SetFriendImage" : "SetUserImage", arguments);
-                                }
-                                if (finished->fetch_add(1, std::memory_order_acq_rel) + 1 == totalSize)
-                                    userCallback();
-                            });
-}
 } // namespace
 
 void PlayerWrapper::loadFriends(GameCenterCallbackRef callback)
@@ -141,13 +119,36 @@ void PlayerWrapper::processNonFriendUsersUsingNewAPI(const ios::GKPlayerArray& p
                  });
 }
 
+// The photo's texture (a blank one without a photo) goes to the script at once; the photo that completes the
+// request's count ends it. Counted after its image was sent, so that every image of the request has reached
+// the script when the request ends.
+void PlayerWrapper::loadUserPhotoAsyncAndTriggerCallbackWhenNeeded(const ios::GKPlayer& player, bool condition,
+                                                                   int32_t index, size_t totalSize,
+                                                                   UserCallback userCallback, PhotoCount finished)
+{
+    player.loadPhotoForSize(0,
+                            [condition, index, totalSize, userCallback = std::move(userCallback),
+                             finished = std::move(finished)](std::shared_ptr<ios::Image> photo, ios::GKErrorRef error)
+                            {
+                                {
+                                    GameCenterScriptScope scope;
+                                    ScriptingArguments arguments;
+                                    arguments.AddObject(TextureFromPhotoResult(photo, error));
+                                    arguments.AddInt(index);
+                                    GameCenterInvokeCallback(condition ? "SetFriendImage" : "SetUserImage", arguments);
+                                }
+                                if (finished->fetch_add(1, std::memory_order_acq_rel) + 1 == totalSize)
+                                    userCallback();
+                            });
+}
+
 void PlayerWrapper::processUsers(const ios::GKPlayerArray& players, bool condition, UserCallback userCallback,
                                  IsFriendTest isFriend)
 {
     GameCenterScriptScope scope;
     const size_t count = players.size();
     InvokeGameCenterCount(condition ? "ClearFriends" : "ClearUsers", int32_t(count));
-    std::shared_ptr<std::atomic<size_t>> finished = std::make_shared<std::atomic<size_t>>(0);
+    PhotoCount finished = std::make_shared<std::atomic<size_t>>(0);
     for (size_t i = 0; i < count; ++i)
     {
         const ios::GKPlayer& player = *players[i];
@@ -160,7 +161,7 @@ void PlayerWrapper::processUsers(const ios::GKPlayerArray& players, bool conditi
         arguments.AddStruct(&record);
         arguments.AddInt(int32_t(i));
         GameCenterInvokeCallback(condition ? "SetFriends" : "SetUser", arguments);
-        LoadUserPhotoAsyncAndTriggerCallbackWhenNeeded(player, condition, int32_t(i), count, userCallback, finished);
+        loadUserPhotoAsyncAndTriggerCallbackWhenNeeded(player, condition, int32_t(i), count, userCallback, finished);
     }
     if (count == 0)
         userCallback();

@@ -7,7 +7,11 @@
 #include "Platform/iOS/GameKit/GKPlayer.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter/GameCenterCallbacks.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,8 @@ class PlayerWrapper
 public:
     typedef std::function<void()> UserCallback;
     typedef std::function<bool(const ios::GKPlayer& player)> IsFriendTest;
+    // The finished photo loads of one request.
+    typedef std::shared_ptr<std::atomic<size_t>> PhotoCount;
 
     // "ClearFriends", "SetFriends" and "SetFriendImage", then "TriggerFriendsCallbackWrapper" (callback, 1) queued.
     static void loadFriends(GameCenterCallbackRef callback);
@@ -28,4 +34,8 @@ public:
                                                  const ios::GKPlayerArray& friends);
     static void processUsers(const ios::GKPlayerArray& players, bool condition, UserCallback userCallback,
                              IsFriendTest isFriend);
+    // Player `index` of `totalSize`: its image to the script, then counted; the last one ends the request.
+    static void loadUserPhotoAsyncAndTriggerCallbackWhenNeeded(const ios::GKPlayer& player, bool condition,
+                                                               int32_t index, size_t totalSize,
+                                                               UserCallback userCallback, PhotoCount finished);
 };

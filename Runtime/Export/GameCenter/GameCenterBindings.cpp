@@ -5,18 +5,17 @@
 
 namespace
 {
-// The handle that holds the callback object until the layer has delivered its answer.
-ScriptingGCHandle HoldGameCenterCallbackObject(ScriptingObjectPtr callback)
+// Hands the request to the layer with the callback object held by a pinned strong handle until its answer
+// has been delivered; without a layer to take it the callback is let go at once.
+template <class... Parameters, class... Arguments>
+void SendGameCenterRequest(void (*request)(Parameters...), ScriptingObjectPtr callback, Arguments... arguments)
 {
     ScriptingGCHandle handle;
     handle.AcquireStrong(callback);
-    return handle;
-}
-
-// A request with no layer to take it: its callback is let go at once.
-void DropGameCenterCallback(ScriptingGCHandle handle)
-{
-    handle.Release();
+    if (request != nullptr)
+        request(arguments..., handle);
+    else
+        handle.Release();
 }
 
 // Element by element, in order; a null element is an empty text.
@@ -28,125 +27,113 @@ void ConvertGameCenterStringArray(ScriptingArrayPtr array, GameCenterStringList&
         list.push_back(ScriptingStringToUtf8(
             *static_cast<ScriptingStringPtr*>(ScriptingArrayElementPtr(array, sizeof(ScriptingStringPtr), i))));
 }
-
-const GameCenterLayer& ShellGameCenter()
-{
-    return GetGameCenterLayer();
-}
 } // namespace
 
 void GameCenterPlatform_CUSTOM_Authenticate()
 {
-    if (ShellGameCenter().authenticate != nullptr)
-        ShellGameCenter().authenticate();
+    if (GetGameCenterLayer().authenticate != nullptr)
+        GetGameCenterLayer().authenticate();
 }
 
 bool GameCenterPlatform_CUSTOM_GetAuthenticated()
 {
-    return ShellGameCenter().getAuthenticated != nullptr && ShellGameCenter().getAuthenticated();
+    return GetGameCenterLayer().getAuthenticated != nullptr && GetGameCenterLayer().getAuthenticated();
 }
 
 ScriptingStringPtr GameCenterPlatform_CUSTOM_Internal_UserName()
 {
-    return ScriptingStringResult(ShellGameCenter().userName != nullptr ? ShellGameCenter().userName() : core::string());
+    return ScriptingStringResult(GetGameCenterLayer().userName != nullptr ? GetGameCenterLayer().userName()
+                                                                          : core::string());
 }
 
 ScriptingStringPtr GameCenterPlatform_CUSTOM_Internal_UserID()
 {
-    return ScriptingStringResult(ShellGameCenter().userID != nullptr ? ShellGameCenter().userID() : core::string());
+    return ScriptingStringResult(GetGameCenterLayer().userID != nullptr ? GetGameCenterLayer().userID()
+                                                                        : core::string());
 }
 
 bool GameCenterPlatform_CUSTOM_GetIsUnderage()
 {
-    return ShellGameCenter().isUnderage != nullptr && ShellGameCenter().isUnderage();
+    return GetGameCenterLayer().isUnderage != nullptr && GetGameCenterLayer().isUnderage();
 }
 
 ScriptingObjectPtr GameCenterPlatform_CUSTOM_GetUserImage()
 {
-    return ShellGameCenter().userImage != nullptr ? ShellGameCenter().userImage() : nullptr;
+    return GetGameCenterLayer().userImage != nullptr ? GetGameCenterLayer().userImage() : nullptr;
 }
 
 void GameCenterPlatform_CUSTOM_LoadFriends(ScriptingObjectPtr callback)
 {
-    ScriptingGCHandle handle = HoldGameCenterCallbackObject(callback);
-    ShellGameCenter().loadFriends != nullptr ? ShellGameCenter().loadFriends(handle) : DropGameCenterCallback(handle);
+    SendGameCenterRequest(GetGameCenterLayer().loadFriends, callback);
 }
 
 void GameCenterPlatform_CUSTOM_InternalLoadAchievementDescriptions(ScriptingObjectPtr callback)
 {
-    ScriptingGCHandle handle = HoldGameCenterCallbackObject(callback);
-    ShellGameCenter().loadAchievementDescriptions != nullptr ? ShellGameCenter().loadAchievementDescriptions(handle) : DropGameCenterCallback(handle);
+    SendGameCenterRequest(GetGameCenterLayer().loadAchievementDescriptions, callback);
 }
 
 void GameCenterPlatform_CUSTOM_InternalLoadAchievements(ScriptingObjectPtr callback)
 {
-    ScriptingGCHandle handle = HoldGameCenterCallbackObject(callback);
-    ShellGameCenter().loadAchievements != nullptr ? ShellGameCenter().loadAchievements(handle) : DropGameCenterCallback(handle);
+    SendGameCenterRequest(GetGameCenterLayer().loadAchievements, callback);
 }
 
 void GameCenterPlatform_CUSTOM_InternalReportProgress(ScriptingStringPtr id_, double progress,
                                                       ScriptingObjectPtr callback)
 {
     ScriptingStringArgument id(id_);
-    ScriptingGCHandle handle = HoldGameCenterCallbackObject(callback);
-    ShellGameCenter().reportProgress != nullptr ? ShellGameCenter().reportProgress(id.ToCStringOrNull(), progress, handle) : DropGameCenterCallback(handle);
+    SendGameCenterRequest(GetGameCenterLayer().reportProgress, callback, id.ToCStringOrNull(), progress);
 }
 
 void GameCenterPlatform_CUSTOM_InternalReportScore(int64_t score, ScriptingStringPtr category_,
                                                    ScriptingObjectPtr callback)
 {
     ScriptingStringArgument category(category_);
-    ScriptingGCHandle handle = HoldGameCenterCallbackObject(callback);
-    ShellGameCenter().reportScore != nullptr ? ShellGameCenter().reportScore(score, category.ToCStringOrNull(), handle) : DropGameCenterCallback(handle);
+    SendGameCenterRequest(GetGameCenterLayer().reportScore, callback, score, category.ToCStringOrNull());
 }
 
 void GameCenterPlatform_CUSTOM_InternalLoadScores(ScriptingStringPtr category_, ScriptingObjectPtr callback)
 {
     ScriptingStringArgument category(category_);
-    ScriptingGCHandle handle = HoldGameCenterCallbackObject(callback);
-    ShellGameCenter().loadScores != nullptr ? ShellGameCenter().loadScores(category.ToCStringOrNull(), handle) : DropGameCenterCallback(handle);
+    SendGameCenterRequest(GetGameCenterLayer().loadScores, callback, category.ToCStringOrNull());
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ShowAchievementsUI()
 {
-    if (ShellGameCenter().showAchievementsUI != nullptr)
-        ShellGameCenter().showAchievementsUI();
+    if (GetGameCenterLayer().showAchievementsUI != nullptr)
+        GetGameCenterLayer().showAchievementsUI();
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI()
 {
     // No board, all time.
-    if (ShellGameCenter().showLeaderboardUI != nullptr)
-        ShellGameCenter().showLeaderboardUI(nullptr, 2);
+    if (GetGameCenterLayer().showLeaderboardUI != nullptr)
+        GetGameCenterLayer().showLeaderboardUI(nullptr, 2);
 }
 
 void GameCenterPlatform_CUSTOM_Internal_LoadUsers(ScriptingArrayPtr userIds, ScriptingObjectPtr callback)
 {
-    ScriptingGCHandle handle = HoldGameCenterCallbackObject(callback);
-    if (ShellGameCenter().loadUsers == nullptr)
-        return DropGameCenterCallback(handle);
     GameCenterStringList ids(kMemTempAlloc);
     ConvertGameCenterStringArray(userIds, ids);
-    ShellGameCenter().loadUsers(userIds != nullptr ? &ids : nullptr, handle);
+    SendGameCenterRequest(GetGameCenterLayer().loadUsers, callback, userIds != nullptr ? &ids : nullptr);
 }
 
 void GameCenterPlatform_CUSTOM_ResetAllAchievements()
 {
-    if (ShellGameCenter().resetAllAchievements != nullptr)
-        ShellGameCenter().resetAllAchievements();
+    if (GetGameCenterLayer().resetAllAchievements != nullptr)
+        GetGameCenterLayer().resetAllAchievements();
 }
 
 void GameCenterPlatform_CUSTOM_ShowDefaultAchievementBanner(bool value)
 {
-    if (ShellGameCenter().showDefaultAchievementBanner != nullptr)
-        ShellGameCenter().showDefaultAchievementBanner(value);
+    if (GetGameCenterLayer().showDefaultAchievementBanner != nullptr)
+        GetGameCenterLayer().showDefaultAchievementBanner(value);
 }
 
 void GameCenterPlatform_CUSTOM_ShowSpecificLeaderboardUI(ScriptingStringPtr leaderboardID_, int32_t timeScope)
 {
     ScriptingStringArgument leaderboardID(leaderboardID_);
-    if (ShellGameCenter().showLeaderboardUI != nullptr)
-        ShellGameCenter().showLeaderboardUI(leaderboardID.ToCStringOrNull(), timeScope);
+    if (GetGameCenterLayer().showLeaderboardUI != nullptr)
+        GetGameCenterLayer().showLeaderboardUI(leaderboardID.ToCStringOrNull(), timeScope);
 }
 
 void* GcLeaderboard_CUSTOM_GcLeaderboard_LoadScores(ScriptingObjectPtr leaderboard, ScriptingStringPtr leaderboardID_,
@@ -154,27 +141,27 @@ void* GcLeaderboard_CUSTOM_GcLeaderboard_LoadScores(ScriptingObjectPtr leaderboa
                                                     int32_t playerScope, int32_t timeScope, ScriptingObjectPtr callback)
 {
     ScriptingStringArgument leaderboardID(leaderboardID_);
-    ScriptingGCHandle handle = HoldGameCenterCallbackObject(callback);
-    if (ShellGameCenter().createLeaderboard == nullptr)
-    {
-        DropGameCenterCallback(handle);
+    // Without a layer there is no native leaderboard, and the callback is not held.
+    if (GetGameCenterLayer().createLeaderboard == nullptr)
         return nullptr;
-    }
+    ScriptingGCHandle handle;
+    handle.AcquireStrong(callback);
     GameCenterStringList ids(kMemTempAlloc);
     ConvertGameCenterStringArray(userIDs, ids);
-    return ShellGameCenter().createLeaderboard(leaderboard, leaderboardID.ToCStringOrNull(), from, count,
-                                     userIDs != nullptr ? &ids : nullptr, playerScope, timeScope, handle);
+    return GetGameCenterLayer().createLeaderboard(leaderboard, leaderboardID.ToCStringOrNull(), from, count,
+                                                  userIDs != nullptr ? &ids : nullptr, playerScope, timeScope, handle);
 }
 
 bool GcLeaderboard_CUSTOM_GcLeaderboard_Loading(void* leaderboard)
 {
-    return leaderboard != nullptr && ShellGameCenter().leaderboardLoading != nullptr && ShellGameCenter().leaderboardLoading(leaderboard);
+    return leaderboard != nullptr && GetGameCenterLayer().leaderboardLoading != nullptr &&
+           GetGameCenterLayer().leaderboardLoading(leaderboard);
 }
 
 void GcLeaderboard_CUSTOM_GcLeaderboard_Dispose(void* leaderboard)
 {
-    if (leaderboard != nullptr && ShellGameCenter().disposeLeaderboard != nullptr)
-        ShellGameCenter().disposeLeaderboard(leaderboard);
+    if (leaderboard != nullptr && GetGameCenterLayer().disposeLeaderboard != nullptr)
+        GetGameCenterLayer().disposeLeaderboard(leaderboard);
 }
 
 #define ZORVA_DEFINE_GAME_CENTER_PLATFORM_REGISTRATION(Member)                                                         \
@@ -183,9 +170,8 @@ void GcLeaderboard_CUSTOM_GcLeaderboard_Dispose(void* leaderboard)
                                       "ZorvaEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" #Member,           \
                                       GameCenterPlatform_CUSTOM_##Member)
 #define ZORVA_DEFINE_GC_LEADERBOARD_REGISTRATION(Member)                                                               \
-    DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_SocialPlatforms_GameCenter_GcLeaderboard_##Member,          \
-                                      GcLeaderboard_##Member##_Function,                                               \
-                                      "ZorvaEngine.SocialPlatforms.GameCenter.GcLeaderboard::" #Member,                \
-                                      GcLeaderboard_CUSTOM_##Member)
+    DEFINE_INTERNAL_CALL_REGISTRATION(                                                                                 \
+        Register_ZorvaEngine_SocialPlatforms_GameCenter_GcLeaderboard_##Member, GcLeaderboard_##Member##_Function,     \
+        "ZorvaEngine.SocialPlatforms.GameCenter.GcLeaderboard::" #Member, GcLeaderboard_CUSTOM_##Member)
 ZORVA_GAME_CENTER_PLATFORM_CALLS(ZORVA_DEFINE_GAME_CENTER_PLATFORM_REGISTRATION)
 ZORVA_GC_LEADERBOARD_CALLS(ZORVA_DEFINE_GC_LEADERBOARD_REGISTRATION)

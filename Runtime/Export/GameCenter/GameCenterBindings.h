@@ -30,10 +30,10 @@ typedef void GameCenterPlatform_ResetAllAchievements_Function();
 typedef void GameCenterPlatform_ShowDefaultAchievementBanner_Function(bool value);
 typedef void GameCenterPlatform_ShowSpecificLeaderboardUI_Function(ScriptingStringPtr leaderboardID, int32_t timeScope);
 typedef void* GcLeaderboard_GcLeaderboard_LoadScores_Function(ScriptingObjectPtr leaderboard,
-                                                               ScriptingStringPtr leaderboardID, int32_t from,
-                                                               int32_t count, ScriptingArrayPtr userIDs,
-                                                               int32_t playerScope, int32_t timeScope,
-                                                               ScriptingObjectPtr callback);
+                                                              ScriptingStringPtr leaderboardID, int32_t from,
+                                                              int32_t count, ScriptingArrayPtr userIDs,
+                                                              int32_t playerScope, int32_t timeScope,
+                                                              ScriptingObjectPtr callback);
 typedef bool GcLeaderboard_GcLeaderboard_Loading_Function(void* leaderboard);
 typedef void GcLeaderboard_GcLeaderboard_Dispose_Function(void* leaderboard);
 
@@ -44,7 +44,8 @@ GameCenterPlatform_Internal_UserID_Function GameCenterPlatform_CUSTOM_Internal_U
 GameCenterPlatform_GetIsUnderage_Function GameCenterPlatform_CUSTOM_GetIsUnderage;
 GameCenterPlatform_GetUserImage_Function GameCenterPlatform_CUSTOM_GetUserImage;
 GameCenterPlatform_LoadFriends_Function GameCenterPlatform_CUSTOM_LoadFriends;
-GameCenterPlatform_InternalLoadAchievementDescriptions_Function GameCenterPlatform_CUSTOM_InternalLoadAchievementDescriptions;
+GameCenterPlatform_InternalLoadAchievementDescriptions_Function
+    GameCenterPlatform_CUSTOM_InternalLoadAchievementDescriptions;
 GameCenterPlatform_InternalLoadAchievements_Function GameCenterPlatform_CUSTOM_InternalLoadAchievements;
 GameCenterPlatform_InternalReportProgress_Function GameCenterPlatform_CUSTOM_InternalReportProgress;
 GameCenterPlatform_InternalReportScore_Function GameCenterPlatform_CUSTOM_InternalReportScore;

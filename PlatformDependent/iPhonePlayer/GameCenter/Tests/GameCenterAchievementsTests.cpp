@@ -37,8 +37,8 @@ protected:
     }
     static void LoadAchievements(int callbackID)
     {
-        Call<GameCenterPlatform_InternalLoadAchievements_Function>(kPlatform, "InternalLoadAchievements(System.Object)")(
-            gamecentertest::NewCallback(callbackID));
+        Call<GameCenterPlatform_InternalLoadAchievements_Function>(
+            kPlatform, "InternalLoadAchievements(System.Object)")(gamecentertest::NewCallback(callbackID));
     }
     static void ReportProgress(const char* id, double progress, int callbackID)
     {
@@ -70,8 +70,9 @@ TEST_F(GameCenterAchievementsTest, AFailedDescriptionLoadIsLoggedAndEndsTheReque
     Complete(kLoadDescriptions);
     EXPECT_TRUE(Texts().empty()) << "both answers are queued";
     DeliverAll();
-    EXPECT_EQ((std::vector<std::string>{"ClearAchievementDescriptions(0)", "TriggerAchievementDescriptionCallback(cb1)"}),
-              Texts());
+    EXPECT_EQ(
+        (std::vector<std::string>{"ClearAchievementDescriptions(0)", "TriggerAchievementDescriptionCallback(cb1)"}),
+        Texts());
     EXPECT_EQ(std::vector<std::string>{"Failed to load achievement descriptions no network\n"},
               gamecentertest::PlatformLog());
 }
@@ -85,11 +86,10 @@ TEST_F(GameCenterAchievementsTest, DescriptionsGetTheirImagesAndAFailedImageIsCo
     EXPECT_EQ(0u, GameCenterQueuedCallbackCount());
     Complete("loadImageWithCompletionHandler: d0");
     DeliverAll();
-    EXPECT_EQ((std::vector<std::string>{"ClearAchievementDescriptions(2)",
-                                        "SetAchievementDescription({d0,Td0,null,won,null,1,10},0)",
-                                        "SetAchievementDescription({d1,Td1,null,won,null,1,10},1)",
-                                        "SetAchievementDescriptionImage(12x12,0)",
-                                        "TriggerAchievementDescriptionCallback(cb2)"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "ClearAchievementDescriptions(2)", "SetAchievementDescription({d0,Td0,null,won,null,1,10},0)",
+                  "SetAchievementDescription({d1,Td1,null,won,null,1,10},1)", "SetAchievementDescriptionImage(12x12,0)",
+                  "TriggerAchievementDescriptionCallback(cb2)"}),
               Texts());
 }
 
@@ -162,8 +162,8 @@ TEST_F(GameCenterAchievementsTest, AnAchievementAtAHundredIsNeverReportedAgain)
 TEST_F(GameCenterAchievementsTest, WithoutACacheTheAchievementsAreLoadedFirstAndANewOneJoinsTheCache)
 {
     ios::GKAchievement::SetStored({{"a", 60.0, false, std::nullopt}});
-    Call<GameCenterPlatform_ShowDefaultAchievementBanner_Function>(kPlatform,
-                                                                   "ShowDefaultAchievementBanner(System.Boolean)")(true);
+    Call<GameCenterPlatform_ShowDefaultAchievementBanner_Function>(
+        kPlatform, "ShowDefaultAchievementBanner(System.Boolean)")(true);
     ReportProgress("a", 50.0, 1);
     EXPECT_EQ(std::vector<std::string>{kLoadAchievements}, ios::GameKitPendingCompletions());
     Complete(kLoadAchievements);
@@ -220,7 +220,8 @@ TEST_F(GameCenterAchievementsTest, TheCacheIsSharedWithCompletionsOnOtherThreads
         DeliverAll();
     }
     const std::vector<std::string> texts = Texts();
-    EXPECT_EQ(100, std::count_if(texts.begin(), texts.end(), [](const std::string& text)
-                                 { return text.rfind("ProgressCallbackWrapper(", 0) == 0; }));
+    EXPECT_EQ(100,
+              std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) { return text.rfind("ProgressCallbackWrapper(", 0) == 0; }));
 }
 } // namespace

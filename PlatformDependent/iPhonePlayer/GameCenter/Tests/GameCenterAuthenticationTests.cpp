@@ -12,8 +12,8 @@ protected:
     static void Authenticate() { Call<GameCenterPlatform_Authenticate_Function>(kPlatform, "Authenticate()")(); }
     static std::string UserName()
     {
-        return ScriptingStringToUtf8(Call<GameCenterPlatform_Internal_UserName_Function>(kPlatform,
-                                                                                          "Internal_UserName()")())
+        return ScriptingStringToUtf8(
+                   Call<GameCenterPlatform_Internal_UserName_Function>(kPlatform, "Internal_UserName()")())
             .c_str();
     }
     static ScriptingObjectPtr UserImage()
@@ -43,7 +43,7 @@ TEST_F(GameCenterAuthenticationTest, AlreadySignedInAnswersAtOnceAndInstallsNoHa
     EXPECT_TRUE(Call<GameCenterPlatform_GetIsUnderage_Function>(kPlatform, "GetIsUnderage()")());
     EXPECT_EQ("Ann", UserName());
     EXPECT_EQ("G:1", std::string(ScriptingStringToUtf8(Call<GameCenterPlatform_Internal_UserID_Function>(
-                                                            kPlatform, "Internal_UserID()")())
+                                                           kPlatform, "Internal_UserID()")())
                                      .c_str()));
 }
 
@@ -64,7 +64,8 @@ TEST_F(GameCenterAuthenticationTest, SignInViewTakesTheFocusAndASuccessIsQueuedA
     player->callAuthenticateHandler(nullptr, nullptr);
     EXPECT_TRUE(IsPlayerFocused());
     EXPECT_EQ(0u, GameCenterQueuedCallbackCount()) << "the success waits for the photo";
-    ASSERT_EQ(std::vector<std::string>{"loadPhotoForSize:withCompletionHandler: G:2"}, ios::GameKitPendingCompletions());
+    ASSERT_EQ(std::vector<std::string>{"loadPhotoForSize:withCompletionHandler: G:2"},
+              ios::GameKitPendingCompletions());
     EXPECT_EQ(std::vector<int>{0}, ios::GKPlayer::PhotoSizesAsked());
 
     Complete("loadPhotoForSize:withCompletionHandler:");

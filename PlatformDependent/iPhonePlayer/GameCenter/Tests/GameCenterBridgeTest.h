@@ -11,21 +11,21 @@
 #include "Platform/iOS/Image.h"
 #include "Platform/iOS/SystemLog.h"
 #include "Platform/iOS/ViewController.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter/GameCenterAchievements.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter/GameCenterCallbacks.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter/GameCenterViews.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter/GcLocalUser.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Export/GameCenter/GameCenterBindings.h"
+#include "Runtime/Export/ShellEvents.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
-#include "Runtime/Export/ShellEvents.h"
-#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/GameCenterRecorder.h"
@@ -173,7 +173,8 @@ protected:
     // One frame's pass of "PostLateUpdate/ExecuteGameCenterCallbacks".
     static void Frame()
     {
-        PlayerLoopFunction system = GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_ExecuteGameCenterCallbacks];
+        PlayerLoopFunction system =
+            GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_ExecuteGameCenterCallbacks];
         ASSERT_NE(nullptr, system);
         system();
     }

@@ -19,14 +19,14 @@ protected:
     }
     static void LoadUsers(const std::vector<const char*>& ids, int callbackID)
     {
-        ScriptingArrayPtr array = ScriptingArrayNew(
-            ScriptingClassFromName(ScriptingCorlibImage(), "System", "String"), sizeof(void*), int64_t(ids.size()));
+        ScriptingArrayPtr array = ScriptingArrayNew(ScriptingClassFromName(ScriptingCorlibImage(), "System", "String"),
+                                                    sizeof(void*), int64_t(ids.size()));
         for (size_t i = 0; i < ids.size(); ++i)
             *static_cast<ScriptingStringPtr*>(ScriptingArrayElementPtr(array, sizeof(void*), int64_t(i))) =
                 ScriptingStringNew(ids[i]);
-        Call<GameCenterPlatform_Internal_LoadUsers_Function>(kPlatform,
-                                                              "Internal_LoadUsers(System.String[],System.Object)")(
-            array, gamecentertest::NewCallback(callbackID));
+        Call<GameCenterPlatform_Internal_LoadUsers_Function>(
+            kPlatform, "Internal_LoadUsers(System.String[],System.Object)")(array,
+                                                                            gamecentertest::NewCallback(callbackID));
     }
 };
 
@@ -187,8 +187,8 @@ TEST_F(GameCenterPlayersTest, FriendsAndUsersLoadingAtOnceEachEndExactlyOnce)
                                    [](const std::string& text) { return text.rfind("SetUserImage(", 0) == 0; }));
         // Every image of a request reached the script before its trigger.
         const auto friendsTrigger = std::find(texts.begin(), texts.end(), "TriggerFriendsCallbackWrapper(cb1,1)");
-        EXPECT_TRUE(std::none_of(friendsTrigger, texts.end(), [](const std::string& text)
-                                 { return text.rfind("SetFriendImage(", 0) == 0; }));
+        EXPECT_TRUE(std::none_of(friendsTrigger, texts.end(),
+                                 [](const std::string& text) { return text.rfind("SetFriendImage(", 0) == 0; }));
     }
 }
 } // namespace

@@ -49,13 +49,13 @@ protected:
     }
     static bool Loading(void* leaderboard)
     {
-        return Call<GcLeaderboard_GcLeaderboard_Loading_Function>(kLeaderboard, "GcLeaderboard_Loading(System.IntPtr)")(
-            leaderboard);
+        return Call<GcLeaderboard_GcLeaderboard_Loading_Function>(kLeaderboard,
+                                                                  "GcLeaderboard_Loading(System.IntPtr)")(leaderboard);
     }
     static void Dispose(void* leaderboard)
     {
-        Call<GcLeaderboard_GcLeaderboard_Dispose_Function>(kLeaderboard, "GcLeaderboard_Dispose(System.IntPtr)")(
-            leaderboard);
+        Call<GcLeaderboard_GcLeaderboard_Dispose_Function>(kLeaderboard,
+                                                           "GcLeaderboard_Dispose(System.IntPtr)")(leaderboard);
     }
 };
 
@@ -71,7 +71,8 @@ TEST_F(GameCenterScoresTest, TheTopScoreIsOneAllTimeScoreWithItsValueSplitInTwo)
     EXPECT_EQ(1u, requests[0].range.location);
     EXPECT_EQ(1u, requests[0].range.length);
     Complete(kLoadScores);
-    EXPECT_EQ(std::vector<std::string>{"ScoreLoaderCallbackWrapper(cb1,[{hi,5,1,86400,4294967301 pts,p1,1}])"}, Texts());
+    EXPECT_EQ(std::vector<std::string>{"ScoreLoaderCallbackWrapper(cb1,[{hi,5,1,86400,4294967301 pts,p1,1}])"},
+              Texts());
     EXPECT_EQ(std::vector<std::string>{"Nr 0: p1 - 4294967301 pts - 1970-01-02 00:00:00 +0000\n"},
               gamecentertest::PlatformLog());
 }
@@ -100,11 +101,11 @@ TEST_F(GameCenterScoresTest, AReportedScoreCarriesItsBoardEvenANullOne)
 {
     Call<GameCenterPlatform_InternalReportScore_Function>(
         kPlatform, "InternalReportScore(System.Int64,System.String,System.Object)")(int64_t(1) << 40, nullptr,
-                                                                                     gamecentertest::NewCallback(1));
+                                                                                    gamecentertest::NewCallback(1));
     ios::FailNextGameKitCall("reportScores:withCompletionHandler:", "offline");
     Call<GameCenterPlatform_InternalReportScore_Function>(
         kPlatform, "InternalReportScore(System.Int64,System.String,System.Object)")(9, ScriptingStringNew("hi"),
-                                                                                     gamecentertest::NewCallback(2));
+                                                                                    gamecentertest::NewCallback(2));
     ios::RunAllGameKitCompletions();
     DeliverAll();
     const std::vector<ios::GKScore::Report> reports = ios::GKScore::Reports();

@@ -88,8 +88,8 @@ TEST_F(GameCenterDeliveryTest, QueuedAnswersArriveOnePerFrameOldestFirstOnTheMai
 {
     for (int id = 1; id <= 3; ++id)
         Call<GameCenterPlatform_InternalReportScore_Function>(
-            kPlatform, "InternalReportScore(System.Int64,System.String,System.Object)")(id, ScriptingStringNew("hi"),
-                                                                                         gamecentertest::NewCallback(id));
+            kPlatform, "InternalReportScore(System.Int64,System.String,System.Object)")(
+            id, ScriptingStringNew("hi"), gamecentertest::NewCallback(id));
     EXPECT_EQ(3u, GameCenterHeldCallbackCount());
     // The completions finish in the other order; the queue keeps theirs.
     ios::RunGameKitCompletion(2);
@@ -118,8 +118,8 @@ TEST_F(GameCenterDeliveryTest, CompletionsQueueFromSeveralThreadsWhileFramesDeli
     const int kScores = 24;
     for (int id = 0; id < kScores; ++id)
         Call<GameCenterPlatform_InternalReportScore_Function>(
-            kPlatform, "InternalReportScore(System.Int64,System.String,System.Object)")(id, ScriptingStringNew("hi"),
-                                                                                         gamecentertest::NewCallback(id));
+            kPlatform, "InternalReportScore(System.Int64,System.String,System.Object)")(
+            id, ScriptingStringNew("hi"), gamecentertest::NewCallback(id));
     std::vector<size_t> all;
     for (size_t i = 0; i < size_t(kScores); ++i)
         all.push_back(i);

@@ -65,7 +65,8 @@ TEST_F(GameCenterWithoutGameKitTest, AuthenticationAnswersNotSupportedAtOnceAndT
 
     EXPECT_FALSE(Resolve<GameCenterPlatform_GetAuthenticated_Function>(kPlatform, "GetAuthenticated()")());
     EXPECT_FALSE(Resolve<GameCenterPlatform_GetIsUnderage_Function>(kPlatform, "GetIsUnderage()")());
-    ScriptingStringPtr name = Resolve<GameCenterPlatform_Internal_UserName_Function>(kPlatform, "Internal_UserName()")();
+    ScriptingStringPtr name =
+        Resolve<GameCenterPlatform_Internal_UserName_Function>(kPlatform, "Internal_UserName()")();
     ScriptingStringPtr id = Resolve<GameCenterPlatform_Internal_UserID_Function>(kPlatform, "Internal_UserID()")();
     ASSERT_NE(nullptr, name);
     ASSERT_NE(nullptr, id);
@@ -97,8 +98,8 @@ TEST_F(GameCenterWithoutGameKitTest, RequestsStartNothingAndKeepNoCallback)
         kPlatform, "ShowDefaultAchievementBanner(System.Boolean)")(true);
 
     // Users without identifiers end at once, with GameKit or without it.
-    ScriptingArrayPtr none = ScriptingArrayNew(ScriptingClassFromName(ScriptingCorlibImage(), "System", "String"),
-                                               sizeof(void*), 0);
+    ScriptingArrayPtr none =
+        ScriptingArrayNew(ScriptingClassFromName(ScriptingCorlibImage(), "System", "String"), sizeof(void*), 0);
     Resolve<GameCenterPlatform_Internal_LoadUsers_Function>(
         kPlatform, "Internal_LoadUsers(System.String[],System.Object)")(none, callback);
     EXPECT_EQ(1u, GameCenterQueuedCallbackCount());
@@ -108,11 +109,11 @@ TEST_F(GameCenterWithoutGameKitTest, RequestsStartNothingAndKeepNoCallback)
     void* leaderboard = Resolve<GcLeaderboard_GcLeaderboard_LoadScores_Function>(
         kLeaderboard, "GcLeaderboard_LoadScores(System.Object,System.String,System.Int32,System.Int32,System.String[],"
                       "System.Int32,System.Int32,System.Object)")(gamecentertest::NewLeaderboard(1), board, 1, 10,
-                                                                   nullptr, 0, 0, callback);
-    EXPECT_FALSE(Resolve<GcLeaderboard_GcLeaderboard_Loading_Function>(kLeaderboard,
-                                                                       "GcLeaderboard_Loading(System.IntPtr)")(leaderboard));
-    Resolve<GcLeaderboard_GcLeaderboard_Dispose_Function>(kLeaderboard, "GcLeaderboard_Dispose(System.IntPtr)")(
-        leaderboard);
+                                                                  nullptr, 0, 0, callback);
+    EXPECT_FALSE(Resolve<GcLeaderboard_GcLeaderboard_Loading_Function>(
+        kLeaderboard, "GcLeaderboard_Loading(System.IntPtr)")(leaderboard));
+    Resolve<GcLeaderboard_GcLeaderboard_Dispose_Function>(kLeaderboard,
+                                                          "GcLeaderboard_Dispose(System.IntPtr)")(leaderboard);
 
     EXPECT_EQ(0u, GameCenterQueuedCallbackCount());
     EXPECT_EQ(0u, GameCenterHeldCallbackCount());
@@ -121,9 +122,10 @@ TEST_F(GameCenterWithoutGameKitTest, RequestsStartNothingAndKeepNoCallback)
 
 TEST_F(GameCenterWithoutGameKitTest, ANullLeaderboardIsNeitherLoadingNorDisposed)
 {
-    Resolve<GcLeaderboard_GcLeaderboard_Dispose_Function>(kLeaderboard, "GcLeaderboard_Dispose(System.IntPtr)")(nullptr);
-    EXPECT_FALSE(Resolve<GcLeaderboard_GcLeaderboard_Loading_Function>(kLeaderboard,
-                                                                       "GcLeaderboard_Loading(System.IntPtr)")(nullptr));
+    Resolve<GcLeaderboard_GcLeaderboard_Dispose_Function>(kLeaderboard,
+                                                          "GcLeaderboard_Dispose(System.IntPtr)")(nullptr);
+    EXPECT_FALSE(Resolve<GcLeaderboard_GcLeaderboard_Loading_Function>(
+        kLeaderboard, "GcLeaderboard_Loading(System.IntPtr)")(nullptr));
 }
 
 TEST_F(GameCenterWithoutGameKitTest, TheModuleFillsItsPlayerLoopSlotOnce)
