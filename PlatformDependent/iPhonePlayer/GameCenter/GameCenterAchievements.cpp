@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace GameCenter
 {
@@ -174,24 +175,32 @@ void LoadAchievements(GameCenterCallbackRef callback)
             {
                 const size_t count = achievements.size();
                 records = NewGameCenterRecordArray<GcAchievementData>(recordClass, count);
+                // Once cached, a progress report may change an achievement's progress from another thread:
+                // its progress and completion are read under the same lock that puts them in the cache.
+                std::vector<double> percents(count);
+                std::vector<bool> completed(count);
                 {
                     std::lock_guard<std::mutex> lock(BridgeMutex());
                     s_AchievementCache = AchievementCacheOf(achievements);
+                    for (size_t i = 0; i < count; ++i)
+                    {
+                        percents[i] = achievements[i]->percentComplete();
+                        completed[i] = achievements[i]->isCompleted();
+                    }
                 }
                 for (size_t i = 0; i < count; ++i)
                 {
                     const ios::GKAchievement& achievement = *achievements[i];
                     ios::NSLog("Nr %d: %s - %d - %s\n", int(i), achievement.identifier().value_or("(null)").c_str(),
-                               achievement.isCompleted() ? 1 : 0,
-                               DescribeGameKitDate(achievement.lastReportedDate()).c_str());
+                               completed[i] ? 1 : 0, DescribeGameKitDate(achievement.lastReportedDate()).c_str());
                     if (records == nullptr)
                         continue;
                     GcAchievementData record;
                     record.identifier = GameCenterString(achievement.identifier());
-                    record.percentComplete = achievement.percentComplete();
-                    record.completed = achievement.isCompleted() ? 1 : 0;
+                    record.percentComplete = percents[i];
+                    record.completed = completed[i] ? 1 : 0;
                     record.hidden = achievement.isHidden() ? 1 : 0;
-                    record.lastReportedDate = int32_t(int64_t(achievement.lastReportedDate().value_or(0.0)));
+                    record.lastReportedDate = GameCenterWholeSeconds(achievement.lastReportedDate());
                     StoreGameCenterRecord(records, i, record);
                 }
             }

@@ -27,15 +27,15 @@ Texture2D* NewGameCenterTexture(int32_t width, int32_t height, bool& initialized
     initialized = texture->InitTexture(width, height, kUserImageFormat);
     return texture;
 }
+} // namespace
 
-// Seconds since 1970 as the records hold them: truncated to 32 bits.
 int32_t GameCenterWholeSeconds(const std::optional<double>& date)
 {
-    if (!date || !std::isfinite(*date))
+    // A date no 64-bit count of seconds holds is no date.
+    if (!date || !std::isfinite(*date) || std::fabs(*date) >= 9.0e18)
         return 0;
-    return static_cast<int32_t>(static_cast<int64_t>(*date));
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(*date))));
 }
-} // namespace
 
 ScriptingStringPtr GameCenterString(const std::optional<std::string>& text)
 {

@@ -72,6 +72,8 @@ template <class Record> void StoreGameCenterRecord(ScriptingArrayPtr array, size
     *static_cast<Record*>(ScriptingArrayElementPtr(array, int32_t(sizeof(Record)), int64_t(index))) = record;
 }
 
+// Seconds since 1970 as the records hold them: whole seconds, truncated to 32 bits; 0 without a date.
+int32_t GameCenterWholeSeconds(const std::optional<double>& date);
 void FillGcScoreData(const ios::GKScore& score, GcScoreData& record);
 // "2024-05-01 10:00:00 +0000" for a date in seconds since 1970, "(null)" without one: how the platform log
 // prints dates.
