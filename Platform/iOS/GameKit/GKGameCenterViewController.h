@@ -50,7 +50,7 @@ public:
     void finish();
 
 private:
-    const GameKitClass& m_Class;
+    const GKClass& m_Class;
     GKGameCenterControllerDelegate* m_Delegate = nullptr;
     int64_t m_ViewState = -1;
     std::optional<std::string> m_LeaderboardIdentifier;

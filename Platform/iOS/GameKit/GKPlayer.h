@@ -61,7 +61,7 @@ protected:
     void setIdentity(std::optional<std::string> playerID, std::optional<std::string> alias);
 
 private:
-    const GameKitClass& m_Class;
+    const GKClass& m_Class;
     mutable std::mutex m_Mutex;
     std::optional<std::string> m_PlayerID;
     std::optional<std::string> m_Alias;

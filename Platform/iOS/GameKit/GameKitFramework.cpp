@@ -31,24 +31,24 @@ GameKitState& GameKitStateOf()
 
 std::atomic<bool> s_Installed{false};
 
-GameKitClass* const* GameKitClassTable()
+GKClass* const* GameKitClassTable()
 {
-    static GameKitClass s_Score("GKScore", {"setValue:", "value", "formattedValue", "rank", "date", "player"});
-    static GameKitClass s_Achievement("GKAchievement", {"setPercentComplete:", "setShowsCompletionBanner:",
-                                                        "percentComplete", "isCompleted", "isHidden"});
-    static GameKitClass s_Description("GKAchievementDescription", {"loadImageWithCompletionHandler:"});
-    static GameKitClass s_Leaderboard("GKLeaderboard", {"setIdentifier:", "setTimeScope:", "setPlayerScope:",
-                                                        "setRange:", "loadScoresWithCompletionHandler:", "isLoading"});
-    static GameKitClass s_Player("GKPlayer", {"loadPhotoForSize:withCompletionHandler:", "isFriend"});
-    static GameKitClass s_ViewController(
+    static GKClass s_Score("GKScore", {"setValue:", "value", "formattedValue", "rank", "date", "player"});
+    static GKClass s_Achievement("GKAchievement", {"setPercentComplete:", "setShowsCompletionBanner:",
+                                                   "percentComplete", "isCompleted", "isHidden"});
+    static GKClass s_Description("GKAchievementDescription", {"loadImageWithCompletionHandler:"});
+    static GKClass s_Leaderboard("GKLeaderboard", {"setIdentifier:", "setTimeScope:", "setPlayerScope:", "setRange:",
+                                                   "loadScoresWithCompletionHandler:", "isLoading"});
+    static GKClass s_Player("GKPlayer", {"loadPhotoForSize:withCompletionHandler:", "isFriend"});
+    static GKClass s_ViewController(
         "GKGameCenterViewController",
         {"setGameCenterDelegate:", "setViewState:", "leaderboardIdentifier",
          "setLeaderboardIdentifier:", "setLeaderboardCategory:", "setLeaderboardTimeScope:"});
-    static GameKitClass s_LocalPlayer("GKLocalPlayer",
-                                      {"loadPhotoForSize:withCompletionHandler:", "setAuthenticateHandler:",
-                                       "loadFriendPlayersWithCompletionHandler:", "loadFriendsWithCompletionHandler:"});
-    static GameKitClass* const s_Classes[] = {&s_Score,  &s_Achievement,    &s_Description, &s_Leaderboard,
-                                              &s_Player, &s_ViewController, &s_LocalPlayer, nullptr};
+    static GKClass s_LocalPlayer("GKLocalPlayer",
+                                 {"loadPhotoForSize:withCompletionHandler:", "setAuthenticateHandler:",
+                                  "loadFriendPlayersWithCompletionHandler:", "loadFriendsWithCompletionHandler:"});
+    static GKClass* const s_Classes[] = {&s_Score,  &s_Achievement,    &s_Description, &s_Leaderboard,
+                                         &s_Player, &s_ViewController, &s_LocalPlayer, nullptr};
     return s_Classes;
 }
 
@@ -75,24 +75,24 @@ PendingGameKitCompletion TakeGameKitPending(size_t index)
 }
 } // namespace
 
-GameKitClass::GameKitClass(const char* name, std::vector<const char*> selectors)
+GKClass::GKClass(const char* name, std::vector<const char*> selectors)
     : FrameworkClass(name), m_MadeSelectors(selectors.begin(), selectors.end()), m_Selectors(m_MadeSelectors)
 {
 }
 
-bool GameKitClass::instancesRespondToSelector(std::string_view selector) const
+bool GKClass::instancesRespondToSelector(std::string_view selector) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Selectors.find(selector) != m_Selectors.end();
 }
 
-void GameKitClass::withdrawSelector(const std::string& selector)
+void GKClass::withdrawSelector(const std::string& selector)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Selectors.erase(selector);
 }
 
-void GameKitClass::restore()
+void GKClass::restore()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Selectors = m_MadeSelectors;
@@ -102,15 +102,15 @@ const FrameworkClass* GameKitClassNamed(const std::string& name)
 {
     if (!s_Installed.load(std::memory_order_acquire))
         return nullptr;
-    for (GameKitClass* const* cls = GameKitClassTable(); *cls != nullptr; ++cls)
+    for (GKClass* const* cls = GameKitClassTable(); *cls != nullptr; ++cls)
         if ((*cls)->className() == name)
             return *cls;
     return nullptr;
 }
 
-const GameKitClass& GameKitClassOf(const char* name)
+GKClass& GameKitClassOf(const char* name)
 {
-    for (GameKitClass* const* cls = GameKitClassTable(); *cls != nullptr; ++cls)
+    for (GKClass* const* cls = GameKitClassTable(); *cls != nullptr; ++cls)
         if ((*cls)->className() == name)
             return **cls;
     // Only the framework's own files ask, with their own names.
@@ -144,7 +144,7 @@ void ResetGameKit()
     }
     // Outside the lock: a dropped completion may hold what ends a request of the caller's.
     dropped.clear();
-    for (GameKitClass* const* cls = GameKitClassTable(); *cls != nullptr; ++cls)
+    for (GKClass* const* cls = GameKitClassTable(); *cls != nullptr; ++cls)
         (*cls)->restore();
     ResetGameKitPlayers();
     ResetGameKitAchievements();

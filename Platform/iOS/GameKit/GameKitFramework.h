@@ -31,10 +31,10 @@ struct GKError
 typedef std::shared_ptr<const GKError> GKErrorRef;
 
 // One class of the framework and the instance messages its objects answer.
-class GameKitClass final : public FrameworkClass
+class GKClass final : public FrameworkClass
 {
 public:
-    GameKitClass(const char* name, std::vector<const char*> selectors);
+    GKClass(const char* name, std::vector<const char*> selectors);
     bool instancesRespondToSelector(std::string_view selector) const;
     // Tests: a class whose objects do not answer a message (an older system); restore gives the table back.
     void withdrawSelector(const std::string& selector);
@@ -51,7 +51,7 @@ private:
 // null for any name while the framework is not installed.
 const FrameworkClass* GameKitClassNamed(const std::string& name);
 // The class of that name whether installed or not (the objects' own side of respondsToSelector:).
-const GameKitClass& GameKitClassOf(const char* name);
+GKClass& GameKitClassOf(const char* name);
 
 // Tests: the framework becomes present (its classes are found from now on) or absent again.
 void InstallGameKit();

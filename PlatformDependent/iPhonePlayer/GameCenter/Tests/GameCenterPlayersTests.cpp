@@ -50,7 +50,7 @@ TEST_F(GameCenterPlayersTest, NoFriendsEndTheRequestWithACountOfZero)
         ios::ResetGameKit();
         gamecentertest::ClearCalls();
         if (!test.newerCall)
-            const_cast<ios::GameKitClass&>(ios::GameKitClassOf("GKLocalPlayer")).withdrawSelector(kFriendPlayers);
+            ios::GameKitClassOf("GKLocalPlayer").withdrawSelector(kFriendPlayers);
         if (test.fails)
             ios::FailNextGameKitCall(test.newerCall ? kFriendPlayers : kFriendIDs, "offline");
         LoadFriends(1);
@@ -90,7 +90,7 @@ TEST_F(GameCenterPlayersTest, ThreeFriendsGetTheirPhotosInCompletionOrderAndOneT
 
 TEST_F(GameCenterPlayersTest, TheOlderCallLoadsTheFriendsByTheirIdentifiers)
 {
-    const_cast<ios::GameKitClass&>(ios::GameKitClassOf("GKLocalPlayer")).withdrawSelector(kFriendPlayers);
+    ios::GameKitClassOf("GKLocalPlayer").withdrawSelector(kFriendPlayers);
     ios::GKLocalPlayer::localPlayer()->setFriends({gamecentertest::KnownPlayer("p0", "Ann", 30)});
     LoadFriends(2);
     Complete(kFriendIDs);
@@ -131,7 +131,7 @@ TEST_F(GameCenterPlayersTest, UsersAreFriendsWhenTheLocalPlayersFriendsNameThemA
 
 TEST_F(GameCenterPlayersTest, WithoutTheNewerCallUsersAskTheirOwnFriendFlag)
 {
-    const_cast<ios::GameKitClass&>(ios::GameKitClassOf("GKLocalPlayer")).withdrawSelector(kFriendPlayers);
+    ios::GameKitClassOf("GKLocalPlayer").withdrawSelector(kFriendPlayers);
     gamecentertest::KnownPlayer("u1", "Cy", 20)->setIsFriend(true);
     LoadUsers({"u1"}, 5);
     Complete(kPlayersByID);

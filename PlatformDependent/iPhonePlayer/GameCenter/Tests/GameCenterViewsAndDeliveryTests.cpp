@@ -45,8 +45,7 @@ TEST_F(GameCenterViewsTest, TheLeaderboardViewOpensOnItsBoardThroughWhicheverPro
                      (test.newerProperty ? ", identifier" : ", category"));
         ios::ResetGameKit();
         if (!test.newerProperty)
-            const_cast<ios::GameKitClass&>(ios::GameKitClassOf("GKGameCenterViewController"))
-                .withdrawSelector("leaderboardIdentifier");
+            ios::GameKitClassOf("GKGameCenterViewController").withdrawSelector("leaderboardIdentifier");
         if (test.board != nullptr)
             Call<GameCenterPlatform_ShowSpecificLeaderboardUI_Function>(
                 kPlatform, "ShowSpecificLeaderboardUI(System.String,System.Int32)")(ScriptingStringNew(test.board),
