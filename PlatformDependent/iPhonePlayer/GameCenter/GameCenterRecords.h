@@ -6,6 +6,7 @@
 
 #include "Platform/iOS/GameKit/GameKitFramework.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 
 #include <cstddef>
 #include <cstdint>
