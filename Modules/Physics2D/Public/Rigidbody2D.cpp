@@ -305,6 +305,7 @@ void Rigidbody2D::CreateBody()
     m_Scene->AddBodyToDepthList(*this);
     RecalculateParentBody();
     manager->AddRigidbodyTransformInterest(*this);
+    manager->NotifyFixturesChanged(m_Scene->GetHandle());
 }
 
 void Rigidbody2D::DestroyBody()
@@ -332,6 +333,7 @@ void Rigidbody2D::DestroyBody()
         contacts->ForgetRigidbody(this);
     m_Scene->RemoveBodyFromDepthList(*this);
     m_Scene->GetWorld()->DestroyBody(m_Body);
+    NotifyFixturesChanged(m_Scene);
     m_Body = nullptr;
     m_Scene = nullptr;
     m_ParentBody = nullptr;
@@ -399,6 +401,7 @@ void Rigidbody2D::SetBodyType(int type, bool force)
     FinishMoveRotation();
     m_Body->SetAwake(true);
     RecalculateParentBody();
+    NotifyFixturesChanged(m_Scene);
 }
 
 void Rigidbody2D::SetSimulated(bool simulated, bool resync)
