@@ -247,6 +247,9 @@ public:
     PxHeightFieldFormat::Enum format = PxHeightFieldFormat::eS16_TM;
     PxStridedData samples;
     PxReal convexEdgeThreshold = 0;
+    // How far below the surface (a negative value) the field is solid: a shape wholly under the surface but
+    // above that depth still touches it. Zero or more: only the surface.
+    PxReal thickness = -1;
     PxU32 flags = 0;
     bool isValid() const;
 };
@@ -263,6 +266,7 @@ public:
     virtual bool isCellSplitAlongMainDiagonal(PxU32 row, PxU32 column) const = 0;
     virtual PxI16 getMinHeight() const = 0;
     virtual PxI16 getMaxHeight() const = 0;
+    virtual PxReal getThickness() const = 0;
 };
 
 // A height field placed with its first sample at the shape's origin: x = row x rowScale, y = height x

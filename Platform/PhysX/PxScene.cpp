@@ -7,6 +7,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -285,6 +286,60 @@ struct PairFilter final : btOverlapFilterCallback
     const Scene& m_Scene;
 };
 
+// Convex shapes against a height field: Bullet's triangle walk for a shape over the surface; a shape that has
+// gone under it is in the field's thickness and is pushed up (the triangles would push it down). No members
+// of its own: the dispatcher's pool sizes its blocks for Bullet's algorithms.
+class ThickFieldAlgorithm final : public btConvexConcaveCollisionAlgorithm
+{
+public:
+    using btConvexConcaveCollisionAlgorithm::btConvexConcaveCollisionAlgorithm;
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo& info, btManifoldResult* result) override
+    {
+        btConvexConcaveCollisionAlgorithm::processCollision(a, b, info, result);
+        const bool fieldFirst = a->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
+        const btCollisionObjectWrapper* field = fieldFirst ? a : b;
+        const btCollisionObjectWrapper* convex = fieldFirst ? b : a;
+        btPersistentManifold* manifold = result->getPersistentManifold();
+        if (manifold == nullptr || !convex->getCollisionShape()->isConvex())
+            return;
+        btVector3 point, normal;
+        btScalar distance;
+        // The manifold holds the convex shape first, and the result takes the point and normal on the field.
+        if (UnderHeightFieldSurface(*field->getCollisionShape(), field->getWorldTransform(),
+                                    *static_cast<const btConvexShape*>(convex->getCollisionShape()),
+                                    convex->getWorldTransform(), point, normal, distance))
+        {
+            manifold->clearManifold();
+            result->addContactPoint(normal, point, distance);
+        }
+    }
+
+    struct CreateFunc final : btCollisionAlgorithmCreateFunc
+    {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override
+        {
+            void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ThickFieldAlgorithm));
+            return new (memory) ThickFieldAlgorithm(info, a, b, m_swapped);
+        }
+    };
+};
+static_assert(sizeof(ThickFieldAlgorithm) == sizeof(btConvexConcaveCollisionAlgorithm), "pooled as Bullet's");
+
+void RegisterThickFields(btCollisionDispatcher& dispatcher)
+{
+    static ThickFieldAlgorithm::CreateFunc convexFirst, fieldFirst;
+    fieldFirst.m_swapped = true;
+    for (int type = 0; type < CONCAVE_SHAPES_START_HERE; ++type)
+        if (btBroadphaseProxy::isConvex(type))
+        {
+            dispatcher.registerCollisionCreateFunc(type, TERRAIN_SHAPE_PROXYTYPE, &convexFirst);
+            dispatcher.registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, type, &fieldFirst);
+        }
+}
+
 void InstallCallbacks()
 {
     gCompoundChildShapePairCallback = ChildPairCallback;
@@ -351,6 +406,7 @@ Scene::Scene(const PxSceneDesc& desc)
     pools.m_defaultMaxCollisionAlgorithmPoolSize = kPooledPairs;
     m_Configuration = New<btDefaultCollisionConfiguration>(pools);
     m_Dispatcher = New<btCollisionDispatcher>(m_Configuration);
+    RegisterThickFields(*m_Dispatcher);
     m_Broadphase = New<btDbvtBroadphase>();
     m_Solver = NewJointSolver();
     m_World = New<SweptWorld>(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
@@ -1242,7 +1298,16 @@ bool Scene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverl
         probe->getAabb(shapePose.inverseTimes(probePose), low, high);
         TriangleTouch triangles(*probe, probePose, shapePose, hit);
         static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
-        return triangles.found;
+        if (triangles.found)
+            return true;
+        btVector3 point, normal;
+        btScalar distance;
+        if (!UnderHeightFieldSurface(*shape, shapePose, *probe, probePose, point, normal, distance))
+            return false;
+        hit.distance = 0.0f;
+        hit.position = FromBt(point);
+        hit.normal = FromBt(normal);
+        return true;
     };
     ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
     btVector3 low, high;

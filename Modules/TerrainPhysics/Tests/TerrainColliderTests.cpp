@@ -1,7 +1,8 @@
 // The terrain collider: the sample hill as one height field where the terrain stands, not turned or scaled
 // with its transform, rebuilt with its heightmap and dropped when its data goes; the trees' static colliders
 // in a grid of shared actors; the module service that gives a terrain object its collider; and queries that meet
-// the terrain with no face and with texture coordinates across its size.
+// the terrain with no face and with texture coordinates across its size, and under its surface within its
+// thickness.
 
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/PhysicsQuery.h"
@@ -70,6 +71,19 @@ TEST_F(TerrainColliderTest, TheHeightFieldStandsAtTheTerrainsPositionWithTheHill
     EXPECT_EQ(129u, geometry.heightField->getNbRows());
     EXPECT_FLOAT_EQ(30.0f / 32766.0f, geometry.heightScale);
     EXPECT_FLOAT_EQ(1.0f / 128.0f, collider.GetReciprocalTerrainSize().x);
+    EXPECT_EQ(-m_Sample.data->GetHeightmap().GetThickness(), geometry.heightField->getThickness());
+    // The module hands the thickness it is given to the kit's field.
+    {
+        const PhysicsHeightFieldSample samples[4] = {};
+        PhysicsHeightFieldDesc desc;
+        desc.rows = desc.columns = 2;
+        desc.samples = samples;
+        desc.thickness = -2.5f;
+        PxHeightField* field = GetIPhysics()->CreateHeightField(desc);
+        ASSERT_NE(nullptr, field);
+        EXPECT_EQ(-2.5f, field->getThickness());
+        GetIPhysics()->ReleaseHeightField(field);
+    }
 
     // Turned and scaled, the terrain keeps its collider axis-aligned and of the heightmap's size.
     Transform& transform = *collider.GetGameObject().QueryComponent<Transform>();
@@ -148,6 +162,18 @@ TEST_F(TerrainColliderTest, QueriesMeetTheTerrainWithNoFaceAndTextureCoordinates
                                              Vector3f(0.2f, 0.2f, 0.2f), Quaternionf::identity(), 0xFFFFFFFFu,
                                              QueryTriggerInteraction::UseGlobal, over);
         EXPECT_TRUE(over.seen.empty());
+
+        // The terrain is solid for its thickness (one unit) under the surface: a box wholly under the ground
+        // meets it there, and not below.
+        OverlapRecorder under, deep;
+        PhysicsQuery::OverlapBoxWithCallback(&DefaultScene(), hit.point - Vector3f(0, 0.6f, 0),
+                                             Vector3f(0.2f, 0.2f, 0.2f), Quaternionf::identity(), 0xFFFFFFFFu,
+                                             QueryTriggerInteraction::UseGlobal, under);
+        EXPECT_EQ(std::vector<Collider*>{&collider}, under.seen);
+        PhysicsQuery::OverlapBoxWithCallback(&DefaultScene(), hit.point - Vector3f(0, 1.6f, 0),
+                                             Vector3f(0.2f, 0.2f, 0.2f), Quaternionf::identity(), 0xFFFFFFFFu,
+                                             QueryTriggerInteraction::UseGlobal, deep);
+        EXPECT_TRUE(deep.seen.empty());
     }
     // Other colliders keep (0, 0) whatever the point.
     EXPECT_EQ(Vector2f(0, 0), PhysicsQuery::CalculateRaycastTexCoord(&box, Vector2f(0.2f, 0.3f),
