@@ -202,6 +202,10 @@ private:
 // Bullet's height field shape for a geometry, and where its centre lies from the first sample: Bullet centres
 // the field on its bounds. Null when the geometry is not valid.
 btCollisionShape* MakeHeightFieldShape(const PxHeightFieldGeometry& geometry, btTransform& centre);
+// Bullet's shape for a kit geometry, newly made: the frame of its own origin from the geometry's (a height
+// field's centre; identity otherwise) and the size a kit shape keeps of it. Null for a geometry that is not
+// valid.
+btCollisionShape* NewBulletShape(const PxGeometry& geometry, btTransform& offset, PxVec3& size);
 // The surface's height at (x, z) in the field's own frame (first sample at the origin), on the triangle of the
 // cell that holds the point; false off the field.
 bool HeightFieldSurface(const PxHeightFieldGeometry& geometry, PxReal x, PxReal z, PxReal& height);

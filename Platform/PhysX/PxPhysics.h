@@ -670,6 +670,8 @@ struct PxHitFlag
         eUV = 8,
         eMESH_ANY = 16,
         eMESH_BOTH_SIDES = 128,
+        // A sweep that starts in the geometry reports how deep (a negative distance) and which way out.
+        eMTD = 512,
         eDEFAULT = ePOSITION | eNORMAL | eDISTANCE
     };
 };
@@ -965,6 +967,12 @@ struct PxGeometryQuery
     static PxU32 raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometry& geometry,
                          const PxTransform& pose, PxReal maxDist, PxHitFlags hitFlags, PxU32 maxHits,
                          PxRaycastHit* rayHits);
+    // A box, sphere or capsule (geom0) moved from pose0 along the direction over the distance against the
+    // other geometry; true with the first hit. One that starts in the other geometry hits at distance 0 with
+    // the normal against the direction, or with eMTD at minus its depth with the normal out of the geometry.
+    static bool sweep(const PxVec3& unitDir, PxReal maxDist, const PxGeometry& geom0, const PxTransform& pose0,
+                      const PxGeometry& geom1, const PxTransform& pose1, PxSweepHit& sweepHit,
+                      PxHitFlags hitFlags = PxHitFlags(PxHitFlag::eDEFAULT), PxReal inflation = 0.0f);
     // The axis-aligned box of the geometry at the pose, grown about its centre by the inflation factor.
     static PxBounds3 getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, PxReal inflation = 1.01f);
 };
