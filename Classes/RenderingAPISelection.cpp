@@ -1,14 +1,27 @@
 #include "Classes/RenderingAPISelection.h"
 
+#include "Metal/MTLDevice.h"
+#include "Metal/MTLFramework.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "iOS/Bundle.h"
 #include "iOS/EAGLContext.h"
+
+#include <dlfcn.h>
 
 namespace
 {
 int32_t s_Selected = kRenderingAPINone;
 ios::EAGLContext* s_Context = nullptr;     // made by the choice, owned
 ios::EAGLContext* s_HostContext = nullptr; // a host's own
+ios::FrameworkBundle* s_MetalBundle = nullptr;
+MTLDevice* s_MetalDevice = nullptr; // retained
+
+void KeepMetalDevice(MTLDevice* device)
+{
+    Release(s_MetalDevice);
+    s_MetalDevice = device;
+}
 } // namespace
 
 int32_t ZorvaGetRequestedRenderingAPIs(int32_t maxCount, int32_t* apis)
@@ -43,6 +56,26 @@ bool ZorvaTryCreateEAGLContext(int32_t api)
     return true;
 }
 
+bool ZorvaTryCreateMetalDevice()
+{
+    s_MetalBundle = ios::BundleWithPath(kMTLFrameworkPath);
+    if (s_MetalBundle == nullptr)
+        return false;
+    s_MetalBundle->load();
+    // The framework's entry point, from the program's own symbols.
+    typedef MTLDevice* (*CreateDevice)();
+    void* self = dlopen(nullptr, RTLD_LOCAL | RTLD_LAZY);
+    CreateDevice create =
+        self != nullptr ? reinterpret_cast<CreateDevice>(dlsym(self, "MTLCreateSystemDefaultDevice")) : nullptr;
+    if (self != nullptr)
+        dlclose(self);
+    KeepMetalDevice(create != nullptr ? create() : nullptr);
+    if (s_MetalDevice != nullptr)
+        return true;
+    s_MetalBundle->unload();
+    return false;
+}
+
 int32_t ZorvaSelectRenderingAPI()
 {
     AssertMsg(s_Selected == kRenderingAPINone, "[ZorvaAppController selectRenderingApi] called twice");
@@ -51,9 +84,15 @@ int32_t ZorvaSelectRenderingAPI()
     s_Selected = kRenderingAPINone;
     for (int32_t i = 0; i < count; ++i)
     {
-        // This machine has no Metal framework: the next interface is tried.
         if (requested[i] == kRenderingAPIMetal)
+        {
+            if (ZorvaTryCreateMetalDevice())
+            {
+                s_Selected = kRenderingAPIMetal;
+                break;
+            }
             continue;
+        }
         if (ZorvaTryCreateEAGLContext(requested[i]))
         {
             s_Selected = requested[i];
@@ -72,6 +111,8 @@ void ZorvaReleaseRenderingAPI()
 {
     delete s_Context;
     s_Context = nullptr;
+    KeepMetalDevice(nullptr);
+    s_MetalBundle = nullptr;
     s_Selected = kRenderingAPINone;
 }
 
@@ -87,10 +128,10 @@ void ZorvaSetEAGLContext(ios::EAGLContext* context)
 
 void* ZorvaGetMetalBundle()
 {
-    return nullptr;
+    return s_MetalBundle;
 }
 
 void* ZorvaGetMetalDevice()
 {
-    return nullptr;
+    return s_MetalDevice;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The application controller's choice of rendering interface at launch: the build settings' graphics
-// interfaces in order of preference, the first that works wins. Metal is not on this machine; OpenGL ES 3 and
-// 2 get a context from the EGL stand-in, which the controller keeps until the engine is gone.
+// interfaces in order of preference, the first that works wins. Metal needs the framework bundle and a default
+// device (the Metal layer's); OpenGL ES 3 and 2 get a context from the EGL stand-in. The controller keeps the
+// chosen objects until the engine is gone.
 
 #include <cstdint>
 
@@ -33,6 +34,10 @@ class EAGLContext;
 ios::EAGLContext* ZorvaGetEAGLContext();
 // Hosts and tests that bring their own context (not owned; the choice is not touched).
 void ZorvaSetEAGLContext(ios::EAGLContext* context);
-// The Metal framework and device are not on this machine.
+// Loads the Metal framework bundle and makes its default device through the framework's entry point; without a
+// device the bundle is unloaded and false answered.
+bool ZorvaTryCreateMetalDevice();
+// The Metal framework bundle (ios::FrameworkBundle) and default device (MTLDevice) the choice kept; null when
+// Metal was not chosen.
 void* ZorvaGetMetalBundle();
 void* ZorvaGetMetalDevice();

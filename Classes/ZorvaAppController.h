@@ -186,6 +186,9 @@ RenderPluginDelegate* ZorvaGetRenderDelegate();
 // The frame pump's plain functions.
 void ZorvaNotifyGfxInited();
 void ZorvaNotifyPresent(const ZorvaFrameStats* stats);
+// The main display's engine colour and depth surfaces for the Metal device's frame; the parts are built first
+// when a host without the application controller has none yet. False without a Metal main display.
+bool ZorvaGetMainDisplaySurfacesMTL(RenderSurfaceBase*& color, RenderSurfaceBase*& depth);
 void ZorvaNotifyFramerateChange(int32_t rate);
 void ZorvaRenderFrame();
 // initRendering of the main display connection; a host without the application controller gets a

@@ -6,9 +6,12 @@
 #include "Classes/UI/ZorvaView.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
+#include "Classes/Zorva/MetalHelper.h"
 #include "Classes/ZorvaAppController.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/Player.h"
@@ -16,6 +19,7 @@
 #include "iOS/ApplicationMain.h"
 #include "iOS/Device.h"
 #include "iOS/DisplayLink.h"
+#include "iOS/MetalLayer.h"
 #include "iOS/RunLoop.h"
 #include "iOS/Screen.h"
 #include "iOS/View.h"
@@ -87,7 +91,10 @@ void ZorvaAppController::processTouchEvents()
 
 void ZorvaAppController::callbackGfxInited()
 {
-    InitRenderingGLES();
+    if (ZorvaSelectedRenderingAPI() == kRenderingAPIMetal)
+        InitRenderingMTL();
+    else
+        InitRenderingGLES();
     GetShellFlags().graphicsReady = true;
     shouldAttachRenderDelegate();
     ZorvaDisplaySurfaceBase* surface = m_MainDisplay != nullptr ? m_MainDisplay->surface() : nullptr;
@@ -104,8 +111,17 @@ void ZorvaAppController::callbackPresent(const ZorvaFrameStats*)
     const ZorvaShellFlags& flags = GetShellFlags();
     if (flags.presentSuppressed || flags.inactive)
         return;
-    if (DisplayManager::HasInstance())
-        DisplayManager::Instance().present();
+    if (!DisplayManager::HasInstance())
+        return;
+    DisplayManager& manager = DisplayManager::Instance();
+    if (ZorvaSelectedRenderingAPI() == kRenderingAPIMetal)
+    {
+        if (DisplayConnection* main = manager.mainDisplay())
+            main->present();
+        manager.enumerateNonMainDisplaysWithBlock(&ZorvaPresentDisplayConnection);
+    }
+    else
+        manager.present();
 }
 
 void ZorvaAppController::callbackFramerateChange(int32_t rate)
@@ -149,6 +165,7 @@ void ZorvaNotifyFramerateChange(int32_t rate)
 
 void ZorvaRenderFrame()
 {
+    NSAutoreleasePool pool;
     ContextScopeGLES scope(static_cast<const ZorvaDisplaySurfaceBase*>(ZorvaGetMainDisplaySurfaceGLES()));
     ZorvaUpdateInputForFrame();
     ZorvaRunPlayerLoopStep();
@@ -157,23 +174,47 @@ void ZorvaRenderFrame()
 void ZorvaInitMainDisplayRendering()
 {
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-    // Nothing without a rendering-interface context.
-    if (main == nullptr || ZorvaGetEAGLContext() == nullptr)
+    const bool metal = ZorvaSelectedRenderingAPI() == kRenderingAPIMetal;
+    // Nothing without a rendering-interface context or device.
+    if (main == nullptr || (metal ? ZorvaGetMetalDevice() == nullptr : ZorvaGetEAGLContext() == nullptr))
         return;
     if (main->view() == nullptr)
     {
         // A host without the application controller (tools, tests): the window and view the launch makes.
         const ios::Screen* screen = main->screen();
         const ios::Rect bounds{0.0, 0.0, screen->bounds().width, screen->bounds().height};
-        ios::View* view = new ios::View(bounds);
+        if (metal)
+            ZorvaRenderingView::InitializeForAPI(kRenderingAPIMetal);
+        ios::View* view = metal ? new ZorvaRenderingView(bounds) : new ios::View(bounds);
         view->setContentScaleFactor(ZorvaScreenScale(screen));
         main->createWithWindow(new ios::Window(bounds), view);
     }
     main->initRendering();
+    // Metal builds the surface's parts once its device exists (the first frame's surfaces ask for them).
+    if (metal)
+        return;
     // The surface's capabilities decide how its parts are built.
     InitRenderingGLES();
     // Headless the view's layer exists from launch: the drawable is built now, not at the first layout.
     ZorvaPrepareDisplay(main);
+}
+
+bool ZorvaGetMainDisplaySurfacesMTL(RenderSurfaceBase*& color, RenderSurfaceBase*& depth)
+{
+    DisplayConnection* main = DisplayManager::HasInstance() ? DisplayManager::Instance().mainDisplay() : nullptr;
+    ZorvaDisplaySurfaceMTL* surface = ZorvaGetMainDisplaySurfaceMTL();
+    if (main == nullptr || surface == nullptr)
+        return false;
+    if (surface->engineColorBuffer == nullptr)
+    {
+        // A host without the application controller: the parts are built at the first frame.
+        main->recreateSurface(ZorvaMainViewSurfaceParams());
+        StartFrameRenderingMTL(surface);
+        SetScreenSize(surface->engineColorBuffer->width, surface->engineColorBuffer->height);
+    }
+    color = surface->engineColorBuffer;
+    depth = surface->engineDepthBuffer;
+    return color != nullptr;
 }
 
 RenderSurfaceBase* ZorvaGetMainDisplayColorSurface()

@@ -43,8 +43,10 @@
 #include "Modules/ScreenCapture/CaptureScreenshot.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/TimeManager.h"
@@ -434,8 +436,13 @@ public:
     void applicationWillTerminate() override
     {
         PrintConsole("Ran %ld frames\n", Frames());
-        // The headless display counts what reached it.
-        PrintConsole("Presented %u frames\n", GetGlesHelperCounters().presents);
+        // The headless display counts what reached it; on Metal, the frames the device presented, once the render
+        // thread is done with them.
+        if (HasGfxDevice())
+            GetGfxDevice().WaitOnCPUFence(GetGfxDevice().InsertCPUFence());
+        PrintConsole("Presented %u frames\n", ZorvaSelectedRenderingAPI() == kRenderingAPIMetal
+                                                   ? unsigned(GetLastPresentedFrameGLES().frame)
+                                                   : GetGlesHelperCounters().presents);
         // A request no present took (no frame limit, or a run ended early) is captured from the back buffer now.
         ICaptureScreenshot* capture = GetICaptureScreenshot();
         if (s_Options.screenshot != nullptr && capture != nullptr && GetShellFlags().graphicsReady &&

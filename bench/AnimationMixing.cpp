@@ -3,7 +3,9 @@
 // against the same eight clips sampled and combined by the kestrane functions called directly in the same
 // order: per mixer each clip sampled, its values copied, accumulated by weight and finished with the defaults,
 // then the second layer blended over the first. Both sides print the clips, values and frames they did and a
-// checksum of the final values, which must agree.
+// checksum of the final values; the clips, values and checksum must agree. The tree's side takes the job
+// workers as its argument (its one tree evaluates on the calling thread, as an Animator's record does) and
+// counts process CPU time beside real time.
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationSetBinding.h"
@@ -21,7 +23,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Tests/Support/EngineTestHarness.h"
-#include "bench/BenchmarkMain.h"
+#include "bench/JobbedSides.h"
 
 #include <string>
 #include <vector>
@@ -110,6 +112,8 @@ Scene& GetScene()
 void BM_PlayableTreeBothPasses(benchmark::State& state)
 {
     Scene& scene = GetScene();
+    jobbedsides::Workers workers(int(state.range(0)));
+    state.counters["workers"] = workers.Count();
     PlayableGraph* graph = GetDirectorManager().CreateGraph("mixing");
     AnimationLayerMixerPlayable* root = graph->CreatePlayable<AnimationLayerMixerPlayable>();
     std::vector<AnimationPlayable*> nodes{root};
@@ -153,16 +157,15 @@ void BM_PlayableTreeBothPasses(benchmark::State& state)
         Keep(output->values->m_FloatValues.Get()[0]);
         ++frames;
     }
-    state.counters["clips"] = double(leaves.size());
-    state.counters["values"] = scene.ValueCount();
+    jobbedsides::ShowCounts(
+        state, {{"clips", double(leaves.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
     state.counters["frames"] = double(frames);
-    state.counters["checksum"] = checksum;
     state.SetItemsProcessed(frames);
     DestroyEvalOutput(output, scene.allocator);
     GetDirectorManager().DestroyGraph(graph->GetHandle());
     GetDirectorManager().ProcessCommands();
 }
-BENCHMARK(BM_PlayableTreeBothPasses);
+BENCHMARK(BM_PlayableTreeBothPasses)->Apply(jobbedsides::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
 
 // The tree's work by hand: the same samples, copies, accumulations and layer blend.
 void BM_DirectKestraneBlending(benchmark::State& state)
@@ -246,10 +249,9 @@ void BM_DirectKestraneBlending(benchmark::State& state)
         Keep(result->m_FloatValues.Get()[0]);
         ++frames;
     }
-    state.counters["clips"] = double(samplers.size());
-    state.counters["values"] = scene.ValueCount();
+    jobbedsides::ShowCounts(
+        state, {{"clips", double(samplers.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
     state.counters["frames"] = double(frames);
-    state.counters["checksum"] = checksum;
     state.SetItemsProcessed(frames);
 
     for (Sampler& s : samplers)
@@ -268,7 +270,8 @@ void BM_DirectKestraneBlending(benchmark::State& state)
     kestrane::DestroyValueArray(result, allocator);
     kestrane::DestroyValueArrayMask(resultMask, allocator);
 }
-BENCHMARK(BM_DirectKestraneBlending);
+BENCHMARK(BM_DirectKestraneBlending)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_DirectKestraneBlending", "BM_PlayableTreeBothPasses"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_DirectKestraneBlending", "BM_PlayableTreeBothPasses"}},
+                     .same = {"clips", "values", {"checksum", 1e-6}});

@@ -3,8 +3,10 @@
 // (each Animator's graph advances its controller, then the two passes evaluate and write), against a plain loop
 // over the same 1,000 hierarchies that evaluates the same authored curves with AnimationCurve::Evaluate at the
 // same time and writes them with the Transform local setters. Both sides print the Animators, transforms and
-// frames they did and a checksum of the last frame's local positions; each frame moves the clock by 1/64 s.
-// Process CPU time is counted beside real time, as the passes run on the job workers.
+// frames they did, the transforms one more frame after the timing changed, and a checksum of the last frame's
+// local positions; each frame moves the clock by 1/64 s. The Animators' side takes the job workers as its
+// argument and counts process CPU time beside real time, as the passes run on the workers; its first frame,
+// which binds every Animator to its hierarchy, runs before the timing.
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
@@ -16,8 +18,9 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/InjectedClockTime.h"
 #include "Tools/DataWriters/ControllerBlockWriter.h"
-#include "bench/BenchmarkMain.h"
+#include "bench/JobbedSides.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <string>
@@ -70,6 +73,39 @@ GameObject& MakeHierarchy(int index)
         child.QueryComponent<Transform>()->SetParent(root.QueryComponent<Transform>());
     }
     return root;
+}
+
+std::vector<Transform*> TransformsOf(const std::vector<GameObject*>& roots)
+{
+    std::vector<Transform*> all;
+    for (GameObject* root : roots)
+    {
+        Transform& top = *root->QueryComponent<Transform>();
+        all.push_back(&top);
+        for (int c = 0; c < top.GetChildrenCount(); ++c)
+            all.push_back(top.GetChild(c));
+    }
+    return all;
+}
+
+std::array<float, 10> LocalValues(Transform& t)
+{
+    const Vector3f p = t.GetLocalPosition(), s = t.GetLocalScale();
+    const Quaternionf q = t.GetLocalRotation();
+    return {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z};
+}
+
+// How many of the transforms one more frame changed: the work a frame does, the same on both sides.
+template <class Frame> double TransformsChangedBy(const std::vector<Transform*>& transforms, const Frame& frame)
+{
+    std::vector<std::array<float, 10>> before;
+    for (Transform* t : transforms)
+        before.push_back(LocalValues(*t));
+    frame();
+    double changed = 0;
+    for (size_t i = 0; i < transforms.size(); ++i)
+        changed += LocalValues(*transforms[i]) == before[i] ? 0 : 1;
+    return changed;
 }
 
 double Checksum(const std::vector<GameObject*>& roots)
@@ -147,6 +183,7 @@ Scene& GetScene()
 void BM_AnimatorsThroughTheDirectorRows(benchmark::State& state)
 {
     Scene& scene = GetScene();
+    jobbedsides::Workers workers(int(state.range(0)));
     TimeManager& time = GetTimeManager();
     std::vector<GameObject*> roots;
     for (int i = 0; i < kAnimators; ++i)
@@ -165,23 +202,26 @@ void BM_AnimatorsThroughTheDirectorRows(benchmark::State& state)
         director.EvaluatePhase(kAnimationBeginRow);
         director.EvaluatePhase(kAnimationEndRow);
     };
+    frame();
     int64_t frames = 0;
     for (auto _ : state)
     {
         frame();
         ++frames;
     }
-    state.counters["animators"] = double(roots.size());
-    state.counters["transforms"] = double(roots.size() * kTransforms);
     state.counters["frames"] = double(frames);
+    state.counters["workers"] = workers.Count();
+    const std::vector<Transform*> transforms = TransformsOf(roots);
+    jobbedsides::ShowCounts(state, {{"animators", double(roots.size())},
+                                    {"transforms", double(transforms.size())},
+                                    {"changed", TransformsChangedBy(transforms, frame)}});
     state.counters["checksum"] = Checksum(roots);
     state.SetItemsProcessed(frames);
     for (GameObject* root : roots)
         DestroyObjectHighLevel(root);
     director.ProcessCommands();
 }
-BENCHMARK(BM_AnimatorsThroughTheDirectorRows)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_AnimatorsThroughTheDirectorRows)->MeasureProcessCPUTime();
+BENCHMARK(BM_AnimatorsThroughTheDirectorRows)->Apply(jobbedsides::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same curves by hand: each transform's three curves evaluated at the frame's time and set.
 void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
@@ -189,19 +229,11 @@ void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
     Scene& scene = GetScene();
     TimeManager& time = GetTimeManager();
     std::vector<GameObject*> roots;
-    std::vector<Transform*> transforms;
     for (int i = 0; i < kAnimators; ++i)
-    {
-        GameObject& root = MakeHierarchy(i);
-        roots.push_back(&root);
-        Transform& top = *root.QueryComponent<Transform>();
-        transforms.push_back(&top);
-        for (int c = 0; c < top.GetChildrenCount(); ++c)
-            transforms.push_back(top.GetChild(c));
-    }
+        roots.push_back(&MakeHierarchy(i));
+    const std::vector<Transform*> transforms = TransformsOf(roots);
     double played = 0.0;
-    int64_t frames = 0;
-    for (auto _ : state)
+    const auto frame = [&]()
     {
         Scene::Tick(time);
         played += double(time.GetDeltaTime());
@@ -215,18 +247,24 @@ void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
             transform.SetLocalScale(c.scale.Evaluate(at));
         }
         Keep(transforms[0]->GetLocalPosition().x);
+    };
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        frame();
         ++frames;
     }
-    state.counters["animators"] = double(roots.size());
-    state.counters["transforms"] = double(transforms.size());
     state.counters["frames"] = double(frames);
+    jobbedsides::ShowCounts(state, {{"animators", double(roots.size())},
+                                    {"transforms", double(transforms.size())},
+                                    {"changed", TransformsChangedBy(transforms, frame)}});
     state.counters["checksum"] = Checksum(roots);
     state.SetItemsProcessed(frames);
     for (GameObject* root : roots)
         DestroyObjectHighLevel(root);
 }
 BENCHMARK(BM_CurvesEvaluatedAndSetByHand)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_CurvesEvaluatedAndSetByHand)->MeasureProcessCPUTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_CurvesEvaluatedAndSetByHand", "BM_AnimatorsThroughTheDirectorRows"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_CurvesEvaluatedAndSetByHand", "BM_AnimatorsThroughTheDirectorRows"}},
+                     .same = {"animators", "transforms", "changed", {"checksum", 1e-6}});

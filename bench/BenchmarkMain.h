@@ -243,6 +243,22 @@ private:
         return true;
     }
 
+    // A candidate run that takes the worker count ("/workers:N", the jobbed side) against a baseline that takes
+    // none (the plain loop): every worker count's run is held to the one baseline run.
+    static bool IsCandidateRun(const std::string& run, const std::string& candidate, const std::string& baseline)
+    {
+        if (run == candidate)
+            return true;
+        const std::string workers = "/workers:";
+        const size_t at = run.find(workers);
+        if (at == std::string::npos || baseline.find(workers) != std::string::npos)
+            return false;
+        size_t end = at + workers.size();
+        while (end < run.size() && run[end] >= '0' && run[end] <= '9')
+            ++end;
+        return run.substr(0, at) + run.substr(end) == candidate;
+    }
+
     static bool Ran(const std::string& side, const std::vector<Kept>& runs)
     {
         for (const Kept& run : runs)
@@ -269,7 +285,7 @@ private:
                 continue;
             for (Kept& candidate : m_Runs)
             {
-                if (candidate.aggregate || candidate.name != candidateName ||
+                if (candidate.aggregate || !IsCandidateRun(candidate.name, candidateName, baseline.name) ||
                     candidate.repetition != baseline.repetition)
                     continue;
                 ++matched;
@@ -346,7 +362,8 @@ private:
                     continue;
                 for (const Kept& candidate : m_Runs)
                 {
-                    if (candidate.name != candidateName || candidate.aggregate != baseline.aggregate ||
+                    if (!IsCandidateRun(candidate.name, candidateName, baseline.name) ||
+                        candidate.aggregate != baseline.aggregate ||
                         candidate.repetition != baseline.repetition || candidate.rate < 0.0)
                         continue;
                     if (baseline.failed || candidate.failed || baseline.rate == 0.0)

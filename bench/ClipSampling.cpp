@@ -3,9 +3,11 @@
 // curves at a time) and its dense block (30 frames a second) against the authored curves evaluated one by
 // one with a cache each, at the same times, in one run. Every side prints the same counts of curves and
 // samples and a checksum of all sampled values; streamed and authored agree, dense differs by its
-// resampling.
+// resampling. The counts must agree. The clip's sides take the job workers as their argument (one playback
+// samples on the calling thread, as a clip playable does in its Animator's job) and count process CPU time
+// beside real time.
 
-#include "bench/BenchmarkMain.h"
+#include "bench/JobbedSides.h"
 
 #include "Modules/Animation/kestrane/ValueArrayBlend.h"
 #include "Modules/Animation/kestrane/clip/Clip.h"
@@ -112,8 +114,7 @@ ClipWorld& Shared()
 void Report(benchmark::State& state, double checksum)
 {
     state.SetItemsProcessed(state.iterations() * kSamples * kCurves);
-    state.counters["curves"] = kCurves;
-    state.counters["samples"] = kSamples;
+    jobbedsides::ShowCounts(state, {{"curves", kCurves}, {"samples", kSamples}});
     state.counters["checksum"] = checksum;
 }
 
@@ -131,8 +132,10 @@ void AuthoredCurves(benchmark::State& state)
     Report(state, checksum);
 }
 
-template <class Path> void SampleClip(benchmark::State& state, const Clip& clip)
+template <class Path> void SampleClip(benchmark::State& state, const char* name, const Clip& clip)
 {
+    jobbedsides::Workers workers(int(state.range(0)));
+    state.counters["workers"] = workers.Count();
     ClipWorld& world = Shared();
     ClipOutputBuffer* buffer = CreateClipOutputBuffer(clip, world.heap);
     double checksum = 0.0;
@@ -157,24 +160,38 @@ template <class Path> void SampleClip(benchmark::State& state, const Clip& clip)
 
 void StreamedClipSse(benchmark::State& state)
 {
-    SampleClip<SimdBlend>(state, *Shared().streamed);
+    SampleClip<SimdBlend>(state, "StreamedClipSse", *Shared().streamed);
 }
 
 void StreamedClipScalar(benchmark::State& state)
 {
-    SampleClip<ScalarBlend>(state, *Shared().streamed);
+    SampleClip<ScalarBlend>(state, "StreamedClipScalar", *Shared().streamed);
 }
 
 void DenseClipSamples(benchmark::State& state)
 {
-    SampleClip<SimdBlend>(state, *Shared().dense);
+    SampleClip<SimdBlend>(state, "DenseClipSamples", *Shared().dense);
 }
 } // namespace
 
-BENCHMARK(AuthoredCurves)->Unit(benchmark::kMicrosecond);
-BENCHMARK(StreamedClipScalar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(StreamedClipSse)->Unit(benchmark::kMicrosecond);
-BENCHMARK(DenseClipSamples)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AuthoredCurves)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreamedClipScalar)
+    ->Apply(jobbedsides::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreamedClipSse)
+    ->Apply(jobbedsides::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(DenseClipSamples)
+    ->Apply(jobbedsides::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"AuthoredCurves", "StreamedClipSse"}, {"AuthoredCurves", "DenseClipSamples"},
-                                 {"StreamedClipScalar", "StreamedClipSse"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"AuthoredCurves", "StreamedClipSse"},
+                               {"AuthoredCurves", "DenseClipSamples"},
+                               {"StreamedClipScalar", "StreamedClipSse"}},
+                     .same = {"curves", "samples"});

@@ -5,7 +5,8 @@
 // then the manager orders, sets up, evaluates in jobs and writes back; the baseline computes the same
 // weighted world positions and incremental shortest-path rotation blends and writes them with the Transform
 // setters, chains in dependency order. Items are constraints; process CPU time and real time, since the
-// manager's jobs run on worker threads.
+// manager's jobs run on worker threads, whose count the manager's side takes as its argument. Both sides
+// print the constraints and the targets one more frame moved, which must agree.
 
 #include "Modules/Animation/Constraints/ConstraintManager.h"
 #include "Modules/Animation/Constraints/PositionConstraint.h"
@@ -15,7 +16,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataWriters/EngineBringUp.h"
-#include "bench/BenchmarkMain.h"
+#include "bench/JobbedSides.h"
 
 #include <cmath>
 #include <vector>
@@ -79,7 +80,6 @@ struct Scene
     void Build()
     {
         BringUpObjectModel();
-        JobQueue::CreateGlobal("Job", "Worker", 3);
         for (int i = 0; i < kSourceCount; ++i)
             sources.push_back(&Place("Source", Vector3f(float(i), 0, 0)));
         for (int i = 0; i < kUnrelatedPairs; ++i)
@@ -124,6 +124,26 @@ struct Scene
     }
 };
 
+// How many targets one more frame moved or turned.
+template <class Pass> double TargetsChangedBy(Scene& scene, int frame, const Pass& pass)
+{
+    std::vector<Transform*> targets;
+    for (const std::vector<Follower>* list : {&scene.positions, &scene.rotations, &scene.chainLinks})
+        for (const Follower& f : *list)
+            targets.push_back(f.target);
+    std::vector<std::pair<Vector3f, Quaternionf>> before;
+    for (Transform* t : targets)
+        before.emplace_back(t->GetLocalPosition(), t->GetLocalRotation());
+    scene.MoveSources(frame);
+    pass();
+    double changed = 0;
+    for (size_t i = 0; i < targets.size(); ++i)
+        changed +=
+            targets[i]->GetLocalPosition() == before[i].first && targets[i]->GetLocalRotation() == before[i].second ? 0
+                                                                                                                    : 1;
+    return changed;
+}
+
 int BatchCount()
 {
     dynamic_array<ConstraintBatch> batches(kMemTempAlloc);
@@ -134,6 +154,7 @@ int BatchCount()
 void BM_ConstraintManager(benchmark::State& state)
 {
     Scene& scene = Scene::Get();
+    jobbedsides::Workers workers(int(state.range(0)));
     ConstraintManager& manager = *GetConstraintManager();
     int frame = 0;
     for (auto _ : state)
@@ -142,12 +163,17 @@ void BM_ConstraintManager(benchmark::State& state)
         manager.Update();
     }
     Keep(scene.chainLinks.back().target->GetPosition());
-    state.counters["constraints"] = double(kConstraintCount);
     state.counters["batches"] = double(BatchCount());
-    state.counters["workers"] = double(GetJobQueueProcessorCount());
+    state.counters["workers"] = workers.Count();
+    jobbedsides::ShowCounts(state, {{"constraints", double(scene.constraints.size())},
+                                    {"changed", TargetsChangedBy(scene, frame + 1, [&] { manager.Update(); })}});
     state.SetItemsProcessed(state.iterations() * kConstraintCount);
 }
-BENCHMARK(BM_ConstraintManager)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConstraintManager)
+    ->Apply(jobbedsides::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 Vector3f WeightedPosition(const Follower& f, int count)
 {
@@ -230,16 +256,15 @@ void BM_PlainConstraintLoop(benchmark::State& state)
         scene.MoveSources(++frame);
         PlainPass(scene);
     }
+    Keep(scene.chainLinks.back().target->GetPosition());
+    jobbedsides::ShowCounts(state, {{"constraints", double(scene.constraints.size())},
+                                    {"changed", TargetsChangedBy(scene, frame + 1, [&] { PlainPass(scene); })}});
     for (IConstraint* c : scene.constraints)
         c->SetActive(true);
-    Keep(scene.chainLinks.back().target->GetPosition());
-    state.counters["constraints"] = double(kConstraintCount);
-    state.counters["batches"] = 0;
-    state.counters["workers"] = 0;
     state.counters["difference"] = double(difference);
     state.SetItemsProcessed(state.iterations() * kConstraintCount);
 }
 BENCHMARK(BM_PlainConstraintLoop)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainConstraintLoop", "BM_ConstraintManager"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainConstraintLoop", "BM_ConstraintManager"}}, .same = {"constraints", "changed"});

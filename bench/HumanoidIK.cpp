@@ -1,10 +1,12 @@
 // One humanoid evaluation step for a crowd: 200 humanoids of the test rig (each turned its own way, each with
 // its own blended pose) retargeted onto their human skeletons and solved with all four goals (position,
 // rotation and hint weights) and the look-at. The SSE path against the plain-float path over the same rigs and
-// poses, in one run; both print the same counts and a checksum of the solved hands and feet. The whole-pose
-// and chain conversions of the skeleton are shared by both paths.
+// poses, in one run; both print the same counts (which must agree) and a checksum of the solved hands and feet.
+// The whole-pose and chain conversions of the skeleton are shared by both paths. The SSE side takes the job
+// workers as its argument and solves the crowd in job ranges, as Animators solve theirs; process CPU time is
+// counted beside real time.
 
-#include "bench/BenchmarkMain.h"
+#include "bench/JobbedSides.h"
 
 #include "Modules/Animation/kestrane/Tests/KestraneHumanRig.h"
 #include "Modules/Animation/kestrane/human/HumanIK.h"
@@ -97,34 +99,50 @@ Crowd& Shared()
     return crowd;
 }
 
-template <class Path> void Run(benchmark::State& state)
+template <class Path> void Run(benchmark::State& state, bool jobs)
 {
     Crowd& crowd = Shared();
+    int64_t solved = 0;
     for (auto _ : state)
     {
-        for (const auto& h : crowd.humanoids)
-            h->Evaluate<Path>();
+        if (jobs)
+            jobbedsides::ForEachInRanges(crowd.humanoids.size(),
+                                         [&](size_t i) { crowd.humanoids[i]->Evaluate<Path>(); });
+        else
+            for (const auto& h : crowd.humanoids)
+                h->Evaluate<Path>();
         Keep(crowd.humanoids.back()->local->m_X[1].q.w);
+        solved += int64_t(crowd.humanoids.size());
     }
     state.SetItemsProcessed(state.iterations() * kHumanoids);
-    state.counters["humanoids"] = kHumanoids;
-    state.counters["goals"] = kHumanGoalCount;
-    state.counters["nodes"] = crowd.humanoids.front()->rig.skeleton->m_Count;
+    jobbedsides::ShowCounts(
+        state,
+        {{"humanoids", double(crowd.humanoids.size())},
+         {"goals", kHumanGoalCount},
+         {"nodes", crowd.humanoids.front()->rig.skeleton->m_Count},
+         {"solved_per_frame", state.iterations() > 0 ? double(solved / state.iterations()) : 0.0}});
     state.counters["checksum"] = crowd.Checksum();
 }
 
 void RetargetAndSolveScalar(benchmark::State& state)
 {
-    Run<math::ScalarPath>(state);
+    Run<math::ScalarPath>(state, false);
 }
 
 void RetargetAndSolveSimd(benchmark::State& state)
 {
-    Run<math::SimdPath>(state);
+    jobbedsides::Workers workers(int(state.range(0)));
+    state.counters["workers"] = workers.Count();
+    Run<math::SimdPath>(state, true);
 }
 } // namespace
 
-BENCHMARK(RetargetAndSolveScalar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RetargetAndSolveSimd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RetargetAndSolveScalar)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RetargetAndSolveSimd)
+    ->Apply(jobbedsides::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"RetargetAndSolveScalar", "RetargetAndSolveSimd"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RetargetAndSolveScalar", "RetargetAndSolveSimd"}},
+                     .same = {"humanoids", "goals", "nodes", "solved_per_frame", {"checksum", 1e-6}});

@@ -2,10 +2,12 @@
 // one layer over 10 child transforms (a position and a rotation curve per transform and clip, a key every
 // quarter second over 2 s), against a plain loop that evaluates the same curves with AnimationCurve's
 // Evaluate at the same wrapped time and writes the weighted, normalised results with the Transform setters.
-// Both sides advance 1/60 s per iteration over the same 500 hierarchies and print the same counts and a
-// checksum of the local positions they write for the time 1.25 s.
+// Both sides advance 1/60 s per iteration over the same 500 hierarchies, after one untimed step that binds
+// the components, and print the same counts (which must agree: the transforms one more step changed among
+// them) and a checksum of the local positions they write for the time 1.25 s. The components' side takes
+// the job workers as its argument and counts process CPU time beside real time.
 
-#include "bench/BenchmarkMain.h"
+#include "bench/JobbedSides.h"
 
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
@@ -106,13 +108,20 @@ LegacyWorld& World()
     return world;
 }
 
-void Report(benchmark::State& state, double checksum)
+// How many transforms a step to the time changed.
+template <class Step> double TransformsChangedBy(LegacyWorld& world, const Step& step)
 {
-    state.SetItemsProcessed(state.iterations() * kComponents);
-    state.counters["components"] = kComponents;
-    state.counters["transforms"] = kComponents * kTransforms;
-    state.counters["states"] = 2;
-    state.counters["checksum"] = checksum;
+    std::vector<std::pair<Vector3f, Quaternionf>> before;
+    for (Transform* t : world.transforms)
+        before.emplace_back(t->GetLocalPosition(), t->GetLocalRotation());
+    step();
+    double changed = 0;
+    for (size_t i = 0; i < world.transforms.size(); ++i)
+        changed += world.transforms[i]->GetLocalPosition() == before[i].first &&
+                           world.transforms[i]->GetLocalRotation() == before[i].second
+                       ? 0
+                       : 1;
+    return changed;
 }
 
 void StepComponents(LegacyWorld& world, double time)
@@ -144,18 +153,26 @@ void StepPlainLoop(LegacyWorld& world, double time)
 template <void (*Step)(LegacyWorld&, double)> void Frames(benchmark::State& state)
 {
     LegacyWorld& world = World();
+    Step(world, 0.0);
     double time = 0.0;
     for (auto _ : state)
     {
         time += 1.0 / 60.0;
         Step(world, time);
     }
+    jobbedsides::ShowCounts(state, {{"components", double(world.animations.size())},
+                                    {"transforms", double(world.transforms.size())},
+                                    {"states", 2},
+                                    {"changed", TransformsChangedBy(world, [&] { Step(world, time + 0.5); })}});
     Step(world, 1.25);
-    Report(state, world.Checksum());
+    state.counters["checksum"] = world.Checksum();
+    state.SetItemsProcessed(state.iterations() * kComponents);
 }
 
 void LegacyComponents(benchmark::State& state)
 {
+    jobbedsides::Workers workers(int(state.range(0)));
+    state.counters["workers"] = workers.Count();
     Frames<&StepComponents>(state);
 }
 
@@ -165,7 +182,12 @@ void PlainCurveLoop(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(PlainCurveLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LegacyComponents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainCurveLoop)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LegacyComponents)
+    ->Apply(jobbedsides::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainCurveLoop", "LegacyComponents"});
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainCurveLoop", "LegacyComponents"}},
+                     .same = {"components", "transforms", "states", "changed", {"checksum", 1e-6}});

@@ -4,6 +4,8 @@
 #include "Classes/AppDelegateListener.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ZorvaAppController.h"
+#include "Metal/MTLDevice.h"
+#include "Metal/MTLFramework.h"
 #include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -21,6 +23,7 @@
 #include "Tests/Support/TemporaryFolder.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "iOS/ApplicationMain.h"
+#include "iOS/Bundle.h"
 #include "iOS/CrashReportKit.h"
 #include "iOS/Device.h"
 #include "iOS/DisplayLink.h"
@@ -261,23 +264,55 @@ TEST_F(AppControllerTest, InterfaceChoiceTakesTheFirstBuildInterfaceThatMakesACo
                   log.Count("[ZorvaAppController renderingAPI] called before [ZorvaAppController selectRenderingApi]"));
     }
     BuildSettings* build = m_Build;
+    enum Metal
+    {
+        kMetalDevice,   // the Metal layer's default device
+        kNoDevice,      // the framework without a default device
+        kNoFramework,   // no Metal framework bundle
+    };
     struct Case
     {
         std::vector<int32_t> graphicsAPIs;
+        Metal metal;
         int32_t selected;
     };
-    // Metal (16) has no framework here; 5 is no interface of this platform, so OpenGL ES 2 is tried.
-    const Case cases[] = {{{16, 11}, 3}, {{5}, 2}, {{}, 2}, {{8, 11}, 2}};
+    // 5 is no interface of this platform, so OpenGL ES 2 is tried.
+    const Case cases[] = {{{16, 11}, kMetalDevice, 4}, {{16, 11}, kNoDevice, 3}, {{16, 11}, kNoFramework, 3},
+                          {{5}, kMetalDevice, 2},      {{}, kMetalDevice, 2},     {{8, 11}, kMetalDevice, 2}};
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << "case selecting " << c.selected << ", Metal " << int(c.metal));
+        MTLDeviceFacts facts;
+        facts.present = c.metal != kNoDevice;
+        MTLSetDeviceFacts(facts);
+        if (c.metal == kNoFramework)
+            ios::WithdrawFramework(kMTLFrameworkPath);
         build->m_GraphicsAPIs.clear();
         for (int32_t api : c.graphicsAPIs)
             build->m_GraphicsAPIs.push_back(api);
         controller.selectRenderingAPI();
         EXPECT_EQ(c.selected, controller.renderingAPI());
-        ASSERT_NE(nullptr, ZorvaGetEAGLContext());
-        EXPECT_EQ(c.selected, ZorvaGetEAGLContext()->API());
+        if (c.selected == 4)
+        {
+            EXPECT_NE(nullptr, ZorvaGetMetalDevice());
+            EXPECT_EQ(nullptr, ZorvaGetEAGLContext());
+            EXPECT_TRUE(static_cast<ios::FrameworkBundle*>(ZorvaGetMetalBundle())->isLoaded());
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, ZorvaGetMetalDevice());
+            ASSERT_NE(nullptr, ZorvaGetEAGLContext());
+            EXPECT_EQ(c.selected, ZorvaGetEAGLContext()->API());
+            // A framework without a device was loaded, asked and unloaded again.
+            if (c.metal == kNoDevice)
+            {
+                ASSERT_NE(nullptr, ios::BundleWithPath(kMTLFrameworkPath));
+                EXPECT_FALSE(ios::BundleWithPath(kMTLFrameworkPath)->isLoaded());
+            }
+        }
         ZorvaReleaseRenderingAPI();
+        ios::RestoreFrameworks();
+        MTLResetDeviceFacts();
     }
 }
 

@@ -8,21 +8,33 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "iOS/Bundle.h"
+#include "iOS/MetalLayer.h"
 #include "iOS/Screen.h"
-
-#include <sys/stat.h>
 
 namespace
 {
 const char* s_LayerClass = nullptr;
 
-// Metal's layer class comes from the QuartzCore framework's bundle.
-bool HasMetalLayerClass()
+// Metal's layer class, by name from the QuartzCore framework's bundle; null without either.
+const ObjCClass* MetalLayerClass()
 {
-    struct stat info;
-    return stat("/System/Library/Frameworks/QuartzCore.framework", &info) == 0;
+    ios::FrameworkBundle* bundle = ios::BundleWithPath(kQuartzCoreFrameworkPath);
+    return bundle != nullptr ? dynamic_cast<const ObjCClass*>(bundle->classNamed("CAMetalLayer")) : nullptr;
 }
 } // namespace
+
+ZorvaRenderingView::ZorvaRenderingView(const ios::Rect& frame) : ios::View(frame)
+{
+    // The view's layer is of its class's layer class.
+    if (s_LayerClass != nullptr && std::string(s_LayerClass) == "CAMetalLayer")
+        if (const ObjCClass* cls = MetalLayerClass())
+            if (CAMetalLayer* layer = dynamic_cast<CAMetalLayer*>(cls->alloc()))
+            {
+                setMetalLayer(layer);
+                layer->release();
+            }
+}
 
 const char* ZorvaRenderingView::layerClass()
 {
@@ -34,7 +46,7 @@ void ZorvaRenderingView::InitializeForAPI(int32_t api)
     if (api == apiOpenGLES2 || api == apiOpenGLES3)
         s_LayerClass = "CAEAGLLayer";
     else if (api == apiMetal)
-        s_LayerClass = HasMetalLayerClass() ? "CAMetalLayer" : nullptr;
+        s_LayerClass = MetalLayerClass() != nullptr ? "CAMetalLayer" : nullptr;
 }
 
 ZorvaView::ZorvaView(const ios::Rect& frame, double scaleFactor) : ZorvaRenderingView(frame)
@@ -82,7 +94,9 @@ void ZorvaView::onUpdateSurfaceSize(double width, double height)
     m_CurOrientation = ZorvaReportViewSize(static_cast<uint32_t>(width * scale), static_cast<uint32_t>(height * scale),
                                            m_CurOrientation);
     reportSafeArea();
-    // A Metal layer's drawable size would follow here.
+    if (CAMetalLayer* metal = layer().metalLayer)
+        metal->setDrawableSize(
+            CGSize{double(static_cast<uint32_t>(width * scale)), double(static_cast<uint32_t>(height * scale))});
 }
 
 void ZorvaView::reportSafeArea()

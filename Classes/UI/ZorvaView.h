@@ -17,7 +17,8 @@ struct KeyCommand;
 class ZorvaRenderingView : public ios::View
 {
 public:
-    using ios::View::View;
+    // A view made after InitializeForAPI chose the Metal layer class has a Metal layer.
+    explicit ZorvaRenderingView(const ios::Rect& frame);
     // The layer class by name: null until InitializeForAPI has run, and for Metal without its framework.
     static const char* layerClass();
     static void InitializeForAPI(int32_t api);

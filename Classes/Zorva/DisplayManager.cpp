@@ -3,10 +3,12 @@
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/UI/ZorvaView.h"
 #include "Classes/Zorva/GlesHelper.h"
+#include "Classes/Zorva/MetalHelper.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "Runtime/Graphics/DisplaySizes.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "iOS/EAGLContext.h"
+#include "iOS/MetalLayer.h"
 #include "iOS/NotificationCenter.h"
 #include "iOS/Screen.h"
 #include "iOS/View.h"
@@ -24,6 +26,18 @@ ZorvaDisplaySurfaceGLES* MakeSurfaceGLES()
     ZorvaDisplaySurfaceGLES* surface = new ZorvaDisplaySurfaceGLES;
     std::memset(static_cast<void*>(surface), 0, sizeof(*surface));
     return surface;
+}
+
+ZorvaDisplaySurfaceMTL* MakeSurfaceMTL()
+{
+    ZorvaDisplaySurfaceMTL* surface = new ZorvaDisplaySurfaceMTL;
+    std::memset(static_cast<void*>(surface), 0, sizeof(*surface));
+    return surface;
+}
+
+bool IsMetal(const ZorvaDisplaySurfaceBase* surface)
+{
+    return surface != nullptr && surface->api == apiMetal;
 }
 
 // Surface activation of the display table: the screen's connection makes its surface and tells its size.
@@ -54,6 +68,14 @@ void DisplayConnection::releaseRendering()
 {
     if (m_Surface == nullptr)
         return;
+    if (IsMetal(m_Surface))
+    {
+        ZorvaDisplaySurfaceMTL* metal = surfaceMTL();
+        ReleaseSurfaceObjectsMTL(metal);
+        delete metal;
+        m_Surface = nullptr;
+        return;
+    }
     ZorvaDisplaySurfaceGLES* surface = surfaceGLES();
     ReleaseDrawableBufferGLES(surface);
     ReleaseTargetBufferGLES(surface);
@@ -75,6 +97,9 @@ void DisplayConnection::createWithWindow(ios::Window* window, ios::View* view)
     const ios::Rect bounds = m_View->layer().bounds;
     m_ScreenSize = {std::round(bounds.width) * m_View->contentScaleFactor(),
                     std::round(bounds.height) * m_View->contentScaleFactor()};
+    // A Metal layer's drawables are of the view's pixel size.
+    if (CAMetalLayer* layer = m_View->layer().metalLayer)
+        layer->setDrawableSize(CGSize{m_ScreenSize.first, m_ScreenSize.second});
 }
 
 void DisplayConnection::createView(bool useForRendering, bool showRightAway)
@@ -114,11 +139,34 @@ ZorvaDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
     return static_cast<ZorvaDisplaySurfaceGLES*>(m_Surface);
 }
 
+ZorvaDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
+{
+    if (m_Surface != nullptr && m_Surface->api != apiMetal)
+    {
+        ErrorString("_surface->api == apiMetal");
+        std::abort();
+    }
+    return static_cast<ZorvaDisplaySurfaceMTL*>(m_Surface);
+}
+
 void DisplayConnection::initRendering()
 {
     if (m_Surface != nullptr)
         return;
-    // Metal has no framework here: every surface is an OpenGL ES one.
+    if (ZorvaSelectedRenderingAPI() == apiMetal)
+    {
+        ZorvaDisplaySurfaceMTL* surface = MakeSurfaceMTL();
+        surface->api = apiMetal;
+        surface->layer = m_View != nullptr ? Retain(m_View->layer().metalLayer) : nullptr;
+        surface->device = Retain(static_cast<MTLDevice*>(ZorvaGetMetalDevice()));
+        if (surface->device != nullptr)
+        {
+            surface->commandQueue = surface->device->newCommandQueue();
+            surface->drawableCommandQueue = surface->device->newCommandQueue();
+        }
+        m_Surface = surface;
+        return;
+    }
     ZorvaDisplaySurfaceGLES* surface = MakeSurfaceGLES();
     surface->layer = m_View != nullptr ? &m_View->layer() : nullptr;
     ios::EAGLContext* master = ZorvaGetEAGLContext();
@@ -132,7 +180,8 @@ void DisplayConnection::initRendering()
 void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
 {
     initRendering();
-    ZorvaDisplaySurfaceGLES* surface = surfaceGLES();
+    ZorvaDisplaySurfaceBase* surface = m_Surface;
+    const bool metal = IsMetal(surface);
     // 2.
     const ios::Rect bounds = m_View != nullptr ? m_View->layer().bounds : ios::Rect{};
     const double scale = m_View != nullptr ? m_View->contentScaleFactor() : 1.0;
@@ -162,19 +211,38 @@ void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
     surface->wideColor = params.wideColor;
     surface->useCVTextureCache = params.useCVTextureCache;
     surface->memorylessDepth = params.metalMemorylessDepth;
+    if (metal)
+        surfaceMTL()->framebufferOnly = params.metalFramebufferOnly;
     // 5.-8.
-    const bool rebuildSystem = systemSizeChanged || surface->systemFB == 0;
+    const bool drawableMissing = metal ? surfaceMTL()->systemColorRB == nullptr : surfaceGLES()->systemFB == 0;
+    const bool rebuildSystem = systemSizeChanged || drawableMissing;
     const bool rebuildTarget = systemSizeChanged || targetSizeChanged || msaaChanged || cacheChanged;
     const bool rebuildDepth =
         systemSizeChanged || targetSizeChanged || msaaChanged || depthChanged || memorylessChanged;
-    if (rebuildSystem)
-        BuildDrawableBufferGLES(surface);
-    if (rebuildTarget)
-        BuildTargetBufferGLES(surface);
-    if (rebuildDepth)
-        BuildDepthBufferGLES(surface);
-    if (rebuildSystem || rebuildTarget || rebuildDepth)
-        BuildEngineSurfacesGLES(surface);
+    if (metal)
+    {
+        ZorvaDisplaySurfaceMTL* surfaceMetal = surfaceMTL();
+        if (rebuildSystem)
+            BuildDrawableBufferMTL(surfaceMetal);
+        if (rebuildTarget)
+            BuildTargetBufferMTL(surfaceMetal);
+        if (rebuildDepth)
+            BuildDepthBufferMTL(surfaceMetal);
+        if (rebuildSystem || rebuildTarget || rebuildDepth)
+            BuildEngineSurfacesMTL(surfaceMetal);
+    }
+    else
+    {
+        ZorvaDisplaySurfaceGLES* surfaceGL = surfaceGLES();
+        if (rebuildSystem)
+            BuildDrawableBufferGLES(surfaceGL);
+        if (rebuildTarget)
+            BuildTargetBufferGLES(surfaceGL);
+        if (rebuildDepth)
+            BuildDepthBufferGLES(surfaceGL);
+        if (rebuildSystem || rebuildTarget || rebuildDepth)
+            BuildEngineSurfacesGLES(surfaceGL);
+    }
     // 9.
     ZorvaMarkDisplayInactive(m_Screen);
 }
@@ -189,9 +257,17 @@ void DisplayConnection::present()
 {
     if (m_Surface == nullptr)
         return;
-    ZorvaDisplaySurfaceGLES* surface = surfaceGLES();
-    PreparePresentGLES(surface);
-    PresentGLES(surface);
+    ZorvaDisplaySurfaceBase* surface = m_Surface;
+    if (IsMetal(surface))
+    {
+        PreparePresentMTL(surfaceMTL());
+        PresentMTL(surfaceMTL());
+    }
+    else
+    {
+        PreparePresentGLES(surfaceGLES());
+        PresentGLES(surfaceGLES());
+    }
     if (m_NeedRecreateSurface)
     {
         RenderingSurfaceParams params = {};
@@ -295,12 +371,26 @@ void DisplayManager::enumerateNonMainDisplaysWithBlock(const std::function<void(
 
 void DisplayManager::startFrameRendering()
 {
-    enumerateDisplaysWithBlock([](DisplayConnection* c) { StartFrameRenderingGLES(c->surfaceGLES()); });
+    enumerateDisplaysWithBlock(
+        [](DisplayConnection* c)
+        {
+            if (IsMetal(c->surface()))
+                StartFrameRenderingMTL(c->surfaceMTL());
+            else
+                StartFrameRenderingGLES(c->surfaceGLES());
+        });
 }
 
 void DisplayManager::endFrameRendering()
 {
-    enumerateDisplaysWithBlock([](DisplayConnection* c) { EndFrameRenderingGLES(c->surfaceGLES()); });
+    enumerateDisplaysWithBlock(
+        [](DisplayConnection* c)
+        {
+            if (IsMetal(c->surface()))
+                EndFrameRenderingMTL(c->surfaceMTL());
+            else
+                EndFrameRenderingGLES(c->surfaceGLES());
+        });
 }
 
 void DisplayManager::present()
@@ -355,7 +445,9 @@ void ZorvaPrepareDisplay(DisplayConnection* connection)
     if (connection->view() == nullptr)
         connection->createView(true);
     const ZorvaDisplaySurfaceBase* surface = connection->surface();
-    if (surface == nullptr || (surface->api != apiMetal && connection->surfaceGLES()->systemFB == 0))
+    const bool drawableMissing = surface != nullptr && (IsMetal(surface) ? connection->surfaceMTL()->layer == nullptr
+                                                                         : connection->surfaceGLES()->systemFB == 0);
+    if (surface == nullptr || drawableMissing)
     {
         RenderingSurfaceParams params = {};
         params.msaaSampleCount = ZorvaGetAntiAliasingSamples(1);
@@ -365,8 +457,14 @@ void ZorvaPrepareDisplay(DisplayConnection* connection)
         params.metalMemorylessDepth = ZorvaUseMemorylessDepth();
         params.disableDepthAndStencil = ZorvaGetDisableDepthAndStencil();
         connection->recreateSurface(params);
-        // The main display renders next: its context is made current again.
-        SetCurrentContextGLES(ZorvaGetMainDisplayContextGLES());
+        // The main display renders next: its context is made current again, or its frame starts.
+        if (IsMetal(connection->surface()))
+        {
+            if (DisplayConnection* main = DisplayManager::Instance().mainDisplay(); main != nullptr && main->surface())
+                StartFrameRenderingMTL(main->surfaceMTL());
+        }
+        else
+            SetCurrentContextGLES(ZorvaGetMainDisplayContextGLES());
     }
 }
 
@@ -432,8 +530,14 @@ void ZorvaDestroyDisplayRenderBuffers()
 {
     if (!DisplayManager::HasInstance())
         return;
-    DisplayManager::Instance().enumerateDisplaysWithBlock([](DisplayConnection* c)
-                                                          { ReleaseEngineSurfacesGLES(c->surfaceGLES()); });
+    DisplayManager::Instance().enumerateDisplaysWithBlock(
+        [](DisplayConnection* c)
+        {
+            if (IsMetal(c->surface()))
+                ReleaseEngineSurfacesMTL(c->surfaceMTL());
+            else
+                ReleaseEngineSurfacesGLES(c->surfaceGLES());
+        });
 }
 
 double ZorvaScreenScale(const ios::Screen* screen)
@@ -451,6 +555,32 @@ ZorvaDisplaySurfaceGLES* ZorvaGetMainDisplaySurfaceGLES()
         return nullptr;
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     return main->surface() != nullptr && main->surface()->api != apiMetal ? main->surfaceGLES() : nullptr;
+}
+
+ZorvaDisplaySurfaceMTL* ZorvaGetMainDisplaySurfaceMTL()
+{
+    if (!DisplayManager::HasInstance() || DisplayManager::Instance().mainDisplay() == nullptr)
+        return nullptr;
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return IsMetal(main->surface()) ? main->surfaceMTL() : nullptr;
+}
+
+MTLCommandQueue* ZorvaGetMainDisplayCommandQueue()
+{
+    const ZorvaDisplaySurfaceMTL* surface = ZorvaGetMainDisplaySurfaceMTL();
+    return surface != nullptr ? surface->commandQueue : nullptr;
+}
+
+MTLCommandQueue* ZorvaGetMainDisplayPresentQueue()
+{
+    const ZorvaDisplaySurfaceMTL* surface = ZorvaGetMainDisplaySurfaceMTL();
+    return surface != nullptr ? surface->drawableCommandQueue : nullptr;
+}
+
+void ZorvaPresentDisplayConnection(DisplayConnection* connection)
+{
+    if (connection != nullptr && IsMetal(connection->surface()))
+        SchedulePresentMTL(connection->surfaceMTL());
 }
 
 void ZorvaSetMainScreenSize(int32_t width, int32_t height)

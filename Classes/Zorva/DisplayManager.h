@@ -10,6 +10,12 @@
 #include <vector>
 
 struct RenderSurfaceBase;
+class CAMetalDrawable;
+class CAMetalLayer;
+class MTLCommandBuffer;
+class MTLCommandQueue;
+class MTLDevice;
+class MTLTexture;
 namespace ios
 {
 class EAGLContext;
@@ -64,6 +70,32 @@ struct ZorvaDisplaySurfaceGLES : ZorvaDisplaySurfaceBase
     uint32_t depthFormat;
 };
 
+// The Metal surface: the layer, the queues, three proxies standing in for the drawable until the engine needs it,
+// the optional target at the rendering size with its multisample companion, the shared depth-stencil texture.
+// Object fields hold one reference each.
+struct ZorvaDisplaySurfaceMTL : ZorvaDisplaySurfaceBase
+{
+    CAMetalLayer* layer;
+    MTLDevice* device;
+    MTLCommandQueue* commandQueue;
+    MTLCommandQueue* drawableCommandQueue;
+    MTLCommandBuffer* presentCB;
+    CAMetalDrawable* drawable;
+    MTLTexture* drawableProxyRT[3];
+    int32_t unused0;
+    int32_t frameIndex;
+    int32_t proxySwapCount;
+    int32_t proxyState[3];
+    MTLTexture* systemColorRB;
+    MTLTexture* targetColorRT;
+    MTLTexture* targetAAColorRT;
+    MTLTexture* depthRB;
+    MTLTexture* stencilRB;
+    uint32_t colorFormat;
+    uint32_t unused1;
+    int32_t framebufferOnly;
+};
+
 // Options that rebuild a surface; a render size of 0 or less means the system size.
 struct RenderingSurfaceParams
 {
@@ -108,6 +140,7 @@ public:
     ZorvaDisplaySurfaceBase* surface() const { return m_Surface; }
     // The record typed for one interface; the other one is a programming error that stops the process.
     ZorvaDisplaySurfaceGLES* surfaceGLES() const;
+    ZorvaDisplaySurfaceMTL* surfaceMTL() const;
 
 private:
     bool m_NeedRecreateSurface = false;
@@ -168,6 +201,13 @@ double ZorvaScreenScale(const ios::Screen* screen);
 
 // The main display's OpenGL ES record, null without one (hosts and tests).
 ZorvaDisplaySurfaceGLES* ZorvaGetMainDisplaySurfaceGLES();
+// The main display's Metal record, null without one.
+ZorvaDisplaySurfaceMTL* ZorvaGetMainDisplaySurfaceMTL();
+// The main display surface's two queues (rendering, presenting); null without a Metal surface.
+MTLCommandQueue* ZorvaGetMainDisplayCommandQueue();
+MTLCommandQueue* ZorvaGetMainDisplayPresentQueue();
+// Metal: a secondary display's drawable is presented on its own command buffer.
+void ZorvaPresentDisplayConnection(DisplayConnection* connection);
 // Hosts and tests: the main screen becomes one of width x height pixels at scale 1, and the display
 // manager starts over with it.
 void ZorvaSetMainScreenSize(int32_t width, int32_t height);

@@ -1,6 +1,7 @@
 #include "Modules/Animation/Animation.h"
 
 #include "Modules/Animation/AnimationManager.h"
+#include "Modules/Animation/TransformBlockWriter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,10 +71,48 @@ Quaternionf FirstKeyRotation(uint32_t kind, const void* curve)
     return quat.GetKeyCount() > 0 ? quat.GetKey(0).value : Quaternionf(0, 0, 0, 1);
 }
 
-Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+inline Quaternionf NormalizedOrIdentity(const Quaternionf& q)
 {
     const float length = Magnitude(q);
     return length < 0.00001f ? Quaternionf(0, 0, 0, 1) : q * (1.0f / length);
+}
+
+// The weighted sum of the states' values of one position or scale curve.
+inline Vector3f BlendVectorCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights)
+{
+    Vector3f sum(0, 0, 0);
+    for (size_t k = 0; k < count; ++k)
+        if (const void* c = states[k]->GetCurves()[curve])
+            sum = sum + static_cast<const AnimationCurveVec3*>(c)->Evaluate(states[k]->GetWrappedTime()) * weights[k];
+    return sum;
+}
+
+// The normalised weighted sum of the states' rotations of one curve, each on the sum's side.
+inline Quaternionf BlendRotationCurve(uint32_t kind, size_t curve, AnimationState* const* states, size_t count,
+                                      const float* weights)
+{
+    Quaternionf sum(0, 0, 0, 0);
+    for (size_t k = 0; k < count; ++k)
+        if (const void* c = states[k]->GetCurves()[curve])
+        {
+            Quaternionf q = SampleRotation(kind, c, states[k]->GetWrappedTime());
+            if (Dot(q, sum) < 0.0f)
+                q = -q;
+            sum = sum + q * weights[k];
+        }
+    return NormalizedOrIdentity(sum);
+}
+
+// A transform curve's blend written through the writer of its target.
+void BlendTransformCurve(uint32_t kind, size_t curve, AnimationState* const* states, size_t count, const float* weights,
+                         TransformBlockWriter& writer)
+{
+    if (kind == kBindTransformPosition)
+        writer.Position(BlendVectorCurve(curve, states, count, weights));
+    else if (kind == kBindTransformScale)
+        writer.Scale(BlendVectorCurve(curve, states, count, weights));
+    else
+        writer.Rotation(BlendRotationCurve(kind, curve, states, count, weights));
 }
 
 bool IsFieldKind(uint32_t kind)
@@ -110,14 +150,15 @@ void ComputeBlendWeights(AnimationState* const* states, const bool* opensGroup, 
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Animations(kMemAnimation), m_States(kMemAnimation), m_Queue(kMemAnimation),
       m_BoundCurves(kMemAnimation), m_CurveMasks(kMemAnimation), m_AffectedTransforms(kMemAnimation),
-      m_CullingRenderers(kMemAnimation), m_SyncedLayers(kMemAnimation), m_OwnedObjects(kMemAnimation),
-      m_ManagerNode(this)
+      m_WatchedTargets(kMemAnimation), m_SampleOrder(kMemAnimation), m_CullingRenderers(kMemAnimation),
+      m_SyncedLayers(kMemAnimation), m_OwnedObjects(kMemAnimation), m_ManagerNode(this)
 {
 }
 
 Animation::~Animation()
 {
     m_ManagerNode.RemoveFromList();
+    ReleaseBoundTargets();
     ClearCullingRenderers();
     DestroyStates();
 }
@@ -547,6 +588,8 @@ void Animation::UpdateAnimation(double time)
 
 void Animation::ClearBindings()
 {
+    ReleaseBoundTargets();
+    m_SampleOrder.clear();
     m_BoundCurves.clear();
     m_CurveMasks.clear();
     m_AffectedTransforms.clear();
@@ -557,12 +600,8 @@ void Animation::ClearBindings()
 
 void Animation::RebindIfNeeded()
 {
-    for (const LegacyBoundCurve& bound : m_BoundCurves)
-        if (bound.bindType != kUnbound && Object::IDToPointer(bound.targetInstanceID) != bound.targetObject)
-        {
-            ClearBindings();
-            break;
-        }
+    if (m_BoundTargetLost)
+        ClearBindings();
     Transform* root = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
     GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache();
     if ((m_DirtyFlags & AnimationState::kRebindDirty) != 0 && root != nullptr && cache != nullptr)
@@ -619,6 +658,8 @@ void Animation::RebindIfNeeded()
             state->SetOwnedCurves(std::move(table));
         }
         m_CurveMasks.resize_initialized(m_BoundCurves.size(), 0);
+        WatchBoundTargets();
+        OrderSampleByTarget();
         m_DirtyFlags &= ~AnimationState::kRebindDirty;
         m_ActiveStateCount = 0;
     }
@@ -636,13 +677,17 @@ void Animation::RebindIfNeeded()
     }
 }
 
-void Animation::WriteTransform(Transform& transform, uint32_t kind, const Vector3f& vector, const Quaternionf& rotation)
+uint64_t Animation::PhysicsChangeMask() const
 {
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
-    const uint64_t physicsMask =
-        m_AnimatePhysics && dispatch != nullptr
-            ? dispatch->GetChangeKindMask(TransformChangeDispatch::KindBit(TransformChangeDispatch::kAnimation))
-            : 0;
+    return m_AnimatePhysics && dispatch != nullptr
+               ? dispatch->GetChangeKindMask(TransformChangeDispatch::KindBit(TransformChangeDispatch::kAnimation))
+               : 0;
+}
+
+void Animation::WriteTransform(Transform& transform, uint32_t kind, const Vector3f& vector, const Quaternionf& rotation)
+{
+    const uint64_t physicsMask = PhysicsChangeMask();
     switch (kind)
     {
     case kBindTransformPosition:
@@ -667,26 +712,14 @@ void Animation::BlendCurve(size_t curve, AnimationState* const* states, size_t c
     const uint32_t kind = bound.bindType;
     if (kind == kBindTransformPosition || kind == kBindTransformScale)
     {
-        Vector3f sum(0, 0, 0);
-        for (size_t k = 0; k < count; ++k)
-            if (const void* c = states[k]->GetCurves()[curve])
-                sum = sum + static_cast<const AnimationCurveVec3*>(c)->Evaluate(states[k]->GetWrappedTime()) * weights[k];
-        WriteTransform(*static_cast<Transform*>(bound.targetObject), kind, sum, Quaternionf());
+        WriteTransform(*static_cast<Transform*>(bound.targetObject), kind,
+                       BlendVectorCurve(curve, states, count, weights), Quaternionf());
         return;
     }
     if (kind == kBindTransformRotation || kind == kBindTransformEuler)
     {
-        Quaternionf sum(0, 0, 0, 0);
-        for (size_t k = 0; k < count; ++k)
-            if (const void* c = states[k]->GetCurves()[curve])
-            {
-                Quaternionf q = SampleRotation(kind, c, states[k]->GetWrappedTime());
-                if (Dot(q, sum) < 0.0f)
-                    q = -q;
-                sum = sum + q * weights[k];
-            }
         WriteTransform(*static_cast<Transform*>(bound.targetObject), kind, Vector3f(0, 0, 0),
-                       NormalizedOrIdentity(sum));
+                       BlendRotationCurve(kind, curve, states, count, weights));
         return;
     }
     if (kind == kBindMaterialReference || kind == kBindSpriteReference)
@@ -792,11 +825,23 @@ void Animation::Sample()
         float weights[kMaxActiveStates];
         size_t count = 0;
         uint32_t previousMask = 0;
-        for (size_t c = 0; c < m_BoundCurves.size(); ++c)
+        // Grouped by target, each transform's curves are written through one writer.
+        const bool grouped = m_SampleOrder.size() == m_BoundCurves.size();
+        const uint64_t physicsMask = grouped ? PhysicsChangeMask() : 0;
+        std::optional<TransformBlockWriter> writer;
+        const Object* writing = nullptr;
+        for (size_t n = 0; n < m_BoundCurves.size(); ++n)
         {
+            const size_t c = grouped ? m_SampleOrder[n] : n;
             const uint32_t mask = m_CurveMasks[c];
             if (mask == 0 || m_BoundCurves[c].bindType == kUnbound)
                 continue;
+            if (grouped && m_BoundCurves[c].targetObject != writing)
+            {
+                writer.reset();
+                writing = m_BoundCurves[c].targetObject;
+                writer.emplace(*static_cast<Transform*>(m_BoundCurves[c].targetObject), physicsMask);
+            }
             if (mask != previousMask)
             {
                 count = 0;
@@ -810,7 +855,10 @@ void Animation::Sample()
                 ComputeBlendWeights(states, stateOpens, count, weights);
                 previousMask = mask;
             }
-            BlendCurve(c, states, count, weights, lastTarget);
+            if (grouped)
+                BlendTransformCurve(m_BoundCurves[c].bindType, c, states, count, weights, *writer);
+            else
+                BlendCurve(c, states, count, weights, lastTarget);
         }
     }
     else
@@ -970,6 +1018,58 @@ void Animation::RecomputeVisibility()
     // Back in a list: it catches up to the game time at once.
     if (!wasListed && m_ManagerNode.IsInList())
         UpdateAnimation(GameTimeNow());
+}
+
+void Animation::OrderSampleByTarget()
+{
+    m_SampleOrder.clear();
+    for (const LegacyBoundCurve& bound : m_BoundCurves)
+        if (bound.bindType != kUnbound && bound.bindType != kBindTransformPosition &&
+            bound.bindType != kBindTransformRotation && bound.bindType != kBindTransformEuler &&
+            bound.bindType != kBindTransformScale)
+            return; // another kind may deactivate the player mid-sample: the binding's order holds
+    // Targets in the order of their first curve, each target's curves in binding order.
+    dynamic_array<Object*> targets(kMemTempAlloc);
+    for (const LegacyBoundCurve& bound : m_BoundCurves)
+        if (std::find(targets.begin(), targets.end(), bound.targetObject) == targets.end())
+            targets.push_back(bound.targetObject);
+    for (Object* target : targets)
+        for (size_t c = 0; c < m_BoundCurves.size(); ++c)
+            if (m_BoundCurves[c].targetObject == target)
+                m_SampleOrder.push_back(uint32_t(c));
+}
+
+void Animation::WatchBoundTargets()
+{
+    for (const LegacyBoundCurve& bound : m_BoundCurves)
+    {
+        Object* target = bound.bindType != kUnbound ? bound.targetObject : nullptr;
+        if (target == nullptr || Object::HasEvent(target, &Animation::OnBoundTargetEvent, this))
+            continue;
+        Object::AddEvent(target, &Animation::OnBoundTargetEvent, this);
+        m_WatchedTargets.push_back(target);
+    }
+}
+
+void Animation::ReleaseBoundTargets()
+{
+    for (Object* target : m_WatchedTargets)
+        if (target != nullptr)
+            Object::RemoveEvent(target, &Animation::OnBoundTargetEvent, this);
+    m_WatchedTargets.clear();
+    m_BoundTargetLost = false;
+}
+
+void Animation::OnBoundTargetEvent(void* userData, Object* sender, int eventKind)
+{
+    if (eventKind != kObjectWillDestroyEvent)
+        return;
+    Animation& animation = *static_cast<Animation*>(userData);
+    animation.m_BoundTargetLost = true;
+    for (Object*& target : animation.m_WatchedTargets)
+        if (target == sender)
+            target = nullptr;
+    Object::RemoveEvent(sender, &Animation::OnBoundTargetEvent, userData);
 }
 
 void Animation::OnRendererEvent(void* userData, Object* sender, int eventKind)

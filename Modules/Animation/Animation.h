@@ -130,6 +130,14 @@ private:
     void ClearCullingRenderers();
     void RecomputeVisibility();
     static void OnRendererEvent(void* userData, Object* sender, int eventKind);
+    // The bound targets tell of their destruction, so that a frame need not look each one up: the bindings
+    // go at the next sample, as a target that went is found then.
+    void WatchBoundTargets();
+    void OrderSampleByTarget();
+    // The animation change kind when the player animates physics, else 0.
+    uint64_t PhysicsChangeMask() const;
+    void ReleaseBoundTargets();
+    static void OnBoundTargetEvent(void* userData, Object* sender, int eventKind);
 
     PPtr<AnimationClip> m_Animation;
     dynamic_array<PPtr<AnimationClip>> m_Animations;
@@ -144,6 +152,11 @@ private:
     dynamic_array<LegacyBoundCurve> m_BoundCurves;
     dynamic_array<uint32_t> m_CurveMasks;
     dynamic_array<Transform*> m_AffectedTransforms;
+    dynamic_array<Object*> m_WatchedTargets;
+    // The bound curves in the order a sample writes them when every curve drives a transform: each
+    // transform's curves one after another, written together; empty for the binding's own order.
+    dynamic_array<uint32_t> m_SampleOrder;
+    bool m_BoundTargetLost = false;
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};
     int32_t m_ActiveStateCount = 0;
     int32_t m_DirtyFlags = AnimationState::kRebindDirty | AnimationState::kResortDirty;

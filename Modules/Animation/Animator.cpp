@@ -498,6 +498,7 @@ void Animator::BuildControllerBindings()
                                                 m_AllowConstantClipSamplingOptimization, m_Allocator);
     if (data.bindings == nullptr)
         return;
+    BuildTransformWrites(*data.bindings, m_TransformWrites);
     ++m_BindingGeneration;
     m_Initialized = true;
 }
@@ -638,6 +639,7 @@ void Animator::ResetBindings()
     ClearClipList();
     ControllerDataSet& data = m_ControllerDataSet;
     DestroyControllerBindings(data.bindings, m_Allocator);
+    m_TransformWrites.clear();
     if (data.setOwned)
         DestroyAnimationSetBindings(data.set, m_Allocator);
     data = ControllerDataSet();
@@ -691,8 +693,40 @@ void Animator::RemoveBoundOutput(AnimationPlayableOutput& output)
     }
 }
 
+namespace
+{
+namespace animator
+{
+// What a collection of the controller playables depends on in the graph of one bound output.
+Animator::CollectedGraph CollectedGraphOf(const Animator::BoundOutput& entry)
+{
+    const PlayableGraph* graph = entry.output.IsValid() ? entry.target->GetGraph() : nullptr;
+    return Animator::CollectedGraph{
+        entry.output.IsValid() ? entry.target : nullptr, graph, graph != nullptr ? graph->GetTopologyVersion() : 0,
+        uint8_t(graph != nullptr ? graph->m_Flags & (kGraphHasCycle | kGraphCycleCheckDue) : 0)};
+}
+} // namespace animator
+} // namespace
+
+void Animator::CollectControllerPlayablesIfChanged()
+{
+    bool same = m_CollectedGraphs.size() == m_BoundOutputs.size();
+    for (size_t i = 0; same && i < m_BoundOutputs.size(); ++i)
+    {
+        const CollectedGraph now = animator::CollectedGraphOf(m_BoundOutputs[i]);
+        const CollectedGraph& then = m_CollectedGraphs[i];
+        same = now.output == then.output && now.graph == then.graph && now.topology == then.topology &&
+               now.cycleFlags == then.cycleFlags;
+    }
+    if (!same)
+        CollectControllerPlayables();
+}
+
 void Animator::CollectControllerPlayables()
 {
+    m_CollectedGraphs.clear();
+    for (const BoundOutput& entry : m_BoundOutputs)
+        m_CollectedGraphs.push_back(animator::CollectedGraphOf(entry));
     m_ControllerPlayables.clear();
     dynamic_array<AnimationPlayable*> found(kMemTempAlloc);
     for (const BoundOutput& entry : m_BoundOutputs)
@@ -704,7 +738,7 @@ void Animator::CollectControllerPlayables()
             source->CollectControllerPlayables(found);
     }
     for (AnimationPlayable* playable : found)
-        if (AnimatorControllerPlayable* controller = dynamic_cast<AnimatorControllerPlayable*>(playable))
+        if (AnimatorControllerPlayable* controller = AnimationPlayableAs<AnimatorControllerPlayable>(playable))
         {
             m_ControllerPlayables.push_back(controller);
             if (controller->GetLayerCount() > m_MaxLayerCount)
@@ -719,7 +753,7 @@ void Animator::OnOutputEvaluate(AnimationPlayableOutput& output)
     AnimationPlayable* source = output.ResolveSource();
     if (source == nullptr)
         return;
-    if (TreeTopologyChanged(*source))
+    if (output.SourceTopologyChanged(*source))
     {
         if (m_Initialized)
         {
@@ -736,7 +770,7 @@ void Animator::OnOutputEvaluate(AnimationPlayableOutput& output)
         if (source->m_SubtreeNeedsRebind)
             BindPlayables();
     }
-    CollectControllerPlayables();
+    CollectControllerPlayablesIfChanged();
 }
 
 void Animator::EvaluateAnimationOutput(AnimationPlayableOutput& output, int sourcePort)
@@ -770,7 +804,8 @@ void Animator::RestoreDefaultValues()
     const SkeletonTransformBindings& skeleton = *m_AvatarDataSet.skeleton;
     if (avatar != nullptr && !avatar->m_Human.IsNull() && skeleton.nodeCount > 0 && skeleton.defaultPose != nullptr)
         WritePoseToSkeletonTransforms(skeleton, *skeleton.defaultPose, 1, 0);
-    WriteTransformBindings(*bindings, defaults, m_ApplyRootMotion ? m_GameObject->GetTransformPtr() : nullptr, 0);
+    WriteTransformBindings(*bindings, m_TransformWrites, defaults,
+                           m_ApplyRootMotion ? m_GameObject->GetTransformPtr() : nullptr, 0);
     m_InternalBits &= ~uint32_t(kWriting);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Modules/Animation/AnimationStreamHandles.h"
 #include "Modules/Animation/AvatarPlayback.h"
+#include "Modules/Animation/ControllerBindings.h"
 #include "Modules/Animation/Director/AnimationPlayable.h"
 #include "Modules/Animation/Director/AnimationPlayableOutput.h"
 #include "Modules/Animation/kestrane/memory/HeapAllocator.h"
@@ -103,6 +104,14 @@ public:
         AnimationPlayableOutput* target;
         HPlayable source;
         int32_t sourcePort;
+    };
+    // What a collection of the controller playables found a bound output's graph as.
+    struct CollectedGraph
+    {
+        const AnimationPlayableOutput* output;
+        const PlayableGraph* graph;
+        uint32_t topology;
+        uint8_t cycleFlags;
     };
 
     Animator(MemLabelId label, ObjectCreationMode mode);
@@ -301,6 +310,8 @@ private:
     void BindPlayables();
     void CollectAnimatedRenderers();
     void CollectControllerPlayables();
+    // The same, skipped while no bound output's graph changed its topology since the last collection.
+    void CollectControllerPlayablesIfChanged();
     void RestoreDefaultValues();
     void ApplyCullingPlayState();
     void SetVisible(bool visible);
@@ -325,12 +336,16 @@ private:
     kestrane::memory::HeapAllocator m_Allocator;
     dynamic_array<BoundOutput> m_BoundOutputs;
     dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables;
+    // The bound outputs' graphs at the last collection of the controller playables.
+    dynamic_array<CollectedGraph> m_CollectedGraphs;
     int m_MaxLayerCount = 0;
     HPlayableGraph m_Graph{};
     HPlayableOutput m_Output{};
     HPlayable m_ControllerPlayableHandle{};
     AvatarDataSet m_AvatarDataSet;
     ControllerDataSet m_ControllerDataSet;
+    // The binding's transform curves grouped by target, made with the binding.
+    dynamic_array<TransformWrite> m_TransformWrites{kMemAnimation};
     EvalConstant m_EvalConstant;
     int32_t m_EvalConstantGeneration = 1;
     EvalInput m_EvalInput;

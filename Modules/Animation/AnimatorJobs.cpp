@@ -8,6 +8,7 @@
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Modules/Animation/kestrane/human/HumanPoseOps.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectRegistryRemovals.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
@@ -35,7 +36,7 @@ AnimatorJob* FindRecord(std::vector<AnimatorJob>& records, const Animator& anima
 void AddOutput(AnimatorJob& record, const AnimatorJobOutput& entry, bool own)
 {
     if (own)
-        record.outputs.insert(record.outputs.begin(), entry);
+        record.outputs.push_front(entry);
     else
         record.outputs.push_back(entry);
 }
@@ -45,6 +46,7 @@ AnimatorJob MakeRecord(Animator& animator)
     AnimatorJob record;
     record.animator = &animator;
     record.animatorID = animator.GetInstanceID();
+    record.registryRemovals = GetObjectRegistryRemovalCount();
     if (Transform* transform =
             animator.GetGameObjectPtr() != nullptr ? animator.GetGameObjectPtr()->GetTransformPtr() : nullptr)
         record.transform = transform->GetTransformAccess();
@@ -77,12 +79,17 @@ void RunRange(void* userData, unsigned index)
         data.step(data.records[i], data.userData);
 }
 
-void RunGroup(void* userData, unsigned index)
+// A range of whole write groups, each group's records one after another.
+void RunGroups(void* userData, unsigned index)
 {
     const RecordJobData& data = *static_cast<const RecordJobData*>(userData);
-    const AnimatorWriteGroup& group = data.groups[index];
-    for (size_t i = group.begin; i < group.begin + group.count; ++i)
-        data.step(data.records[i], data.userData);
+    const JobRange& range = data.ranges[index];
+    for (size_t g = range.startIndex; g < range.startIndex + range.count; ++g)
+    {
+        const AnimatorWriteGroup& group = data.groups[g];
+        for (size_t i = group.begin; i < group.begin + group.count; ++i)
+            data.step(data.records[i], data.userData);
+    }
 }
 
 void RunEach(JobForEachFunc function, RecordJobData& data, unsigned count)
@@ -112,9 +119,22 @@ AnimationPlayable* AnimatorJobOutput::Resolve() const
                : nullptr;
 }
 
+Animator* AnimatorOfTarget(AnimationOutputTarget* target)
+{
+    Object* object = target != nullptr ? target->GetTargetObject() : nullptr;
+    return object != nullptr && object->Is<Animator>() ? static_cast<Animator*>(object) : nullptr;
+}
+
+bool AnimatorJob::AnimatorAlive() const
+{
+    if (animator == nullptr)
+        return false;
+    return GetObjectRegistryRemovalCount() == registryRemovals || Object::IDToPointer(animatorID) == animator;
+}
+
 bool AnimatorJob::IsLive() const
 {
-    if (Object::IDToPointer(animatorID) != animator || animator == nullptr)
+    if (!AnimatorAlive())
         return false;
     return avatar != nullptr && avatar->valid && controller != nullptr && controller->bindings != nullptr;
 }
@@ -122,9 +142,26 @@ bool AnimatorJob::IsLive() const
 void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups)
 {
     groups.clear();
-    std::sort(records.begin(), records.end(),
-              [](const AnimatorJob& a, const AnimatorJob& b)
-              { return std::less<const TransformHierarchy*>()(a.transform.hierarchy, b.transform.hierarchy); });
+    // The keys are sorted with their places and the records moved once: the same order as sorting the records
+    // themselves, which are large to swap.
+    std::vector<std::pair<const TransformHierarchy*, size_t>> keys(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        keys[i] = {records[i].transform.hierarchy, i};
+    std::sort(
+        keys.begin(), keys.end(),
+        [](const std::pair<const TransformHierarchy*, size_t>& a, const std::pair<const TransformHierarchy*, size_t>& b)
+        { return std::less<const TransformHierarchy*>()(a.first, b.first); });
+    bool moved = false;
+    for (size_t i = 0; i < keys.size() && !moved; ++i)
+        moved = keys[i].second != i;
+    if (moved)
+    {
+        std::vector<AnimatorJob> sorted;
+        sorted.reserve(records.size());
+        for (const auto& key : keys)
+            sorted.push_back(std::move(records[key.second]));
+        records.swap(sorted);
+    }
     for (size_t i = 0; i < records.size(); ++i)
         if (groups.empty() || records[i].transform.hierarchy != records[i - 1].transform.hierarchy)
             groups.push_back(AnimatorWriteGroup{i, 1});
@@ -144,6 +181,11 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
 {
     using namespace animatorjobs;
     jobs.records.reserve(outputs.size());
+    if (pass == AnimatorPass::kRootMotion)
+    {
+        jobs.fireEvents.reserve(outputs.size());
+        jobs.hasBehaviours.reserve(outputs.size());
+    }
     for (PlayableOutput* base : outputs)
     {
         AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(base);
@@ -151,7 +193,7 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
         AnimationOutputTarget* target = output.GetTarget();
         if (source == nullptr || target == nullptr)
             continue;
-        Animator* animator = dynamic_cast<Animator*>(target);
+        Animator* animator = AnimatorOfTarget(target);
         if (animator == nullptr || (!animator->GetEnabled() && !forced) || !animator->Prepare())
             continue;
         // The graph's frame may have changed the tree below the output (a state machine entering a state).
@@ -309,6 +351,9 @@ void RunAnimatorWriteJobs(std::vector<AnimatorJob>& records, const std::vector<A
                           AnimatorRecordStep step, void* userData)
 {
     using namespace animatorjobs;
-    RecordJobData data{nullptr, records.data(), groups.data(), step, userData};
-    RunEach(&RunGroup, data, unsigned(groups.size()));
+    // Whole groups per job, as many jobs as the record jobs take: a hierarchy is still written by one job.
+    JobRange ranges[kMaxJobRanges];
+    const int count = ConfigureJobRanges(ranges, groups.size(), 1);
+    RecordJobData data{ranges, records.data(), groups.data(), step, userData};
+    RunEach(&RunGroups, data, unsigned(count));
 }

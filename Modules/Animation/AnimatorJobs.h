@@ -13,6 +13,7 @@
 
 class Animator;
 class AnimationPlayable;
+class AnimationOutputTarget;
 class AnimationPlayableOutput;
 struct AvatarDataSet;
 struct ControllerDataSet;
@@ -38,6 +39,38 @@ struct AnimatorJobOutput
     AnimationPlayable* Resolve() const;
 };
 
+// The outputs of one record, in evaluation order. Nearly every record has one: it is kept inline, so that
+// gathering a frame's records allocates nothing per record.
+class AnimatorJobOutputs
+{
+public:
+    size_t size() const { return m_Count; }
+    bool empty() const { return m_Count == 0; }
+    const AnimatorJobOutput* begin() const { return m_Count <= 1 ? &m_First : m_More.data(); }
+    const AnimatorJobOutput* end() const { return begin() + m_Count; }
+    const AnimatorJobOutput& operator[](size_t index) const { return begin()[index]; }
+    void push_back(const AnimatorJobOutput& output) { Insert(m_Count, output); }
+    void push_front(const AnimatorJobOutput& output) { Insert(0, output); }
+
+private:
+    void Insert(size_t index, const AnimatorJobOutput& output)
+    {
+        if (m_Count == 0)
+            m_First = output;
+        else
+        {
+            if (m_Count == 1)
+                m_More.assign(1, m_First);
+            m_More.insert(m_More.begin() + std::ptrdiff_t(index), output);
+        }
+        ++m_Count;
+    }
+
+    AnimatorJobOutput m_First{};
+    std::vector<AnimatorJobOutput> m_More;
+    size_t m_Count = 0;
+};
+
 struct AnimatorJob
 {
     TransformAccess transform = TransformAccess::Null();
@@ -45,7 +78,7 @@ struct AnimatorJob
     uint64_t extraChangeBits = 0;
     Animator* animator = nullptr;
     int32_t animatorID = 0;
-    std::vector<AnimatorJobOutput> outputs;
+    AnimatorJobOutputs outputs;
     AvatarDataSet* avatar = nullptr;
     ControllerDataSet* controller = nullptr;
     const EvalConstant* constant = nullptr;
@@ -54,6 +87,12 @@ struct AnimatorJob
     dynamic_array<ClipEventSpan> events{kMemTempAlloc};
     bool rootMotionWanted = false;
 
+    // The object registry's removal count when the record was made for its live Animator: while it stands
+    // still, the Animator's ID still names it.
+    uint64_t registryRemovals = ~uint64_t(0);
+
+    // Whether the Animator is still the object of its ID.
+    bool AnimatorAlive() const;
     // Script callbacks between stages may rebuild or destroy the Animator: its avatar data and its bindings
     // must still be there.
     bool IsLive() const;
@@ -77,6 +116,9 @@ struct AnimatorJobs
     std::vector<AnimatorWriteGroup> humanoidGroups;
 };
 
+// The output target's Animator; null for a target of another kind.
+Animator* AnimatorOfTarget(AnimationOutputTarget* target);
+
 // Sorts the records by hierarchy and puts those sharing one into a group.
 void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups);
 
@@ -99,6 +141,6 @@ void PrepareEvalInputForPass(const EvalConstant& constant, bool rootMotionWanted
 // after another without a job system); the caller waits for it. Returns how many ranges ran.
 using AnimatorRecordStep = void (*)(AnimatorJob& record, void* userData);
 int RunAnimatorRecordJobs(std::vector<AnimatorJob>& records, AnimatorRecordStep step, void* userData);
-// One job per write group, each writing its records one after another.
+// Jobs of whole write groups, each writing its groups' records one after another.
 void RunAnimatorWriteJobs(std::vector<AnimatorJob>& records, const std::vector<AnimatorWriteGroup>& groups,
                           AnimatorRecordStep step, void* userData);

@@ -49,7 +49,7 @@ private:
 
 bool Alive(const AnimatorJob& record)
 {
-    return record.animator != nullptr && Object::IDToPointer(record.animatorID) == record.animator;
+    return record.AnimatorAlive();
 }
 
 Vector3f ToVector(const kestrane::float4& v)
@@ -335,7 +335,7 @@ bool Animator::SendBehaviourMessages(int32_t mask, const AnimatorJob& record, in
         playables.push_back(playable->GetHandle());
     for (const HPlayable& handle : playables)
     {
-        const auto resolve = [&handle] { return dynamic_cast<AnimatorControllerPlayable*>(handle.Resolve()); };
+        const auto resolve = [&handle] { return AnimationPlayableAs<AnimatorControllerPlayable>(handle.Resolve()); };
         AnimatorControllerPlayable* playable = resolve();
         if (playable == nullptr || playable->GetMemory().constant == nullptr || !playable->HasBehaviours() ||
             playable->GetControllerMemory() == nullptr || playable->GetControllerMemory()->m_UpdateStage == 0)
@@ -479,7 +479,8 @@ void Animator::WriteRecord(AnimatorJob& record)
         return;
     }
     const Transform* own = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
-    WriteTransformBindings(*m_ControllerDataSet.bindings, *m_Result->values, own, record.extraChangeBits);
+    WriteTransformBindings(*m_ControllerDataSet.bindings, m_TransformWrites, *m_Result->values, own,
+                           record.extraChangeBits);
 }
 
 void Animator::WriteWithoutHierarchy(AnimatorJob& record)
@@ -553,8 +554,8 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
     for (PlayableOutput* base : outputs)
     {
         AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(base);
-        if (Animator* animator = dynamic_cast<Animator*>(output.GetTarget()); animator != nullptr &&
-                                                                               output.ResolveSource() == nullptr)
+        if (Animator* animator = AnimatorOfTarget(output.GetTarget());
+            animator != nullptr && output.ResolveSource() == nullptr)
             animator->Prepare();
     }
     AnimatorJobs jobs;

@@ -3,6 +3,7 @@
 #include "Modules/Animation/AnimationSetBinding.h"
 #include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Modules/Animation/SkeletonTransformBindings.h"
+#include "Modules/Animation/TransformBlockWriter.h"
 #include "Modules/Animation/kestrane/DataBlock.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
@@ -10,6 +11,7 @@
 #include "Modules/Animation/kestrane/clip/ClipValues.h"
 #include "Modules/Animation/kestrane/memory/InPlaceAllocator.h"
 #include "Modules/Animation/kestrane/skeleton/Skeleton.h"
+#include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -712,23 +714,78 @@ void WriteTransformBindings(const ControllerBindings& bindings, const kestrane::
     });
 }
 
+void BuildTransformWrites(const ControllerBindings& bindings, dynamic_array<TransformWrite>& writes)
+{
+    using namespace controllerbindings;
+    writes.clear();
+    core::hash_map<const Object*, uint32_t> entryOf(kMemTempAlloc);
+    uint32_t counters[3] = {0, 0, 0};
+    for (uint64_t i = 0; i < bindings.transformCount; ++i)
+    {
+        const BoundCurve& curve = bindings.transformCurves[i];
+        const ValueKind kind = KindOf(curve.bindType);
+        if (kind == kNoKind)
+            continue;
+        const int32_t slot = int32_t(counters[kind]++);
+        if (curve.targetObject == nullptr)
+            continue;
+        auto found = entryOf.find(curve.targetObject);
+        if (found == entryOf.end())
+        {
+            found =
+                entryOf.insert(std::make_pair(static_cast<const Object*>(curve.targetObject), uint32_t(writes.size())))
+                    .first;
+            writes.push_back(TransformWrite{uint32_t(i), {-1, -1, -1}});
+        }
+        int32_t& target = writes[found->second].slots[kind];
+        if (target >= 0)
+        {
+            writes.clear();
+            return;
+        }
+        target = slot;
+    }
+}
+
+void WriteTransformBindings(const ControllerBindings& bindings, const dynamic_array<TransformWrite>& writes,
+                            const kestrane::ValueArray& values, const Transform* skip, uint64_t extraChanges)
+{
+    using namespace controllerbindings;
+    if (writes.empty())
+    {
+        WriteTransformBindings(bindings, values, skip, extraChanges);
+        return;
+    }
+    for (const TransformWrite& write : writes)
+    {
+        Transform* transform = write.curve < bindings.transformCount
+                                   ? static_cast<Transform*>(bindings.transformCurves[write.curve].targetObject)
+                                   : nullptr;
+        if (transform == nullptr || transform == skip)
+            continue;
+        TransformBlockWriter writer(*transform, extraChanges);
+        if (write.slots[kPositionKind] >= 0 && uint32_t(write.slots[kPositionKind]) < values.m_PositionCount)
+            writer.Position(ToVector(values.m_PositionValues[write.slots[kPositionKind]]));
+        if (write.slots[kRotationKind] >= 0 && uint32_t(write.slots[kRotationKind]) < values.m_QuaternionCount)
+            writer.Rotation(ToQuaternion(values.m_QuaternionValues[write.slots[kRotationKind]]));
+        if (write.slots[kScaleKind] >= 0 && uint32_t(write.slots[kScaleKind]) < values.m_ScaleCount)
+            writer.Scale(ToVector(values.m_ScaleValues[write.slots[kScaleKind]]));
+    }
+}
+
 bool WriteRootTransform(const ControllerBindings& bindings, const kestrane::ValueArray& values, Transform& root,
                         bool skipPositionAndRotation, uint64_t extraChanges)
 {
     using namespace controllerbindings;
-    const TransformAccess before = root.GetTransformAccess();
-    const TransformTRS previous = before.hierarchy->localTRS[before.index];
+    TransformBlockWriter writer(root, extraChanges);
     if (!skipPositionAndRotation)
     {
         if (bindings.rootPositionIndex >= 0 && uint32_t(bindings.rootPositionIndex) < values.m_PositionCount)
-            root.SetLocalPositionWithExtraKinds(ToVector(values.m_PositionValues[bindings.rootPositionIndex]), extraChanges);
+            writer.Position(ToVector(values.m_PositionValues[bindings.rootPositionIndex]));
         if (bindings.rootRotationIndex >= 0 && uint32_t(bindings.rootRotationIndex) < values.m_QuaternionCount)
-            root.SetLocalRotationWithExtraKinds(ToQuaternion(values.m_QuaternionValues[bindings.rootRotationIndex]),
-                                                extraChanges);
+            writer.Rotation(ToQuaternion(values.m_QuaternionValues[bindings.rootRotationIndex]));
     }
     if (bindings.rootScaleIndex >= 0 && uint32_t(bindings.rootScaleIndex) < values.m_ScaleCount)
-        root.SetLocalScaleWithExtraKinds(ToVector(values.m_ScaleValues[bindings.rootScaleIndex]), extraChanges);
-    const TransformAccess after = root.GetTransformAccess();
-    const TransformTRS& now = after.hierarchy->localTRS[after.index];
-    return !(previous.t == now.t) || !(previous.q == now.q) || !(previous.s == now.s);
+        writer.Scale(ToVector(values.m_ScaleValues[bindings.rootScaleIndex]));
+    return writer.Changed();
 }

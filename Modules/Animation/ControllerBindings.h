@@ -91,6 +91,23 @@ void WritePoseToSkeletonTransforms(const SkeletonTransformBindings& bindings, co
                                    uint32_t firstNode, uint64_t extraChanges);
 void WriteTransformBindings(const ControllerBindings& bindings, const kestrane::ValueArray& values, const Transform* skip,
                             uint64_t extraChanges);
+
+// The transform curves of a binding grouped by their target, made once per binding: a write through them
+// looks each transform up once and marks its changes in one walk over its descendants. The target is read
+// from the curve at each write, as a destroyed target leaves its curves.
+struct TransformWrite
+{
+    // A curve of the transform, in the binding's transform curves.
+    uint32_t curve;
+    // The value slot of its position, rotation and scale; -1 where the transform has no such curve.
+    int32_t slots[3];
+};
+// Empty when a transform has two curves of one kind (an Euler and a quaternion rotation): those write in
+// curve order.
+void BuildTransformWrites(const ControllerBindings& bindings, dynamic_array<TransformWrite>& writes);
+// The same writes as WriteTransformBindings, through the grouped curves when there are any.
+void WriteTransformBindings(const ControllerBindings& bindings, const dynamic_array<TransformWrite>& writes,
+                            const kestrane::ValueArray& values, const Transform* skip, uint64_t extraChanges);
 // True when something changed.
 bool WriteRootTransform(const ControllerBindings& bindings, const kestrane::ValueArray& values, Transform& root,
                         bool skipPositionAndRotation, uint64_t extraChanges);

@@ -48,8 +48,8 @@ bool StateMachineBehaviourPlayer::IsValid() const
         return false;
     if (m_AnimatorID == 0)
         return true;
-    const Behaviour* animator = dynamic_cast<const Behaviour*>(GetAnimator());
-    return animator != nullptr && animator->GetEnabled();
+    const Object* animator = GetAnimator();
+    return animator != nullptr && animator->Is<Behaviour>() && static_cast<const Behaviour*>(animator)->GetEnabled();
 }
 
 bool StateMachineBehaviourPlayer::SendStateMessage(const AnimatorStateInfo& info, int32_t layerIndex, int32_t messageID)

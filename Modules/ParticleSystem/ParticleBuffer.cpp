@@ -172,6 +172,9 @@ void ParticleBuffer::CopyParticle(size_t destination, size_t source)
     ForEachArray([destination, source](auto& array, auto) { array.data()[destination] = array.data()[source]; });
     if (hasLightBits)
         lightAttached.Set(destination, lightAttached.Get(source));
+    // A particle inside a trigger stays inside wherever it moves, so it is never reported entering again.
+    if (hasTriggerBits)
+        triggerInside.Set(destination, triggerInside.Get(source));
     if (hasTrails)
         trails.CopySlot(destination, source);
 }
@@ -183,9 +186,6 @@ void ParticleBuffer::KillParticle(ParticleSystemUpdateJobData* job, size_t index
     if (job != nullptr && job->kindCounts[kSubEmitterDeath] > 0)
         ParticleSystem::TriggerDeathSubEmitters(*job, *this, index);
     CopyParticle(index, count - 1);
-    // The trigger's inside bit moves with the particle.
-    if (hasTriggerBits && index != count - 1)
-        triggerInside.Set(index, triggerInside.Get(count - 1));
     --count;
 }
 

@@ -120,8 +120,8 @@ public:
     // Every present array holds count elements; storage that must grow grows to exactly count. New elements
     // take the fresh values of their attribute.
     void SetCount(size_t count);
-    // Every present per-particle attribute, the light bit and the trail slot; not the collision events,
-    // trigger lists or trigger bits.
+    // Every present per-particle attribute, the light bit, the trigger's inside bit and the trail slot; not
+    // the collision events or trigger lists.
     void CopyParticle(size_t destination, size_t source);
     // Death sub-emitters fire for the particle, then the last particle of [0, count) takes its slot and
     // count drops by one; the arrays keep their size until the caller sets the count.

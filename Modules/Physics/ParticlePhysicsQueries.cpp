@@ -1,10 +1,11 @@
-// The particle system's questions to the 3D physics: particles swept as spheres against the colliders of a scene,
-// with the pushes they give the bodies they hit, and particle paths measured against the shapes of listed trigger
+// The particle system's questions to the 3D physics: particles swept as spheres against the shapes the broad phase
+// finds near them (terrains among them), with the pushes they give the bodies they hit, and particle paths measured against the shapes of listed trigger
 // colliders. Both run on particle update jobs while the scene does not step.
 
 #include "Modules/Physics/PhysXRaycast.h"
 
 #include "Modules/ParticleSystem/ParticleSystemState.h"
+#include "Modules/Physics/CastFilter.h"
 #include "Modules/Physics/Collider.h"
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsManager.h"
@@ -35,46 +36,52 @@ const Collider* ColliderOf(const PxShape* shape)
     return shape != nullptr ? static_cast<const Collider*>(shape->userData) : nullptr;
 }
 
-// The colliders a particle query may hit: on the mask's layers, no triggers, static ones only unless dynamic
-// ones are asked for, and no more distinct colliders than the limit (the first ones met).
-class ParticleColliderFilter final : public PxQueryFilterCallback
-{
-public:
-    ParticleColliderFilter(const ParticleCollisionParameters2D& settings)
-        : m_Settings(settings), m_Taken(kMemTempAlloc)
-    {
-    }
-    PxQueryHitType::Enum preFilter(const PxFilterData&, const PxShape* shape, const PxRigidActor* actor,
-                                   PxHitFlags&) override
-    {
-        const PhysicsBody* body = actor != nullptr ? static_cast<const PhysicsBody*>(actor->userData) : nullptr;
-        if (body != nullptr && (!m_Settings.collideWithDynamic || !body->GetDetectCollisions()))
-            return PxQueryHitType::eNONE;
-        if (shape->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE) ||
-            !PhysicsQuery::PassesFilter(shape->getQueryFilterData().word0, false, m_Settings.layerMask,
-                                        QueryTriggerInteraction::Ignore))
-            return PxQueryHitType::eNONE;
-        const Collider* collider = ColliderOf(shape);
-        if (std::find(m_Taken.begin(), m_Taken.end(), collider) == m_Taken.end())
-        {
-            if (m_Taken.size() >= size_t(m_Settings.maxCollisionShapes))
-                return PxQueryHitType::eNONE;
-            m_Taken.push_back(collider);
-        }
-        return PxQueryHitType::eBLOCK;
-    }
-    PxQueryHitType::Enum postFilter(const PxFilterData&, const PxQueryHit&) override { return PxQueryHitType::eBLOCK; }
+constexpr float kBoundsSlack = 1e-5f;
 
-private:
-    const ParticleCollisionParameters2D& m_Settings;
-    dynamic_array<const Collider*> m_Taken;
-};
-
-PxQueryFilterData QueryFlags()
+bool Finite(const Vector3f& v)
 {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The shapes near the query's box that particles may hit, at most the settings' limit: the other shapes first,
+// then the height fields written backwards from the last place used, so that when both lists together are
+// too many the height fields take the places of the last other shapes.
+int32_t CollectCandidateShapes(const PxScene& kit, const Vector3f& centre, const Vector3f& extent,
+                               const ParticleCollisionParameters2D& settings, BroadphaseCandidate* shapes)
+{
+    const int32_t capacity = settings.maxCollisionShapes;
+    CollectBroadphaseTerrain filter(settings.layerMask, capacity, shapes);
     PxQueryFilterData data;
-    data.flags = PxQueryFlags(PxQueryFlag::eSTATIC) | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER;
-    return data;
+    data.flags = PxQueryFlags(PxQueryFlag::eSTATIC) | PxQueryFlag::ePREFILTER;
+    if (settings.collideWithDynamic)
+        data.flags |= PxQueryFlag::eDYNAMIC;
+    PxHitBuffer<PxOverlapHit> none;
+    kit.overlap(PxBoxGeometry(ToPx(extent)), PxTransform(ToPx(centre)), none, data, &filter);
+    const dynamic_array<BroadphaseCandidate>& fields = filter.HeightFields();
+    const int32_t total = std::min<int32_t>(filter.OtherCount() + int32_t(fields.size()), capacity);
+    for (size_t i = 0; i < fields.size() && int32_t(i) < total; ++i)
+        shapes[total - 1 - int32_t(i)] = fields[i];
+    return total;
+}
+
+PxTransform WorldPose(const PxShape& shape)
+{
+    return shape.getActor()->getGlobalPose().transform(shape.getLocalPose());
+}
+
+bool BoxesOverlap(const BoxCentreExtent& a, const BoxCentreExtent& b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (std::fabs(a.centre[axis] - b.centre[axis]) > a.extent[axis] + b.extent[axis])
+            return false;
+    return true;
+}
+
+BoxCentreExtent SegmentBounds(const Vector3f& start, const Vector3f& end, float radius)
+{
+    const Vector3f half = (end - start) * 0.5f;
+    return BoxCentreExtent{(start + end) * 0.5f, Vector3f(std::fabs(half.x) + radius, std::fabs(half.y) + radius,
+                                                          std::fabs(half.z) + radius)};
 }
 
 // How far a point in the shape's own space lies from the shape; 0 inside.
@@ -152,58 +159,144 @@ void PhysXRaycast::QueryParticleCollisions(int32_t sceneHandle, ParticleCollisio
     if (kit == nullptr || settings.maxCollisionShapes <= 0 || query.packs == nullptr || query.collisions == nullptr ||
         query.particleCount <= 0)
         return;
-    ParticleColliderFilter filter(settings);
-    const bool pushes = IsWorldPlaying() && settings.colliderForce > 0.0f && query.forces != nullptr;
     const size_t packCount = size_t(query.particleCount + 3) / 4;
+
+    // The box around every particle's path.
+    Vector3f low(INFINITY, INFINITY, INFINITY), high(-INFINITY, -INFINITY, -INFINITY);
+    float widest = 0.0f;
+    for (size_t p = 0; p < packCount; ++p)
+        for (int c = 0; c < 4; ++c)
+        {
+            const ParticlePack2D& pack = query.packs[p];
+            const Vector3f start(pack.startX[c], pack.startY[c], pack.startZ[c]);
+            const Vector3f end(pack.endX[c], pack.endY[c], pack.endZ[c]);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                low[axis] = std::min({low[axis], start[axis], end[axis]});
+                high[axis] = std::max({high[axis], start[axis], end[axis]});
+            }
+            widest = std::max(widest, pack.radius[c]);
+        }
+    const Vector3f grow(widest + kBoundsSlack, widest + kBoundsSlack, widest + kBoundsSlack);
+    const Vector3f centre = (low + high) * 0.5f, extent = (high - low) * 0.5f + grow;
+    if (!Finite(centre) || !Finite(extent))
+        return;
+
+    dynamic_array<BroadphaseCandidate> shapes(size_t(settings.maxCollisionShapes), kMemTempAlloc);
+    const int32_t shapeCount = CollectCandidateShapes(*kit, centre, extent, settings, shapes.data());
+    if (shapeCount == 0)
+        return;
+    dynamic_array<BoxCentreExtent> bounds(size_t(shapeCount), kMemTempAlloc);
+    dynamic_array<PxGeometryHolder> geometries(size_t(shapeCount), kMemTempAlloc);
+    dynamic_array<PxTransform> poses(size_t(shapeCount), kMemTempAlloc);
+    for (int32_t k = 0; k < shapeCount; ++k)
+    {
+        poses[k] = WorldPose(*shapes[k].shape);
+        geometries[k] = shapes[k].shape->getGeometry();
+        const PxBounds3 box = PxGeometryQuery::getWorldBounds(geometries[k].any(), poses[k], 1.0f);
+        const Vector3f slack(kBoundsSlack, kBoundsSlack, kBoundsSlack);
+        bounds[k] = BoxCentreExtent{ToVector((box.minimum + box.maximum) * 0.5f),
+                                    ToVector((box.maximum - box.minimum) * 0.5f) + slack};
+    }
+
+    const bool pushes = IsWorldPlaying() && settings.colliderForce > 0.0f && query.forces != nullptr;
     for (size_t p = 0; p < packCount; ++p)
     {
         const ParticlePack2D& pack = query.packs[p];
+        Vector4f packCentres[3], packExtents[3];
+        for (int c = 0; c < 4; ++c)
+        {
+            const BoxCentreExtent column =
+                SegmentBounds(Vector3f(pack.startX[c], pack.startY[c], pack.startZ[c]),
+                              Vector3f(pack.endX[c], pack.endY[c], pack.endZ[c]), pack.radius[c]);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                packCentres[axis][c] = column.centre[axis];
+                packExtents[axis][c] = column.extent[axis];
+            }
+        }
+        if (!AnyBoxOverlapsBoxList(packCentres, packExtents, bounds.data(), shapeCount))
+            continue;
         for (int c = 0; c < 4; ++c)
         {
             const float dt = query.stepLength[c];
             if (pack.index[c] >= query.particleCount || !(dt >= kMinStep))
                 continue;
             const Vector3f start(pack.startX[c], pack.startY[c], pack.startZ[c]);
-            const Vector3f travel = Vector3f(pack.endX[c], pack.endY[c], pack.endZ[c]) - start;
+            const Vector3f end(pack.endX[c], pack.endY[c], pack.endZ[c]);
+            const Vector3f travel = end - start;
             const float length = Magnitude(travel);
             const float r = pack.radius[c];
             if (!(length > kMinTravel) || !std::isfinite(length) || !std::isfinite(r))
                 continue;
             const Vector3f direction = travel / length;
             const float back = kBackOff * r;
-            PxSweepBuffer result;
-            if (!kit->sweep(PxSphereGeometry(std::max(kSweptShare * r, 1e-6f)), PxTransform(ToPx(start)),
-                            ToPx(direction), length + back, result, PxHitFlags(PxHitFlag::eDEFAULT), QueryFlags(),
-                            &filter, nullptr, 0.0f) ||
-                !result.hasBlock)
-                continue;
-            const Collider* collider = ColliderOf(result.block.shape);
-            if (collider == nullptr)
-                continue;
-            const PhysicsBody* body = collider->GetAttachedRigidbody();
-            const Component* bodyComponent = body != nullptr ? body->GetBodyComponent() : nullptr;
-            const Vector3f normal = ToVector(result.block.normal);
+            const BoxCentreExtent reach = SegmentBounds(start, end, r);
+            const PxSphereGeometry sphere(std::max(kSweptShare * r, 1e-6f));
+            const PxHitFlags flags = PxHitFlags(PxHitFlag::eDEFAULT) | PxHitFlag::eMTD;
+
+            // The nearest hit over the candidates; one the particle starts in ends the search.
+            bool found = false;
+            float best = INFINITY;
             ParticleCollision2D hit;
-            hit.particleIndex = pack.index[c];
-            hit.start = start;
-            hit.direction = direction;
-            hit.normal = normal;
-            hit.resolved = start + direction * (result.block.distance - back);
-            hit.collider = collider->GetInstanceID();
-            hit.body = bodyComponent != nullptr ? bodyComponent->GetInstanceID() : hit.collider;
+            for (int32_t k = 0; k < shapeCount; ++k)
+            {
+                if (!BoxesOverlap(reach, bounds[k]))
+                    continue;
+                PxSweepHit sweep;
+                if (!PxGeometryQuery::sweep(ToPx(direction), length + back, sphere, PxTransform(ToPx(start)),
+                                            geometries[k].any(), poses[k], sweep, flags))
+                    continue;
+                const Collider* collider = ColliderOf(shapes[k].shape);
+                const float distance = sweep.distance - back;
+                if (collider == nullptr || !(distance < best) || collider->GetIsTrigger())
+                    continue;
+                Vector3f normal = ToVector(sweep.normal);
+                if (!Finite(normal))
+                {
+                    const Vector3f away = ToVector(sweep.position) - start;
+                    const float awayLength = Magnitude(away);
+                    normal = awayLength > 1e-5f ? away / awayLength : Vector3f(0, 0, 1);
+                }
+                const PhysicsBody* body = collider->GetAttachedRigidbody();
+                const Component* bodyComponent = body != nullptr ? body->GetBodyComponent() : nullptr;
+                best = distance;
+                found = distance != 0.0f;
+                hit.particleIndex = pack.index[c];
+                hit.start = start;
+                hit.direction = direction;
+                hit.collider = collider->GetInstanceID();
+                hit.body = bodyComponent != nullptr ? bodyComponent->GetInstanceID() : hit.collider;
+                if (distance > 0.0f)
+                {
+                    hit.normal = normal;
+                    hit.resolved = start + direction * distance;
+                    continue;
+                }
+                if (distance < 0.0f)
+                {
+                    hit.resolved = start + normal * -distance;
+                    hit.normal = -normal;
+                }
+                break;
+            }
+            if (!found)
+                continue;
             query.collisions->push_back(hit);
-            const Rigidbody* rigidbody = dynamic_cast<const Rigidbody*>(bodyComponent);
+            const Collider* collider = dynamic_cast<const Collider*>(Object::IDToPointer(hit.collider));
+            const PhysicsBody* body = collider != nullptr ? collider->GetAttachedRigidbody() : nullptr;
+            const Rigidbody* rigidbody =
+                body != nullptr ? dynamic_cast<const Rigidbody*>(body->GetBodyComponent()) : nullptr;
             if (!pushes || rigidbody == nullptr || rigidbody->GetIsKinematic())
                 continue;
             float magnitude = settings.colliderForce;
             if (settings.multiplyForceByAngle)
-                magnitude *= std::max(0.0f, -Dot(direction, normal));
+                magnitude *= std::max(0.0f, -Dot(direction, hit.normal));
             if (settings.multiplyForceBySpeed)
                 magnitude *= length / dt;
             if (settings.multiplyForceBySize)
                 magnitude *= kSphereVolume * r * r * r;
-            query.forces->push_back(
-                ColliderForceRecord{direction * magnitude, ToVector(result.block.position), rigidbody->GetInstanceID()});
+            query.forces->push_back(ColliderForceRecord{direction * magnitude, hit.resolved, rigidbody->GetInstanceID()});
         }
     }
 }

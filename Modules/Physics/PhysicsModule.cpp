@@ -382,6 +382,7 @@ physx::PxHeightField* PhysicsModule::CreateHeightField(const PhysicsHeightFieldD
     cooked.samples.data = desc.samples;
     cooked.samples.stride = desc.sampleStride;
     cooked.convexEdgeThreshold = desc.convexEdgeThreshold;
+    cooked.thickness = desc.thickness;
     cooked.flags = desc.flags;
     return kit->createHeightField(cooked);
 }

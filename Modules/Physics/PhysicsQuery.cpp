@@ -1,5 +1,6 @@
 #include "Modules/Physics/PhysicsQuery.h"
 
+#include "Modules/Physics/CastFilter.h"
 #include "Modules/Physics/Collider.h"
 #include "Modules/Physics/MeshCollider.h"
 #include "Modules/Physics/PhysicsConversions.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -64,40 +66,49 @@ void ConvertHitWithUV(const PxRaycastHit& kitHit, RaycastHit& out)
 }
 } // namespace PhysicsQuery
 
+PxQueryHitType::Enum CastFilter::preFilter(const PxFilterData&, const PxShape* shape, const PxRigidActor* actor,
+                                           PxHitFlags&)
+{
+    // A body with collision detection off is invisible to queries; static actors carry no body.
+    const PhysicsBody* body = actor != nullptr ? static_cast<const PhysicsBody*>(actor->userData) : nullptr;
+    if (body != nullptr && !body->GetDetectCollisions())
+        return PxQueryHitType::eNONE;
+    const bool trigger = shape->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE);
+    return PhysicsQuery::PassesFilter(shape->getQueryFilterData().word0, trigger, m_Mask, m_Triggers)
+               ? m_Passing
+               : PxQueryHitType::eNONE;
+}
+
+PxQueryHitType::Enum CastFilter::postFilter(const PxFilterData&, const PxQueryHit& hit)
+{
+    return static_cast<const PxLocationHit&>(hit).distance > 0.0f ? m_Passing : PxQueryHitType::eNONE;
+}
+
+CollectBroadphaseTerrain::CollectBroadphaseTerrain(uint32_t mask, int32_t capacity, BroadphaseCandidate* others)
+    : CastFilter(mask, QueryTriggerInteraction::UseGlobal, PxQueryHitType::eTOUCH),
+      m_Capacity(std::max(capacity, 0)), m_HeightFields(kMemTempAlloc), m_Others(others)
+{
+    m_HeightFields.reserve(size_t(m_Capacity));
+}
+
+PxQueryHitType::Enum CollectBroadphaseTerrain::preFilter(const PxFilterData& data, const PxShape* shape,
+                                                         const PxRigidActor* actor, PxHitFlags& flags)
+{
+    if (CastFilter::preFilter(data, shape, actor, flags) == PxQueryHitType::eNONE)
+        return PxQueryHitType::eNONE;
+    const BroadphaseCandidate candidate{const_cast<PxRigidActor*>(actor), const_cast<PxShape*>(shape), -1};
+    if (shape->getGeometryType() == PxGeometryType::eHEIGHTFIELD)
+    {
+        if (int32_t(m_HeightFields.size()) < m_Capacity)
+            m_HeightFields.push_back(candidate);
+    }
+    else if (m_OtherCount < m_Capacity)
+        m_Others[m_OtherCount++] = candidate;
+    return PxQueryHitType::eNONE;
+}
+
 namespace
 {
-// The layer mask and trigger interaction before the kit tests a shape, and the hits at distance 0 (a ray
-// that starts inside a collider) dropped after.
-class CastFilter : public PxQueryFilterCallback
-{
-public:
-    CastFilter(uint32_t mask, QueryTriggerInteraction triggers, PxQueryHitType::Enum passing)
-        : m_Mask(mask), m_Triggers(triggers), m_Passing(passing)
-    {
-    }
-    PxQueryHitType::Enum preFilter(const PxFilterData&, const PxShape* shape, const PxRigidActor* actor,
-                                   PxHitFlags&) override
-    {
-        // A body with collision detection off is invisible to queries; static actors carry no body.
-        const PhysicsBody* body = actor != nullptr ? static_cast<const PhysicsBody*>(actor->userData) : nullptr;
-        if (body != nullptr && !body->GetDetectCollisions())
-            return PxQueryHitType::eNONE;
-        const bool trigger = shape->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE);
-        return PhysicsQuery::PassesFilter(shape->getQueryFilterData().word0, trigger, m_Mask, m_Triggers)
-                   ? m_Passing
-                   : PxQueryHitType::eNONE;
-    }
-    PxQueryHitType::Enum postFilter(const PxFilterData&, const PxQueryHit& hit) override
-    {
-        return static_cast<const PxLocationHit&>(hit).distance > 0.0f ? m_Passing : PxQueryHitType::eNONE;
-    }
-
-private:
-    uint32_t m_Mask;
-    QueryTriggerInteraction m_Triggers;
-    PxQueryHitType::Enum m_Passing;
-};
-
 // Hands each shape that passes the exact test to the caller's callback and records nothing, so the kit query
 // goes on to the end.
 class PostFilteredUserCollector final : public CastFilter

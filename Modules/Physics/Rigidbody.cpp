@@ -6,9 +6,12 @@
 #include "Modules/Physics/PhysicsStatics.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IVehicles.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
+#include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
@@ -105,11 +108,21 @@ Collider* ColliderOfShape(const PxShape* shape)
 {
     return shape != nullptr ? static_cast<Collider*>(shape->userData) : nullptr;
 }
+
+void OnAnimatorMoveBuiltin(Object* receiver, int, MessageData& data)
+{
+    if (RootMotionData* motion = data.GetData<RootMotionData*>())
+        static_cast<Rigidbody*>(receiver)->MoveByRootMotion(*motion);
+}
 } // namespace
 
 Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
 
-void Rigidbody::InitializeClass() {}
+void Rigidbody::InitializeClass()
+{
+    MessageHandler::Get().SetClassMessageCallback(TypeOf<Rigidbody>(), kAnimatorMoveBuiltin, &OnAnimatorMoveBuiltin,
+                                                  &NonObjectTypes::RootMotionData);
+}
 
 template <class TransferFunction> void Rigidbody::Transfer(TransferFunction& transfer)
 {
@@ -985,6 +998,36 @@ void Rigidbody::Teleport()
         m_TransformDrivenKinematic = true;
     }
     m_Actor->setGlobalPose(pose, true);
+}
+
+void Rigidbody::MoveByRootMotion(RootMotionData& motion)
+{
+    CompletePendingJobs();
+    if (m_Actor == nullptr || motion.handled != 0)
+        return;
+    if (m_IsKinematic)
+    {
+        SetPosition(ToVector(m_Actor->getGlobalPose().p) + motion.deltaPosition, true, false);
+        SetRotation(motion.rotation, true, false);
+        motion.handled = 1;
+        return;
+    }
+    // Across the body's own frame the animation decides the horizontal motion; the gravity weight shares the
+    // vertical one between the animation and what the body already does.
+    const TimeManager* time = GetTimeManagerPtr();
+    const float inverseFrame = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+    const Quaternionf q = ToQuaternion(m_Actor->getGlobalPose().q);
+    const Quaternionf toLocal = Conjugate(q);
+    const Vector3f current = RotateVectorByQuat(toLocal, ToVector(m_Actor->getLinearVelocity()));
+    const Vector3f animated = RotateVectorByQuat(toLocal, motion.deltaPosition * inverseFrame);
+    const float w = motion.gravityWeight;
+    const Vector3f local(animated.x, w * current.y + (1.0f - w) * animated.y, animated.z);
+    if (m_UseGravity)
+        if (const PhysicsManager* manager = GetPhysicsManagerPtr())
+            AddForce(manager->GetGravity() * -(1.0f - w), 0);
+    SetVelocity(RotateVectorByQuat(q, local));
+    MoveRotation(motion.rotation);
+    motion.handled = 1;
 }
 
 void Rigidbody::SyncFromTransform(bool teleport)

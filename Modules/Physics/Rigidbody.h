@@ -19,6 +19,8 @@ class PxVehicleNoDrive;
 struct PxWheelQueryResult;
 } // namespace physx
 
+struct RootMotionData;
+
 class Rigidbody final : public Component, public PhysicsBody
 {
     ZORVA_DECLARE_OBJECT(Rigidbody, Component)
@@ -118,6 +120,9 @@ public:
     void WakeUp();
     // Re-applies the transform's pose (activation).
     void Teleport();
+    // The "OnAnimatorMoveBuiltin" handler: the body takes the animation's motion as its own velocity and
+    // rotation (a kinematic body its pose), so the step moves it with its contacts and interpolation.
+    void MoveByRootMotion(RootMotionData& motion);
 
     void UpdateMassDistribution();
     void UpdateInterpolationRecord();

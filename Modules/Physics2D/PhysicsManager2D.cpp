@@ -97,6 +97,13 @@ PhysicsManager2D* GetPhysicsManager2DPtr()
     return s_Manager;
 }
 
+void NotifyFixturesChanged(const PhysicsScene2D* scene)
+{
+    if (scene != nullptr)
+        if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
+            manager->NotifyFixturesChanged(scene->GetHandle());
+}
+
 PhysicsManager2D::PhysicsManager2D() = default;
 
 PhysicsManager2D::~PhysicsManager2D()
@@ -625,6 +632,18 @@ void PhysicsManager2D::SetGravity(const Vector2f& gravity)
             if (body->GetType() == zorva2d::b2_dynamicBody && body->GetGravityScale() != 0.0f)
                 body->SetAwake(true);
     }
+}
+
+void PhysicsManager2D::NotifyFixturesChanged(PhysicsSceneHandle2D handle)
+{
+    if (IsWorldPlaying())
+        return;
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    if (settings == nullptr || !settings->GetAutoSimulation())
+        return;
+    PhysicsScene2D* scene = GetPhysicsScene(handle);
+    if (scene != nullptr && scene->GetWorld() != nullptr)
+        scene->GetWorld()->UpdateContacts();
 }
 
 void PhysicsManager2D::FixedUpdate()

@@ -77,6 +77,9 @@ public:
     void AddRigidbodyTransformInterest(Rigidbody2D& body);
     void RemoveRigidbodyTransformInterest(Rigidbody2D& body);
     void SetGravity(const Vector2f& gravity);
+    // After fixtures, bodies or joints changed outside play: with automatic simulation on, the scene's contacts
+    // are brought up to date at once, so that what is touching reads true before any step.
+    void NotifyFixturesChanged(PhysicsSceneHandle2D handle);
 
 private:
     void WriteBack(PhysicsScene2D& scene);
@@ -105,3 +108,5 @@ private:
 
 // Null while the module is not started.
 PhysicsManager2D* GetPhysicsManager2DPtr();
+// The running manager's NotifyFixturesChanged for the scene a component is in; nothing without either.
+void NotifyFixturesChanged(const PhysicsScene2D* scene);

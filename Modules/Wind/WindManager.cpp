@@ -10,11 +10,11 @@ namespace
 {
 WindManager* s_WindManager = nullptr;
 
-// The time the zones' pulse runs on, as one float.
+// The time the zones' pulse runs on, the seconds since the last scene load, as one float.
 float WindTime()
 {
     TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr ? static_cast<float>(time->GetCurTime()) : 0.0f;
+    return time != nullptr ? static_cast<float>(time->GetCurTime() + time->GetSceneLoadOffset()) : 0.0f;
 }
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "Metal/MTLValidation.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace
@@ -62,6 +65,14 @@ std::string MTLViolation::ToString() const
 
 void MTLValidation::Report(MTLValidationRule rule, uint64_t object, std::string message)
 {
+    // As with Metal's debug layer, a process started with MTL_DEBUG_LAYER=1 also prints each violation.
+    static const bool s_Print = []
+    {
+        const char* layer = std::getenv("MTL_DEBUG_LAYER");
+        return layer != nullptr && std::strcmp(layer, "1") == 0;
+    }();
+    if (s_Print)
+        std::fprintf(stderr, "Metal validation: %s: %s\n", MTLValidationRuleName(rule), message.c_str());
     KeptViolations& violations = TheViolations();
     std::lock_guard<std::mutex> lock(violations.mutex);
     if (violations.kept.size() >= kMaxKeptViolations)

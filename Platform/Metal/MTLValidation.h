@@ -2,7 +2,8 @@
 // The checks of our Metal layer: the misuses that the Metal back end relies on Metal to refuse, and the hazards
 // its frame indices, rings, stamps and aliasing rules exist to prevent. Each violation is kept with its rule, a
 // message and the object it concerns; the layer goes on as Metal's validation would have stopped it (the call
-// is refused where going on would corrupt the layer's own memory). Any thread.
+// is refused where going on would corrupt the layer's own memory). A process started with MTL_DEBUG_LAYER=1 also
+// prints each violation to standard error. Any thread.
 
 #include <cstdint>
 #include <string>

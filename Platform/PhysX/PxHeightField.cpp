@@ -33,7 +33,10 @@ bool PxHeightFieldGeometry::isValid() const
 
 namespace kit
 {
-HeightField::HeightField(const PxHeightFieldDesc& desc) : m_Rows(desc.nbRows), m_Columns(desc.nbColumns)
+HeightField::HeightField(const PxHeightFieldDesc& desc)
+    : m_Rows(desc.nbRows), m_Columns(desc.nbColumns),
+      // A thickness that is not a number would leave the field's bounds undefined: only the surface then.
+      m_Thickness(std::isfinite(desc.thickness) ? desc.thickness : 0.0f)
 {
     const int count = int(m_Rows * m_Columns);
     m_Samples.resize(count);
@@ -78,7 +81,8 @@ btCollisionShape* MakeHeightFieldShape(const PxHeightFieldGeometry& geometry, bt
     if (!geometry.isValid())
         return nullptr;
     const HeightField& field = *static_cast<const HeightField*>(geometry.heightField);
-    const btScalar low = field.getMinHeight() * geometry.heightScale;
+    // The bounds reach down by the thickness, so that the shapes under the surface pair with the field.
+    const btScalar low = field.getMinHeight() * geometry.heightScale + std::min(field.getThickness(), 0.0f);
     const btScalar high = field.getMaxHeight() * geometry.heightScale;
     btHeightfieldTerrainShape* shape =
         New<btHeightfieldTerrainShape>(int(field.getNbRows()), int(field.getNbColumns()), field.Heights(),
@@ -90,6 +94,59 @@ btCollisionShape* MakeHeightFieldShape(const PxHeightFieldGeometry& geometry, bt
     centre.setOrigin(btVector3(0.5f * (field.getNbRows() - 1) * geometry.rowScale, 0.5f * (low + high),
                                0.5f * (field.getNbColumns() - 1) * geometry.columnScale));
     return shape;
+}
+
+bool HeightFieldSurface(const PxHeightFieldGeometry& geometry, PxReal x, PxReal z, PxReal& height)
+{
+    const PxHeightField& field = *geometry.heightField;
+    const PxU32 rows = field.getNbRows(), columns = field.getNbColumns();
+    const PxReal u = x / geometry.rowScale, v = z / geometry.columnScale;
+    if (!(u >= 0 && v >= 0 && u <= PxReal(rows - 1) && v <= PxReal(columns - 1)))
+        return false;
+    const PxU32 row = std::min(PxU32(u), rows - 2), column = std::min(PxU32(v), columns - 2);
+    const PxReal fu = u - PxReal(row), fv = v - PxReal(column);
+    const PxReal h00 = field.getSampleHeight(row, column), h01 = field.getSampleHeight(row, column + 1);
+    const PxReal h10 = field.getSampleHeight(row + 1, column), h11 = field.getSampleHeight(row + 1, column + 1);
+    PxReal h;
+    if (field.isCellSplitAlongMainDiagonal(row, column))
+        h = fv >= fu ? h00 + fu * (h11 - h01) + fv * (h01 - h00) : h00 + fu * (h10 - h00) + fv * (h11 - h10);
+    else
+        h = fu + fv <= 1 ? h00 + fu * (h10 - h00) + fv * (h01 - h00)
+                         : h11 + (1 - fu) * (h01 - h11) + (1 - fv) * (h10 - h11);
+    height = h * geometry.heightScale;
+    return true;
+}
+
+bool UnderHeightFieldSurface(const btCollisionShape& field, const btTransform& fieldPose, const btConvexShape& convex,
+                             const btTransform& convexPose, btVector3& surfacePoint, btVector3& normal,
+                             btScalar& distance)
+{
+    const Shape* shape = ShapeOf(&field);
+    PxHeightFieldGeometry geometry;
+    if (field.getShapeType() != TERRAIN_SHAPE_PROXYTYPE || shape == nullptr || !shape->getHeightFieldGeometry(geometry))
+        return false;
+    const PxReal thickness = geometry.heightField->getThickness();
+    if (!(thickness < 0))
+        return false;
+    // From Bullet's centred shape back to the frame of the first sample.
+    const btTransform frame = fieldPose * shape->GeometryOffset().inverse();
+    const btVector3 up = frame.getBasis().getColumn(1);
+    const btMatrix3x3 toConvex = convexPose.getBasis().transpose();
+    const btVector3 top = frame.invXform(convexPose(convex.localGetSupportingVertex(toConvex * up)));
+    const btVector3 bottom = frame.invXform(convexPose(convex.localGetSupportingVertex(toConvex * -up)));
+    // The push out acts under the shape's centre, at the depth of its lowest point, so it turns nothing.
+    const btVector3 centre = frame.invXform(convexPose.getOrigin());
+    PxReal overTop, overCentre;
+    if (!HeightFieldSurface(geometry, PxReal(top.x()), PxReal(top.z()), overTop) ||
+        !HeightFieldSurface(geometry, PxReal(centre.x()), PxReal(centre.z()), overCentre))
+        return false;
+    // The centre under the surface, and the top not under the solid part.
+    if (!(centre.y() < overCentre && top.y() >= overTop + thickness))
+        return false;
+    surfacePoint = frame(btVector3(centre.x(), overCentre, centre.z()));
+    normal = up;
+    distance = bottom.y() - overCentre;
+    return true;
 }
 } // namespace kit
 } // namespace physx

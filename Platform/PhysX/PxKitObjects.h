@@ -181,6 +181,7 @@ public:
     bool isCellSplitAlongMainDiagonal(PxU32 row, PxU32 column) const override;
     PxI16 getMinHeight() const override { return m_MinHeight; }
     PxI16 getMaxHeight() const override { return m_MaxHeight; }
+    PxReal getThickness() const override { return m_Thickness; }
 
     void Reference() { ++m_References; }
     void Unreference();
@@ -193,6 +194,7 @@ private:
     btAlignedObjectArray<PxHeightFieldSample> m_Samples;
     btAlignedObjectArray<short> m_Heights;
     PxI16 m_MinHeight = 0, m_MaxHeight = 0;
+    PxReal m_Thickness = -1;
     bool m_MainDiagonals = false;
     int m_References = 1;
 };
@@ -200,6 +202,20 @@ private:
 // Bullet's height field shape for a geometry, and where its centre lies from the first sample: Bullet centres
 // the field on its bounds. Null when the geometry is not valid.
 btCollisionShape* MakeHeightFieldShape(const PxHeightFieldGeometry& geometry, btTransform& centre);
+// Bullet's shape for a kit geometry, newly made: the frame of its own origin from the geometry's (a height
+// field's centre; identity otherwise) and the size a kit shape keeps of it. Null for a geometry that is not
+// valid.
+btCollisionShape* NewBulletShape(const PxGeometry& geometry, btTransform& offset, PxVec3& size);
+// The surface's height at (x, z) in the field's own frame (first sample at the origin), on the triangle of the
+// cell that holds the point; false off the field.
+bool HeightFieldSurface(const PxHeightFieldGeometry& geometry, PxReal x, PxReal z, PxReal& height);
+// A convex shape whose centre lies under a height field's surface, and whose top lies above the field's solid
+// depth (its thickness under the surface), is in the field and is pushed up out of it: the point on the surface
+// above the shape's centre, the field's up axis as the normal and the (negative) distance that the shape's
+// lowest point lies under that point. False for anything else, or when the Bullet shape is no field.
+bool UnderHeightFieldSurface(const btCollisionShape& field, const btTransform& fieldPose, const btConvexShape& convex,
+                             const btTransform& convexPose, btVector3& surfacePoint, btVector3& normal,
+                             btScalar& distance);
 
 // An exclusive shape: its Bullet shape is a child of its actor's compound, or the shape of a collision object
 // of its own while it is a trigger (Bullet's no-response flag is a whole object's).

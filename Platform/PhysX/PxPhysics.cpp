@@ -174,28 +174,20 @@ bool FiniteNonZero(const PxVec3& scale)
 }
 } // namespace
 
-bool Shape::MakeGeometry(const PxGeometry& geometry)
+btCollisionShape* NewBulletShape(const PxGeometry& geometry, btTransform& offset, PxVec3& size)
 {
     btCollisionShape* made = nullptr;
-    PxVec3 size;
-    btTransform offset = btTransform::getIdentity();
-    PxHeightFieldGeometry field;
-    TriangleMesh* triangleMesh = nullptr;
-    ConvexMesh* convexMesh = nullptr;
+    offset.setIdentity();
     switch (geometry.getType())
     {
     case PxGeometryType::eHEIGHTFIELD: {
-        field = static_cast<const PxHeightFieldGeometry&>(geometry);
-        made = MakeHeightFieldShape(field, offset);
-        if (!made)
-            return false;
-        static_cast<HeightField*>(field.heightField)->Reference();
+        made = MakeHeightFieldShape(static_cast<const PxHeightFieldGeometry&>(geometry), offset);
         break;
     }
     case PxGeometryType::eBOX: {
         const PxBoxGeometry& box = static_cast<const PxBoxGeometry&>(geometry);
         if (!box.isValid())
-            return false;
+            return nullptr;
         size = box.halfExtents;
         made = New<btBoxShape>(ToBt(size));
         break;
@@ -203,7 +195,7 @@ bool Shape::MakeGeometry(const PxGeometry& geometry)
     case PxGeometryType::eSPHERE: {
         const PxSphereGeometry& sphere = static_cast<const PxSphereGeometry&>(geometry);
         if (!sphere.isValid())
-            return false;
+            return nullptr;
         size = PxVec3(sphere.radius, 0, 0);
         made = New<btSphereShape>(sphere.radius);
         break;
@@ -211,7 +203,7 @@ bool Shape::MakeGeometry(const PxGeometry& geometry)
     case PxGeometryType::eCAPSULE: {
         const PxCapsuleGeometry& capsule = static_cast<const PxCapsuleGeometry&>(geometry);
         if (!capsule.isValid())
-            return false;
+            return nullptr;
         size = PxVec3(capsule.radius, capsule.halfHeight, 0);
         made = New<btCapsuleShapeX>(capsule.radius, 2.0f * capsule.halfHeight);
         break;
@@ -219,8 +211,8 @@ bool Shape::MakeGeometry(const PxGeometry& geometry)
     case PxGeometryType::eTRIANGLEMESH: {
         const PxTriangleMeshGeometry& mesh = static_cast<const PxTriangleMeshGeometry&>(geometry);
         if (!mesh.isValid())
-            return false;
-        triangleMesh = static_cast<TriangleMesh*>(mesh.triangleMesh);
+            return nullptr;
+        TriangleMesh* triangleMesh = static_cast<TriangleMesh*>(mesh.triangleMesh);
         size = mesh.scale.scale;
         made = New<btScaledBvhTriangleMeshShape>(&triangleMesh->Bvh(), ToBt(size));
         break;
@@ -228,8 +220,8 @@ bool Shape::MakeGeometry(const PxGeometry& geometry)
     case PxGeometryType::eCONVEXMESH: {
         const PxConvexMeshGeometry& mesh = static_cast<const PxConvexMeshGeometry&>(geometry);
         if (!mesh.isValid())
-            return false;
-        convexMesh = static_cast<ConvexMesh*>(mesh.convexMesh);
+            return nullptr;
+        ConvexMesh* convexMesh = static_cast<ConvexMesh*>(mesh.convexMesh);
         size = mesh.scale.scale;
         btConvexHullShape* hull = New<btConvexHullShape>(&convexMesh->getVertices()->x,
                                                          int(convexMesh->getNbVertices()), int(sizeof(PxVec3)));
@@ -243,7 +235,33 @@ bool Shape::MakeGeometry(const PxGeometry& geometry)
         break;
     }
     default:
-        return false;
+        return nullptr;
+    }
+    return made;
+}
+
+bool Shape::MakeGeometry(const PxGeometry& geometry)
+{
+    PxVec3 size;
+    btTransform offset;
+    btCollisionShape* made = NewBulletShape(geometry, offset, size);
+    PxHeightFieldGeometry field;
+    TriangleMesh* triangleMesh = nullptr;
+    ConvexMesh* convexMesh = nullptr;
+    switch (made != nullptr ? geometry.getType() : PxGeometryType::eINVALID)
+    {
+    case PxGeometryType::eHEIGHTFIELD:
+        field = static_cast<const PxHeightFieldGeometry&>(geometry);
+        static_cast<HeightField*>(field.heightField)->Reference();
+        break;
+    case PxGeometryType::eTRIANGLEMESH:
+        triangleMesh = static_cast<TriangleMesh*>(static_cast<const PxTriangleMeshGeometry&>(geometry).triangleMesh);
+        break;
+    case PxGeometryType::eCONVEXMESH:
+        convexMesh = static_cast<ConvexMesh*>(static_cast<const PxConvexMeshGeometry&>(geometry).convexMesh);
+        break;
+    default:
+        break;
     }
     if (!made)
         return false;

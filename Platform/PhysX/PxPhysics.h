@@ -247,6 +247,9 @@ public:
     PxHeightFieldFormat::Enum format = PxHeightFieldFormat::eS16_TM;
     PxStridedData samples;
     PxReal convexEdgeThreshold = 0;
+    // How far below the surface (a negative value) the field is solid: a shape wholly under the surface but
+    // above that depth still touches it. Zero or more: only the surface.
+    PxReal thickness = -1;
     PxU32 flags = 0;
     bool isValid() const;
 };
@@ -263,6 +266,7 @@ public:
     virtual bool isCellSplitAlongMainDiagonal(PxU32 row, PxU32 column) const = 0;
     virtual PxI16 getMinHeight() const = 0;
     virtual PxI16 getMaxHeight() const = 0;
+    virtual PxReal getThickness() const = 0;
 };
 
 // A height field placed with its first sample at the shape's origin: x = row x rowScale, y = height x
@@ -666,6 +670,8 @@ struct PxHitFlag
         eUV = 8,
         eMESH_ANY = 16,
         eMESH_BOTH_SIDES = 128,
+        // A sweep that starts in the geometry reports how deep (a negative distance) and which way out.
+        eMTD = 512,
         eDEFAULT = ePOSITION | eNORMAL | eDISTANCE
     };
 };
@@ -961,6 +967,12 @@ struct PxGeometryQuery
     static PxU32 raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometry& geometry,
                          const PxTransform& pose, PxReal maxDist, PxHitFlags hitFlags, PxU32 maxHits,
                          PxRaycastHit* rayHits);
+    // A box, sphere or capsule (geom0) moved from pose0 along the direction over the distance against the
+    // other geometry; true with the first hit. One that starts in the other geometry hits at distance 0 with
+    // the normal against the direction, or with eMTD at minus its depth with the normal out of the geometry.
+    static bool sweep(const PxVec3& unitDir, PxReal maxDist, const PxGeometry& geom0, const PxTransform& pose0,
+                      const PxGeometry& geom1, const PxTransform& pose1, PxSweepHit& sweepHit,
+                      PxHitFlags hitFlags = PxHitFlags(PxHitFlag::eDEFAULT), PxReal inflation = 0.0f);
     // The axis-aligned box of the geometry at the pose, grown about its centre by the inflation factor.
     static PxBounds3 getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, PxReal inflation = 1.01f);
 };

@@ -7,6 +7,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -285,6 +286,60 @@ struct PairFilter final : btOverlapFilterCallback
     const Scene& m_Scene;
 };
 
+// Convex shapes against a height field: Bullet's triangle walk for a shape over the surface; a shape that has
+// gone under it is in the field's thickness and is pushed up (the triangles would push it down). No members
+// of its own: the dispatcher's pool sizes its blocks for Bullet's algorithms.
+class ThickFieldAlgorithm final : public btConvexConcaveCollisionAlgorithm
+{
+public:
+    using btConvexConcaveCollisionAlgorithm::btConvexConcaveCollisionAlgorithm;
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo& info, btManifoldResult* result) override
+    {
+        btConvexConcaveCollisionAlgorithm::processCollision(a, b, info, result);
+        const bool fieldFirst = a->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
+        const btCollisionObjectWrapper* field = fieldFirst ? a : b;
+        const btCollisionObjectWrapper* convex = fieldFirst ? b : a;
+        btPersistentManifold* manifold = result->getPersistentManifold();
+        if (manifold == nullptr || !convex->getCollisionShape()->isConvex())
+            return;
+        btVector3 point, normal;
+        btScalar distance;
+        // The manifold holds the convex shape first, and the result takes the point and normal on the field.
+        if (UnderHeightFieldSurface(*field->getCollisionShape(), field->getWorldTransform(),
+                                    *static_cast<const btConvexShape*>(convex->getCollisionShape()),
+                                    convex->getWorldTransform(), point, normal, distance))
+        {
+            manifold->clearManifold();
+            result->addContactPoint(normal, point, distance);
+        }
+    }
+
+    struct CreateFunc final : btCollisionAlgorithmCreateFunc
+    {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override
+        {
+            void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ThickFieldAlgorithm));
+            return new (memory) ThickFieldAlgorithm(info, a, b, m_swapped);
+        }
+    };
+};
+static_assert(sizeof(ThickFieldAlgorithm) == sizeof(btConvexConcaveCollisionAlgorithm), "pooled as Bullet's");
+
+void RegisterThickFields(btCollisionDispatcher& dispatcher)
+{
+    static ThickFieldAlgorithm::CreateFunc convexFirst, fieldFirst;
+    fieldFirst.m_swapped = true;
+    for (int type = 0; type < CONCAVE_SHAPES_START_HERE; ++type)
+        if (btBroadphaseProxy::isConvex(type))
+        {
+            dispatcher.registerCollisionCreateFunc(type, TERRAIN_SHAPE_PROXYTYPE, &convexFirst);
+            dispatcher.registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, type, &fieldFirst);
+        }
+}
+
 void InstallCallbacks()
 {
     gCompoundChildShapePairCallback = ChildPairCallback;
@@ -351,6 +406,7 @@ Scene::Scene(const PxSceneDesc& desc)
     pools.m_defaultMaxCollisionAlgorithmPoolSize = kPooledPairs;
     m_Configuration = New<btDefaultCollisionConfiguration>(pools);
     m_Dispatcher = New<btCollisionDispatcher>(m_Configuration);
+    RegisterThickFields(*m_Dispatcher);
     m_Broadphase = New<btDbvtBroadphase>();
     m_Solver = NewJointSolver();
     m_World = New<SweptWorld>(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
@@ -1242,7 +1298,16 @@ bool Scene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverl
         probe->getAabb(shapePose.inverseTimes(probePose), low, high);
         TriangleTouch triangles(*probe, probePose, shapePose, hit);
         static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
-        return triangles.found;
+        if (triangles.found)
+            return true;
+        btVector3 point, normal;
+        btScalar distance;
+        if (!UnderHeightFieldSurface(*shape, shapePose, *probe, probePose, point, normal, distance))
+            return false;
+        hit.distance = 0.0f;
+        hit.position = FromBt(point);
+        hit.normal = FromBt(normal);
+        return true;
     };
     ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
     btVector3 low, high;
@@ -1253,25 +1318,21 @@ bool Scene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverl
     return Resolve(visitor.candidates, hitCall, filterData.flags.isSet(PxQueryFlag::eANY_HIT));
 }
 
-bool Scene::Penetration(const PxGeometry& geometry, const PxTransform& pose, const PxQueryFilterData& filterData,
-                        PxQueryFilterCallback* filterCall, PxVec3& direction, PxReal& depth) const
+namespace
 {
-    QueryShape query;
-    const btConvexShape* probe = query.From(geometry, 0.0f, "PxScene: only boxes, spheres and capsules leave shapes.");
-    if (probe == nullptr)
-        return false;
-    const btTransform probePose = ToBt(pose);
-    btScalar deepest = 0;
-    btVector3 way(0, 0, 0);
-    // The closest points of two convex shapes: a negative distance is how far they overlap along the normal
-    // on the second shape, which points out of it.
-    auto deeper = [&](const btConvexShape& shape, const btTransform& shapePose) {
+// How deep a convex probe lies in one shape (a convex one, or the triangles of a mesh or field near the probe)
+// and which way out, kept when deeper than what the caller has: the closest points of two convex shapes give a
+// negative distance for how far they overlap, along the normal on the second shape, which points out of it.
+void DeepestPenetration(const btConvexShape& probe, const btTransform& probePose, const btCollisionShape& shape,
+                        const btTransform& shapePose, btScalar& deepest, btVector3& way)
+{
+    auto deeper = [&](const btConvexShape& convex, const btTransform& convexPose) {
         btVoronoiSimplexSolver simplex;
         btGjkEpaPenetrationDepthSolver penetration;
-        btGjkPairDetector detector(probe, &shape, &simplex, &penetration);
+        btGjkPairDetector detector(&probe, &convex, &simplex, &penetration);
         btGjkPairDetector::ClosestPointInput input;
         input.m_transformA = probePose;
-        input.m_transformB = shapePose;
+        input.m_transformB = convexPose;
         btPointCollector closest;
         detector.getClosestPoints(input, closest, nullptr);
         if (closest.m_hasResult && -closest.m_distance > deepest && closest.m_normalOnBInWorld.fuzzyZero() == false)
@@ -1292,17 +1353,31 @@ bool Scene::Penetration(const PxGeometry& geometry, const PxTransform& pose, con
         decltype(deeper)& test;
         const btTransform& pose;
     };
+    if (shape.isConvex())
+        deeper(static_cast<const btConvexShape&>(shape), shapePose);
+    else if (shape.isConcave())
+    {
+        btVector3 low, high;
+        probe.getAabb(shapePose.inverseTimes(probePose), low, high);
+        Triangles triangles(deeper, shapePose);
+        static_cast<const btConcaveShape&>(shape).processAllTriangles(&triangles, low, high);
+    }
+}
+} // namespace
+
+bool Scene::Penetration(const PxGeometry& geometry, const PxTransform& pose, const PxQueryFilterData& filterData,
+                        PxQueryFilterCallback* filterCall, PxVec3& direction, PxReal& depth) const
+{
+    QueryShape query;
+    const btConvexShape* probe = query.From(geometry, 0.0f, "PxScene: only boxes, spheres and capsules leave shapes.");
+    if (probe == nullptr)
+        return false;
+    const btTransform probePose = ToBt(pose);
+    btScalar deepest = 0;
+    btVector3 way(0, 0, 0);
     auto test = [&](const btCollisionObject*, const btCollisionShape* shape, const btTransform& shapePose,
                     PxLocationHit&) {
-        if (shape->isConvex())
-            deeper(*static_cast<const btConvexShape*>(shape), shapePose);
-        else if (shape->isConcave())
-        {
-            btVector3 low, high;
-            probe->getAabb(shapePose.inverseTimes(probePose), low, high);
-            Triangles triangles(deeper, shapePose);
-            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
-        }
+        DeepestPenetration(*probe, probePose, *shape, shapePose, deepest, way);
         return false;
     };
     ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
@@ -1319,4 +1394,61 @@ bool Scene::Penetration(const PxGeometry& geometry, const PxTransform& pose, con
 }
 
 } // namespace kit
+
+bool PxGeometryQuery::sweep(const PxVec3& unitDir, PxReal maxDist, const PxGeometry& geom0, const PxTransform& pose0,
+                            const PxGeometry& geom1, const PxTransform& pose1, PxSweepHit& sweepHit,
+                            PxHitFlags hitFlags, PxReal inflation)
+{
+    using namespace kit;
+    QueryShape query;
+    const btConvexShape* cast =
+        query.From(geom0, inflation, "PxGeometryQuery::sweep: only boxes, spheres and capsules are swept.");
+    const PxReal numbers[] = {unitDir.x, unitDir.y, unitDir.z, maxDist, pose0.p.x, pose0.p.y, pose0.p.z,
+                              pose1.p.x, pose1.p.y, pose1.p.z};
+    for (PxReal value : numbers)
+        if (!std::isfinite(value))
+            return false;
+    if (cast == nullptr || maxDist < 0)
+        return false;
+    btTransform offset;
+    PxVec3 size;
+    btCollisionShape* target = NewBulletShape(geom1, offset, size);
+    if (target == nullptr)
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxGeometryQuery::sweep: invalid geometry.");
+        return false;
+    }
+    const btTransform fromPose = ToBt(pose0), targetPose = ToBt(pose1) * offset;
+    btTransform toPose = fromPose;
+    toPose.setOrigin(fromPose.getOrigin() + ToBt(unitDir * maxDist));
+    btCollisionObject object;
+    object.setCollisionShape(target);
+    object.setWorldTransform(targetPose);
+    btCollisionWorld::ClosestConvexResultCallback result(fromPose.getOrigin(), toPose.getOrigin());
+    btCollisionWorld::objectQuerySingle(cast, fromPose, toPose, &object, target, targetPose, result, 0);
+    bool hit = TakeHit(result, maxDist, sweepHit);
+    // Bullet's cast may miss, or meet at once, a shape it starts in: that is a hit at distance 0.
+    if (!hit || sweepHit.distance <= 0)
+    {
+        btScalar depth = 0;
+        btVector3 way(0, 0, 0);
+        DeepestPenetration(*cast, fromPose, *target, targetPose, depth, way);
+        if (depth > 0 && std::isfinite(depth))
+        {
+            hit = true;
+            sweepHit.position = pose0.p;
+            const bool mtd = hitFlags.isSet(PxHitFlag::eMTD);
+            sweepHit.distance = mtd ? -PxReal(depth) : 0.0f;
+            sweepHit.normal = mtd ? FromBt(way.normalized()) : -unitDir;
+        }
+    }
+    Delete(target);
+    if (!hit)
+        return false;
+    sweepHit.actor = nullptr;
+    sweepHit.shape = nullptr;
+    sweepHit.faceIndex = 0xFFFFFFFFu;
+    sweepHit.flags = PxHitFlags(PxHitFlag::eDEFAULT);
+    return true;
+}
 } // namespace physx

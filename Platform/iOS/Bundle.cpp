@@ -2,6 +2,8 @@
 
 #include "Platform/Metal/MTLFramework.h"
 #include "Platform/iOS/GameController.h"
+#include "Platform/iOS/MetalLayer.h"
+#include "Platform/iOS/GameKit/GameKitFramework.h"
 #include "Platform/iOS/Screen.h"
 #include "Platform/iOS/View.h"
 #include "Platform/iOS/ViewController.h"
@@ -27,6 +29,8 @@ struct StandInFramework
 const StandInFramework kFrameworks[] = {
     {"/System/Library/Frameworks/GameController.framework", &GameControllerClassNamed},
     {kMTLFrameworkPath, &MTLFrameworkClassNamed},
+    {kQuartzCoreFrameworkPath, &QuartzCoreClassNamed},
+    {kGameKitFrameworkPath, &GameKitClassNamed},
 };
 
 struct FrameworkRegistry

@@ -81,6 +81,28 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name)
     return path.empty() ? nullptr : imageWithContentsOfFile(path);
 }
 
+std::vector<uint8_t> ImagePNGRepresentation(const Image& image)
+{
+    std::vector<uint8_t> bytes;
+    if (image.pixelWidth() == 0 || image.pixelHeight() == 0 ||
+        image.rgba().size() != size_t(image.pixelWidth()) * image.pixelHeight() * 4)
+        return bytes;
+    png_image writer = {};
+    writer.version = PNG_IMAGE_VERSION;
+    writer.width = image.pixelWidth();
+    writer.height = image.pixelHeight();
+    writer.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&writer, nullptr, &size, 0, image.rgba().data(), 0, nullptr) || size == 0)
+        return bytes;
+    bytes.resize(size);
+    if (!png_image_write_to_memory(&writer, bytes.data(), &size, 0, image.rgba().data(), 0, nullptr))
+        bytes.clear();
+    else
+        bytes.resize(size);
+    return bytes;
+}
+
 ImageView::ImageView(std::shared_ptr<Image> image)
     : View(Rect{0.0, 0.0, image != nullptr ? image->pixelWidth() / image->scale() : 0.0,
                 image != nullptr ? image->pixelHeight() / image->scale() : 0.0}),

@@ -26,6 +26,9 @@ public:
 
     uint32_t pixelWidth() const { return m_Width; }
     uint32_t pixelHeight() const { return m_Height; }
+    // size: points, the pixels over the scale.
+    double width() const { return m_Width / m_Scale; }
+    double height() const { return m_Height / m_Scale; }
     double scale() const { return m_Scale; }
     const std::vector<uint8_t>& rgba() const { return m_Pixels; }
 
@@ -38,6 +41,9 @@ private:
     double m_Scale = 1.0;
     std::vector<uint8_t> m_Pixels;
 };
+
+// UIImagePNGRepresentation: the image as 8-bit RGBA PNG bytes; empty when it cannot be encoded.
+std::vector<uint8_t> ImagePNGRepresentation(const Image& image);
 
 class ImageView : public View
 {

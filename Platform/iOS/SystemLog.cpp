@@ -1,12 +1,24 @@
 #include "Platform/iOS/SystemLog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <syslog.h>
 
 namespace ios
 {
+namespace
+{
+std::atomic<SystemLogObserver> s_Observer{nullptr};
+} // namespace
+
+void SetSystemLogObserver(SystemLogObserver observer)
+{
+    s_Observer.store(observer, std::memory_order_release);
+}
+
 void NSLog(const char* format, ...)
 {
     va_list arguments;
@@ -17,11 +29,17 @@ void NSLog(const char* format, ...)
 
 void NSLogv(const char* format, va_list arguments)
 {
-    static bool s_Opened = false;
-    if (!s_Opened)
+    // Completion handlers of the platform's frameworks log from their own threads.
+    static std::once_flag s_Opened;
+    std::call_once(s_Opened, [] { openlog("zorva-player", LOG_PID, LOG_USER); });
+    if (const SystemLogObserver observer = s_Observer.load(std::memory_order_acquire))
     {
-        openlog("zorva-player", LOG_PID, LOG_USER);
-        s_Opened = true;
+        va_list copy;
+        va_copy(copy, arguments);
+        char line[1024];
+        std::vsnprintf(line, sizeof(line), format, copy);
+        va_end(copy);
+        observer(line);
     }
     vsyslog(LOG_NOTICE, format, arguments);
 }

@@ -1,6 +1,7 @@
 #include "Platform/iOS/View.h"
 
 #include "Platform/iOS/GestureRecognizer.h"
+#include "Platform/iOS/MetalLayer.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/Screen.h"
 #include "Platform/iOS/ViewController.h"
@@ -30,6 +31,7 @@ View::View(const Rect& frame)
 
 View::~View()
 {
+    setMetalLayer(nullptr);
     ForgetPending(this);
     if (m_ViewController != nullptr && m_ViewController->view() == this)
         m_ViewController->setView(nullptr);
@@ -38,6 +40,13 @@ View::~View()
         child->m_Superview = nullptr;
     for (GestureRecognizer* recognizer : m_GestureRecognizers)
         recognizer->m_View = nullptr;
+}
+
+void View::setMetalLayer(CAMetalLayer* layer)
+{
+    Retain(layer);
+    Release(m_Layer.metalLayer);
+    m_Layer.metalLayer = layer;
 }
 
 void View::addGestureRecognizer(GestureRecognizer* recognizer)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class CAMetalLayer;
+
 namespace ios
 {
 class Screen;
@@ -46,6 +48,8 @@ struct Layer
     bool retainedBacking = false;
     // The view the layer backs.
     View* owner = nullptr;
+    // A view whose layer class is the Metal layer: the layer object, retained by the view.
+    CAMetalLayer* metalLayer = nullptr;
 };
 
 enum AutoresizingMask : unsigned
@@ -73,6 +77,8 @@ public:
     void setContentScaleFactor(double scale) { m_Layer.contentsScale = scale; }
     Layer& layer() { return m_Layer; }
     const Layer& layer() const { return m_Layer; }
+    // The view takes a reference on the Metal layer (null: none) and lets go of the one it had.
+    void setMetalLayer(CAMetalLayer* layer);
     bool isHidden() const { return m_Hidden; }
     void setHidden(bool hidden) { m_Hidden = hidden; }
     unsigned autoresizingMask() const { return m_AutoresizingMask; }

@@ -80,6 +80,23 @@ struct ZorvaRenderSurfaceDesc
     uint32_t width, height, depth, samples;
     bool backBuffer;
 };
+// Metal: creates the record when *surface is null (on the Metal device), else updates it: a colour surface of
+// the texture, with an optional resolve texture (registered under the same ID) and an optional link to the
+// display surface whose drawable the first pass into it takes.
+class MTLTexture;
+void ZorvaCreateMetalColorSurface(RenderSurfaceBase** surface, MTLTexture* texture, MTLTexture* resolveTexture,
+                                  const ZorvaRenderSurfaceDesc& desc, void* displaySurfaceLink);
+// A depth surface of the depth texture, keeping the stencil texture.
+void ZorvaCreateMetalDepthSurface(RenderSurfaceBase** surface, MTLTexture* depthTexture, MTLTexture* stencilTexture,
+                                  const ZorvaRenderSurfaceDesc& desc);
+// A surface of the texture's pixel format, memoryless where the texture is and the device has memoryless
+// targets; the texture is registered under the surface's ID.
+void ZorvaCreateMetalRenderSurface(RenderSurfaceBase** surface, bool isColor, MTLTexture* texture,
+                                   const ZorvaRenderSurfaceDesc& desc);
+// The Metal sides of the three below.
+void ZorvaRecreateMetalRenderSurface(RenderSurfaceBase** surface, bool isColor, const ZorvaRenderSurfaceDesc& desc);
+void ZorvaDestroyMetalRenderSurface(RenderSurfaceBase* surface);
+void ZorvaSetMetalBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Creates the record when *surface is null, else updates it: a colour or depth surface of a GL texture
 // (isTexture) or renderbuffer in a format.
 void ZorvaCreateGLESRenderSurface(RenderSurfaceBase** surface, bool isColor, uint32_t format, uint32_t glName,

@@ -88,6 +88,8 @@ void ZorvaCreateGLESRenderSurface(RenderSurfaceBase** surface, bool isColor, uin
 
 void ZorvaRecreateRenderSurface(RenderSurfaceBase** surface, bool isColor, const ZorvaRenderSurfaceDesc& desc)
 {
+    if (ZorvaSelectedRenderingAPI() == kRenderingAPIMetal)
+        return ZorvaRecreateMetalRenderSurface(surface, isColor, desc);
     if (*surface == nullptr)
     {
         // A host that brought its own context chose no interface: its context stands for the choice.
@@ -106,6 +108,8 @@ void ZorvaRecreateRenderSurface(RenderSurfaceBase** surface, bool isColor, const
 
 void ZorvaDestroyRenderSurface(RenderSurfaceBase* surface)
 {
+    if (ZorvaSelectedRenderingAPI() == kRenderingAPIMetal)
+        return ZorvaDestroyMetalRenderSurface(surface);
     delete Shell(surface);
 }
 
@@ -126,10 +130,12 @@ uint32_t ZorvaGetGLESSurfaceName(const RenderSurfaceBase* surface)
     return surface != nullptr ? static_cast<const ShellSurfaceGLES*>(surface)->glName : 0;
 }
 
-void ZorvaSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase*)
+void ZorvaSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     if (color == nullptr)
         return;
+    if (ZorvaSelectedRenderingAPI() == kRenderingAPIMetal)
+        return ZorvaSetMetalBackBufferSurfaces(color, depth);
     // The device's context record reads the main display's engine framebuffer and size again.
     if (GfxDeviceGLES* device = CurrentApiGLES != nullptr ? GetGLESDevice() : nullptr)
         device->RestoreDeviceState(ios::EAGLContext::currentContext());

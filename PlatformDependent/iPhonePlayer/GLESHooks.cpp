@@ -82,22 +82,13 @@ void ReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* timin
     s_LastFrame.stats = stats;
     s_LastFrame.timing = timing != nullptr && timing->GetCapturedCount() > 0 ? timing->GetCaptured(0) : FrameTiming();
     ++s_LastFrame.frame;
-    ZorvaFrameStats record = {};
-    record.vertexUploadBytes = static_cast<uint64_t>(stats.vertexUploadBytes);
-    record.indexUploadBytes = static_cast<uint64_t>(stats.indexUploadBytes);
-    record.drawCalls = stats.drawCalls;
-    record.dynamicBatchingTicks = static_cast<uint64_t>(stats.dynamicBatchingTicks);
-    record.dynamicBatches = stats.dynamicBatches;
-    record.dynamicBatchedMeshes = stats.dynamicBatchedMeshes;
-    record.primitives = stats.primitives;
-    record.frame = s_LastFrame.frame;
-    record.batchedPrimitives = stats.batchedPrimitives;
-    record.vertices = stats.vertices;
-    record.setPassCalls = stats.setPassCalls;
-    record.renderTargetChanges = stats.renderTargetChanges;
-    record.vertexUploads = stats.vertexUploads;
-    record.indexUploads = stats.indexUploads;
-    record.batches = stats.batches;
+    const ZorvaFrameStats record = MakeZorvaFrameStats(stats, s_LastFrame.frame);
+    ZorvaNotifyPresent(&record);
+}
+
+void ReportPresentedFrame(const ZorvaFrameStats& record)
+{
+    s_LastFrame.frame = record.frame;
     ZorvaNotifyPresent(&record);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/ZorvaFrameStats.h"
 
 #include "Runtime/Misc/PlatformShell.h"
 
@@ -14,31 +15,6 @@ namespace ios
 {
 class EAGLContext;
 }
-
-// The record handed to the application controller with each presented frame; the controller only forwards
-// it. The player's own frame statistics (the first seven values and the first 32-bit one) are not kept by
-// anything yet and stay zero; the rest come from the device's statistics of the frame.
-struct ZorvaFrameStats
-{
-    uint64_t playerStats[7];
-    uint64_t vertexUploadBytes;
-    uint64_t indexUploadBytes;
-    int32_t playerFrameCount;
-    int32_t drawCalls;
-    uint64_t dynamicBatchingTicks;
-    int32_t dynamicBatches;
-    int32_t dynamicBatchedMeshes;
-    int32_t primitives;
-    uint64_t frame;
-    int32_t batchedPrimitives;
-    int32_t vertices;
-    int32_t setPassCalls;
-    int32_t renderTargetChanges;
-    int32_t vertexUploads;
-    int32_t indexUploads;
-    int32_t batches;
-    int32_t reserved;
-};
 
 // Remembers the rendering interface's context, lets the main display create its surface and makes the
 // surface's context current; answers whether a master context exists.
@@ -62,6 +38,8 @@ struct PresentedFrameGLES
 };
 // After the device presents: the frame's record is kept and handed to the application controller.
 void ReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* timing);
+// The Metal device's present: the record it made is counted and handed to the application controller.
+void ReportPresentedFrame(const ZorvaFrameStats& record);
 const PresentedFrameGLES& GetLastPresentedFrameGLES();
 // The device is gone: the displays' rendering state and the remembered contexts are released.
 void ReleaseGraphicsContexts();

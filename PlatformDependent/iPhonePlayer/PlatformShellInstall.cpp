@@ -3,6 +3,10 @@
 #include "Classes/UI/DebugAlert.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Classes/UI/OpenURL.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
+#include "Classes/Zorva/MetalHelper.h"
+#include "Classes/ZorvaAppController.h"
 #include "PlatformDependent/iPhonePlayer/CrashReportGlue.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
@@ -18,6 +22,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlatformShell.h"
+#include "iOS/Screen.h"
 
 namespace
 {
@@ -72,6 +77,18 @@ PlatformShell MakePlatformShell()
     shell.releaseGraphicsContexts = &ReleaseGraphicsContexts;
     shell.canUseWideColor = &ZorvaCanUseWideColor;
     shell.loadPluginByClassName = &LoadPluginClassByName;
+    shell.metalDevice = [] { return static_cast<MTLDevice*>(ZorvaGetMetalDevice()); };
+    shell.metalInitRendering = &ZorvaInitMainDisplayRendering;
+    shell.metalPatchHeapDescriptorClass = &PatchHeapDescriptorClassMTL;
+    shell.metalStartFrameRendering = &ZorvaStartFrameRendering;
+    shell.metalEndFrameRendering = &ZorvaEndFrameRendering;
+    shell.metalPresent = &ReportPresentedFrame;
+    shell.metalMainDisplaySurfaces = &ZorvaGetMainDisplaySurfacesMTL;
+    shell.metalCommandQueue = [](bool presentQueue)
+    { return presentQueue ? ZorvaGetMainDisplayPresentQueue() : ZorvaGetMainDisplayCommandQueue(); };
+    shell.metalAcquireDrawable = [](void* displaySurface)
+    { return AcquireDrawableMTL(static_cast<ZorvaDisplaySurfaceMTL*>(displaySurface)); };
+    shell.mainScreenRefreshRate = [] { return int32_t(ios::Screen::mainScreen()->maximumFramesPerSecond()); };
     shell.openURL = &ZorvaOpenURL;
     shell.showDebugAlert = &ZorvaShowDebugAlert;
     shell.displaysChanged = &ZorvaNotifyDisplaysChanged;

@@ -91,11 +91,6 @@ void CleanupObjectRegistry(void*)
 
 RuntimeInitCallbackRegistration s_RegistryCallbacks(&InitializeObjectRegistry, &CleanupObjectRegistry, 0);
 
-InstanceID NextRuntimeInstanceID()
-{
-    return static_cast<InstanceID>(s_InstanceIDCounter.fetch_add(-2) - 2);
-}
-
 void InsertIntoRegistry(Object* object)
 {
     {
@@ -219,9 +214,14 @@ void Object::AssignNewInstanceID(Object* object)
     AssignNewInstanceIDNoLock(object);
 }
 
+InstanceID Object::AllocateRuntimeInstanceID()
+{
+    return static_cast<InstanceID>(s_InstanceIDCounter.fetch_add(-2) - 2);
+}
+
 void Object::AssignNewInstanceIDNoLock(Object* object)
 {
-    object->m_InstanceID = NextRuntimeInstanceID();
+    object->m_InstanceID = AllocateRuntimeInstanceID();
     SetTypeIndexFromType(object);
     InsertIntoRegistry(object);
 }

@@ -134,6 +134,9 @@ public:
                            MemLabelId label, ObjectCreationMode mode);
     static void AssignNewInstanceID(Object* object);
     static void AssignNewInstanceIDNoLock(Object* object);
+    // A fresh run-time instance ID from the counter objects take theirs from, for records that stand for an
+    // object without being one; no object ever gets the same ID. Safe on any thread.
+    static InstanceID AllocateRuntimeInstanceID();
     static void RegisterInstanceID(Object* object);
     // Copies the type index first; the caller holds the registry mutex.
     static void RegisterInstanceIDNoLock(Object* object);

@@ -21,6 +21,7 @@
 
 class GfxImmediateMode;
 struct GfxRenderPassState;
+struct RenderPassSubPass;
 class FrameTimingManager;
 
 // A node of the device's list of objects that hold device resources (LinkDeviceObject).
@@ -152,6 +153,8 @@ protected:
     int32_t GetSubPassColorCount() const;
     RenderSurfaceBase* GetSubPassColorSurface(int32_t index) const;
     RenderSurfaceBase* GetPassDepthSurface() const;
+    // The open pass's current subpass as begun; null outside a pass.
+    const RenderPassSubPass* GetCurrentSubPassRecord() const;
     size_t RenderSurfaceRecordSize(bool color);
 
     StereoSupport m_StereoSupport;

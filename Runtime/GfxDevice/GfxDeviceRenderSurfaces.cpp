@@ -274,6 +274,11 @@ RenderSurfaceBase* GfxDevice::GetSubPassColorSurface(int32_t index) const
     return m_RenderPass->attachments[m_RenderPass->subPasses[m_CurrentSubPass].colors[index]].surface;
 }
 
+const RenderPassSubPass* GfxDevice::GetCurrentSubPassRecord() const
+{
+    return m_CurrentSubPass < 0 || m_RenderPass == nullptr ? nullptr : &m_RenderPass->subPasses[m_CurrentSubPass];
+}
+
 RenderSurfaceBase* GfxDevice::GetPassDepthSurface() const
 {
     if (m_CurrentSubPass < 0 || m_DepthAttachmentIndex < 0)

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/TextureIDs.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/GPUFenceList.h"
@@ -266,7 +267,8 @@ GfxDevice* CreateRealGfxDevice(int32_t renderer)
     SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
     if (s_DeviceFactoryForTests != nullptr)
         return s_DeviceFactoryForTests(renderer);
-    // The Metal back end (16) is not part of this build.
+    if (renderer == kGfxRendererMetal)
+        return CreateGfxDeviceMetal();
     if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore)
         return GfxDeviceCreateGLES(renderer);
     return nullptr;

@@ -164,6 +164,7 @@ void TimeManager::ResetTime(bool initialStep)
     m_FirstFrame = m_UseDefaultStep = m_FirstFixedFrame = true;
     m_FrameCount = m_RenderFrameCount = 0;
     m_ZeroTime = m_RealZeroTime = GetRealTime();
+    m_SceneLoadOffset = 0.0;
 
     GetModuleCallbackRecord().didResetTime.Invoke();
 }

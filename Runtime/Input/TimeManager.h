@@ -68,7 +68,11 @@ public:
     {
         m_FirstFrame = true;
         m_UseDefaultStep = true;
+        m_SceneLoadOffset = -m_DynamicTime.curFrameTime;
     }
+    // Minus the frame time at the end of the last scene load (0 before any load and after a reset): the current
+    // time plus it is the time since the last scene load.
+    double GetSceneLoadOffset() const { return m_SceneLoadOffset; }
 
     // Logs and keeps the old scale for a value below 0 or NaN.
     void SetTimeScale(float scale);
@@ -118,6 +122,7 @@ private:
     float m_MaximumParticleTimestep;
     double m_FrameStart;
     double m_FrameStartRing[kFrameStartRing];
+    double m_SceneLoadOffset = 0.0;
 };
 
 TimeManager& GetTimeManager();

@@ -150,6 +150,56 @@ bool ShellLoadPluginByClassName(const char* className)
     return AskShell(s_Shell.loadPluginByClassName, false, className);
 }
 
+MTLDevice* ShellMetalDevice()
+{
+    return AskShell(s_Shell.metalDevice, nullptr);
+}
+
+void ShellMetalInitRendering()
+{
+    TellShell(s_Shell.metalInitRendering);
+}
+
+void ShellMetalPatchHeapDescriptorClass(ObjCClass* heapDescriptorClass)
+{
+    TellShell(s_Shell.metalPatchHeapDescriptorClass, heapDescriptorClass);
+}
+
+void ShellMetalStartFrameRendering()
+{
+    TellShell(s_Shell.metalStartFrameRendering);
+}
+
+void ShellMetalEndFrameRendering()
+{
+    TellShell(s_Shell.metalEndFrameRendering);
+}
+
+void ShellMetalPresent(const ZorvaFrameStats& stats)
+{
+    TellShell(s_Shell.metalPresent, stats);
+}
+
+bool ShellMetalMainDisplaySurfaces(RenderSurfaceBase*& color, RenderSurfaceBase*& depth)
+{
+    return AskShell(s_Shell.metalMainDisplaySurfaces, false, color, depth);
+}
+
+MTLCommandQueue* ShellMetalCommandQueue(bool presentQueue)
+{
+    return AskShell(s_Shell.metalCommandQueue, nullptr, presentQueue);
+}
+
+MTLTexture* ShellMetalAcquireDrawable(void* displaySurface)
+{
+    return AskShell(s_Shell.metalAcquireDrawable, nullptr, displaySurface);
+}
+
+int32_t ShellMainScreenRefreshRate()
+{
+    return AskShell(s_Shell.mainScreenRefreshRate, 0);
+}
+
 void ShellOpenURL(const char* url)
 {
     TellShell(s_Shell.openURL, url);

@@ -21,6 +21,12 @@ struct LocalNotificationHolder;
 struct RemoteNotificationRecord;
 struct TouchRecord;
 class TransportiPhone;
+struct RenderSurfaceBase;
+struct ZorvaFrameStats;
+class MTLCommandQueue;
+class MTLDevice;
+class MTLTexture;
+class ObjCClass;
 namespace ios
 {
 class URLSession;
@@ -92,6 +98,20 @@ struct PlatformShell
     void (*releaseGraphicsContexts)() = nullptr;
     // Wide-colour formats and a display that shows them.
     bool (*canUseWideColor)() = nullptr;
+    // The Metal device's display objects: the shell's Metal device, the main display's rendering start, the
+    // heap-descriptor class mended where it lacks setters, the frame's start and end on every display, the present
+    // callback, the main display's engine surfaces, its two command queues and a linked surface's drawable.
+    MTLDevice* (*metalDevice)() = nullptr;
+    void (*metalInitRendering)() = nullptr;
+    void (*metalPatchHeapDescriptorClass)(ObjCClass* heapDescriptorClass) = nullptr;
+    void (*metalStartFrameRendering)() = nullptr;
+    void (*metalEndFrameRendering)() = nullptr;
+    void (*metalPresent)(const ZorvaFrameStats& stats) = nullptr;
+    bool (*metalMainDisplaySurfaces)(RenderSurfaceBase*& color, RenderSurfaceBase*& depth) = nullptr;
+    MTLCommandQueue* (*metalCommandQueue)(bool presentQueue) = nullptr;
+    MTLTexture* (*metalAcquireDrawable)(void* displaySurface) = nullptr;
+    // The main screen's refresh rate in frames a second.
+    int32_t (*mainScreenRefreshRate)() = nullptr;
 
     // Optional native plug-ins linked into the application: sends "loadPlugin" to the plug-in class of that name;
     // false when no such class answers it.
@@ -183,6 +203,18 @@ void ShellReleaseGraphicsContexts();
 bool ShellCanUseWideColor();
 // False, nothing loaded, without a shell.
 bool ShellLoadPluginByClassName(const char* className);
+// Without a shell there is no Metal device, no surface, no queue and no drawable; the rest does nothing.
+MTLDevice* ShellMetalDevice();
+void ShellMetalInitRendering();
+void ShellMetalPatchHeapDescriptorClass(ObjCClass* heapDescriptorClass);
+void ShellMetalStartFrameRendering();
+void ShellMetalEndFrameRendering();
+void ShellMetalPresent(const ZorvaFrameStats& stats);
+bool ShellMetalMainDisplaySurfaces(RenderSurfaceBase*& color, RenderSurfaceBase*& depth);
+MTLCommandQueue* ShellMetalCommandQueue(bool presentQueue);
+MTLTexture* ShellMetalAcquireDrawable(void* displaySurface);
+// 0 without a shell.
+int32_t ShellMainScreenRefreshRate();
 
 void ShellOpenURL(const char* url);
 void ShellShowDebugAlert(const char* message, void (*pump)());

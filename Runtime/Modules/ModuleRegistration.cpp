@@ -190,6 +190,9 @@ void InitializeZNETModule();
 void CleanupZNETModule();
 // The "XR" module (Modules/XR): no engine classes.
 void RegisterXRModule();
+// The "GameCenter" module (Runtime/Export/GameCenter, the shell's Game Center layer): no engine classes.
+void InitializeGameCenterModule();
+void CleanupGameCenterModule();
 
 namespace
 {
@@ -385,6 +388,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeZorvaWebRequestModule, &CleanupZorvaWebRequestModule},
     {&kNoRequirements, &NoModuleHook, &InitializeTLSModule, &CleanupTLSModule},
     {&kNoRequirements, &NoModuleHook, &InitializeZNETModule, &CleanupZNETModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeGameCenterModule, &CleanupGameCenterModule},
 };
 } // namespace
 

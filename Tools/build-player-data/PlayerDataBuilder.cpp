@@ -271,7 +271,8 @@ NumberedObjects NumberSettings(const std::vector<GameSettingsAsset>& settings)
 
 bool BuildGlobalManagers(const std::string& content, const std::string& path, const NumberedObjects& scripts,
                          const std::vector<GameSettingsAsset>& settings, const NumberedObjects& builtinShaders,
-                         Material* spritesDefault, const std::string& settingsOverride)
+                         Material* spritesDefault, const std::string& settingsOverride,
+                         const std::vector<int32_t>& interfacesOverride)
 {
     bool ok = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", ok);
@@ -307,7 +308,12 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         build->scenes.push_back(core::string(scene.c_str()));
     // The graphics interfaces of the build in order of preference; without the file the list stays empty.
     bool hasInterfaces = false;
-    for (const std::string& line : ReadSourceLines(content + "/graphicsapis.txt", hasInterfaces))
+    const std::vector<std::string> interfaceLines =
+        interfacesOverride.empty() ? ReadSourceLines(content + "/graphicsapis.txt", hasInterfaces)
+                                   : std::vector<std::string>();
+    for (int32_t code : interfacesOverride)
+        build->m_GraphicsAPIs.push_back(code);
+    for (const std::string& line : interfaceLines)
     {
         char* end = nullptr;
         const long code = std::strtol(line.c_str(), &end, 10);
@@ -1466,7 +1472,8 @@ bool WriteXRTestData(const std::string& contentFolder, const std::string& dataFo
 }
 
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
-                     const std::string& settingsOverride, bool xrTestData)
+                     const std::string& settingsOverride, const std::vector<int32_t>& interfacesOverride,
+                     bool xrTestData)
 {
     const std::string content = contentFolder + "/player";
     const std::string data = outputFolder + "/Data";
@@ -1699,7 +1706,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         DestroyBuiltinMeshes(meshes);
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
         ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings,
-                                       NumberBuiltinShaders(shaders), spritesDefault, settingsOverride);
+                                       NumberBuiltinShaders(shaders), spritesDefault, settingsOverride,
+                                       interfacesOverride);
         if (spritesDefault != nullptr)
             DestroyObjectHighLevel(spritesDefault);
         DestroyBuiltinShaders(shaders);

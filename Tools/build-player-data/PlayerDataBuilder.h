@@ -6,13 +6,17 @@
 // functions. The engine must be initialised (classes registered) before the call.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // `settingsOverride` holds more player-settings lines, applied after "<content>/player/settings.txt" (tests
-// that build the sample with other settings). `xrTestData` adds the XR test data: the manifest of the engine's
-// test XR plug-in (WriteXRTestData); the sample data has none, so its player loads no XR plug-in.
+// that build the sample with other settings); a non-empty `interfacesOverride` is the build's list of graphics
+// interfaces in place of "<content>/player/graphicsapis.txt". `xrTestData` adds the XR test data: the manifest of
+// the engine's test XR plug-in (WriteXRTestData); the sample data has none, so its player loads no XR plug-in.
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
-                     const std::string& settingsOverride = std::string(), bool xrTestData = false);
+                     const std::string& settingsOverride = std::string(),
+                     const std::vector<int32_t>& interfacesOverride = std::vector<int32_t>(), bool xrTestData = false);
 // Writes "<data>/ZorvaSubsystems/ZorvaTestXR/ZorvaSubsystemsManifest.json" from "<content>/player/xr", the
 // manifest that names the test plug-in's class "ZorvaTestXRPlugin".
 bool WriteXRTestData(const std::string& contentFolder, const std::string& dataFolder);

@@ -239,3 +239,47 @@ TEST(BenchmarkChecksTest, SidesRunWithArgumentsAreMatchedArgumentByArgument)
     EXPECT_EQ(out.str().find("EngineRays/4 counted"), std::string::npos) << out.str();
 }
 } // namespace
+
+// A jobbed side run at several worker counts is held, run by run, to the one plain loop that takes none.
+TEST(BenchmarkChecksTest, EveryWorkerCountOfAJobbedSideIsHeldToThePlainLoop)
+{
+    benchmark::ClearRegisteredBenchmarks();
+    benchmark::RegisterBenchmark("PlainRays",
+                                 [](benchmark::State& state)
+                                 {
+                                     for (auto _ : state)
+                                         Keep(kRays);
+                                     state.SetItemsProcessed(state.iterations() * kRays);
+                                     state.counters["hits"] = kRays / 2;
+                                 });
+    benchmark::RegisterBenchmark("EngineRays",
+                                 [](benchmark::State& state)
+                                 {
+                                     for (auto _ : state)
+                                         Keep(state.range(0));
+                                     state.SetItemsProcessed(state.iterations() * kRays);
+                                     // The four-worker run loses a hit.
+                                     state.counters["hits"] = kRays / 2 - (state.range(0) == 4 ? 1 : 0);
+                                 })
+        ->ArgName("workers")
+        ->Arg(1)
+        ->Arg(4);
+    std::vector<std::string> arguments = {"BenchmarkChecksTest", "--benchmark_min_time=0", "--benchmark_filter=."};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    int argc = int(argv.size());
+    benchmark::Initialize(&argc, argv.data());
+    std::ostringstream out;
+    const int status =
+        RunCheckedBenchmarks(BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .same = {"hits"}}, &out);
+    benchmark::ClearRegisteredBenchmarks();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.str().find("check failed: EngineRays/workers:4 counted 31 hits where PlainRays counted 32"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("EngineRays/workers:1 counted"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("ratio: none for EngineRays/workers:4 against PlainRays"), std::string::npos) << out.str();
+    // The plain loop disagrees with one of its candidates: no ratio against it holds.
+    EXPECT_NE(out.str().find("ratio: none for EngineRays/workers:1 against PlainRays"), std::string::npos) << out.str();
+}

@@ -18,14 +18,33 @@
 #include <cmath>
 #include <cstring>
 
-ConstraintJobRecord::ConstraintJobRecord()
-    : kind(kConstraintJobPosition), translationAtRest(0, 0, 0), rotationAtRest(0, 0, 0), scaleAtRest(1, 1, 1),
-      translationOffset(0, 0, 0), rotationOffset(0, 0, 0), scaleOffset(1, 1, 1), weight(0.0f), translationAxes(0),
-      rotationAxes(0), scaleAxes(0), aimVector(0, 0, 1), upVector(0, 1, 0), worldUpVector(0, 1, 0),
-      worldUpObject(TransformAccess::Null()), upReference(kUpFixedWorldY), sources(kMemTempJobAlloc),
-      sourceWeights(kMemTempJobAlloc), sourceTranslationOffsets(kMemTempJobAlloc),
-      sourceRotationOffsets(kMemTempJobAlloc), target(TransformAccess::Null())
+ConstraintJobRecord::ConstraintJobRecord(MemLabelId label)
+    : sources(label), sourceWeights(label), sourceTranslationOffsets(label), sourceRotationOffsets(label)
 {
+    Reset();
+}
+
+void ConstraintJobRecord::Reset()
+{
+    kind = kConstraintJobPosition;
+    translationAtRest = Vector3f(0, 0, 0);
+    rotationAtRest = Vector3f(0, 0, 0);
+    scaleAtRest = Vector3f(1, 1, 1);
+    translationOffset = Vector3f(0, 0, 0);
+    rotationOffset = Vector3f(0, 0, 0);
+    scaleOffset = Vector3f(1, 1, 1);
+    weight = 0.0f;
+    translationAxes = rotationAxes = scaleAxes = 0;
+    aimVector = Vector3f(0, 0, 1);
+    upVector = Vector3f(0, 1, 0);
+    worldUpVector = Vector3f(0, 1, 0);
+    worldUpObject = TransformAccess::Null();
+    upReference = kUpFixedWorldY;
+    sources.clear();
+    sourceWeights.clear();
+    sourceTranslationOffsets.clear();
+    sourceRotationOffsets.clear();
+    target = TransformAccess::Null();
 }
 
 // Set-up -----------------------------------------------------------------------------------------------------
@@ -47,11 +66,11 @@ TransformAccess AccessOf(Transform* transform)
 
 // The target, the sources that resolve with their weights, and per kept source the offsets at its index in
 // the component's list (zero where the lists are shorter, as a stored file may leave them).
-ConstraintJobRecord BeginRecord(IConstraint& constraint, ConstraintJobKind kind,
-                                const dynamic_array<Vector3f>* translationOffsets = nullptr,
-                                const dynamic_array<Vector3f>* rotationOffsets = nullptr)
+void BeginRecord(ConstraintJobRecord& record, IConstraint& constraint, ConstraintJobKind kind,
+                 const dynamic_array<Vector3f>* translationOffsets = nullptr,
+                 const dynamic_array<Vector3f>* rotationOffsets = nullptr)
 {
-    ConstraintJobRecord record;
+    record.Reset();
     record.kind = kind;
     record.weight = Clamp01(constraint.GetWeight());
     GameObject* gameObject = constraint.GetGameObjectPtr();
@@ -63,7 +82,7 @@ ConstraintJobRecord BeginRecord(IConstraint& constraint, ConstraintJobKind kind,
     record.sourceRotationOffsets.reserve(sources.size());
     for (size_t i = 0; i < sources.size(); ++i)
     {
-        Transform* source = sources[i].sourceTransform;
+        Transform* source = constraint.ResolveSourceTransform(sources[i], i);
         if (source == nullptr)
             continue;
         record.sources.push_back(source->GetTransformAccess());
@@ -73,51 +92,74 @@ ConstraintJobRecord BeginRecord(IConstraint& constraint, ConstraintJobKind kind,
         record.sourceTranslationOffsets.push_back(hasTranslation ? (*translationOffsets)[i] : kZero);
         record.sourceRotationOffsets.push_back(hasRotation ? (*rotationOffsets)[i] : kZero);
     }
+}
+
+// A fresh record of the set-up.
+template <class C> ConstraintJobRecord NewRecord(C& constraint, void (*setup)(C&, ConstraintJobRecord&))
+{
+    ConstraintJobRecord record;
+    setup(constraint, record);
     return record;
 }
 } // namespace constraintjob
 
-ConstraintJobRecord SetupPositionConstraintJob(PositionConstraint& constraint)
+void SetupPositionConstraintJob(PositionConstraint& constraint, ConstraintJobRecord& record)
 {
-    ConstraintJobRecord record = constraintjob::BeginRecord(constraint, kConstraintJobPosition);
+    constraintjob::BeginRecord(record, constraint, kConstraintJobPosition);
     record.translationAtRest = constraint.GetTranslationAtRest();
     record.translationOffset = constraint.GetTranslationOffset();
     record.translationAxes = constraint.GetTranslationAxes();
-    return record;
+}
+
+ConstraintJobRecord SetupPositionConstraintJob(PositionConstraint& constraint)
+{
+    return constraintjob::NewRecord(constraint, &SetupPositionConstraintJob);
+}
+
+void SetupRotationConstraintJob(RotationConstraint& constraint, ConstraintJobRecord& record)
+{
+    constraintjob::BeginRecord(record, constraint, kConstraintJobRotation);
+    record.rotationAtRest = constraint.GetRotationAtRest();
+    record.rotationOffset = constraint.GetRotationOffset();
+    record.rotationAxes = constraint.GetRotationAxes();
 }
 
 ConstraintJobRecord SetupRotationConstraintJob(RotationConstraint& constraint)
 {
-    ConstraintJobRecord record = constraintjob::BeginRecord(constraint, kConstraintJobRotation);
-    record.rotationAtRest = constraint.GetRotationAtRest();
-    record.rotationOffset = constraint.GetRotationOffset();
-    record.rotationAxes = constraint.GetRotationAxes();
-    return record;
+    return constraintjob::NewRecord(constraint, &SetupRotationConstraintJob);
+}
+
+void SetupScaleConstraintJob(ScaleConstraint& constraint, ConstraintJobRecord& record)
+{
+    constraintjob::BeginRecord(record, constraint, kConstraintJobScale);
+    record.scaleAtRest = constraint.GetScaleAtRest();
+    record.scaleOffset = constraint.GetScaleOffset();
+    record.scaleAxes = constraint.GetScalingAxes();
 }
 
 ConstraintJobRecord SetupScaleConstraintJob(ScaleConstraint& constraint)
 {
-    ConstraintJobRecord record = constraintjob::BeginRecord(constraint, kConstraintJobScale);
-    record.scaleAtRest = constraint.GetScaleAtRest();
-    record.scaleOffset = constraint.GetScaleOffset();
-    record.scaleAxes = constraint.GetScalingAxes();
-    return record;
+    return constraintjob::NewRecord(constraint, &SetupScaleConstraintJob);
 }
 
-ConstraintJobRecord SetupParentConstraintJob(ParentConstraint& constraint)
+void SetupParentConstraintJob(ParentConstraint& constraint, ConstraintJobRecord& record)
 {
-    ConstraintJobRecord record = constraintjob::BeginRecord(
-        constraint, kConstraintJobParent, &constraint.GetTranslationOffsets(), &constraint.GetRotationOffsets());
+    constraintjob::BeginRecord(record, constraint, kConstraintJobParent, &constraint.GetTranslationOffsets(),
+                               &constraint.GetRotationOffsets());
     record.translationAtRest = constraint.GetTranslationAtRest();
     record.rotationAtRest = constraint.GetRotationAtRest();
     record.translationAxes = constraint.GetTranslationAxes();
     record.rotationAxes = constraint.GetRotationAxes();
-    return record;
 }
 
-ConstraintJobRecord SetupAimConstraintJob(AimConstraint& constraint)
+ConstraintJobRecord SetupParentConstraintJob(ParentConstraint& constraint)
 {
-    ConstraintJobRecord record = constraintjob::BeginRecord(constraint, kConstraintJobAim);
+    return constraintjob::NewRecord(constraint, &SetupParentConstraintJob);
+}
+
+void SetupAimConstraintJob(AimConstraint& constraint, ConstraintJobRecord& record)
+{
+    constraintjob::BeginRecord(record, constraint, kConstraintJobAim);
     record.rotationAtRest = constraint.GetRotationAtRest();
     record.rotationOffset = constraint.GetRotationOffset();
     record.rotationAxes = constraint.GetRotationAxes();
@@ -126,12 +168,16 @@ ConstraintJobRecord SetupAimConstraintJob(AimConstraint& constraint)
     record.worldUpVector = constraint.GetWorldUpVector();
     record.worldUpObject = constraintjob::AccessOf(constraint.GetWorldUpObject());
     record.upReference = constraint.GetUpType();
-    return record;
 }
 
-ConstraintJobRecord SetupLookAtConstraintJob(LookAtConstraint& constraint)
+ConstraintJobRecord SetupAimConstraintJob(AimConstraint& constraint)
 {
-    ConstraintJobRecord record = constraintjob::BeginRecord(constraint, kConstraintJobAim);
+    return constraintjob::NewRecord(constraint, &SetupAimConstraintJob);
+}
+
+void SetupLookAtConstraintJob(LookAtConstraint& constraint, ConstraintJobRecord& record)
+{
+    constraintjob::BeginRecord(record, constraint, kConstraintJobAim);
     // A look-at blends by its weight as stored.
     record.weight = constraint.GetWeight();
     record.rotationAtRest = constraint.GetRotationAtRest();
@@ -141,7 +187,11 @@ ConstraintJobRecord SetupLookAtConstraintJob(LookAtConstraint& constraint)
     record.upVector = constraint.GetRolledUpVector();
     record.worldUpObject = constraintjob::AccessOf(constraint.GetWorldUpObject());
     record.upReference = constraint.GetUseUpObject() ? kUpTowardUpObject : kUpFixedWorldY;
-    return record;
+}
+
+ConstraintJobRecord SetupLookAtConstraintJob(LookAtConstraint& constraint)
+{
+    return constraintjob::NewRecord(constraint, &SetupLookAtConstraintJob);
 }
 
 // Fast base-2 functions --------------------------------------------------------------------------------------
@@ -311,8 +361,7 @@ Quaternionf MatrixToQuaternionFourBranch(const Matrix3x3f& m)
 
 // Incremental blend of the rotations whose normalised weight reaches 1e-6: the first counts fully, each
 // later one pulls by its weight.
-template <class RotationOf>
-Quaternionf BlendSourceRotations(const dynamic_array<float>& weights, size_t count, RotationOf rotationOf)
+template <class RotationOf> Quaternionf BlendSourceRotations(const float* weights, size_t count, RotationOf rotationOf)
 {
     Quaternionf q = Quaternionf::identity();
     bool first = true;
@@ -352,7 +401,7 @@ struct RecordContext
     uint32_t index;
     int32_t parent;
     const TransformTRS& current;
-    const dynamic_array<float>& weights;
+    const float* weights;
     size_t count;
     float rawSum;
 };
@@ -535,10 +584,18 @@ int32_t EvaluateRecord(const ConstraintJobRecord& r, ConstraintJobResult& out)
     if (count == 0 || sum == 0.0f)
         return EvaluateAtRest(r, out);
 
-    dynamic_array<float> weights(count, 0.0f, kMemTempJobAlloc);
-    if (!std::isnan(sum))
-        for (size_t i = 0; i < count; ++i)
-            weights[i] = r.sourceWeights[i] / sum;
+    // Few sources have their weights on the stack.
+    constexpr size_t kStackWeights = 16;
+    float stackWeights[kStackWeights];
+    dynamic_array<float> heapWeights(kMemTempJobAlloc);
+    float* weights = stackWeights;
+    if (count > kStackWeights)
+    {
+        heapWeights.resize_uninitialized(count);
+        weights = heapWeights.data();
+    }
+    for (size_t i = 0; i < count; ++i)
+        weights[i] = std::isnan(sum) ? 0.0f : r.sourceWeights[i] / sum;
 
     const TransformHierarchy& h = *r.target.hierarchy;
     const RecordContext c{

@@ -52,7 +52,10 @@ enum : int32_t
 
 struct ConstraintJobRecord
 {
-    ConstraintJobRecord();
+    // The source arrays take the label: a record kept from frame to frame holds them longer than a frame.
+    explicit ConstraintJobRecord(MemLabelId label = kMemTempJobAlloc);
+    // Every value as a new record has it, the source arrays emptied and their room kept.
+    void Reset();
 
     ConstraintJobKind kind;
     Vector3f translationAtRest;
@@ -102,6 +105,13 @@ ConstraintJobRecord SetupScaleConstraintJob(ScaleConstraint& constraint);
 ConstraintJobRecord SetupParentConstraintJob(ParentConstraint& constraint);
 ConstraintJobRecord SetupAimConstraintJob(AimConstraint& constraint);
 ConstraintJobRecord SetupLookAtConstraintJob(LookAtConstraint& constraint);
+// The same set-ups into a record that may be reused: it is reset first and keeps the room of its arrays.
+void SetupPositionConstraintJob(PositionConstraint& constraint, ConstraintJobRecord& record);
+void SetupRotationConstraintJob(RotationConstraint& constraint, ConstraintJobRecord& record);
+void SetupScaleConstraintJob(ScaleConstraint& constraint, ConstraintJobRecord& record);
+void SetupParentConstraintJob(ParentConstraint& constraint, ConstraintJobRecord& record);
+void SetupAimConstraintJob(AimConstraint& constraint, ConstraintJobRecord& record);
+void SetupLookAtConstraintJob(LookAtConstraint& constraint, ConstraintJobRecord& record);
 
 // Evaluates the records of one range in index order.
 void EvaluateConstraintsJob(ConstraintJobData* data, unsigned rangeIndex);

@@ -8,7 +8,6 @@
 #include "Modules/Animation/Constraints/RotationConstraint.h"
 #include "Modules/Animation/Constraints/ScaleConstraint.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Math/Simd/SimdMath.h"
@@ -35,8 +34,6 @@ struct ConstraintWorkItem
     int32_t depth;
     IConstraint* constraint;
 };
-
-typedef core::hash_set<IConstraint*> ConstraintSet;
 
 // The component's class derives from IConstraint, it is active and has sources; its enabled flag does not count.
 IConstraint* AsEvaluable(Object* object)
@@ -66,25 +63,33 @@ int32_t CountBelow(const Transform& transform)
 }
 
 // Every constraint on the game object of a resolving source of `constraint` or on an ancestor of it, and
-// theirs in turn; each constraint enters the set once, so its sources are followed once.
-void GatherDependencies(IConstraint& constraint, ConstraintSet& dependencies, dynamic_array<IConstraint*>& pending)
+// theirs in turn; each constraint enters the list once (the mark tells it is in), so its sources are
+// followed once.
+void GatherDependencies(IConstraint& constraint, uint64_t mark, dynamic_array<IConstraint*>& dependencies,
+                        dynamic_array<IConstraint*>& pending)
 {
+    dependencies.clear();
     pending.clear();
     pending.push_back(&constraint);
     while (!pending.empty())
     {
         IConstraint* c = pending.back();
         pending.pop_back();
-        for (const ConstraintSource& source : c->GetSources())
-            for (Transform* t = source.sourceTransform; t != nullptr; t = t->GetParent())
+        const dynamic_array<ConstraintSource>& sources = c->GetSources();
+        for (size_t s = 0; s < sources.size(); ++s)
+            for (Transform* t = c->ResolveSourceTransform(sources[s], s); t != nullptr; t = t->GetParent())
             {
                 GameObject* go = t->GetGameObjectPtr();
                 if (go == nullptr || !go->IsActive())
                     continue;
                 for (const ComponentPair& pair : go->GetComponentContainer())
-                    if (IConstraint* found = AsEvaluable(pair.component))
-                        if (dependencies.insert(found).second)
-                            pending.push_back(found);
+                    if (IConstraint* found = AsEvaluable(pair.component);
+                        found != nullptr && found->m_GatherMark != mark)
+                    {
+                        found->m_GatherMark = mark;
+                        dependencies.push_back(found);
+                        pending.push_back(found);
+                    }
             }
     }
 }
@@ -100,20 +105,20 @@ bool Differs(const Quaternionf& a, const Quaternionf& b)
 }
 
 // Tested in this order; each class matches one kind.
-bool SetupRecord(IConstraint& c, dynamic_array<ConstraintJobRecord, 16>& records)
+bool SetupRecord(IConstraint& c, ConstraintJobRecord& record)
 {
     if (c.Is<PositionConstraint>())
-        records.push_back(SetupPositionConstraintJob(static_cast<PositionConstraint&>(c)));
+        SetupPositionConstraintJob(static_cast<PositionConstraint&>(c), record);
     else if (c.Is<RotationConstraint>())
-        records.push_back(SetupRotationConstraintJob(static_cast<RotationConstraint&>(c)));
+        SetupRotationConstraintJob(static_cast<RotationConstraint&>(c), record);
     else if (c.Is<ScaleConstraint>())
-        records.push_back(SetupScaleConstraintJob(static_cast<ScaleConstraint&>(c)));
+        SetupScaleConstraintJob(static_cast<ScaleConstraint&>(c), record);
     else if (c.Is<AimConstraint>())
-        records.push_back(SetupAimConstraintJob(static_cast<AimConstraint&>(c)));
+        SetupAimConstraintJob(static_cast<AimConstraint&>(c), record);
     else if (c.Is<ParentConstraint>())
-        records.push_back(SetupParentConstraintJob(static_cast<ParentConstraint&>(c)));
+        SetupParentConstraintJob(static_cast<ParentConstraint&>(c), record);
     else if (c.Is<LookAtConstraint>())
-        records.push_back(SetupLookAtConstraintJob(static_cast<LookAtConstraint&>(c)));
+        SetupLookAtConstraintJob(static_cast<LookAtConstraint&>(c), record);
     else
         return false;
     return true;
@@ -198,11 +203,34 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
         return;
     const size_t count = items.size();
 
-    // On one game object the constraint linked last gets 1 and the one linked first the highest number.
+    // The constraints collected in this pass carry their items.
+    const uint64_t pass = ++m_OrderPass;
+    for (size_t i = 0; i < count; ++i)
     {
-        core::hash_map<GameObject*, int32_t> counters(kMemTempAlloc);
-        for (size_t i = count; i-- > 0;)
-            items[i].depth = ++counters[items[i].constraint->GetGameObjectPtr()];
+        items[i].constraint->m_OrderPass = pass;
+        items[i].constraint->m_OrderItem = int32_t(i);
+    }
+
+    // On one game object the constraint linked last gets 1 and the one linked first the highest number: one
+    // more than the collected constraints of its game object linked after it (those without one count as
+    // one game object).
+    int32_t withoutGameObject = 0;
+    for (size_t i = count; i-- > 0;)
+    {
+        GameObject* go = items[i].constraint->GetGameObjectPtr();
+        if (go == nullptr)
+        {
+            items[i].depth = ++withoutGameObject;
+            continue;
+        }
+        int32_t depth = 1;
+        for (const ComponentPair& pair : go->GetComponentContainer())
+            if (pair.component != nullptr && pair.component->Is<IConstraint>())
+            {
+                const IConstraint& other = *static_cast<const IConstraint*>(pair.component);
+                depth += other.m_OrderPass == pass && size_t(other.m_OrderItem) > i ? 1 : 0;
+            }
+        items[i].depth = depth;
     }
 
     // Below a constraint's game object: one level per constraint further down.
@@ -218,22 +246,14 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
     }
 
     // Whatever a constraint depends on runs earlier: it gains the dependent's depth as it stood above.
-    core::hash_map<IConstraint*, size_t> itemOf(kMemTempAlloc);
-    itemOf.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        itemOf.insert(items[i].constraint, i);
-    constraintmanager::ConstraintSet dependencies(kMemTempAlloc);
+    dynamic_array<IConstraint*> dependencies(kMemTempAlloc);
     dynamic_array<IConstraint*> pending(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
     {
-        dependencies.clear();
-        constraintmanager::GatherDependencies(*items[i].constraint, dependencies, pending);
+        constraintmanager::GatherDependencies(*items[i].constraint, ++m_GatherMark, dependencies, pending);
         for (IConstraint* c : dependencies)
-        {
-            auto found = itemOf.find(c);
-            if (found != itemOf.end())
-                items[found->second].depth += snapshot[i];
-        }
+            if (c->m_OrderPass == pass)
+                items[size_t(c->m_OrderItem)].depth += snapshot[i];
     }
 
     std::sort(items.begin(), items.end(),
@@ -254,20 +274,25 @@ void ConstraintManager::Update()
     CollectBatches(batches);
     for (const ConstraintBatch& batch : batches)
     {
-        dynamic_array<ConstraintJobRecord, 16> records(kMemDynamicArray);
-        records.reserve(batch.constraints.size());
+        // Records are set up in place: each keeps the room of its source arrays from the frames before.
+        size_t count = 0;
         for (IConstraint* constraint : batch.constraints)
-            constraintmanager::SetupRecord(*constraint, records);
-        dynamic_array<ConstraintJobResult> results(kMemDynamicArray);
-        results.resize_initialized(records.size(), ConstraintJobResult());
-        dynamic_array<int32_t> written(kMemDynamicArray);
-        written.resize_initialized(records.size(), 0);
-        if (records.empty())
+        {
+            if (count == m_Records.size())
+                m_Records.emplace_back(kMemAnimation);
+            if (constraintmanager::SetupRecord(*constraint, m_Records[count]))
+                ++count;
+        }
+        if (count == 0)
             continue;
+        m_Results.resize_uninitialized(count);
+        std::fill(m_Results.begin(), m_Results.end(), ConstraintJobResult());
+        m_Written.resize_uninitialized(count);
+        std::fill(m_Written.begin(), m_Written.end(), 0);
 
         JobRange ranges[kMaxJobRanges];
-        const int rangeCount = ConfigureJobRanges(ranges, records.size(), 1);
-        ConstraintJobData data{ranges, records.data(), results.data(), written.data()};
+        const int rangeCount = ConfigureJobRanges(ranges, count, 1);
+        ConstraintJobData data{ranges, m_Records.data(), m_Results.data(), m_Written.data()};
         if (JobQueueExists())
         {
             ScheduleJobForEach(m_Fence, &constraintmanager::EvaluateRange, &data, unsigned(rangeCount), nullptr,
@@ -282,7 +307,7 @@ void ConstraintManager::Update()
             for (int r = 0; r < rangeCount; ++r)
                 EvaluateConstraintsJob(&data, unsigned(r));
         }
-        for (size_t r = 0; r < records.size(); ++r)
-            WriteConstraintResult(records[r], results[r], written[r]);
+        for (size_t r = 0; r < count; ++r)
+            WriteConstraintResult(m_Records[r], m_Results[r], m_Written[r]);
     }
 }

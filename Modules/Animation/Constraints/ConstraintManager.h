@@ -5,6 +5,7 @@
 // its sources or one of its game object's ancestors, and evaluates them batch by batch on the job system,
 // writing each batch's results into the targets' local values before the next batch reads them.
 
+#include "Modules/Animation/Constraints/ConstraintJob.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -12,8 +13,6 @@
 #include <cstdint>
 
 class IConstraint;
-struct ConstraintJobRecord;
-struct ConstraintJobResult;
 
 // Constraints of one depth, evaluated together: none depends on another through sources or ancestry.
 struct ConstraintBatch
@@ -37,6 +36,14 @@ public:
 
 private:
     JobFence m_Fence;
+    // Kept from frame to frame for their room: the records of the batch being evaluated (the first
+    // m_RecordCount in use), its results and written components.
+    dynamic_array<ConstraintJobRecord, 16> m_Records{kMemAnimation};
+    dynamic_array<ConstraintJobResult> m_Results{kMemAnimation};
+    dynamic_array<int32_t> m_Written{kMemAnimation};
+    // Counters of the marks the ordering leaves on the constraints.
+    uint64_t m_OrderPass = 0;
+    uint64_t m_GatherMark = 0;
 };
 
 // Writes one evaluated record into its target's local values (the rotation normalised) and marks what

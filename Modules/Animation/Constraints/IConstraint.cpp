@@ -3,6 +3,7 @@
 #include "Modules/Animation/Constraints/ConstraintManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/ObjectRegistryRemovals.h"
 #include "Runtime/Math/Simd/QuaternionToEulerSimd.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -17,7 +18,7 @@ ZORVA_INSTANTIATE_TRANSFER(IConstraint)
 
 IConstraint::IConstraint(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ManagerNode(this), m_Sources(kMemDynamicArray), m_Weight(1.0f),
-      m_IsContraintActive(false), m_TransientFlag(false)
+      m_IsContraintActive(false), m_TransientFlag(false), m_ResolvedSources(kMemAnimation)
 {
 }
 
@@ -39,6 +40,25 @@ void IConstraint::CheckConsistency()
         m_Weight = 0.0f;
     else if (m_Weight > 1.0f)
         m_Weight = 1.0f;
+}
+
+Transform* IConstraint::ResolveSourceTransform(const ConstraintSource& source, size_t index)
+{
+    const uint64_t removals = GetObjectRegistryRemovalCount();
+    if (removals != m_ResolvedRemovals)
+    {
+        m_ResolvedSources.clear();
+        m_ResolvedRemovals = removals;
+    }
+    const InstanceID id = source.sourceTransform.GetInstanceID();
+    // Only a found transform is kept: an ID that named nothing may name an object registered since.
+    if (index < m_ResolvedSources.size() && m_ResolvedSources[index].id == id && m_ResolvedSources[index].transform)
+        return m_ResolvedSources[index].transform;
+    Transform* transform = source.sourceTransform;
+    if (index >= m_ResolvedSources.size())
+        m_ResolvedSources.resize_initialized(index + 1, ResolvedSource{kInstanceIDNone, nullptr});
+    m_ResolvedSources[index] = ResolvedSource{id, transform};
+    return transform;
 }
 
 void IConstraint::ResetShared()

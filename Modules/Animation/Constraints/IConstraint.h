@@ -73,6 +73,16 @@ public:
 
     BehaviourListNode& GetManagerNode() { return m_ManagerNode; }
 
+    // The source's transform, as its reference gives it; the one found last for the same ID stands while the
+    // object registry removed nothing since (main thread only).
+    Transform* ResolveSourceTransform(const ConstraintSource& source, size_t index);
+
+    // The manager's marks while it orders the constraints (main thread only): the pass in which the
+    // constraint was last collected and its item then, and the last dependency gathering that met it.
+    uint64_t m_OrderPass = 0;
+    int32_t m_OrderItem = -1;
+    uint64_t m_GatherMark = 0;
+
     // Local Euler angles in degrees, in the engine's rotation order.
     static Vector3f EulerDegrees(const Quaternionf& rotation);
 
@@ -104,4 +114,12 @@ private:
     bool m_IsContraintActive;
     // Kept in memory only: never transferred and read by nothing here.
     bool m_TransientFlag;
+    // The transforms the sources' references last gave, by source, and the registry's removals then.
+    struct ResolvedSource
+    {
+        InstanceID id;
+        Transform* transform;
+    };
+    dynamic_array<ResolvedSource> m_ResolvedSources;
+    uint64_t m_ResolvedRemovals = ~uint64_t(0);
 };

@@ -33,7 +33,7 @@ struct ClipStateInfo
 void FillClipValueIndexMap(const AnimationSetClip& clip, const kestrane::ValueArray& counts,
                            kestrane::ClipValueIndexMap& map);
 
-class AnimationClipPlayable : public AnimationPlayable
+class AnimationClipPlayable final : public AnimationPlayable
 {
 public:
     // The bind-time blocks.

@@ -95,6 +95,7 @@ void FillEventFiring(const ClipEventSpan& span, AnimationEventFiring& firing)
 
 AnimationPlayable::AnimationPlayable(bool passThrough) : Playable(kPlayableDataAnimation), m_Allocator(kMemAnimation)
 {
+    m_Flags |= kPlayableAnimation;
     if (passThrough)
         m_Flags |= kPlayablePassthrough;
 }
@@ -135,6 +136,9 @@ bool AnimationPlayable::ConnectInput(Playable* source, int index, int sourcePort
 {
     const bool connected = Playable::ConnectInput(source, index, sourcePort);
     m_TopologyChanged = 1;
+    // A refused connection marks this playable all the same: the graph's topology counts as changed.
+    if (!connected && GetGraph() != nullptr)
+        GetGraph()->MarkTopologyChanged();
     return connected;
 }
 
@@ -237,7 +241,7 @@ AnimationPlayable* ResolveInput(const Playable& playable, int index)
         if (entry.source == nullptr)
             return nullptr;
         if (!animationplayable::PassesThrough(*entry.source))
-            return dynamic_cast<AnimationPlayable*>(entry.source);
+            return AsAnimationPlayable(entry.source);
         current = entry.source;
         index = entry.sourcePort;
     }
@@ -263,7 +267,7 @@ Playable* FindTopOfChain(Playable& playable, int mode)
 void RequestRebind(AnimationPlayable& playable)
 {
     playable.m_NeedsRebind = 1;
-    AnimationPlayable* top = dynamic_cast<AnimationPlayable*>(FindTopOfChain(playable, 0));
+    AnimationPlayable* top = AsAnimationPlayable(FindTopOfChain(playable, 0));
     if (top != nullptr && top != &playable)
         top->m_SubtreeNeedsRebind = 1;
 }

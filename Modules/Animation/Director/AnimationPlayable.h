@@ -11,6 +11,8 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 class AnimationClip;
 struct AnimationSet;
@@ -155,6 +157,22 @@ public:
     // What the playable was created as (3 clip playables, 7 those a controller makes); nothing reads it.
     uint32_t m_KindWord = 0;
 };
+
+// The playable as an animation playable; null for any other.
+inline AnimationPlayable* AsAnimationPlayable(Playable* playable)
+{
+    return playable != nullptr && (playable->m_Flags & kPlayableAnimation) != 0
+               ? static_cast<AnimationPlayable*>(playable)
+               : nullptr;
+}
+
+// The playable as the animation playable class T, which no class derives from; null for any other.
+template <class T> T* AnimationPlayableAs(Playable* playable)
+{
+    static_assert(std::is_final_v<T>, "an exact type test needs a class without subclasses");
+    AnimationPlayable* animation = AsAnimationPlayable(playable);
+    return animation != nullptr && typeid(*animation) == typeid(T) ? static_cast<T*>(animation) : nullptr;
+}
 
 // The animation playable feeding input index, pass-through playables stepped over (each hop by the port
 // recorded in the connection); null when the chain ends in an empty slot or beyond an input count.

@@ -7,6 +7,17 @@
 
 #include <algorithm>
 
+bool AnimationPlayableOutput::SourceTopologyChanged(AnimationPlayable& source)
+{
+    const PlayableGraph* graph = GetGraph();
+    if (graph != nullptr && m_UnchangedSource == &source && m_UnchangedTopology == graph->GetTopologyVersion())
+        return false;
+    const bool changed = TreeTopologyChanged(source);
+    m_UnchangedSource = changed || graph == nullptr ? nullptr : &source;
+    m_UnchangedTopology = graph != nullptr ? graph->GetTopologyVersion() : 0;
+    return changed;
+}
+
 namespace
 {
 namespace animationoutput
@@ -112,7 +123,7 @@ AnimationPlayable* AnimationPlayableOutput::ResolveSource()
         current = entry.source;
         port = entry.sourcePort;
     }
-    m_ResolvedSource = dynamic_cast<AnimationPlayable*>(current);
+    m_ResolvedSource = AsAnimationPlayable(current);
     return m_ResolvedSource;
 }
 

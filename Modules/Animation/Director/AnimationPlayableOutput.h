@@ -59,6 +59,9 @@ public:
     void EvaluateNow();
     AnimationPlayable* GetResolvedSource() const { return m_ResolvedSource; }
     AnimationPlayable* ResolveSource();
+    // Whether any playable of the source's tree changed its connections: the tree is walked again only
+    // after the graph's topology changed since the last walk that found none.
+    bool SourceTopologyChanged(AnimationPlayable& source);
 
     static void RunFirstPasses(const dynamic_array<PlayableOutput*>& outputs);
     static void RunSecondPasses(const dynamic_array<PlayableOutput*>& outputs);
@@ -69,6 +72,9 @@ private:
     core::string m_Name;
     AnimationOutputTarget* m_Target = nullptr;
     AnimationPlayable* m_ResolvedSource = nullptr;
+    // The source and graph topology of the last tree walk that found no change.
+    AnimationPlayable* m_UnchangedSource = nullptr;
+    uint32_t m_UnchangedTopology = 0;
 };
 
 // The graph's creation of an animation output: no target, no resolved source.

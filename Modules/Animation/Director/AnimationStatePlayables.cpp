@@ -25,13 +25,14 @@ AnimationBlendTreePlayable* AnimationBlendTreePlayable::Create(PlayableGraph& gr
 
 AnimationClipPlayable* AnimationBlendTreePlayable::GetClipInput(int index) const
 {
-    return index >= 0 && index < ClipInputCount() ? dynamic_cast<AnimationClipPlayable*>(GetInput(index).source)
+    return index >= 0 && index < ClipInputCount() ? AnimationPlayableAs<AnimationClipPlayable>(GetInput(index).source)
                                                   : nullptr;
 }
 
 AnimationPosePlayable* AnimationBlendTreePlayable::GetPoseInput() const
 {
-    return GetInputCount() > 0 ? dynamic_cast<AnimationPosePlayable*>(GetInput(GetInputCount() - 1).source) : nullptr;
+    return GetInputCount() > 0 ? AnimationPlayableAs<AnimationPosePlayable>(GetInput(GetInputCount() - 1).source)
+                               : nullptr;
 }
 
 void AnimationBlendTreePlayable::SetState(const kestrane::BlendTreeConstant* tree, const kestrane::StateConstant* state,
@@ -249,7 +250,7 @@ AnimationStateMachineMixerPlayable* AnimationStateMachineMixerPlayable::Create(P
 
 AnimationPlayable* AnimationStateMachineMixerPlayable::GetSlot(int index) const
 {
-    return index >= 0 && index < GetInputCount() ? dynamic_cast<AnimationPlayable*>(GetInput(index).source) : nullptr;
+    return index >= 0 && index < GetInputCount() ? AsAnimationPlayable(GetInput(index).source) : nullptr;
 }
 
 void AnimationStateMachineMixerPlayable::Reconnect(AnimationPlayable* source, int index)
@@ -262,7 +263,7 @@ void AnimationStateMachineMixerPlayable::StartInterruption(bool ikOnFeet, bool n
 {
     AnimationPlayable* current = GetSlot(0);
     AnimationPlayable* pose = GetSlot(m_Mode);
-    if (AnimationPosePlayable* posePlayable = dynamic_cast<AnimationPosePlayable*>(pose))
+    if (AnimationPosePlayable* posePlayable = AnimationPlayableAs<AnimationPosePlayable>(pose))
         posePlayable->m_IKOnFeet = ikOnFeet;
     m_NoCurrentMotion = noCurrentMotion ? 1 : 0;
     DisconnectInput(0);
@@ -283,7 +284,7 @@ void AnimationStateMachineMixerPlayable::EndTransition()
         DisconnectInput(1);
         Reconnect(next, 0);
         Reconnect(current, 1);
-        if (AnimationBlendTreePlayable* former = dynamic_cast<AnimationBlendTreePlayable*>(current))
+        if (AnimationBlendTreePlayable* former = AnimationPlayableAs<AnimationBlendTreePlayable>(current))
             for (int i = 0; i < former->ClipInputCount(); ++i)
             {
                 former->SetInputWeight(i, 0.0f);
@@ -302,7 +303,7 @@ void AnimationStateMachineMixerPlayable::EndTransition()
         Reconnect(next, 0);
         Reconnect(parked, 1);
         Reconnect(pose, 2);
-        if (AnimationPosePlayable* posePlayable = dynamic_cast<AnimationPosePlayable*>(pose))
+        if (AnimationPosePlayable* posePlayable = AnimationPlayableAs<AnimationPosePlayable>(pose))
             posePlayable->m_IKOnFeet = 0;
         m_Mode = kNormal;
     }
@@ -321,7 +322,7 @@ void AnimationStateMachineMixerPlayable::SyncToRecordedTransition(bool inTransit
 AnimationBlendTreePlayable* PlayableStateMachineMixers::Tree(uint32_t motionSet, kestrane::StateSlot slot) const
 {
     AnimationStateMachineMixerPlayable* mixer = Mixer(motionSet);
-    return mixer != nullptr ? dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetSlot((int)slot)) : nullptr;
+    return mixer != nullptr ? AnimationPlayableAs<AnimationBlendTreePlayable>(mixer->GetSlot((int)slot)) : nullptr;
 }
 
 void PlayableStateMachineMixers::SetSlotWeight(uint32_t motionSet, kestrane::StateSlot slot, float weight)
@@ -404,7 +405,7 @@ void PlayableStateMachineMixers::MarkFrozen(uint32_t motionSet)
     AnimationStateMachineMixerPlayable* mixer = Mixer(motionSet);
     if (mixer == nullptr)
         return;
-    if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(mixer->GetSlot(0)))
+    if (AnimationPosePlayable* pose = AnimationPlayableAs<AnimationPosePlayable>(mixer->GetSlot(0)))
         pose->m_CapturePending = 1;
 }
 

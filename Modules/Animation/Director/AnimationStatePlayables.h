@@ -20,7 +20,7 @@ struct BlendTreeConstant;
 struct StateConstant;
 } // namespace kestrane
 
-class AnimationBlendTreePlayable : public AnimationMixerPlayable
+class AnimationBlendTreePlayable final : public AnimationMixerPlayable
 {
 public:
     AnimationBlendTreePlayable() = default;
@@ -58,7 +58,7 @@ private:
     dynamic_array<int32_t> m_InputClipIDs{kMemAnimation};
 };
 
-class AnimationPosePlayable : public AnimationPlayable
+class AnimationPosePlayable final : public AnimationPlayable
 {
 public:
     AnimationPosePlayable() = default;
@@ -81,7 +81,7 @@ private:
     EvalOutput* m_Pose = nullptr;
 };
 
-class AnimationStateMachineMixerPlayable : public AnimationMixerPlayable
+class AnimationStateMachineMixerPlayable final : public AnimationMixerPlayable
 {
 public:
     enum Mode : int32_t

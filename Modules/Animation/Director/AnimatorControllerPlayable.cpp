@@ -59,7 +59,7 @@ void MarkControllerMade(AnimationPlayable& playable)
 {
     playable.m_KindWord = kControllerMadeKind;
     for (int i = 0; i < playable.GetInputCount(); ++i)
-        if (AnimationPlayable* input = dynamic_cast<AnimationPlayable*>(playable.GetInput(i).source))
+        if (AnimationPlayable* input = AsAnimationPlayable(playable.GetInput(i).source))
             MarkControllerMade(*input);
 }
 
@@ -308,7 +308,7 @@ void AnimatorControllerPlayable::PrepareFrame(const PlayableTraverseData& data)
     if (m_Memory.memory->m_UpdateStage == 0 && data.deltaTime != 0.0)
         m_Memory.memory->m_UpdateStage = 1;
     UpdateGraph((float)data.deltaTime);
-    if (AnimationPlayable* top = dynamic_cast<AnimationPlayable*>(FindTopOfChain(*this, 0)))
+    if (AnimationPlayable* top = AsAnimationPlayable(FindTopOfChain(*this, 0)))
     {
         if (m_NeedsRebind || !m_Bound || m_SubtreeNeedsRebind)
             top->m_SubtreeNeedsRebind = 1;
@@ -623,7 +623,8 @@ int AnimatorControllerPlayable::GetClipCount(int layer, bool current) const
     AnimationStateMachineMixerPlayable* mixer = GetStateMachineMixer(layer);
     if (mixer == nullptr || mixer->GetMode() == AnimationStateMachineMixerPlayable::kInterrupted)
         return 0;
-    const AnimationBlendTreePlayable* tree = dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetSlot(current ? 0 : 1));
+    const AnimationBlendTreePlayable* tree =
+        AnimationPlayableAs<AnimationBlendTreePlayable>(mixer->GetSlot(current ? 0 : 1));
     return tree != nullptr && tree->ClipInputCount() > 0 ? (int)tree->CountWeightedClips() : 0;
 }
 
@@ -641,7 +642,7 @@ bool AnimatorControllerPlayable::GetAnimatorClipInfo(int layer, bool current, dy
     if (current && machine->m_InInterruptedTransition)
         slot = 1;
     const float share = slot == 0 ? currentShare : 1.0f - currentShare;
-    const AnimationBlendTreePlayable* tree = dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetSlot(slot));
+    const AnimationBlendTreePlayable* tree = AnimationPlayableAs<AnimationBlendTreePlayable>(mixer->GetSlot(slot));
     for (int n = 0; tree != nullptr && n < tree->ClipInputCount(); ++n)
     {
         const float weight = tree->GetInputWeight(n);
@@ -661,7 +662,8 @@ void AnimatorControllerPlayable::RefreshClips()
     for (uint32_t i = 0; i < m_Memory.constant->m_LayerCount; ++i)
         if (AnimationStateMachineMixerPlayable* mixer = GetStateMachineMixer((int)i))
             for (int slot = 0; slot < 2; ++slot)
-                if (AnimationBlendTreePlayable* tree = dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetSlot(slot)))
+                if (AnimationBlendTreePlayable* tree =
+                        AnimationPlayableAs<AnimationBlendTreePlayable>(mixer->GetSlot(slot)))
                     tree->RefreshClips(m_Clips.data(), (uint32_t)m_Clips.size());
 }
 
@@ -900,7 +902,7 @@ void AnimatorControllerPlayable::CollectClipEvents(dynamic_array<ClipEventSpan>&
         {
             if (slot == 0 && mixer->GetMode() == AnimationStateMachineMixerPlayable::kInterrupted)
                 continue;
-            AnimationBlendTreePlayable* tree = dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetSlot(slot));
+            AnimationBlendTreePlayable* tree = AnimationPlayableAs<AnimationBlendTreePlayable>(mixer->GetSlot(slot));
             if (tree == nullptr)
                 continue;
             const float d = mixer->GetInputWeight(slot);

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopSystems.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -324,6 +325,105 @@ TEST_F(LegacyAnimationTest, AChangedClipRebindsItsStatesAndADestroyedOneLeavesTh
     EXPECT_EQ(1u, animation.GetBoundCurves().size()) << "rebound without the destroyed clip's curves";
     EXPECT_FLOAT_EQ(4.0f, PanelX(animation));
 }
+
+TEST_F(LegacyAnimationTest, ADestroyedTargetDropsTheBindingsAndATargetOutlivesItsDestroyedPlayer)
+{
+    Animation& animation = Player({HoldClip("Move", 3, 2.0f, AnimationState::kWrapLoop)});
+    animation.PlayState(*animation.GetState("Move"), 0);
+    animation.UpdateAnimation(m_Start + 0.1);
+    ASSERT_EQ(1u, animation.GetBoundCurves().size());
+    Transform& root = *animation.GetGameObject().GetTransformPtr();
+    Transform* panel = Transform::FindRelativeTransformWithPath(root, "Panel", false);
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(static_cast<Object*>(panel), animation.GetBoundCurves()[0].targetObject);
+    DestroyGameObject(panel->GetGameObject());
+    animation.UpdateAnimation(m_Start + 0.2);
+    for (const LegacyBoundCurve& bound : animation.GetBoundCurves())
+    {
+        EXPECT_EQ(nullptr, bound.targetObject) << "the gone panel left nothing to bind";
+        EXPECT_EQ(uint32_t(kUnbound), bound.bindType);
+    }
+
+    // A player that goes first leaves its targets nothing to tell it.
+    Animation& second = Player({HoldClip("Slide", 5)});
+    second.PlayState(*second.GetState("Slide"), 0);
+    second.UpdateAnimation(m_Start + 0.1);
+    ASSERT_EQ(1u, second.GetBoundCurves().size());
+    GameObject& window = second.GetGameObject();
+    Transform* kept = Transform::FindRelativeTransformWithPath(*window.GetTransformPtr(), "Panel", false);
+    ASSERT_NE(nullptr, kept);
+    EXPECT_FLOAT_EQ(5.0f, kept->GetLocalPosition().x);
+    DestroyObjectHighLevel(&second);
+    DestroyGameObject(kept->GetGameObject());
+    EXPECT_EQ(nullptr, window.QueryComponent<Animation>());
+}
+
+TEST_F(LegacyAnimationTest, TransformCurvesMarkTheirChangesAsTheLocalSettersDo)
+{
+    TransformChangeDispatch& dispatch = *TransformChangeDispatch::Get();
+    const uint32_t kT = TransformChangeDispatch::KindBit(TransformChangeDispatch::kTranslation);
+    const uint32_t kR = TransformChangeDispatch::KindBit(TransformChangeDispatch::kRotation);
+    const uint32_t kA = TransformChangeDispatch::KindBit(TransformChangeDispatch::kAnimation);
+    TransformChangeSystemHandle own = dispatch.RegisterSystem("own", 1u << TransformChangeDispatch::kOwnValue);
+    TransformChangeSystemHandle t = dispatch.RegisterSystem("t", kT);
+    TransformChangeSystemHandle r = dispatch.RegisterSystem("r", kR);
+    TransformChangeSystemHandle a = dispatch.RegisterSystem("a", kA);
+    const auto changed = [&dispatch](TransformChangeSystemHandle system)
+    {
+        dynamic_array<TransformAccess> accesses(kMemTempAlloc);
+        dispatch.GetChangedTransforms(system, accesses);
+        std::vector<Transform*> out;
+        for (const TransformAccess& access : accesses)
+            out.push_back(access.hierarchy->mainThreadOnlyTransformPointers[access.index]);
+        return out;
+    };
+
+    // The panel's position and rotation move; the panel's child only follows.
+    AnimationClip* clip = HoldClip("Turn", 3, 2.0f, AnimationState::kWrapLoop);
+    AnimationCurveQuat turn;
+    turn.AddKey(KeyframeQuat(0.0f, Quaternionf(0, 0.6f, 0, 0.8f)));
+    turn.AddKey(KeyframeQuat(2.0f, Quaternionf(0, 0.6f, 0, 0.8f)));
+    clip->AddRotationCurve(turn, "Panel");
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (bool physics : {false, true})
+    {
+        SCOPED_TRACE(physics ? "animating physics" : "in the frame");
+        Animation& animation = Player({clip});
+        animation.SetAnimatePhysics(physics);
+        Transform& panel =
+            *Transform::FindRelativeTransformWithPath(*animation.GetGameObject().GetTransformPtr(), "Panel", false);
+        GameObject& leaf = NewGameObject("Leaf");
+        SetParent(leaf, &panel.GetGameObject());
+        for (Transform* transform : {&panel, leaf.GetTransformPtr()})
+        {
+            const TransformAccess access = transform->GetTransformAccess();
+            for (TransformChangeSystemHandle system : {own, t, r, a})
+                dispatch.SetSystemInterested(*access.hierarchy, access.index, system, true);
+        }
+        for (TransformChangeSystemHandle system : {own, t, r, a})
+            changed(system);
+        TransformHierarchy& h = *panel.GetTransformAccess().hierarchy;
+        dispatch.Dequeue(h);
+
+        animation.PlayState(*animation.GetState("Turn"), 0);
+        animation.UpdateAnimation(m_Start + 0.1);
+        EXPECT_FLOAT_EQ(3.0f, PanelX(animation));
+        EXPECT_FLOAT_EQ(0.6f, panel.GetLocalRotation().y);
+        // Before the visits below, which take the block off the queue.
+        EXPECT_GE(h.changeDispatchIndex, 0) << "the sample queues the blocks it wrote";
+        const std::vector<Transform*> self{&panel}, both{&panel, leaf.GetTransformPtr()};
+        EXPECT_EQ(self, changed(own));
+        EXPECT_EQ(both, changed(t));
+        EXPECT_EQ(both, changed(r));
+        EXPECT_EQ(physics ? both : std::vector<Transform*>(), changed(a)) << "the animation kind in physics mode";
+        GameObject* window = &animation.GetGameObject();
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), window));
+        DestroyGameObject(*window);
+    }
+    for (TransformChangeSystemHandle* system : {&own, &t, &r, &a})
+        dispatch.UnregisterSystem(*system);
+}
+
 TEST_F(LegacyAnimationTest, ReferenceCurvesSwapTheSpriteAndTheMaterialAtTheirKeys)
 {
     std::vector<Object*> assets;

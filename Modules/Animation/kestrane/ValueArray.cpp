@@ -59,9 +59,15 @@ void CopyMasked(uint32_t sourceCount, const OffsetPtr<T>& source, uint32_t desti
                 const OffsetPtr<T>& destination, uint32_t maskCount, const OffsetPtr<bool>& mask)
 {
     const uint32_t count = std::min({sourceCount, destinationCount, maskCount});
+    if (count == 0)
+        return;
+    // Plain pointers: a store through the offset pointer could alias the offset itself.
+    const T* from = source.Get();
+    T* to = destination.Get();
+    const bool* flags = mask.Get();
     for (uint32_t i = 0; i < count; ++i)
-        if (mask[i])
-            destination[i] = source[i];
+        if (flags[i])
+            to[i] = from[i];
 }
 
 // One value from a source slot to a destination slot of the same kind; a slot out of range copies nothing.
@@ -397,8 +403,8 @@ void ValueArrayMaskFill(ValueArrayMask* mask, bool value)
     ForEachMaskPart(*mask,
                     [value](uint32_t count, OffsetPtr<bool>& part)
                     {
-                        for (uint32_t i = 0; i < count; ++i)
-                            part[i] = value;
+                        if (count > 0)
+                            std::memset(part.Get(), value ? 1 : 0, count);
                     });
 }
 
@@ -412,8 +418,8 @@ void ValueArrayMaskCopy(const ValueArrayMask* source, ValueArrayMask* destinatio
     ForEachMaskPartPair(*destination, *source,
                         [](uint32_t count, OffsetPtr<bool>& part, uint32_t sourceCount, const OffsetPtr<bool>& from)
                         {
-                            for (uint32_t i = 0; i < std::min(count, sourceCount); ++i)
-                                part[i] = from[i];
+                            if (const uint32_t n = std::min(count, sourceCount); n > 0)
+                                std::memmove(part.Get(), from.Get(), n);
                         });
 }
 
@@ -422,8 +428,10 @@ void ValueArrayMaskOr(ValueArrayMask* destination, const ValueArrayMask* source)
     ForEachMaskPartPair(*destination, *source,
                         [](uint32_t count, OffsetPtr<bool>& part, uint32_t sourceCount, const OffsetPtr<bool>& from)
                         {
-                            for (uint32_t i = 0; i < std::min(count, sourceCount); ++i)
-                                part[i] = part[i] || from[i];
+                            bool* to = part.Get();
+                            const bool* other = from.Get();
+                            for (uint32_t i = 0, n = std::min(count, sourceCount); i < n; ++i)
+                                to[i] = to[i] || other[i];
                         });
 }
 
@@ -432,8 +440,10 @@ void ValueArrayMaskAnd(ValueArrayMask* destination, const ValueArrayMask* source
     ForEachMaskPartPair(*destination, *source,
                         [](uint32_t count, OffsetPtr<bool>& part, uint32_t sourceCount, const OffsetPtr<bool>& from)
                         {
-                            for (uint32_t i = 0; i < std::min(count, sourceCount); ++i)
-                                part[i] = part[i] && from[i];
+                            bool* to = part.Get();
+                            const bool* other = from.Get();
+                            for (uint32_t i = 0, n = std::min(count, sourceCount); i < n; ++i)
+                                to[i] = to[i] && other[i];
                         });
 }
 
@@ -449,8 +459,8 @@ void ValueArrayMaskInvert(ValueArrayMask* mask)
 
 void ValueArrayMaskFillFloats(ValueArrayMask* mask, bool value)
 {
-    for (uint32_t i = 0; i < mask->m_FloatCount; ++i)
-        mask->m_FloatValues[i] = value;
+    if (mask->m_FloatCount > 0)
+        std::memset(mask->m_FloatValues.Get(), value ? 1 : 0, mask->m_FloatCount);
 }
 
 void ValueArrayMaskClearFloats(ValueArrayMask* mask)

@@ -355,7 +355,8 @@ void ExternalForcesModule::Reset()
 void ExternalForcesModule::GatherForceSources(ParticleSystemUpdateJobData& job) const
 {
     TimeManager* time = GetTimeManagerPtr();
-    job.windTime = time != nullptr ? float(time->GetCurTime()) : 0.0f;
+    // Wind pulses on the time since the last scene load, as the wind zones do.
+    job.windTime = time != nullptr ? float(time->GetCurTime() + time->GetSceneLoadOffset()) : 0.0f;
     job.externalForceSources.reserve(job.externalForceSources.size() + influenceList.size());
     const uint32_t mask = influenceMask.m_Bits;
     if (influenceFilter != kFilterList && mask != 0)

@@ -41,8 +41,9 @@ SharedLightData* CopyTemplate(const SharedLightData& source)
         throw;
     }
     record->label = kMemParticles;
-    // No component owns a copy: nothing may find the template's events or shadow maps through it.
-    record->ownerInstanceID = 0;
+    // An ID of its own, which no component has: nothing finds the template's events or shadow maps through the
+    // copy, and caches keyed by the ID keep each copy apart.
+    record->ownerInstanceID = Object::AllocateRuntimeInstanceID();
     return record;
 }
 

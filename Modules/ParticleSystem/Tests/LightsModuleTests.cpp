@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,28 @@ TEST_F(LightsModuleStepTest, RecordsArePooledWhileHeldAndReleasedForANewTemplate
     EXPECT_TRUE(module.GetActiveLights().empty());
     EXPECT_EQ(5u, module.GetFreeLights().size());
     EXPECT_TRUE(Seen(kLightSpot).empty());
+}
+
+TEST_F(LightsModuleStepTest, EachCopiedRecordHasAnInstanceIDOfItsOwnThatNoObjectHas)
+{
+    Light& light = MakeLight(kLightSpot);
+    Use(light);
+    Run();
+    ASSERT_EQ(5u, module.GetActiveLights().size());
+    std::set<int32_t> ids;
+    for (const SharedLightData* record : module.GetActiveLights())
+    {
+        EXPECT_NE(0, record->ownerInstanceID);
+        EXPECT_NE(light.GetInstanceID(), record->ownerInstanceID) << "the template's events stay its own";
+        EXPECT_EQ(nullptr, Object::IDToPointer(record->ownerInstanceID));
+        ids.insert(record->ownerInstanceID);
+    }
+    // Caches by light, such as the cameras' kept shadow maps, keep every copy apart.
+    EXPECT_EQ(5u, ids.size());
+    // A pooled record keeps its ID when it is used again.
+    const int32_t first = Record(0).ownerInstanceID;
+    Run();
+    EXPECT_EQ(first, Record(0).ownerInstanceID);
 }
 
 struct StoredLights

@@ -316,6 +316,39 @@ TEST_F(TriggerModuleTest, TheInsideBitMovesWithTheParticleThatFillsAKilledOnesPl
     EXPECT_FALSE(buffer.triggerInside.Get(0));
 }
 
+TEST_F(TriggerModuleTest, ARingBufferMakingRoomKeepsWhoWasInsideSoOnlyTheNewParticleEnters)
+{
+    // Pause until replaced overwrites the particle at the cursor; loop until replaced moves it to the end.
+    for (int32_t mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        ParticleSystem& system = Particles(4);
+        system.GetReadOnlyState().ringBufferMode = mode;
+        system.GetModules().initial.maxNumParticles = 4;
+        Trigger(system, TriggerModule::kCallback, TriggerModule::kIgnore, TriggerModule::kCallback,
+                TriggerModule::kIgnore)
+            .collisionShapes[0] = &SphereAt(Vector3f(0.0f, 0.0f, 0.0f));
+        Place(system, 2, Vector3f(5.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+        Place(system, 3, Vector3f(5.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+        auto job = Job(system, 0.1f);
+        RunTrigger(system, *job);
+        ASSERT_EQ((std::vector<uint32_t>{0, 1}), List(system, TriggerModule::kEnter));
+
+        // The new particle takes the cursor's slot 0, inside the trigger.
+        particletest::EmitNow(system, 1);
+        ASSERT_EQ(mode == 1 ? 4u : 5u, system.GetParticleCount());
+        Place(system, 0, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+        system.GetParticles().triggerLists[TriggerModule::kEnter].resize_uninitialized(0);
+        RunTrigger(system, *job);
+        EXPECT_EQ(std::vector<uint32_t>{0}, List(system, TriggerModule::kEnter))
+            << "the new particle enters; the one moved to make room was inside already";
+        const std::vector<uint32_t> inside = mode == 1 ? std::vector<uint32_t>{0, 1} : std::vector<uint32_t>{0, 1, 4};
+        EXPECT_EQ(inside, List(system, TriggerModule::kInside));
+        DestroyGameObjects();
+        m_World.shapes.clear();
+    }
+}
+
 TEST_F(TriggerModuleTest, AMissingServiceFindsNothingInsideItsColliders)
 {
     m_Raycast.reset();

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -63,6 +64,16 @@ void BoxCollider2D::Reset()
     ResetTiling();
     m_Size = Vector2f(1.0f, 1.0f);
     m_EdgeRadius = 0.0f;
+}
+
+void BoxCollider2D::ResetAfterAdd()
+{
+    UpdateTilingFromRenderer(*this);
+    AABB bounds;
+    if (!GetRendererBounds(*this, bounds))
+        return;
+    SetSize(Vector2f(bounds.m_Extent.x * 2.0f, bounds.m_Extent.y * 2.0f));
+    SetOffset(Vector2f(bounds.m_Center.x, bounds.m_Center.y));
 }
 
 void BoxCollider2D::SetSize(const Vector2f& size)

@@ -16,6 +16,8 @@ public:
 
     void CheckConsistency() override;
     void Reset() override;
+    // Added to a game object: fitted to its sprite, else to the renderer's bounds, when there are any.
+    void ResetAfterAdd() override;
 
     const Vector2f& GetSize() const { return m_Size; }
     // Changes of squared length 1e-10 or less are ignored; each side is at least 0.0001.

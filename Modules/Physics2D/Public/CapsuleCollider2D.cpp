@@ -3,6 +3,7 @@
 #include "External/Box2D/Box2D/Jobs/b2CapsuleShape.h"
 #include "Modules/Physics2D/PhysicsScene2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 
@@ -59,6 +60,15 @@ void CapsuleCollider2D::Reset()
     Super::Reset();
     m_Size = Vector2f(0.5f, 1.0f);
     m_Direction = kVertical;
+}
+
+void CapsuleCollider2D::ResetAfterAdd()
+{
+    AABB bounds;
+    if (!GetRendererLocalBounds(bounds))
+        return;
+    SetSize(Vector2f(bounds.m_Extent.x * 2.0f, bounds.m_Extent.y * 2.0f));
+    SetOffset(Vector2f(bounds.m_Center.x, bounds.m_Center.y));
 }
 
 void CapsuleCollider2D::SetSize(const Vector2f& size)

@@ -18,6 +18,8 @@ public:
 
     void CheckConsistency() override;
     void Reset() override;
+    // Added to a game object: fitted to the renderer's bounds when it has any.
+    void ResetAfterAdd() override;
 
     const Vector2f& GetSize() const { return m_Size; }
     void SetSize(const Vector2f& size);

@@ -2,6 +2,7 @@
 
 #include "Modules/Physics2D/PhysicsScene2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
@@ -38,6 +39,15 @@ void CircleCollider2D::Reset()
 {
     Super::Reset();
     m_Radius = 0.5f;
+}
+
+void CircleCollider2D::ResetAfterAdd()
+{
+    AABB bounds;
+    if (!GetRendererLocalBounds(bounds))
+        return;
+    SetRadius(std::clamp(std::max(bounds.m_Extent.x, bounds.m_Extent.y), kMinCircleRadius, kMaxCircleRadius));
+    SetOffset(Vector2f(bounds.m_Center.x, bounds.m_Center.y));
 }
 
 void CircleCollider2D::SetRadius(float radius)

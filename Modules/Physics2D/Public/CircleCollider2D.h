@@ -13,6 +13,8 @@ public:
 
     void CheckConsistency() override;
     void Reset() override;
+    // Added to a game object: about the renderer's bounds when it has any.
+    void ResetAfterAdd() override;
 
     float GetRadius() const { return m_Radius; }
     // Changes within 0.000001 are ignored; the radius is kept in [0.0001, 1000000].

@@ -15,6 +15,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -377,6 +379,15 @@ zorva2d::b2Body* Collider2D::GetBody() const
     return m_Fixtures.empty() ? nullptr : m_Fixtures[0]->GetBody();
 }
 
+bool Collider2D::GetRendererLocalBounds(AABB& bounds) const
+{
+    Renderer* renderer = m_GameObject != nullptr ? m_GameObject->QueryComponent<Renderer>() : nullptr;
+    if (renderer == nullptr)
+        return false;
+    renderer->GetLocalAABB(bounds);
+    return bounds.m_Extent.x > 0.0f || bounds.m_Extent.y > 0.0f || bounds.m_Extent.z > 0.0f;
+}
+
 void Collider2D::ResolveMaterial(float& friction, float& bounciness) const
 {
     const PhysicsMaterial2D* material = m_Material;
@@ -490,6 +501,9 @@ void Collider2D::DestroyOwnShapes(int mode, bool sendMessages)
             body->DestroyFixture(m_Fixtures[i], false);
         body->ResetMassData();
         m_Fixtures.clear_dealloc();
+        // A rebuild tells once it has built again.
+        if (mode != kDestroyRebuildInPlace && mode != kDestroyMoveBody)
+            NotifyFixturesChanged(m_Scene);
     }
     m_BuildStatus = kColliderBuilt;
     m_ColliderToBody = Matrix4x4f::identity;
@@ -541,6 +555,7 @@ void Collider2D::Recreate(Rigidbody2D* excluded)
         m_Scene->GetContacts()->RemoveColliderPairs(this);
     if (Rigidbody2D* body = GetAttachedRigidbody(false))
         body->GetBody()->SetAwake(true);
+    NotifyFixturesChanged(m_Scene);
 }
 
 void Collider2D::ReattachToRigidbody()

@@ -32,6 +32,7 @@ struct IntPoint;
 class Collider2D;
 class CompositeCollider2D;
 class PhysicsMaterial2D;
+struct AABB;
 class PhysicsScene2D;
 class Rigidbody2D;
 
@@ -155,6 +156,8 @@ public:
     PhysicsScene2D* GetPhysicsScene() const { return m_Scene; }
     // Friction and bounciness: the collider's material, its body's, the settings' default, else 0.4 and 0.
     void ResolveMaterial(float& friction, float& bounciness) const;
+    // The local bounds of the game object's renderer; false when it has no renderer or they are empty.
+    bool GetRendererLocalBounds(AABB& bounds) const;
 
     // ---- Messages of a composite on the same body
     void OnCompositeColliderAdded(CompositeCollider2D* composite);

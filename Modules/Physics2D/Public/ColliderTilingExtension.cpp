@@ -1,5 +1,6 @@
 #include "Modules/Physics2D/Public/ColliderTilingExtension.h"
 
+#include "Modules/Physics2D/Public/Collider2D.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
@@ -25,6 +26,19 @@ bool ColliderTilingExtension::UpdateTilingFromRenderer(const Component& collider
         return false;
     m_SpriteTilingProperty = property;
     return true;
+}
+
+bool ColliderTilingExtension::GetRendererBounds(const Collider2D& collider, AABB& bounds)
+{
+    GameObject* go = collider.GetGameObjectPtr();
+    const SpriteRenderer* renderer = go != nullptr ? go->QueryComponent<SpriteRenderer>() : nullptr;
+    // A sprite renderer without a sprite has nothing to fit to.
+    if (renderer != nullptr && renderer->GetSprite() != nullptr)
+    {
+        bounds = renderer->ComputeLocalBounds(renderer->GetDrawMode());
+        return true;
+    }
+    return collider.GetRendererLocalBounds(bounds);
 }
 
 void ColliderTilingExtension::SetAutoTiling(bool autoTiling)

@@ -5,7 +5,9 @@
 
 #include "Runtime/2D/SpriteTiling/SpriteTiling.h"
 
+class Collider2D;
 class Component;
+struct AABB;
 
 class ColliderTilingExtension
 {
@@ -21,6 +23,9 @@ public:
     const SpriteTilingProperty& GetTilingProperty() const { return m_SpriteTilingProperty; }
     // The property of the game object's sprite renderer, stored when it differs; false without a renderer.
     bool UpdateTilingFromRenderer(const Component& collider);
+    // The bounds of the sprite of the game object's sprite renderer, else the local bounds of its renderer;
+    // false when there are none.
+    static bool GetRendererBounds(const Collider2D& collider, AABB& bounds);
     bool GetAutoTiling() const { return m_AutoTiling; }
     void SetAutoTiling(bool autoTiling);
     bool IsAutoTilingActive() const { return m_AutoTiling && m_SpriteTilingProperty.drawMode != 0; }

@@ -2,6 +2,7 @@
 
 #include "Modules/Physics2D/PhysicsScene2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 
@@ -68,6 +69,24 @@ bool EdgeCollider2D::SetPoints(const Vector2f* points, size_t count)
         m_Points[i] = FiniteEdgePoint(points[i]);
     Recreate(nullptr);
     return true;
+}
+
+void EdgeCollider2D::ResetAfterAdd()
+{
+    AABB bounds;
+    if (!GetRendererLocalBounds(bounds))
+        return;
+    const Vector3f& c = bounds.m_Center;
+    const float half = bounds.m_Extent.x;
+    // Too narrow a renderer would weld the two points into one.
+    if (half < kEdgeWeldSquared)
+    {
+        Vector2f defaults[2] = {Vector2f(-0.5f, 0.0f), Vector2f(0.5f, 0.0f)};
+        SetPoints(defaults, 2);
+        return;
+    }
+    const Vector2f across[2] = {Vector2f(c.x - half, c.y), Vector2f(c.x + half, c.y)};
+    SetPoints(across, 2);
 }
 
 void EdgeCollider2D::SetEdgeRadius(float radius)

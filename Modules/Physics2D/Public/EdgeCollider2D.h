@@ -12,6 +12,8 @@ public:
 
     void CheckConsistency() override;
     void Reset() override;
+    // Added to a game object: across the renderer's bounds when it has any.
+    void ResetAfterAdd() override;
 
     const dynamic_array<Vector2f>& GetPoints() const { return m_Points; }
     // Refused (false, nothing changed) for fewer than 2 points; non-finite points are stored as (0, 0).

@@ -13,6 +13,7 @@
 #include "Modules/Physics2D/PhysicsScene2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/FiniteValueCheck.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
@@ -211,6 +212,7 @@ void Joint2D::DestroyJoint(bool forget)
     if (m_Scene != nullptr && m_Scene->GetWorld() != nullptr)
         m_Scene->GetWorld()->DestroyJoint(joint);
     m_SceneNode.RemoveFromList();
+    NotifyFixturesChanged(m_Scene);
 }
 
 void Joint2D::OnJointDestroyedWithBody(zorva2d::b2Joint* joint)
@@ -311,6 +313,7 @@ void Joint2D::CreateBox2DJoint(zorva2d::b2JointDef& def)
     WakeForNewJoint(other);
     UpdateBreakRegistration();
     m_Configured = IsWorldPlaying();
+    NotifyFixturesChanged(m_Scene);
 }
 
 void Joint2D::UpdateBreakRegistration()
@@ -485,6 +488,11 @@ ZORVA_IMPLEMENT_TRANSFER_ENTRIES(HingeJoint2D)
 void HingeJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
+    {
+        FiniteValueCheck check(*this);
+        check.EachValue(m_Motor, JointMotor2D(), "m_Motor");
+        check.EachValue(m_AngleLimits, JointAngleLimits2D(), "m_AngleLimits");
+    }
     m_Motor.Clamp();
     m_AngleLimits.m_LowerAngle = std::clamp(m_AngleLimits.m_LowerAngle, -kMaxValue, kMaxValue);
     m_AngleLimits.m_UpperAngle = std::clamp(m_AngleLimits.m_UpperAngle, -kMaxValue, kMaxValue);
@@ -600,6 +608,11 @@ ZORVA_IMPLEMENT_TRANSFER_ENTRIES(WheelJoint2D)
 void WheelJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
+    {
+        FiniteValueCheck check(*this);
+        check.EachValue(m_Suspension, JointSuspension2D(), "m_Suspension");
+        check.EachValue(m_Motor, JointMotor2D(), "m_Motor");
+    }
     m_Suspension.m_DampingRatio = std::clamp(m_Suspension.m_DampingRatio, 0.0f, 1.0f);
     m_Suspension.m_Frequency = std::clamp(m_Suspension.m_Frequency, 0.0f, kMaxValue);
     m_Suspension.m_Angle = std::clamp(m_Suspension.m_Angle, -kMaxValue, kMaxValue);
@@ -962,6 +975,11 @@ ZORVA_IMPLEMENT_TRANSFER_ENTRIES(SliderJoint2D)
 void SliderJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
+    {
+        FiniteValueCheck check(*this);
+        check.EachValue(m_Motor, JointMotor2D(), "m_Motor");
+        check.EachValue(m_TranslationLimits, JointTranslationLimits2D(), "m_TranslationLimits");
+    }
     m_Angle = std::clamp(m_Angle, -kMaxValue, kMaxValue);
     m_Motor.Clamp();
     ClampTranslationLimits(m_TranslationLimits);

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -15,6 +16,7 @@
 
 #include <box2d/b2_polygon_shape.h>
 
+#include <algorithm>
 #include <cmath>
 
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(PolygonCollider2D, 60, kTypeNoFlags, &PolygonCollider2D::InitializeClass,
@@ -83,6 +85,30 @@ void PolygonCollider2D::Reset()
     Super::Reset();
     ResetTiling();
     m_Points.Clear();
+}
+
+void PolygonCollider2D::ResetAfterAdd()
+{
+    GameObject* go = GetGameObjectPtr();
+    const SpriteRenderer* renderer = go != nullptr ? go->QueryComponent<SpriteRenderer>() : nullptr;
+    const Sprite* sprite = renderer != nullptr ? renderer->GetSprite() : nullptr;
+    if (sprite != nullptr)
+        m_Points.GenerateFromSprite(*sprite, Vector2f(0.0f, 0.0f), 200, true, 0.25f);
+    if (sprite == nullptr || m_Points.GetPathCount() == 0)
+    {
+        float size = 1.0f;
+        Vector2f centre(0.0f, 0.0f);
+        AABB bounds;
+        if (GetRendererLocalBounds(bounds))
+        {
+            const float larger = std::max(bounds.m_Extent.x, bounds.m_Extent.y);
+            size = larger > 0.0f ? larger : 1.0f;
+            centre = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
+        }
+        m_Points.SetRegularPolygon(5, Vector2f(size, size), centre);
+    }
+    UpdateTilingFromRenderer(*this);
+    Recreate(nullptr);
 }
 
 void PolygonCollider2D::SetPath(int32_t index, const Polygon2DPath& points)

@@ -16,6 +16,8 @@ public:
 
     void CheckConsistency() override;
     void Reset() override;
+    // Added to a game object: its sprite's outline, else a pentagon about the renderer's bounds.
+    void ResetAfterAdd() override;
 
     const Polygon2D& GetPoints() const { return m_Points; }
     // Empty point lists are ignored; a path index past the paths is logged by the path set.

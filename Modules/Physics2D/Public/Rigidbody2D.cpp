@@ -10,7 +10,11 @@
 #include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleMessages.h"
+#include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -21,7 +25,7 @@
 #include <cmath>
 #include <cstdio>
 
-ZORVA_IMPLEMENT_OBJECT(Rigidbody2D, 50, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Rigidbody2D, 50, kTypeNoFlags, &Rigidbody2D::InitializeClass, nullptr, nullptr)
 
 namespace
 {
@@ -58,9 +62,22 @@ float ZAngle(const Quaternionf& q)
     const float z = q.w < 0.0f ? -q.z : q.z;
     return 2.0f * std::atan2(z, std::fabs(q.w));
 }
+
+void OnAnimatorMoveBuiltin(Object* receiver, int, MessageData& data)
+{
+    if (RootMotionData* motion = data.GetData<RootMotionData*>())
+        static_cast<Rigidbody2D*>(receiver)->MoveByRootMotion(*motion);
+}
 } // namespace
 
 Rigidbody2D::Rigidbody2D(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+
+void Rigidbody2D::InitializeClass()
+{
+    RegisterMessageCallback<&Rigidbody2D::WakeForLayers>(kLayersChanged);
+    MessageHandler::Get().SetClassMessageCallback(TypeOf<Rigidbody2D>(), kAnimatorMoveBuiltin, &OnAnimatorMoveBuiltin,
+                                                  &NonObjectTypes::RootMotionData);
+}
 
 template <class TransferFunction> void Rigidbody2D::Transfer(TransferFunction& transfer)
 {
@@ -288,6 +305,7 @@ void Rigidbody2D::CreateBody()
     m_Scene->AddBodyToDepthList(*this);
     RecalculateParentBody();
     manager->AddRigidbodyTransformInterest(*this);
+    manager->NotifyFixturesChanged(m_Scene->GetHandle());
 }
 
 void Rigidbody2D::DestroyBody()
@@ -315,6 +333,7 @@ void Rigidbody2D::DestroyBody()
         contacts->ForgetRigidbody(this);
     m_Scene->RemoveBodyFromDepthList(*this);
     m_Scene->GetWorld()->DestroyBody(m_Body);
+    NotifyFixturesChanged(m_Scene);
     m_Body = nullptr;
     m_Scene = nullptr;
     m_ParentBody = nullptr;
@@ -382,6 +401,7 @@ void Rigidbody2D::SetBodyType(int type, bool force)
     FinishMoveRotation();
     m_Body->SetAwake(true);
     RecalculateParentBody();
+    NotifyFixturesChanged(m_Scene);
 }
 
 void Rigidbody2D::SetSimulated(bool simulated, bool resync)
@@ -615,6 +635,54 @@ void Rigidbody2D::AddTorque(float torque, int mode)
 bool Rigidbody2D::IsSleeping() const
 {
     return m_Body != nullptr && !m_Body->IsAwake();
+}
+
+void Rigidbody2D::WakeForLayers()
+{
+    if (m_Body != nullptr)
+        m_Body->SetAwake(true);
+}
+
+void Rigidbody2D::MoveByRootMotion(RootMotionData& motion)
+{
+    if (m_Body == nullptr || m_BodyType == kRigidbodyStatic || motion.handled != 0)
+        return;
+    const Quaternionf& turn = motion.rotation;
+    const float angle = 2.0f * std::atan2(turn.z, turn.w);
+    if (m_BodyType == kRigidbodyKinematic)
+    {
+        const b2Vec2 at = m_Body->GetPosition() + b2Vec2(motion.deltaPosition.x, motion.deltaPosition.y);
+        m_Body->SetTransform(at, angle);
+    }
+    else
+    {
+        const float w = motion.gravityWeight;
+        if (m_GravityScale > 0.0f)
+            if (const Physics2DSettings* settings = GetPhysics2DSettings())
+                AddForce(settings->GetGravity() * (m_GravityScale * m_Mass * (w - 1.0f)), 0);
+        if (m_Body->GetType() != zorva2d::b2_staticBody)
+        {
+            // In the transform's frame the animation decides the motion across; the gravity weight shares the
+            // vertical part between the animation and what the body already does.
+            const TimeManager* time = GetTimeManagerPtr();
+            const float inverseFrame = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+            const Vector2f now = m_Poses.movePositionPending
+                                     ? m_Poses.savedVelocity
+                                     : Vector2f(m_Body->GetLinearVelocity().x, m_Body->GetLinearVelocity().y);
+            const Quaternionf q = GetTransformRef().GetRotation();
+            const Quaternionf toLocal = Conjugate(q);
+            Vector3f local = RotateVectorByQuat(toLocal, motion.deltaPosition * inverseFrame);
+            const Vector3f current = RotateVectorByQuat(toLocal, Vector3f(now.x, now.y, 0.0f));
+            local.y = w * current.y + (1.0f - w) * local.y;
+            const Vector3f velocity = RotateVectorByQuat(q, local);
+            m_Body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
+            if (velocity.x != 0.0f || velocity.y != 0.0f)
+                m_Body->SetAwake(true);
+        }
+        MoveRotation(angle * kRadToDeg);
+    }
+    m_Body->SetAwake(true);
+    motion.handled = 1;
 }
 
 void Rigidbody2D::ResetBodyPose()

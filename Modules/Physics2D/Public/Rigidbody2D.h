@@ -23,6 +23,7 @@ class GameObject;
 class PhysicsMaterial2D;
 class PhysicsScene2D;
 class Transform;
+struct RootMotionData;
 
 enum RigidbodyType2D
 {
@@ -54,6 +55,8 @@ class Rigidbody2D final : public Component, public zorva2d::b2BodyOwner
     ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     Rigidbody2D(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
@@ -121,6 +124,11 @@ public:
     Transform& GetTransformRef() const;
     int GetDepthListIndex() const { return m_DepthList; }
     void SetDepthListIndex(int list) { m_DepthList = list; }
+    // The "OnLayersChanged" handler.
+    void WakeForLayers();
+    // The "OnAnimatorMoveBuiltin" handler: the body takes the animation's motion as its velocity and turn (a
+    // kinematic body its pose), so the world step moves it.
+    void MoveByRootMotion(RootMotionData& motion);
     // Puts the body at the origin at rest; the manager calls it for a pose that is no longer finite.
     void ResetBodyPose();
     // Clears the valid flag and copies the last applied pose into the other two.

@@ -379,7 +379,10 @@ TEST_F(Collider2DTest, PolygonPathsBecomeConvexPiecesWithHolesWhereOutlinesOverl
 
 TEST_F(Collider2DTest, DegeneratePolygonInputBuildsWhatItCanAndReportsTheRest)
 {
+    // Added, a polygon is a pentagon; reset, it has no path to build.
     PolygonCollider2D& polygon = AddComponent<PolygonCollider2D>(Object2D("polygon"));
+    polygon.Reset();
+    polygon.Recreate(nullptr);
     EXPECT_TRUE(polygon.GetFixtures().empty());
     EXPECT_EQ(kColliderNothingToBuild, polygon.GetBuildStatus());
 
@@ -569,13 +572,16 @@ TEST_F(Collider2DTest, ARendererWithoutSpriteGivesOnlyItsDrawMode)
     GameObject& go = Object2D("renderer");
     SpriteRenderer& renderer = AddComponent<SpriteRenderer>(go);
     renderer.SetDrawMode(SpriteTiling::kDrawModeTiled);
+    // Added to the game object, the box takes the renderer's property at once.
     BoxCollider2D& box = AddComponent<BoxCollider2D>(go);
-    EXPECT_TRUE(box.UpdateTilingFromRenderer(box));
     const SpriteTilingProperty& p = box.GetTilingProperty();
     EXPECT_EQ(SpriteTiling::kDrawModeTiled, p.drawMode);
     EXPECT_EQ(Vector2f(0, 0), p.newSize);
     EXPECT_EQ(Vector2f(0, 0), p.oldSize);
     EXPECT_EQ(0.0f, p.adaptiveTilingThreshold);
     EXPECT_FALSE(box.UpdateTilingFromRenderer(box));
+    renderer.SetDrawMode(SpriteTiling::kDrawModeSliced);
+    EXPECT_TRUE(box.UpdateTilingFromRenderer(box));
+    EXPECT_EQ(SpriteTiling::kDrawModeSliced, p.drawMode);
 }
 } // namespace

@@ -30,7 +30,9 @@
 #include <optional>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -563,6 +565,100 @@ TEST_F(Joint2DTest, OlderAnchoredDataKeepsItsConnectedAnchorAndANonFiniteAnchorI
         const Vector2f expectedAnchor = std::isfinite(c.anchor.x) ? c.anchor : Vector2f(0, 0);
         EXPECT_EQ(expectedAnchor, friction.GetAnchor()) << c.version;
         EXPECT_EQ(c.connectedAnchor, friction.GetConnectedAnchor()) << c.version;
+    }
+}
+// One stored field of a 2D joint as the current layout holds it.
+template <class T> struct StoredField2D
+{
+    const char* name;
+    T value;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(value, name); }
+};
+
+TEST_F(Joint2DTest, StoredLimitsMotorsAndSuspensionsThatAreNotFiniteKeepTheirDefaultsWithOneWarning)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        std::function<Joint2D&(GameObject&)> load;
+        const char* refused;
+        std::function<void(Joint2D&)> expect;
+    };
+    const Case cases[] = {
+        {"a hinge's motor and limits",
+         [&](GameObject& go) -> Joint2D&
+         {
+             HingeJoint2D& hinge = AddComponent<HingeJoint2D>(go);
+             StoredField2D<JointMotor2D> motor{"m_Motor", JointMotor2D{nan, 30.0f}};
+             StoredField2D<JointAngleLimits2D> limits{"m_AngleLimits", JointAngleLimits2D{-20.0f, inf}};
+             ReadFromStoredLayout(motor, hinge, "HingeJoint2D");
+             ReadFromStoredLayout(limits, hinge, "HingeJoint2D");
+             hinge.CheckConsistency();
+             return hinge;
+         },
+         "m_Motor.m_MotorSpeed nan (now 0), m_AngleLimits.m_UpperAngle inf (now 359)",
+         [](Joint2D& joint)
+         {
+             const HingeJoint2D& hinge = static_cast<HingeJoint2D&>(joint);
+             EXPECT_EQ(0.0f, hinge.GetMotor().m_MotorSpeed);
+             EXPECT_EQ(30.0f, hinge.GetMotor().m_MaximumMotorForce);
+             EXPECT_EQ(-20.0f, hinge.GetLimits().m_LowerAngle);
+             EXPECT_EQ(359.0f, hinge.GetLimits().m_UpperAngle);
+         }},
+        {"a slider's translation limits",
+         [&](GameObject& go) -> Joint2D&
+         {
+             SliderJoint2D& slider = AddComponent<SliderJoint2D>(go);
+             StoredField2D<JointTranslationLimits2D> limits{"m_TranslationLimits",
+                                                            JointTranslationLimits2D{-inf, 2.0f}};
+             ReadFromStoredLayout(limits, slider, "SliderJoint2D");
+             slider.CheckConsistency();
+             return slider;
+         },
+         "m_TranslationLimits.m_LowerTranslation -inf (now 0)",
+         [](Joint2D& joint)
+         {
+             EXPECT_EQ(0.0f, static_cast<SliderJoint2D&>(joint).GetLimits().m_LowerTranslation);
+             EXPECT_EQ(2.0f, static_cast<SliderJoint2D&>(joint).GetLimits().m_UpperTranslation);
+         }},
+        {"a wheel's suspension and motor",
+         [&](GameObject& go) -> Joint2D&
+         {
+             WheelJoint2D& wheel = AddComponent<WheelJoint2D>(go);
+             StoredField2D<JointSuspension2D> suspension{"m_Suspension", JointSuspension2D{0.5f, nan, 45.0f}};
+             StoredField2D<JointMotor2D> motor{"m_Motor", JointMotor2D{1.0f, -inf}};
+             ReadFromStoredLayout(suspension, wheel, "WheelJoint2D");
+             ReadFromStoredLayout(motor, wheel, "WheelJoint2D");
+             wheel.CheckConsistency();
+             return wheel;
+         },
+         "m_Suspension.m_Frequency nan (now 2), m_Motor.m_MaximumMotorForce -inf (now 10000)",
+         [](Joint2D& joint)
+         {
+             const WheelJoint2D& wheel = static_cast<WheelJoint2D&>(joint);
+             EXPECT_EQ(0.5f, wheel.GetSuspension().m_DampingRatio);
+             EXPECT_EQ(2.0f, wheel.GetSuspension().m_Frequency);
+             EXPECT_EQ(45.0f, wheel.GetSuspension().m_Angle);
+             EXPECT_EQ(10000.0f, wheel.GetMotor().m_MaximumMotorForce);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject& go = Object2D("stored", Vector3f(0, 0, 0));
+        go.SetActive(false);
+        AddComponent<Rigidbody2D>(go);
+        LogCapture log;
+        Joint2D& joint = c.load(go);
+        const std::string warning = std::string(joint.GetClassName()) +
+                                    " 'stored': stored values that are not finite are refused and keep their "
+                                    "defaults: " +
+                                    c.refused;
+        EXPECT_EQ(1, log.Count(warning)) << log.Console();
+        EXPECT_EQ(1, log.Count("not finite")) << "one warning for the joint";
+        c.expect(joint);
     }
 }
 } // namespace

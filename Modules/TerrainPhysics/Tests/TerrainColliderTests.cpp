@@ -1,9 +1,13 @@
 // The terrain collider: the sample hill as one height field where the terrain stands, not turned or scaled
 // with its transform, rebuilt with its heightmap and dropped when its data goes; the trees' static colliders
 // in a grid of shared actors; the module service that gives a terrain object its collider; and queries that meet
-// the terrain with no face and with texture coordinates across its size.
+// the terrain with no face and with texture coordinates across its size, and under its surface within its
+// thickness; particles that fall on it.
 
+#include "Modules/ParticleSystem/ParticleSystemState.h"
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/PhysXRaycast.h"
+#include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/PhysicsQuery.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "Modules/Physics/SphereCollider.h"
@@ -13,6 +17,7 @@
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Interfaces/ParticleCollision2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/DataWriters/SampleTerrain.h"
@@ -70,6 +75,19 @@ TEST_F(TerrainColliderTest, TheHeightFieldStandsAtTheTerrainsPositionWithTheHill
     EXPECT_EQ(129u, geometry.heightField->getNbRows());
     EXPECT_FLOAT_EQ(30.0f / 32766.0f, geometry.heightScale);
     EXPECT_FLOAT_EQ(1.0f / 128.0f, collider.GetReciprocalTerrainSize().x);
+    EXPECT_EQ(-m_Sample.data->GetHeightmap().GetThickness(), geometry.heightField->getThickness());
+    // The module hands the thickness it is given to the kit's field.
+    {
+        const PhysicsHeightFieldSample samples[4] = {};
+        PhysicsHeightFieldDesc desc;
+        desc.rows = desc.columns = 2;
+        desc.samples = samples;
+        desc.thickness = -2.5f;
+        PxHeightField* field = GetIPhysics()->CreateHeightField(desc);
+        ASSERT_NE(nullptr, field);
+        EXPECT_EQ(-2.5f, field->getThickness());
+        GetIPhysics()->ReleaseHeightField(field);
+    }
 
     // Turned and scaled, the terrain keeps its collider axis-aligned and of the heightmap's size.
     Transform& transform = *collider.GetGameObject().QueryComponent<Transform>();
@@ -148,10 +166,78 @@ TEST_F(TerrainColliderTest, QueriesMeetTheTerrainWithNoFaceAndTextureCoordinates
                                              Vector3f(0.2f, 0.2f, 0.2f), Quaternionf::identity(), 0xFFFFFFFFu,
                                              QueryTriggerInteraction::UseGlobal, over);
         EXPECT_TRUE(over.seen.empty());
+
+        // The terrain is solid for its thickness (one unit) under the surface: a box wholly under the ground
+        // meets it there, and not below.
+        OverlapRecorder under, deep;
+        PhysicsQuery::OverlapBoxWithCallback(&DefaultScene(), hit.point - Vector3f(0, 0.6f, 0),
+                                             Vector3f(0.2f, 0.2f, 0.2f), Quaternionf::identity(), 0xFFFFFFFFu,
+                                             QueryTriggerInteraction::UseGlobal, under);
+        EXPECT_EQ(std::vector<Collider*>{&collider}, under.seen);
+        PhysicsQuery::OverlapBoxWithCallback(&DefaultScene(), hit.point - Vector3f(0, 1.6f, 0),
+                                             Vector3f(0.2f, 0.2f, 0.2f), Quaternionf::identity(), 0xFFFFFFFFu,
+                                             QueryTriggerInteraction::UseGlobal, deep);
+        EXPECT_TRUE(deep.seen.empty());
     }
     // Other colliders keep (0, 0) whatever the point.
     EXPECT_EQ(Vector2f(0, 0), PhysicsQuery::CalculateRaycastTexCoord(&box, Vector2f(0.2f, 0.3f),
                                                                      Vector3f(44.0f, 10.0f, 69.0f), 0, 0));
+}
+
+// Particles with world collision falling onto the hill stop on its surface, and a terrain keeps its place among
+// the shapes a query may test even when other shapes near the particles are more than the limit.
+TEST_F(TerrainColliderTest, FallingParticlesStopOnTheTerrainEvenWhenOtherShapesFillTheLimit)
+{
+    TerrainCollider& collider = MakeTerrainCollider(Vector3f(0.0f, 0.0f, 0.0f));
+    const float u[4] = {0.5f, 0.3f, 0.7f, 0.45f}, v[4] = {0.5f, 0.6f, 0.4f, 0.3f};
+    // Three crates beside the first particle's path, inside the query's box.
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject& crate = MakeObject("crate");
+        crate.QueryComponent<Transform>()->SetPosition(
+            Vector3f(64.0f + 2.0f * float(i + 1), 30.0f * sample_terrain::HillHeight(0.5f, 0.5f), 64.0f));
+        AddComponent<BoxCollider>(crate);
+    }
+    Manager().SyncTransforms();
+
+    const float radius = 0.2f;
+    ParticlePack2D pack;
+    float surface[4];
+    for (int c = 0; c < 4; ++c)
+    {
+        pack.index[c] = c;
+        pack.startX[c] = pack.endX[c] = 128.0f * u[c];
+        pack.startZ[c] = pack.endZ[c] = 128.0f * v[c];
+        surface[c] = 30.0f * sample_terrain::HillHeight(u[c], v[c]);
+        pack.startY[c] = surface[c] + 1.0f;
+        pack.endY[c] = surface[c] - 0.5f;
+        pack.radius[c] = radius;
+    }
+    dynamic_array<ParticleCollision2D> hits(kMemTempAlloc);
+    dynamic_array<ColliderForceRecord, 4> forces(kMemTempAlloc);
+    ParticleCollision2DQuery query;
+    for (float& step : query.stepLength)
+        step = 0.05f;
+    query.packs = &pack;
+    query.particleCount = 4;
+    query.parameters = ParticleCollisionParameters2D{0xFFFFFFFFu, 2, 0.0f, 1, 0, 0, 0};
+    query.collisions = &hits;
+    query.forces = &forces;
+    PhysXRaycast raycast;
+    raycast.QueryParticleCollisions(GetPhysicsStatics().defaultHandle, query);
+    ASSERT_EQ(4u, hits.size());
+    for (const ParticleCollision2D& hit : hits)
+    {
+        SCOPED_TRACE(hit.particleIndex);
+        ASSERT_GE(hit.particleIndex, 0);
+        ASSERT_LT(hit.particleIndex, 4);
+        EXPECT_EQ(collider.GetInstanceID(), hit.collider);
+        EXPECT_GT(hit.normal.y, 0.8f) << "the hill's surface faces up";
+        // Stopped with its sphere (0.85 of the radius) on the surface, along the normal.
+        const float over = hit.resolved.y - surface[hit.particleIndex];
+        EXPECT_GT(over, 0.6f * radius);
+        EXPECT_LT(over, 1.3f * radius);
+    }
 }
 
 TEST_F(TerrainColliderTest, TheColliderIsNoTriggerFollowsItsHeightmapAndGoesWithItsData)

@@ -9,6 +9,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/InjectedClockTime.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,34 @@ TEST_F(WindZoneTest, ZonesAreListedAndSummedInActivationOrder)
     GameObject& plain = NewGameObject("Plain");
     m_Objects.push_back(&plain);
     EXPECT_EQ(nullptr, wind->GetWindZone(plain));
+}
+
+TEST_F(WindZoneTest, TheManagersPulseRunsOnTheTimeSinceTheLastSceneLoad)
+{
+    InjectedClockTime clock;
+    TimeManager* time = clock.Install();
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        InjectedClockTime::Advance(4);
+        time->Update();
+    }
+    time->DidLoadScene();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        InjectedClockTime::Advance(4);
+        time->Update();
+    }
+    const double sinceLoad = time->GetCurTime() + time->GetSceneLoadOffset();
+    ASSERT_GT(time->GetCurTime(), 2.0) << "the game has run for a while";
+    ASSERT_LT(sinceLoad, 0.5) << "the scene has not";
+    WindZone& zone = NewZone(0);
+    zone.SetWindPulseFrequency(0.7f);
+    zone.SetWindPulseMagnitude(0.9f);
+    const Vector4f force = GetIWind()->ComputeWindForce(Box(0, 0, 0));
+    ExpectForce(zone.ComputeWindForce(Box(0, 0, 0), float(sinceLoad)), force);
+    const Vector4f byGameTime = zone.ComputeWindForce(Box(0, 0, 0), float(time->GetCurTime()));
+    EXPECT_GT(std::fabs(byGameTime.z - force.z), 10.0f * kTolerance) << "the two times pulse differently";
+    clock.Remove();
 }
 
 TEST_F(WindZoneTest, CleanUpWithdrawsTheServiceBeforeFreeingIt)

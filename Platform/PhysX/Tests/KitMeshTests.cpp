@@ -207,6 +207,45 @@ TEST_F(KitMeshTest, ABoxDroppedOnATriangleGroundRestsOnIt)
     EXPECT_NEAR(0.0f, box->getLinearVelocity().magnitude(), 0.05f);
 }
 
+// A box that has gone wholly under a flat field's surface is pushed back up onto it while it lies within the
+// field's thickness; a field without thickness lets it fall.
+TEST_F(KitMeshTest, AFieldsThicknessHoldsUpABoxUnderItsSurface)
+{
+    std::vector<PxHeightFieldSample> samples(25, PxHeightFieldSample{0, 0, 0});
+    for (const PxReal thickness : {-1.0f, 0.0f})
+    {
+        PxHeightFieldDesc fieldDesc;
+        fieldDesc.nbRows = 5;
+        fieldDesc.nbColumns = 5;
+        fieldDesc.samples.data = samples.data();
+        fieldDesc.samples.stride = sizeof(PxHeightFieldSample);
+        fieldDesc.thickness = thickness;
+        PxHeightField* field = physics->createHeightField(fieldDesc);
+        ASSERT_NE(nullptr, field);
+        EXPECT_EQ(thickness, field->getThickness());
+        // The surface is y = 0 over x and z 0..8 at x 100 * (the case) to keep the two apart.
+        const PxReal x = thickness < 0 ? 0.0f : 100.0f;
+        StaticWith(PxHeightFieldGeometry(field, 0, 0.01f, 2.0f, 2.0f), PxTransform(PxVec3(x, 0, 0)));
+        field->release();
+        PxRigidDynamic* box = physics->createRigidDynamic(PxTransform(PxVec3(x + 4, -0.6f, 4)));
+        box->createShape(PxBoxGeometry(0.25f, 0.25f, 0.25f), *material);
+        scene->addActor(*box);
+        actors.push_back(box);
+        for (int i = 0; i < 100; ++i)
+        {
+            ASSERT_TRUE(scene->simulate(0.02f));
+            ASSERT_TRUE(scene->fetchResults(true));
+        }
+        if (thickness < 0)
+        {
+            EXPECT_NEAR(0.25f, box->getGlobalPose().p.y, 0.05f) << "resting on the surface";
+            EXPECT_NEAR(0.0f, box->getLinearVelocity().magnitude(), 0.05f);
+        }
+        else
+            EXPECT_LT(box->getGlobalPose().p.y, -5.0f) << "nothing under the surface";
+    }
+}
+
 TEST_F(KitMeshTest, ConvexHullsAndTheirRefusals)
 {
     // A cube's corners with points inside it: the hull keeps the eight corners and six faces.
@@ -377,6 +416,12 @@ TEST_F(KitMeshTest, OverlapsFindTriangleMeshesConvexMeshesAndHeightFieldsByTheir
         {"sphere over the slope", G(PxSphereGeometry(0.5f)), PxTransform(PxVec3(42, 3.0f, 2)), nullptr},
         {"box on the slope's foot", G(PxBoxGeometry(0.3f, 0.3f, 0.3f)), PxTransform(PxVec3(40.5f, 0.7f, 3)), &fieldActor},
         {"box beside the field", G(PxBoxGeometry(0.3f, 0.3f, 0.3f)), PxTransform(PxVec3(42, 2, 4.5f)), nullptr},
+        // The field is solid for its thickness (1 by default) under the surface: the box's top corner lies at
+        // x 42.2, 0.5 under the surface there; 1.5 under it is beneath the solid part.
+        {"box wholly under the slope", G(PxBoxGeometry(0.2f, 0.2f, 0.2f)), PxTransform(PxVec3(42, 1.5f, 2)),
+         &fieldActor},
+        {"box under the slope's thickness", G(PxBoxGeometry(0.2f, 0.2f, 0.2f)), PxTransform(PxVec3(42, 0.5f, 2)),
+         nullptr},
     };
     for (const Case& c : cases)
     {

@@ -12,6 +12,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -521,6 +522,24 @@ void DirectorManager::EvaluateJobEntry(void* userData, unsigned index)
     EvaluateEntry(static_cast<GraphEntry*>(userData)[index], true);
 }
 
+namespace
+{
+// The job pass's graphs in ranges: a job per graph costs the job system more than a small graph costs.
+struct GraphRanges
+{
+    JobRange ranges[kMaxJobRanges];
+    void* entries;
+};
+} // namespace
+
+void DirectorManager::EvaluateJobRange(void* userData, unsigned index)
+{
+    const GraphRanges& data = *static_cast<const GraphRanges*>(userData);
+    const JobRange& range = data.ranges[index];
+    for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
+        EvaluateJobEntry(data.entries, unsigned(i));
+}
+
 void DirectorManager::EvaluateRowGraphs(int row)
 {
     RebuildPhaseLists();
@@ -532,8 +551,11 @@ void DirectorManager::EvaluateRowGraphs(int row)
             e.time = time;
         if (GetJobQueue() != nullptr)
         {
+            GraphRanges data;
+            data.entries = jobs.data();
+            const int count = ConfigureJobRanges(data.ranges, jobs.size(), 1);
             JobFence fence;
-            ScheduleJobForEach(fence, &EvaluateJobEntry, jobs.data(), static_cast<unsigned>(jobs.size()));
+            ScheduleJobForEach(fence, &EvaluateJobRange, &data, static_cast<unsigned>(count));
             CompleteFence(fence);
         }
         else // without a job system the job pass runs inline, with its job rules

@@ -141,6 +141,7 @@ private:
     bool ApplyCommand(PlayableGraph& graph, uint32_t kind);
     const DirectorFrameTime& RowTime(int row) const { return row <= 1 ? m_FixedTime : m_DynamicTime; }
     static void EvaluateJobEntry(void* userData, unsigned index);
+    static void EvaluateJobRange(void* userData, unsigned index);
     static void EvaluateEntry(const GraphEntry& entry, bool inJob);
 
     DirectorFrameTime m_DynamicTime;

@@ -71,6 +71,8 @@ enum PlayableFlags : uint32_t
     kPlayableWrapped = 1u << 9,
     kPlayableHeld = 1u << 10,
     kPlayablePassthrough = 1u << 11,
+    // An animation playable: graph walks take it as one without asking the type system.
+    kPlayableAnimation = 1u << 12,
 };
 
 class Playable : public DirectorListLink

@@ -89,7 +89,14 @@ public:
     void RecheckJobSafety();
     bool ComputeJobSafe() const;
 
-    void MarkTopologyChanged() { m_Flags |= kGraphCallbacksDirty | kGraphCycleCheckDue; }
+    void MarkTopologyChanged()
+    {
+        m_Flags |= kGraphCallbacksDirty | kGraphCycleCheckDue;
+        ++m_TopologyVersion;
+    }
+    // Changes with every change of the graph's connections: what was found in the graph's trees holds while
+    // it stays the same.
+    uint32_t GetTopologyVersion() const { return m_TopologyVersion; }
     void EvaluatePass(uint32_t kind, uint64_t sampleTime, uint32_t sampleRate, bool inJob, double delta);
     void CheckCycles();
     void NotifyOutputsOfTopology();
@@ -118,6 +125,7 @@ private:
     HandleNode* m_HandleNode = nullptr;
     uint32_t m_TimeUpdateMode = kTimeUpdateDSPClock;
     uint32_t m_UpdatePhase = 2;
+    uint32_t m_TopologyVersion = 0;
     int32_t m_PlayableCount = 0;
     double m_LastDeltaTime = 0;
     DirectorList<Playable> m_Playables;

@@ -1,13 +1,81 @@
 #pragma once
-// The Metal graphics device's base. For now it holds what the depth-stencil state cache keys on; the device
-// itself grows here.
+// The Metal graphics device (renderer 16). GfxDeviceMetalBase carries almost the whole implementation: frames
+// paced four deep on a semaphore that the command buffers' completion handlers signal, the command context with
+// its encoders and lazily opened passes, the state objects and matrices, the attachment-format registry and the
+// textures by ID. A few operations are only empty defaults here; GfxDeviceMetal, the class that is made, gives
+// them their Metal versions. Every operation runs on the thread that owns the device; completion handlers run on
+// Metal's thread and write only the completed frame index, GPU times and the semaphore.
 
+#include "Metal/Metal.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/extensions/ISinglePassStereoImpl.h"
+#include "Runtime/GfxDevice/metal/MetalCommandContext.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/utilities/GfxDeviceStateCache.h"
+#include "Runtime/Threads/LightweightSemaphore.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
 
-class GfxDeviceMetalBase
+class DepthStencilStateCache;
+class FrameTimingManagerMetal;
+
+// The Metal frame counter and the last frame the GPU completed: GPU memory stamped with the first is reused
+// once the second has passed it.
+extern std::atomic<uint32_t> MetalFrameIndex;
+extern std::atomic<uint32_t> MetalCompletedFrameIndex;
+
+// The frames the CPU may run ahead of the GPU.
+constexpr int32_t kMetalBufferedFrames = 4;
+
+// The attachment formats of a pass: 8 colour formats, the depth format, the first colour's sample count and
+// the colour count, and a reserved word that stays 0: eleven 16-bit words.
+struct MetalAttachmentFormatKey
+{
+    uint16_t colorFormats[8];
+    uint16_t depthFormat;
+    uint8_t sampleCount;
+    uint8_t colorCount;
+    uint16_t reserved;
+
+    // Ordered by the eleven 16-bit words from the last to the first.
+    bool operator<(const MetalAttachmentFormatKey& other) const;
+};
+static_assert(sizeof(MetalAttachmentFormatKey) == 22);
+
+// The engine's viewport and scissor operations and the stereo interface's share their names; each side's
+// operations get a name of their own here, so that the device implements both.
+class MetalDeviceViewportNames : public GfxThreadableDevice
+{
+public:
+    using GfxThreadableDevice::GfxThreadableDevice;
+    void SetViewport(const RectInt& rect) final { SetDeviceViewport(rect); }
+    void SetScissorRect(const RectInt& rect) final { SetDeviceScissorRect(rect); }
+
+protected:
+    virtual void SetDeviceViewport(const RectInt& rect) = 0;
+    virtual void SetDeviceScissorRect(const RectInt& rect) = 0;
+};
+
+class MetalStereoViewportNames : public ISinglePassStereoImpl
+{
+public:
+    void SetViewport(const RectInt& rect) final { SetStereoViewportRect(rect); }
+    void EnableScissor() final { EnableStereoScissor(); }
+    void SetScissorRect(const RectInt& rect) final { SetStereoScissorRect(rect); }
+
+protected:
+    ~MetalStereoViewportNames() = default;
+    virtual void SetStereoViewportRect(const RectInt& rect) = 0;
+    virtual void EnableStereoScissor() = 0;
+    virtual void SetStereoScissorRect(const RectInt& rect) = 0;
+};
+
+class GfxDeviceMetalBase : public MetalDeviceViewportNames, public MetalStereoViewportNames
 {
 public:
     // A depth-stencil state is one combination of these. The five bytes after the flags are no member: keys are
@@ -44,4 +112,178 @@ public:
         }
     };
     static_assert(sizeof(DepthStencilKey) == 24);
+
+    explicit GfxDeviceMetalBase(MTLDevice* device);
+    ~GfxDeviceMetalBase() override;
+
+    MTLDevice* GetMTLDevice() const { return m_MTLDevice.get(); }
+    MetalCommandContext& GetCommandContext() { return m_Context; }
+    TexturesMetal& GetTextures() { return m_Textures; }
+    DepthStencilStateCache* GetDepthStencilStateCache() const { return m_DepthStencilStates.get(); }
+    GfxDeviceStateCache* GetStateCaches() const { return m_StateCaches.get(); }
+    FrameTimingManagerMetal* GetFrameTimingMetal() const { return m_FrameTiming; }
+    int32_t GetBufferedFrameCount() const { return m_BufferedFrames; }
+    int32_t GetDefaultDepthFormat() const { return m_DefaultDepthFormat; }
+    bool IsInsideFrame() const override { return m_InsideFrame; }
+
+    // The index of the formats of a pass: indices start at 0 and never change.
+    uint16_t GetAttachmentFormatIndex(const MetalAttachmentFormatKey& key);
+    const MetalAttachmentFormatKey& GetAttachmentFormatKey(uint16_t index) const { return m_FormatKeys[index]; }
+    size_t GetAttachmentFormatCount() const { return m_FormatKeys.size(); }
+
+    // The end of every frame: waits while four frames are in flight, hands the frame's last command buffer the
+    // handler that completes the frame (or completes it at once when nothing was encoded), starts the per-frame
+    // memory anew, commits and advances MetalFrameIndex.
+    void SubmitMetalFrame();
+    // The per-frame reset of the frame memory (scratch buffers, heaps, constant buffers).
+    void ResetFrameMemory();
+    // Ends the pass keeping the targets and commits, waiting as asked.
+    void FlushAndCommit(MetalCommandContext::WaitMode wait);
+    // With command-buffer splitting: commits now, or right after the open render encoder ends.
+    void SplitCommandBuffer();
+    // The display's surfaces become the back buffer (the static records stand for them) and the single target.
+    void BindMetalBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // The frame index BeginFrame last saw; -1 before the first.
+    uint32_t GetFrameSeenByBeginFrame() const { return m_FrameSeenByBeginFrame; }
+
+    // GfxDevice.
+    void InvalidateState() override;
+    // Empty here: GfxDeviceMetal clears.
+    void Clear(uint32_t, const ColorRGBAf&, float, uint32_t) override {}
+    void SetInvertProjectionMatrix(bool enable) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t mode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void UpdateViewProjectionMatrix() override;
+    void SetBackfaceMode(bool backface) override;
+    RectInt GetViewport() override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override;
+    RectInt GetScissorRect() override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    void SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filter, int32_t wrapU, int32_t wrapV,
+                          int32_t wrapW, int32_t anisoLevel, float mipBias) override;
+    void SetShaderPropertiesShared(const ShaderPropertySheet* properties) override;
+    bool IsShaderActive(int32_t stage) override;
+    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    // Empty here: GfxDeviceMetal resolves.
+    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void DiscardContents(RenderSurfaceBase* surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
+    int32_t GetActiveRenderTargetCount() override;
+    int32_t GetActiveRenderSurfaceWidth() override;
+    int32_t GetActiveRenderSurfaceHeight() override;
+    bool IsActiveRenderSurfaceBackBuffer() override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    uint32_t GetRenderSurfaceRecordSize(bool color) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags) override;
+    void RegisterNativeTexture(TextureID texture, void* nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, uint32_t size, int32_t mipLevel,
+                                const RectInt& region, uint32_t format) override;
+    void UploadTextureCube(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTexture3D(TextureID texture, const TextureUploadDesc& desc) override;
+    void DeleteTexture(TextureID texture) override;
+    bool IsReadyForFrame() override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    // Empty here: GfxDeviceMetal presents, flushes and finishes.
+    void PresentFrame() override {}
+    void FlushCommands() override {}
+    void FinishCommands() override {}
+    // Ends the pass and the frame without a present.
+    void SubmitPresentFrame(int32_t value) override;
+    bool CaptureScreenshot(const RectInt& region, uint8_t* pixels) override;
+    bool ReadbackImage(ImageReference& image, const RectInt& region, int32_t x, int32_t y) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* destination, const RectInt& region) override;
+    void BeforeDrawCall() override {}
+    void BeginProfileEvent(const ProfilerMarker* marker) override;
+    void EndProfileEvent(const ProfilerMarker* marker) override;
+    void InsertGPUFence(GPUFence* fence, int32_t stage) override;
+    bool HasGPUFencePassed(uint64_t sequence) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void BeginRenderPass(const RenderPassSetup& setup) override;
+    void NextSubPass() override;
+    void EndRenderPass() override;
+
+    // ISinglePassStereoImpl.
+    void SetStereoEye(int eye, bool indexOnly) override;
+    void CreateConstantBuffer(int slot, const StereoBufferKey& key, int size, const void* data) override;
+    void UploadBuffer(int slot, const void* data) override;
+    void UploadMatrix(int slot, int offset, const Matrix4x4f& matrix) override;
+    void UploadVector(int slot, int offset, const float* vector) override;
+    void DrawStereo(const StereoDrawArguments& arguments, bool doubleInstances) override;
+
+    // What the stereo support was handed last (slot, byte offset, matrix), for tests and the constant buffers.
+    struct StereoUpload
+    {
+        int slot;
+        int offset;
+        Matrix4x4f matrix;
+    };
+    const std::vector<StereoUpload>& GetStereoUploads() const { return m_StereoUploads; }
+    void ClearStereoUploads() { m_StereoUploads.clear(); }
+
+protected:
+    void SetDeviceViewport(const RectInt& rect) override;
+    void SetDeviceScissorRect(const RectInt& rect) override;
+    void SetStereoViewportRect(const RectInt& rect) override;
+    void EnableStereoScissor() override;
+    void SetStereoScissorRect(const RectInt& rect) override;
+
+    // The viewport or scissor rectangle as applied: flipped for a surface whose image is upside down.
+    RectInt FlipForColorSurface0(const RectInt& rect) const;
+
+    StrongRef<MTLDevice> m_MTLDevice;
+    int32_t m_BufferedFrames = kMetalBufferedFrames;
+    MetalCommandContext m_Context;
+    TexturesMetal m_Textures;
+    std::unique_ptr<GfxDeviceStateCache> m_StateCaches;
+    std::unique_ptr<DepthStencilStateCache> m_DepthStencilStates;
+    std::map<MetalAttachmentFormatKey, uint16_t> m_FormatIndices;
+    std::vector<MetalAttachmentFormatKey> m_FormatKeys;
+    LightweightSemaphore m_FrameSemaphore;
+    FrameTimingManagerMetal* m_FrameTiming = nullptr;
+    uint32_t m_FrameSeenByBeginFrame = UINT32_MAX;
+    int32_t m_DefaultDepthFormat = 2;
+    bool m_InsideFrame = false;
+    RectInt m_StoredViewport;
+    RectInt m_StoredScissor;
+    uint64_t m_PresentedFrames = 0;
+    std::vector<StereoUpload> m_StereoUploads;
 };
+
+// The device made for renderer 16; null when the shell has no Metal device.
+GfxDevice* CreateGfxDeviceMetal();
+// The current Metal device (one exists at a time); null without one.
+GfxDeviceMetalBase* GetCurrentMetalDevice();
+// The frame's command buffer, made when there is none (the shell schedules its presents on it).
+MTLCommandBuffer* ZorvaCurrentMTLCommandBuffer();
+// The clock of the frame times, in 100-ns units from year 1; tests replace it (null: the wall clock).
+void SetMetalFrameClockForTests(int64_t (*clock)());

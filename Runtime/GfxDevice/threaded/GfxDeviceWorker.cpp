@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/metal/MetalAutoreleasePool.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -102,11 +103,12 @@ void GfxDeviceWorker::Run(ThreadedStreamBuffer& stream)
 {
     ThreadedStreamBuffer* previous = m_CurrentReader;
     m_CurrentReader = &stream;
-    // The Metal device would wrap each command in an autorelease pool; no back end here needs one.
+    const bool autoreleasePools = m_Device->GetRenderer() == kGfxRendererMetal;
     uint32_t count = 0;
     for (;;)
     {
-        const int end = RunCommand(stream);
+        const int end =
+            autoreleasePools ? RunInAutoreleasePool(this, &GfxDeviceWorker::RunCommand, stream) : RunCommand(stream);
         // Consumed space goes back to the writer in batches.
         if (++count == kReleaseEveryCommands || end != 0)
         {

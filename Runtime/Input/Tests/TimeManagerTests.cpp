@@ -93,14 +93,19 @@ TEST_F(TimeManagerTest, PausesAndSceneLoadsTakeTheDefaultStepInsteadOfMeasuredTi
     Frame(5.0);
     EXPECT_NEAR(0.04, time->GetCurTime() - before, 1e-6) << "0.02 x the time scale";
 
+    EXPECT_EQ(0.0, time->GetSceneLoadOffset()) << "no scene loaded yet";
     time->DidLoadScene();
     before = time->GetCurTime();
+    EXPECT_EQ(-before, time->GetSceneLoadOffset()) << "the time since the load starts at 0";
     Frame(1.0);
     EXPECT_EQ(before, time->GetCurTime()) << "one frame keeps its time";
     Frame(1.0);
     EXPECT_NEAR(0.04, time->GetCurTime() - before, 1e-6);
     Frame(0.01);
     EXPECT_NEAR(0.06, time->GetCurTime() - before, 1e-6) << "measured again, scaled";
+    EXPECT_NEAR(0.06, time->GetCurTime() + time->GetSceneLoadOffset(), 1e-6);
+    time->ResetTime(false);
+    EXPECT_EQ(0.0, time->GetSceneLoadOffset());
 }
 
 TEST_F(TimeManagerTest, FixedStepsRunAsManyAsFitUpToTheFrameTime)

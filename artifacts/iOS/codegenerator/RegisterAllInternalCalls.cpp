@@ -24,6 +24,7 @@
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
+#include "Runtime/Export/GameCenter/GameCenterBindings.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/GraphicsBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
@@ -655,6 +656,29 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.Shader
     Register_ZorvaEngine_Shader_Find();
     Register_ZorvaEngine_Shader_PropertyToID();
+    // ZorvaEngine.SocialPlatforms.GameCenter.GameCenterPlatform
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Authenticate();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_GetAuthenticated();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserName();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserID();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_GetIsUnderage();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_GetUserImage();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_LoadFriends();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_InternalLoadAchievementDescriptions();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_InternalLoadAchievements();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_InternalReportProgress();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_InternalReportScore();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_InternalLoadScores();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowAchievementsUI();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowLeaderboardUI();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadUsers();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ResetAllAchievements();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ShowDefaultAchievementBanner();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ShowSpecificLeaderboardUI();
+    // ZorvaEngine.SocialPlatforms.GameCenter.GcLeaderboard
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GcLeaderboard_GcLeaderboard_LoadScores();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GcLeaderboard_GcLeaderboard_Loading();
+    Register_ZorvaEngine_SocialPlatforms_GameCenter_GcLeaderboard_GcLeaderboard_Dispose();
     // ZorvaEngine.SortingLayer
     Register_ZorvaEngine_SortingLayer_GetLayerValueFromID();
     // ZorvaEngine.Sprite

@@ -182,6 +182,16 @@ void b2World::Step(float dt, int32 velocityIterations, int32 positionIterations)
     m_flags &= ~e_locked;
 }
 
+void b2World::UpdateContacts()
+{
+    if (IsLocked())
+        return;
+    m_contactManager.FindNewContacts();
+    m_flags &= ~e_newFixture;
+    m_contactManager.Collide(m_contactManager.m_contacts);
+    m_contactManager.Collide(m_contactManager.m_continuousContacts);
+}
+
 void b2World::FindNewContacts()
 {
     if (GetWorldStepValues2D().settings.useMultithreading)

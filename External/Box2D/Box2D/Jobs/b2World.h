@@ -57,6 +57,9 @@ public:
     void DestroyJoint(b2Joint* joint);
 
     void Step(float timeStep, int32 velocityIterations, int32 positionIterations);
+    // The contacts as a step would start from: new pairs found, every contact's touching and manifold
+    // refreshed; nothing moves. Nothing while the world steps.
+    void UpdateContacts();
 
     void QueryAABB(b2QueryCallback* callback, const b2AABB& aabb) const;
     void QueryProxyAABB(b2QueryProxyCallback* callback, const b2AABB& aabb) const;

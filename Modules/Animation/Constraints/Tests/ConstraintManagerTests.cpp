@@ -182,6 +182,29 @@ TEST_F(ConstraintManagerTest, CyclesRunOnceAndUnresolvedSourcesRest)
     ExpectVector(Vector3f(7, 0, 0), World(lost));
 }
 
+TEST_F(ConstraintManagerTest, ASourceDestroyedBetweenFramesIsNoLongerFollowedAndAReplacementIs)
+{
+    GameObject& follower = Place("Follower", Vector3f(0, 0, 0));
+    // Not one of the fixture's roots: the test destroys it.
+    GameObject* leader = &NewGameObject("Leader");
+    TransformOf(*leader).SetLocalPosition(Vector3f(3, 0, 0));
+    PositionConstraint& c = Constrain<PositionConstraint>(follower, {&TransformOf(*leader)});
+    c.SetTranslationAtRest(Vector3f(7, 0, 0));
+    Manager().Update();
+    ExpectVector(Vector3f(3, 0, 0), World(follower));
+
+    // The source's transform goes: the same reference now names nothing, and the follower rests.
+    DestroyGameObject(*leader);
+    Manager().Update();
+    ExpectVector(Vector3f(7, 0, 0), World(follower));
+
+    // The reference set to another transform is followed from the next frame on.
+    GameObject& other = Place("Other", Vector3f(5, 0, 0));
+    c.SetSource(0, Source(&TransformOf(other), 1.0f));
+    Manager().Update();
+    ExpectVector(Vector3f(5, 0, 0), World(follower));
+}
+
 class ConstraintWriteBackTest : public ConstraintManagerTest
 {
 protected:

@@ -183,26 +183,63 @@ void DestroyClipValueIndexMap(ClipValueIndexMap* map, RuntimeBaseAllocator& allo
     Release(allocator, map);
 }
 
+// The positions or scales of one kind through plain pointers: a bool store through an offset pointer may
+// alias the offsets, which the compiler would then read again for every value.
+void CopyVectors(const float* out, const float3* defaults, const int16_t* indices, uint32_t count, float3* destination,
+                 bool* mask, const bool* selected, bool defaultFlag)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (selected != nullptr && !selected[i])
+            continue;
+        const int32_t k = indices[i];
+        destination[i] = k == -1 ? defaults[i] : Float3At(out, k);
+        mask[i] = k == -1 ? defaultFlag : true;
+    }
+}
+
 void CopyClipValues(const ValueArray& defaults, const ClipOutputBuffer& output, const ClipValueIndexMap& map,
                     uint32_t referenceStride, ValueArray& destination, ValueArrayMask& destinationMask,
                     bool defaultFlag, const ValueArrayMask* sourceMask)
 {
     const float* out = output.values;
     const uint32_t positions = std::min({destination.m_PositionCount, defaults.m_PositionCount, map.m_PositionCount});
-    for (uint32_t i = 0; i < positions; ++i)
-        if (Selected(sourceMask, &ValueArrayMask::m_PositionValues, i))
-            CopyPosition(out, defaults.m_PositionValues, map.m_PositionIndex, i, destination.m_PositionValues,
-                         destinationMask.m_PositionValues, defaultFlag);
+    if (positions > 0)
+        CopyVectors(out, defaults.m_PositionValues.Get(), map.m_PositionIndex, positions,
+                    destination.m_PositionValues.Get(), destinationMask.m_PositionValues.Get(),
+                    sourceMask != nullptr ? sourceMask->m_PositionValues.Get() : nullptr, defaultFlag);
     const uint32_t rotations =
         std::min({destination.m_QuaternionCount, defaults.m_QuaternionCount, map.m_QuaternionCount});
-    for (uint32_t i = 0; i < rotations; ++i)
-        if (Selected(sourceMask, &ValueArrayMask::m_QuaternionValues, i))
-            CopyRotation(map, out, defaults, i, destination, destinationMask, defaultFlag);
+    if (rotations > 0)
+    {
+        const bool* selected = sourceMask != nullptr ? sourceMask->m_QuaternionValues.Get() : nullptr;
+        const float4* defaultRotations = defaults.m_QuaternionValues.Get();
+        float4* rotationsOut = destination.m_QuaternionValues.Get();
+        bool* rotationMask = destinationMask.m_QuaternionValues.Get();
+        for (uint32_t i = 0; i < rotations; ++i)
+        {
+            if (selected != nullptr && !selected[i])
+                continue;
+            const int32_t k = map.m_QuaternionIndex[i];
+            const int32_t e = map.m_EulerIndex != nullptr ? map.m_EulerIndex[i] : -1;
+            if (k != -1)
+                rotationsOut[i] = NormalizeClipQuaternion(out + k);
+            else if (e != -1)
+                rotationsOut[i] = EulerDegreesToQuaternion(Float3At(out, e), map.m_EulerOrder[i]);
+            else
+            {
+                rotationsOut[i] = defaultRotations[i];
+                rotationMask[i] = defaultFlag;
+                continue;
+            }
+            rotationMask[i] = true;
+        }
+    }
     const uint32_t scales = std::min({destination.m_ScaleCount, defaults.m_ScaleCount, map.m_ScaleCount});
-    for (uint32_t i = 0; i < scales; ++i)
-        if (Selected(sourceMask, &ValueArrayMask::m_ScaleValues, i))
-            CopyPosition(out, defaults.m_ScaleValues, map.m_ScaleIndex, i, destination.m_ScaleValues,
-                         destinationMask.m_ScaleValues, defaultFlag);
+    if (scales > 0)
+        CopyVectors(out, defaults.m_ScaleValues.Get(), map.m_ScaleIndex, scales, destination.m_ScaleValues.Get(),
+                    destinationMask.m_ScaleValues.Get(),
+                    sourceMask != nullptr ? sourceMask->m_ScaleValues.Get() : nullptr, defaultFlag);
     CopyFloats(defaults, out, map, destination, destinationMask, defaultFlag, sourceMask);
     const uint32_t ints = std::min({destination.m_IntCount, defaults.m_IntCount, map.m_IntCount});
     for (uint32_t i = 0; i < ints; ++i)

@@ -1,5 +1,5 @@
 // The ray interface's particle questions on real colliders: where a swept particle touches a box and what it
-// names, the filters by layer, shape limit and dynamic bodies, the push on a body while the world plays, and
+// names, the nearest of several and one it starts in, the filters by layer, shape limit and dynamic bodies, the push on a body while the world plays, and
 // trigger tests of resting, passing and distant particles.
 
 #include "Modules/ParticleSystem/ParticleSystemState.h"
@@ -83,6 +83,29 @@ TEST_F(ParticlePhysicsQueryTest, ASweptParticleStopsWhereItsSphereMeetsTheBoxAnd
     EXPECT_EQ(box.GetInstanceID(), hit.collider);
     EXPECT_EQ(box.GetInstanceID(), hit.body);
     EXPECT_TRUE(drop.forces.empty());
+}
+
+TEST_F(ParticlePhysicsQueryTest, TheNearestColliderOnThePathIsHitAndOneTheParticleStartsInPushesItOut)
+{
+    BoxCollider& near = BoxAt(Vector3f(0.0f, -1.0f, 0.0f));
+    BoxAt(Vector3f(0.0f, -3.0f, 0.0f));
+    Drop through;
+    through.pack.endY[0] = -4.0f;
+    Run(through);
+    ASSERT_EQ(1u, through.hits.size());
+    EXPECT_EQ(near.GetInstanceID(), through.hits[0].collider);
+    EXPECT_NEAR(0.0f, through.hits[0].resolved.y, 2e-3f);
+
+    // Starting 0.3 under the near box's top, the swept sphere (0.4245) is 0.7245 deep in it: the particle is put
+    // that much and its back-off (0.0755) out along the way out, and the event's normal points back in.
+    Drop inside;
+    inside.pack.startY[0] = -0.8f;
+    inside.pack.endY[0] = -1.2f;
+    Run(inside);
+    ASSERT_EQ(1u, inside.hits.size());
+    EXPECT_EQ(near.GetInstanceID(), inside.hits[0].collider);
+    EXPECT_NEAR(0.0f, inside.hits[0].resolved.y, 5e-3f);
+    EXPECT_NEAR(-1.0f, inside.hits[0].normal.y, 1e-3f);
 }
 
 TEST_F(ParticlePhysicsQueryTest, LayersTheShapeLimitAndDynamicBodiesFilterTheColliders)

@@ -1,0 +1,160 @@
+// Player runs on data whose build lists Metal first ([16, 11]): the player renders through the Metal device on
+// the Metal layer, presents its frames without a validation error, and what its passes cleared is in the
+// layer's texture bytes.
+
+#include "Tools/build-player-data/Tests/PlayerRuns.h"
+
+#include "Classes/Zorva/MetalHelper.h"
+#include "Metal/Metal.h"
+#include "Runtime/Bootstrap/BootConfigData.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Tools/build-player-data/PlayerDataBuilder.h"
+
+#include <pthread.h>
+
+namespace
+{
+class MetalPlayerRunTest : public PlayerRunTest
+{
+protected:
+    // The sample data with Metal first, without the splash screen.
+    void BuildMetalData()
+    {
+        const std::string bundle = Bundle();
+        EXPECT_EXIT(
+            {
+                PlayerInitRuntime();
+                InitializeEngine();
+                const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", bundle,
+                                                "m_ShowZorvaSplashScreen 0\n", {16, 11});
+                CleanupEngine();
+                PlayerCleanupRuntime();
+                std::_Exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+};
+
+// The threads that made the layer's render commands.
+std::mutex s_ThreadsMutex;
+std::set<std::string> s_CommitThreads;
+bool RecordCommitThread(const MTLRecordedCall& call)
+{
+    if (call.selector != "commit")
+        return false;
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    std::lock_guard<std::mutex> lock(s_ThreadsMutex);
+    s_CommitThreads.insert(name);
+    return true;
+}
+
+TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidationError)
+{
+    BuildMetalData();
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    setenv("MTL_DEBUG_LAYER", "1", 1);
+    int status = -1;
+    const std::string output = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "100",
+                                           "-documents", m_Folder.Path("Documents"), "-library",
+                                           m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+                                          status);
+    unsetenv("MTL_DEBUG_LAYER");
+    const std::string tail = output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+    ASSERT_EQ(0, status) << tail;
+    EXPECT_NE(std::string::npos, output.find("-> applicationDidFinishLaunching()\n")) << tail;
+    EXPECT_NE(std::string::npos, output.find("Ran 100 frames\n")) << tail;
+    EXPECT_EQ(std::string::npos, output.find("Metal validation")) << output;
+    const size_t presented = output.find("Presented ");
+    ASSERT_NE(std::string::npos, presented) << tail;
+    EXPECT_GE(std::atoi(output.c_str() + presented + 10), 100) << tail;
+    const std::string last = "-> applicationWillTerminate()\n";
+    const size_t terminate = output.rfind(last);
+    ASSERT_NE(std::string::npos, terminate) << tail;
+    // Only the shut-down's own report follows.
+    EXPECT_EQ(std::string::npos, output.find("->", terminate + last.size())) << tail;
+}
+
+TEST_F(MetalPlayerRunTest, OnTheRenderThreadTheDeviceCommitsTheFramesAndReleasesEveryLayerObjectItMade)
+{
+    BuildMetalData();
+    EXPECT_EXIT(
+        {
+            const uint64_t liveAtStart = NSObject::LiveObjectCount();
+            GetGlobalBootConfig().Set("force-gfx-mt", "1");
+            MTLValidation::Clear();
+            MTLRecorder::Start(&RecordCommitThread);
+            StartPlayer(Bundle(), false);
+            Check(ZorvaSelectedRenderingAPI() == kRenderingAPIMetal, 2, "Metal chosen");
+            for (int i = 0; i < 5; ++i)
+                ZorvaRunPlayerLoopStep();
+            GfxDevice& client = GetGfxDevice();
+            client.WaitOnCPUFence(client.InsertCPUFence());
+            Check(GetLastPresentedFrameGLES().frame >= 5, 3, "five frames presented");
+            {
+                std::lock_guard<std::mutex> lock(s_ThreadsMutex);
+                Check(s_CommitThreads.size() == 1 && s_CommitThreads.begin()->rfind("ZorvaGfxDevice", 0) == 0, 4,
+                      "command buffers committed on the render thread");
+            }
+            MTLRecorder::Stop();
+            ZorvaShutdownEngine();
+            ZorvaReleaseRenderingAPI();
+            DisplayManager::Destroy();
+            MTLExecution::WaitUntilIdle();
+            Check(MTLValidation::Count() == 0, 5, MTLValidation::Describe().c_str());
+            Check(NSObject::LiveObjectCount() == liveAtStart, 6, "every layer object released");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MetalPlayerRunTest, AClearOfTheBackBufferIsInTheDrawableTheFramePresents)
+{
+    BuildMetalData();
+    EXPECT_EXIT(
+        {
+            GetGlobalBootConfig().Set("force-gfx-direct", "1");
+            MTLValidation::Clear();
+            StartPlayer(Bundle(), false);
+            for (int i = 0; i < 3; ++i)
+                ZorvaRunPlayerLoopStep();
+            GfxDevice& device = GetGfxDevice();
+            Check(device.GetRenderer() == kGfxRendererMetal, 2, "the Metal device on the main thread");
+            device.BeginFrame();
+            RenderSurfaceBase* back = device.GetBackBufferColorSurface();
+            RenderTargetSetup setup;
+            std::memset(&setup, 0, sizeof(setup));
+            setup.color[0] = back;
+            setup.depth = device.GetBackBufferDepthSurface();
+            setup.colorCount = 1;
+            setup.cubemapFace = -1;
+            device.SetRenderTargets(setup);
+            device.Clear(1, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+            device.EndFrame();
+            device.PresentFrame();
+            MTLExecution::WaitUntilIdle();
+            const ZorvaDisplaySurfaceMTL* display = ZorvaGetMainDisplaySurfaceMTL();
+            Check(display != nullptr, 3, "a Metal display");
+            // The engine surface still holds the frame's drawable texture until the next frame starts.
+            MTLTexture* presented = static_cast<const RenderSurfaceMetal*>(display->engineColorBuffer)->mainTexture;
+            Check(presented != nullptr, 4, "a texture");
+            Check(display->targetColorRT == nullptr, 7, "no target texture");
+            // Not one of the proxies: the texture of the drawable the pass acquired.
+            bool proxy = false;
+            for (MTLTexture* texture : display->drawableProxyRT)
+                proxy = proxy || texture == presented;
+            Check(!proxy && presented->width() == display->systemW, 8, "the drawable's texture");
+            uint8_t pixel[4] = {};
+            presented->ReadRegion(MTLRegion{MTLOrigin{3, 5, 0}, MTLSize{1, 1, 1}}, 0, 0, pixel, 4, 4);
+            // BGRA: blue first.
+            Check(pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 0 && pixel[3] == 255, 5, "the clear colour");
+            ZorvaShutdownEngine();
+            ZorvaReleaseRenderingAPI();
+            Check(MTLValidation::Count() == 0, 6, MTLValidation::Describe().c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+} // namespace
