@@ -1,9 +1,11 @@
 #pragma once
 // Shared by the benchmarks of jobbed paths: the worker count as the benchmark argument "workers" (1, 2, 4 and
-// all), and after the runs, for each jobbed side against its plain loop, both sides' process CPU and real time
+// all), the counts each side shows, and after the runs, for each jobbed side against its plain loop (of the same
+// worker count, or of none), both sides' process CPU and real time
 // per iteration with the two ratio lines. Both sides measure process CPU (MeasureProcessCPUTime), so that the
 // workers' time counts on the jobbed side.
 
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "bench/BenchmarkMain.h"
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jobbench
@@ -37,6 +40,42 @@ inline void UseWorkers(const benchmark::State& state)
     JobQueue::RestartGlobal(int(state.range(0)));
 }
 
+// Runs body(i) for every i below count in the job system's ranges, as the engine's record jobs split their
+// records (one range after another without a job system), and waits for them.
+template <class Body> void ForEachInRanges(size_t count, const Body& body)
+{
+    struct Data
+    {
+        JobRange ranges[kMaxJobRanges];
+        const Body* body;
+    } data;
+    data.body = &body;
+    const int ranges = ConfigureJobRanges(data.ranges, count, 1);
+    const auto run = [](void* userData, unsigned index)
+    {
+        const Data& d = *static_cast<const Data*>(userData);
+        for (size_t i = d.ranges[index].startIndex; i < d.ranges[index].startIndex + d.ranges[index].count; ++i)
+            (*d.body)(i);
+    };
+    if (!JobQueueExists())
+    {
+        for (int r = 0; r < ranges; ++r)
+            run(&data, unsigned(r));
+        return;
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, run, &data, unsigned(ranges), nullptr, kJobQueueKickNow);
+    if (!fence.IsEmpty())
+        CompleteFence(fence);
+}
+
+// Shows the counts of the work a side did beside its times, where the program's checks compare them.
+inline void ShowCounts(benchmark::State& state, const std::vector<std::pair<std::string, double>>& counts)
+{
+    for (const auto& [name, value] : counts)
+        state.counters[name] = value;
+}
+
 // The checking reporter that also keeps each run's process CPU and real time per iteration, and prints them
 // for each jobbed run against the plain run of the same worker count.
 class Reporter : public CheckingReporter
@@ -52,8 +91,8 @@ public:
             if (run.error_occurred || run.iterations <= 0 || run.run_type == Run::RT_Aggregate)
                 continue;
             const double iterations = double(run.iterations);
-            m_Sides.push_back(
-                Side{run.benchmark_name(), run.cpu_accumulated_time / iterations, run.real_accumulated_time / iterations});
+            m_Sides.push_back(Side{run.benchmark_name(), run.cpu_accumulated_time / iterations,
+                                   run.real_accumulated_time / iterations});
         }
     }
 
@@ -72,13 +111,14 @@ public:
                 const std::string jobbedName = pair.candidate + plain.name.substr(plainName.size());
                 for (const Side& jobbed : m_Sides)
                 {
-                    if (jobbed.name != jobbedName || plain.cpu <= 0.0 || jobbed.real <= 0.0)
+                    if (!IsCandidateRun(jobbed.name, jobbedName, plain.name) || plain.cpu <= 0.0 || jobbed.real <= 0.0)
                         continue;
                     std::ostream& out = GetOutputStream();
                     char line[160];
                     out << jobbed.name << " against " << plain.name << ":\n";
-                    std::snprintf(line, sizeof(line), "  process CPU: %.4g us over %.4g us = %.3gx (jobbed over plain)\n",
-                                  jobbed.cpu * 1e6, plain.cpu * 1e6, jobbed.cpu / plain.cpu);
+                    std::snprintf(line, sizeof(line),
+                                  "  process CPU: %.4g us over %.4g us = %.3gx (jobbed over plain)\n", jobbed.cpu * 1e6,
+                                  plain.cpu * 1e6, jobbed.cpu / plain.cpu);
                     out << line;
                     std::snprintf(line, sizeof(line), "  real time: %.4g us over %.4g us = %.3gx (plain over jobbed)\n",
                                   plain.real * 1e6, jobbed.real * 1e6, plain.real / jobbed.real);
