@@ -23,7 +23,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Tests/Support/EngineTestHarness.h"
-#include "bench/JobbedSides.h"
+#include "bench/JobBench.h"
 
 #include <string>
 #include <vector>
@@ -112,8 +112,8 @@ Scene& GetScene()
 void BM_PlayableTreeBothPasses(benchmark::State& state)
 {
     Scene& scene = GetScene();
-    jobbedsides::Workers workers(int(state.range(0)));
-    state.counters["workers"] = workers.Count();
+    jobbench::UseWorkers(state);
+    state.counters["workers"] = double(GetJobQueueThreadCount());
     PlayableGraph* graph = GetDirectorManager().CreateGraph("mixing");
     AnimationLayerMixerPlayable* root = graph->CreatePlayable<AnimationLayerMixerPlayable>();
     std::vector<AnimationPlayable*> nodes{root};
@@ -157,15 +157,15 @@ void BM_PlayableTreeBothPasses(benchmark::State& state)
         Keep(output->values->m_FloatValues.Get()[0]);
         ++frames;
     }
-    jobbedsides::ShowCounts(
-        state, {{"clips", double(leaves.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
+    jobbench::ShowCounts(state,
+                         {{"clips", double(leaves.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
     state.counters["frames"] = double(frames);
     state.SetItemsProcessed(frames);
     DestroyEvalOutput(output, scene.allocator);
     GetDirectorManager().DestroyGraph(graph->GetHandle());
     GetDirectorManager().ProcessCommands();
 }
-BENCHMARK(BM_PlayableTreeBothPasses)->Apply(jobbedsides::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlayableTreeBothPasses)->Apply(jobbench::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
 
 // The tree's work by hand: the same samples, copies, accumulations and layer blend.
 void BM_DirectKestraneBlending(benchmark::State& state)
@@ -249,8 +249,8 @@ void BM_DirectKestraneBlending(benchmark::State& state)
         Keep(result->m_FloatValues.Get()[0]);
         ++frames;
     }
-    jobbedsides::ShowCounts(
-        state, {{"clips", double(samplers.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
+    jobbench::ShowCounts(state,
+                         {{"clips", double(samplers.size())}, {"values", scene.ValueCount()}, {"checksum", checksum}});
     state.counters["frames"] = double(frames);
     state.SetItemsProcessed(frames);
 
@@ -273,5 +273,5 @@ void BM_DirectKestraneBlending(benchmark::State& state)
 BENCHMARK(BM_DirectKestraneBlending)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_DirectKestraneBlending", "BM_PlayableTreeBothPasses"}},
-                     .same = {"clips", "values", {"checksum", 1e-6}});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_DirectKestraneBlending", "BM_PlayableTreeBothPasses"}},
+                         .same = {"clips", "values", {"checksum", 1e-6}});

@@ -18,7 +18,7 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/InjectedClockTime.h"
 #include "Tools/DataWriters/ControllerBlockWriter.h"
-#include "bench/JobbedSides.h"
+#include "bench/JobBench.h"
 
 #include <array>
 #include <cmath>
@@ -183,7 +183,7 @@ Scene& GetScene()
 void BM_AnimatorsThroughTheDirectorRows(benchmark::State& state)
 {
     Scene& scene = GetScene();
-    jobbedsides::Workers workers(int(state.range(0)));
+    jobbench::UseWorkers(state);
     TimeManager& time = GetTimeManager();
     std::vector<GameObject*> roots;
     for (int i = 0; i < kAnimators; ++i)
@@ -210,18 +210,18 @@ void BM_AnimatorsThroughTheDirectorRows(benchmark::State& state)
         ++frames;
     }
     state.counters["frames"] = double(frames);
-    state.counters["workers"] = workers.Count();
+    state.counters["workers"] = double(GetJobQueueThreadCount());
     const std::vector<Transform*> transforms = TransformsOf(roots);
-    jobbedsides::ShowCounts(state, {{"animators", double(roots.size())},
-                                    {"transforms", double(transforms.size())},
-                                    {"changed", TransformsChangedBy(transforms, frame)}});
+    jobbench::ShowCounts(state, {{"animators", double(roots.size())},
+                                 {"transforms", double(transforms.size())},
+                                 {"changed", TransformsChangedBy(transforms, frame)}});
     state.counters["checksum"] = Checksum(roots);
     state.SetItemsProcessed(frames);
     for (GameObject* root : roots)
         DestroyObjectHighLevel(root);
     director.ProcessCommands();
 }
-BENCHMARK(BM_AnimatorsThroughTheDirectorRows)->Apply(jobbedsides::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_AnimatorsThroughTheDirectorRows)->Apply(jobbench::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same curves by hand: each transform's three curves evaluated at the frame's time and set.
 void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
@@ -255,9 +255,9 @@ void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
         ++frames;
     }
     state.counters["frames"] = double(frames);
-    jobbedsides::ShowCounts(state, {{"animators", double(roots.size())},
-                                    {"transforms", double(transforms.size())},
-                                    {"changed", TransformsChangedBy(transforms, frame)}});
+    jobbench::ShowCounts(state, {{"animators", double(roots.size())},
+                                 {"transforms", double(transforms.size())},
+                                 {"changed", TransformsChangedBy(transforms, frame)}});
     state.counters["checksum"] = Checksum(roots);
     state.SetItemsProcessed(frames);
     for (GameObject* root : roots)
@@ -266,5 +266,5 @@ void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
 BENCHMARK(BM_CurvesEvaluatedAndSetByHand)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_CurvesEvaluatedAndSetByHand", "BM_AnimatorsThroughTheDirectorRows"}},
-                     .same = {"animators", "transforms", "changed", {"checksum", 1e-6}});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_CurvesEvaluatedAndSetByHand", "BM_AnimatorsThroughTheDirectorRows"}},
+                         .same = {"animators", "transforms", "changed", {"checksum", 1e-6}});

@@ -153,6 +153,23 @@ public:
         return m_Failures;
     }
 
+protected:
+    // A candidate run that takes the worker count ("/workers:N", the jobbed side) against a baseline that takes
+    // none (the plain loop): every worker count's run is held to the one baseline run.
+    static bool IsCandidateRun(const std::string& run, const std::string& candidate, const std::string& baseline)
+    {
+        if (run == candidate)
+            return true;
+        const std::string workers = "/workers:";
+        const size_t at = run.find(workers);
+        if (at == std::string::npos || baseline.find(workers) != std::string::npos)
+            return false;
+        size_t end = at + workers.size();
+        while (end < run.size() && run[end] >= '0' && run[end] <= '9')
+            ++end;
+        return run.substr(0, at) + run.substr(end) == candidate;
+    }
+
 private:
     struct Kept
     {
@@ -241,22 +258,6 @@ private:
             return false;
         candidate = pair.candidate + name.substr(baseline.size());
         return true;
-    }
-
-    // A candidate run that takes the worker count ("/workers:N", the jobbed side) against a baseline that takes
-    // none (the plain loop): every worker count's run is held to the one baseline run.
-    static bool IsCandidateRun(const std::string& run, const std::string& candidate, const std::string& baseline)
-    {
-        if (run == candidate)
-            return true;
-        const std::string workers = "/workers:";
-        const size_t at = run.find(workers);
-        if (at == std::string::npos || baseline.find(workers) != std::string::npos)
-            return false;
-        size_t end = at + workers.size();
-        while (end < run.size() && run[end] >= '0' && run[end] <= '9')
-            ++end;
-        return run.substr(0, at) + run.substr(end) == candidate;
     }
 
     static bool Ran(const std::string& side, const std::vector<Kept>& runs)
@@ -363,8 +364,8 @@ private:
                 for (const Kept& candidate : m_Runs)
                 {
                     if (!IsCandidateRun(candidate.name, candidateName, baseline.name) ||
-                        candidate.aggregate != baseline.aggregate ||
-                        candidate.repetition != baseline.repetition || candidate.rate < 0.0)
+                        candidate.aggregate != baseline.aggregate || candidate.repetition != baseline.repetition ||
+                        candidate.rate < 0.0)
                         continue;
                     if (baseline.failed || candidate.failed || baseline.rate == 0.0)
                         GetOutputStream() << "ratio: none for " << candidate.name << " against " << baseline.name

@@ -4,7 +4,7 @@
 // jobs: the meshes live on an OpenGL ES device as in the player). Against it, one plain loop on the main thread
 // over the same node and bounds arrays with the same tests (layer, renderer, removal, LOD group, shadow mode,
 // the six planes on the bounds) and then the same node fills, run inline. Both sides print their fill counts,
-// in jobs and on the main thread.
+// in jobs and on the main thread. The jobbed sides take the worker count as their argument.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -19,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "bench/BenchmarkMain.h"
 #include "bench/CullingBench.h"
+#include "bench/JobBench.h"
 
 #include <vector>
 
@@ -70,14 +71,21 @@ Scene& Shared()
 
 void BM_CameraCullAndPrepare(benchmark::State& state)
 {
-    cullingbench::CullAndPrepare(state, *Shared().camera, kRendererCount);
+    Scene& scene = Shared();
+    jobbench::UseWorkers(state);
+    cullingbench::CullAndPrepare(state, *scene.camera, kRendererCount);
 }
-BENCHMARK(BM_CameraCullAndPrepare)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CameraCullAndPrepare)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The culling alone: Camera::Cull, and the plain loop's tests without the fills.
 void BM_CameraCull(benchmark::State& state)
 {
     Scene& scene = Shared();
+    jobbench::UseWorkers(state);
     int32_t visible = 0;
     for (auto _ : state)
     {
@@ -89,7 +97,11 @@ void BM_CameraCull(benchmark::State& state)
     state.counters["visible"] = double(visible);
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
-BENCHMARK(BM_CameraCull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CameraCull)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The tests of a node, as scene culling makes them, in one plain loop.
 int32_t PlainCull(const Plane (&planes)[6], uint32_t mask, std::vector<int32_t>& visible)
@@ -114,6 +126,7 @@ int32_t PlainCull(const Plane (&planes)[6], uint32_t mask, std::vector<int32_t>&
 void BM_PlainLoopCull(benchmark::State& state)
 {
     Scene& scene = Shared();
+    jobbench::UseWorkers(state);
     Plane planes[6];
     ExtractProjectionPlanes(scene.camera->GetCullingMatrix(), planes);
     std::vector<int32_t> visible(GetRendererScene().GetNodeCount());
@@ -127,11 +140,16 @@ void BM_PlainLoopCull(benchmark::State& state)
     state.counters["visible"] = double(size);
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
-BENCHMARK(BM_PlainLoopCull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainLoopCull)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_PlainLoopCullAndFill(benchmark::State& state)
 {
     Scene& scene = Shared();
+    jobbench::UseWorkers(state);
     Plane planes[6];
     ExtractProjectionPlanes(scene.camera->GetCullingMatrix(), planes);
     const uint32_t mask = scene.camera->GetCullingMask();
@@ -147,9 +165,13 @@ void BM_PlainLoopCullAndFill(benchmark::State& state)
     state.counters["nodes"] = double(nodes);
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
-BENCHMARK(BM_PlainLoopCullAndFill)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainLoopCullAndFill)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopCullAndFill", "BM_CameraCullAndPrepare"},
-                               {"BM_PlainLoopCull", "BM_CameraCull"}},
-                     .same = {"nodes", "visible", "items"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopCullAndFill", "BM_CameraCullAndPrepare"},
+                                   {"BM_PlainLoopCull", "BM_CameraCull"}},
+                         .same = {"nodes", "visible", "items"});

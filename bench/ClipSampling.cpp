@@ -7,7 +7,7 @@
 // samples on the calling thread, as a clip playable does in its Animator's job) and count process CPU time
 // beside real time.
 
-#include "bench/JobbedSides.h"
+#include "bench/JobBench.h"
 
 #include "Modules/Animation/kestrane/ValueArrayBlend.h"
 #include "Modules/Animation/kestrane/clip/Clip.h"
@@ -114,7 +114,7 @@ ClipWorld& Shared()
 void Report(benchmark::State& state, double checksum)
 {
     state.SetItemsProcessed(state.iterations() * kSamples * kCurves);
-    jobbedsides::ShowCounts(state, {{"curves", kCurves}, {"samples", kSamples}});
+    jobbench::ShowCounts(state, {{"curves", kCurves}, {"samples", kSamples}});
     state.counters["checksum"] = checksum;
 }
 
@@ -134,8 +134,8 @@ void AuthoredCurves(benchmark::State& state)
 
 template <class Path> void SampleClip(benchmark::State& state, const char* name, const Clip& clip)
 {
-    jobbedsides::Workers workers(int(state.range(0)));
-    state.counters["workers"] = workers.Count();
+    jobbench::UseWorkers(state);
+    state.counters["workers"] = double(GetJobQueueThreadCount());
     ClipWorld& world = Shared();
     ClipOutputBuffer* buffer = CreateClipOutputBuffer(clip, world.heap);
     double checksum = 0.0;
@@ -176,22 +176,22 @@ void DenseClipSamples(benchmark::State& state)
 
 BENCHMARK(AuthoredCurves)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(StreamedClipScalar)
-    ->Apply(jobbedsides::WorkerCounts)
+    ->Apply(jobbench::WorkerCounts)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(StreamedClipSse)
-    ->Apply(jobbedsides::WorkerCounts)
+    ->Apply(jobbench::WorkerCounts)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(DenseClipSamples)
-    ->Apply(jobbedsides::WorkerCounts)
+    ->Apply(jobbench::WorkerCounts)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"AuthoredCurves", "StreamedClipSse"},
-                               {"AuthoredCurves", "DenseClipSamples"},
-                               {"StreamedClipScalar", "StreamedClipSse"}},
-                     .same = {"curves", "samples"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"AuthoredCurves", "StreamedClipSse"},
+                                   {"AuthoredCurves", "DenseClipSamples"},
+                                   {"StreamedClipScalar", "StreamedClipSse"}},
+                         .same = {"curves", "samples"});

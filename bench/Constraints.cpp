@@ -16,7 +16,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataWriters/EngineBringUp.h"
-#include "bench/JobbedSides.h"
+#include "bench/JobBench.h"
 
 #include <cmath>
 #include <vector>
@@ -154,7 +154,7 @@ int BatchCount()
 void BM_ConstraintManager(benchmark::State& state)
 {
     Scene& scene = Scene::Get();
-    jobbedsides::Workers workers(int(state.range(0)));
+    jobbench::UseWorkers(state);
     ConstraintManager& manager = *GetConstraintManager();
     int frame = 0;
     for (auto _ : state)
@@ -164,13 +164,13 @@ void BM_ConstraintManager(benchmark::State& state)
     }
     Keep(scene.chainLinks.back().target->GetPosition());
     state.counters["batches"] = double(BatchCount());
-    state.counters["workers"] = workers.Count();
-    jobbedsides::ShowCounts(state, {{"constraints", double(scene.constraints.size())},
-                                    {"changed", TargetsChangedBy(scene, frame + 1, [&] { manager.Update(); })}});
+    state.counters["workers"] = double(GetJobQueueThreadCount());
+    jobbench::ShowCounts(state, {{"constraints", double(scene.constraints.size())},
+                                 {"changed", TargetsChangedBy(scene, frame + 1, [&] { manager.Update(); })}});
     state.SetItemsProcessed(state.iterations() * kConstraintCount);
 }
 BENCHMARK(BM_ConstraintManager)
-    ->Apply(jobbedsides::WorkerCounts)
+    ->Apply(jobbench::WorkerCounts)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
@@ -257,8 +257,8 @@ void BM_PlainConstraintLoop(benchmark::State& state)
         PlainPass(scene);
     }
     Keep(scene.chainLinks.back().target->GetPosition());
-    jobbedsides::ShowCounts(state, {{"constraints", double(scene.constraints.size())},
-                                    {"changed", TargetsChangedBy(scene, frame + 1, [&] { PlainPass(scene); })}});
+    jobbench::ShowCounts(state, {{"constraints", double(scene.constraints.size())},
+                                 {"changed", TargetsChangedBy(scene, frame + 1, [&] { PlainPass(scene); })}});
     for (IConstraint* c : scene.constraints)
         c->SetActive(true);
     state.counters["difference"] = double(difference);
@@ -267,4 +267,5 @@ void BM_PlainConstraintLoop(benchmark::State& state)
 BENCHMARK(BM_PlainConstraintLoop)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainConstraintLoop", "BM_ConstraintManager"}}, .same = {"constraints", "changed"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_PlainConstraintLoop", "BM_ConstraintManager"}},
+                         .same = {"constraints", "changed"});

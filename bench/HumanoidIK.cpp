@@ -6,7 +6,7 @@
 // workers as its argument and solves the crowd in job ranges, as Animators solve theirs; process CPU time is
 // counted beside real time.
 
-#include "bench/JobbedSides.h"
+#include "bench/JobBench.h"
 
 #include "Modules/Animation/kestrane/Tests/KestraneHumanRig.h"
 #include "Modules/Animation/kestrane/human/HumanIK.h"
@@ -106,8 +106,7 @@ template <class Path> void Run(benchmark::State& state, bool jobs)
     for (auto _ : state)
     {
         if (jobs)
-            jobbedsides::ForEachInRanges(crowd.humanoids.size(),
-                                         [&](size_t i) { crowd.humanoids[i]->Evaluate<Path>(); });
+            jobbench::ForEachInRanges(crowd.humanoids.size(), [&](size_t i) { crowd.humanoids[i]->Evaluate<Path>(); });
         else
             for (const auto& h : crowd.humanoids)
                 h->Evaluate<Path>();
@@ -115,12 +114,11 @@ template <class Path> void Run(benchmark::State& state, bool jobs)
         solved += int64_t(crowd.humanoids.size());
     }
     state.SetItemsProcessed(state.iterations() * kHumanoids);
-    jobbedsides::ShowCounts(
-        state,
-        {{"humanoids", double(crowd.humanoids.size())},
-         {"goals", kHumanGoalCount},
-         {"nodes", crowd.humanoids.front()->rig.skeleton->m_Count},
-         {"solved_per_frame", state.iterations() > 0 ? double(solved / state.iterations()) : 0.0}});
+    jobbench::ShowCounts(state,
+                         {{"humanoids", double(crowd.humanoids.size())},
+                          {"goals", kHumanGoalCount},
+                          {"nodes", crowd.humanoids.front()->rig.skeleton->m_Count},
+                          {"solved_per_frame", state.iterations() > 0 ? double(solved / state.iterations()) : 0.0}});
     state.counters["checksum"] = crowd.Checksum();
 }
 
@@ -131,18 +129,18 @@ void RetargetAndSolveScalar(benchmark::State& state)
 
 void RetargetAndSolveSimd(benchmark::State& state)
 {
-    jobbedsides::Workers workers(int(state.range(0)));
-    state.counters["workers"] = workers.Count();
+    jobbench::UseWorkers(state);
+    state.counters["workers"] = double(GetJobQueueThreadCount());
     Run<math::SimdPath>(state, true);
 }
 } // namespace
 
 BENCHMARK(RetargetAndSolveScalar)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RetargetAndSolveSimd)
-    ->Apply(jobbedsides::WorkerCounts)
+    ->Apply(jobbench::WorkerCounts)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"RetargetAndSolveScalar", "RetargetAndSolveSimd"}},
-                     .same = {"humanoids", "goals", "nodes", "solved_per_frame", {"checksum", 1e-6}});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"RetargetAndSolveScalar", "RetargetAndSolveSimd"}},
+                         .same = {"humanoids", "goals", "nodes", "solved_per_frame", {"checksum", 1e-6}});

@@ -1,11 +1,13 @@
 // The job system against its baselines, each pair in the same run: an empty job scheduled and completed
 // against a direct call; a parallel-for over 100,000 indices against the same loop run serially; the
-// job-temporary allocator against malloc from 8 threads.
+// job-temporary allocator against malloc from 8 threads. The jobbed sides take the worker count as their
+// argument.
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/JobBench.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,12 +15,6 @@
 
 namespace
 {
-void EnsureJobQueue()
-{
-    if (!JobQueueExists())
-        JobQueue::CreateGlobal("Job", "Worker", -1);
-}
-
 void EmptyJob(void* userData)
 {
     benchmark::DoNotOptimize(userData);
@@ -26,6 +22,7 @@ void EmptyJob(void* userData)
 
 void DirectCall(benchmark::State& state)
 {
+    jobbench::UseWorkers(state);
     void (*volatile function)(void*) = EmptyJob;
     for (auto _ : state)
         function(nullptr);
@@ -33,7 +30,7 @@ void DirectCall(benchmark::State& state)
 
 void ScheduleAndCompleteEmptyJob(benchmark::State& state)
 {
-    EnsureJobQueue();
+    jobbench::UseWorkers(state);
     for (auto _ : state)
     {
         JobFence fence = ScheduleJobAndGetFence(EmptyJob, nullptr);
@@ -62,6 +59,7 @@ inline void Work(LoopData& data, size_t i)
 
 void SerialLoop(benchmark::State& state)
 {
+    jobbench::UseWorkers(state);
     LoopData data;
     for (auto _ : state)
     {
@@ -82,7 +80,7 @@ void RunRange(void* userData, unsigned job)
 
 void ParallelForLoop(benchmark::State& state)
 {
-    EnsureJobQueue();
+    jobbench::UseWorkers(state);
     LoopData data;
     for (auto _ : state)
     {
@@ -129,11 +127,20 @@ void JobTempAllocatorFromThreads(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(DirectCall);
-BENCHMARK(ScheduleAndCompleteEmptyJob)->UseRealTime();
-BENCHMARK(SerialLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParallelForLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(DirectCall)->Apply(jobbench::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ScheduleAndCompleteEmptyJob)->Apply(jobbench::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(SerialLoop)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(ParallelForLoop)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(MallocFromThreads)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(JobTempAllocatorFromThreads)->Threads(1)->Threads(8)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN(.work = {"workers"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"DirectCall", "ScheduleAndCompleteEmptyJob"}, {"SerialLoop", "ParallelForLoop"}},
+                         .work = {"workers"});

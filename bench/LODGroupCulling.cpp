@@ -4,7 +4,8 @@
 // queue, its fills in jobs: the meshes live on an OpenGL ES device as in the player). Against it, one plain
 // loop on the main thread that makes the same selection (distance per group, threshold walk) and the same node
 // tests (layer, renderer, removal, LOD mask against the selection, the six planes on the bounds), then the same
-// node fills, run inline. Both sides print their fill counts, in jobs and on the main thread.
+// node fills, run inline. Both sides print their fill counts, in jobs and on the main thread. The jobbed sides
+// take the worker count as their argument.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "bench/BenchmarkMain.h"
 #include "bench/CullingBench.h"
+#include "bench/JobBench.h"
 
 #include <cmath>
 #include <vector>
@@ -102,6 +104,7 @@ LODScene& SharedLODScene()
 void BM_CameraCullWithLODGroups(benchmark::State& state)
 {
     LODScene& scene = SharedLODScene();
+    jobbench::UseWorkers(state);
     int32_t visible = 0;
     for (auto _ : state)
     {
@@ -113,13 +116,23 @@ void BM_CameraCullWithLODGroups(benchmark::State& state)
     state.counters["visible"] = double(visible);
     state.SetItemsProcessed(state.iterations() * kLODRendererCount);
 }
-BENCHMARK(BM_CameraCullWithLODGroups)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CameraCullWithLODGroups)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_CameraCullAndPrepareWithLODGroups(benchmark::State& state)
 {
-    cullingbench::CullAndPrepare(state, *SharedLODScene().camera, kLODRendererCount);
+    LODScene& scene = SharedLODScene();
+    jobbench::UseWorkers(state);
+    cullingbench::CullAndPrepare(state, *scene.camera, kLODRendererCount);
 }
-BENCHMARK(BM_CameraCullAndPrepareWithLODGroups)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CameraCullAndPrepareWithLODGroups)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The selection of every group and the tests of every node, as LOD selection and scene culling make them, in
 // one plain loop.
@@ -183,6 +196,7 @@ private:
 void BM_PlainLoopLODCull(benchmark::State& state)
 {
     LODScene& scene = SharedLODScene();
+    jobbench::UseWorkers(state);
     PlainLODCull cull(*scene.camera);
     std::vector<int32_t> visible(GetRendererScene().GetNodeCount());
     int32_t size = 0;
@@ -195,11 +209,16 @@ void BM_PlainLoopLODCull(benchmark::State& state)
     state.counters["visible"] = double(size);
     state.SetItemsProcessed(state.iterations() * kLODRendererCount);
 }
-BENCHMARK(BM_PlainLoopLODCull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainLoopLODCull)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_PlainLoopLODCullAndFill(benchmark::State& state)
 {
     LODScene& scene = SharedLODScene();
+    jobbench::UseWorkers(state);
     PlainLODCull cull(*scene.camera);
     std::vector<int32_t> visible(GetRendererScene().GetNodeCount());
     RenderNodeQueue queue(kMemTempJobAlloc);
@@ -213,9 +232,13 @@ void BM_PlainLoopLODCullAndFill(benchmark::State& state)
     state.counters["nodes"] = double(nodes);
     state.SetItemsProcessed(state.iterations() * kLODRendererCount);
 }
-BENCHMARK(BM_PlainLoopLODCullAndFill)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainLoopLODCullAndFill)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopLODCull", "BM_CameraCullWithLODGroups"},
-                               {"BM_PlainLoopLODCullAndFill", "BM_CameraCullAndPrepareWithLODGroups"}},
-                     .same = {"nodes", "visible", "items"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_PlainLoopLODCull", "BM_CameraCullWithLODGroups"},
+                                   {"BM_PlainLoopLODCullAndFill", "BM_CameraCullAndPrepareWithLODGroups"}},
+                         .same = {"nodes", "visible", "items"});

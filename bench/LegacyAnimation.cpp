@@ -7,7 +7,7 @@
 // them) and a checksum of the local positions they write for the time 1.25 s. The components' side takes
 // the job workers as its argument and counts process CPU time beside real time.
 
-#include "bench/JobbedSides.h"
+#include "bench/JobBench.h"
 
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
@@ -160,10 +160,10 @@ template <void (*Step)(LegacyWorld&, double)> void Frames(benchmark::State& stat
         time += 1.0 / 60.0;
         Step(world, time);
     }
-    jobbedsides::ShowCounts(state, {{"components", double(world.animations.size())},
-                                    {"transforms", double(world.transforms.size())},
-                                    {"states", 2},
-                                    {"changed", TransformsChangedBy(world, [&] { Step(world, time + 0.5); })}});
+    jobbench::ShowCounts(state, {{"components", double(world.animations.size())},
+                                 {"transforms", double(world.transforms.size())},
+                                 {"states", 2},
+                                 {"changed", TransformsChangedBy(world, [&] { Step(world, time + 0.5); })}});
     Step(world, 1.25);
     state.counters["checksum"] = world.Checksum();
     state.SetItemsProcessed(state.iterations() * kComponents);
@@ -171,8 +171,8 @@ template <void (*Step)(LegacyWorld&, double)> void Frames(benchmark::State& stat
 
 void LegacyComponents(benchmark::State& state)
 {
-    jobbedsides::Workers workers(int(state.range(0)));
-    state.counters["workers"] = workers.Count();
+    jobbench::UseWorkers(state);
+    state.counters["workers"] = double(GetJobQueueThreadCount());
     Frames<&StepComponents>(state);
 }
 
@@ -184,10 +184,10 @@ void PlainCurveLoop(benchmark::State& state)
 
 BENCHMARK(PlainCurveLoop)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LegacyComponents)
-    ->Apply(jobbedsides::WorkerCounts)
+    ->Apply(jobbench::WorkerCounts)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainCurveLoop", "LegacyComponents"}},
-                     .same = {"components", "transforms", "states", "changed", {"checksum", 1e-6}});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"PlainCurveLoop", "LegacyComponents"}},
+                         .same = {"components", "transforms", "states", "changed", {"checksum", 1e-6}});

@@ -3,7 +3,7 @@
 // one plain loop on one thread doing the same emission, gravity, integration, ageing and kills on as many
 // particles in plain arrays. The systems simulate whether a camera sees them or not (no camera does here), and
 // each side prints its live particles; the jobbed side fails unless both hold the same number. Real time and
-// the process's CPU time of each.
+// the process's CPU time of each; the jobbed side takes the worker count as its argument.
 
 #include <cmath>
 #include <string>
@@ -19,6 +19,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/JobBench.h"
 
 namespace
 {
@@ -102,6 +103,7 @@ size_t PlainLiveParticles();
 void BM_ParticleSystemsJobbedUpdate(benchmark::State& state)
 {
     Scene& scene = Shared();
+    jobbench::UseWorkers(state);
     const size_t plain = PlainLiveParticles();
     // The same steady state: equal but for the one birth a frame that each system's emission fraction may
     // hold back on either side.
@@ -118,7 +120,11 @@ void BM_ParticleSystemsJobbedUpdate(benchmark::State& state)
     state.counters["plain_particles"] = double(plain);
     state.SetItemsProcessed(state.iterations() * int64_t(scene.LiveParticles()));
 }
-BENCHMARK(BM_ParticleSystemsJobbedUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ParticleSystemsJobbedUpdate)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The same particles in plain arrays, one system after the other on the calling thread.
 struct PlainSystem
@@ -213,6 +219,8 @@ size_t PlainLiveParticles()
 
 void BM_PlainParticleLoop(benchmark::State& state)
 {
+    Shared();
+    jobbench::UseWorkers(state);
     std::vector<PlainSystem> systems = WarmPlainSystems();
     size_t live = 0;
     for (auto _ : state)
@@ -229,8 +237,14 @@ void BM_PlainParticleLoop(benchmark::State& state)
     state.counters["particles"] = double(live);
     state.SetItemsProcessed(state.iterations() * int64_t(live));
 }
-BENCHMARK(BM_PlainParticleLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainParticleLoop)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainParticleLoop", "BM_ParticleSystemsJobbedUpdate"}},
-                     .same = {"particles", "items"}, .equal = {{"particles", "plain_particles"}});
+// The jobbed systems run on from one worker count to the next: the live count may lack the one birth a frame per
+// system that the emission fraction holds back (64 of 128,000), which the jobbed side checks itself.
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_PlainParticleLoop", "BM_ParticleSystemsJobbedUpdate"}},
+                         .same = {{"particles", 0.00051}, {"items", 0.00051}});

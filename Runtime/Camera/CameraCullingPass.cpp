@@ -26,6 +26,9 @@ struct CallbackCollection
 {
     bool typeHasCallbacks[kRendererTypeCount];
     bool anyTypeHasCallbacks;
+    // Ranges of the renderer scene that hold no renderer of a type with callbacks: their survivors need no
+    // look at their renderers (one bit per range below 32).
+    uint32_t untypedRanges;
     int32_t rangeCount;
     // rangeCount x kMaxJobRanges lists.
     dynamic_array<int32_t>* kept;
@@ -37,7 +40,7 @@ void CollectSurvivors(void* userData, int32_t range, int32_t slice, const SceneN
     if (range >= state.rangeCount || slice >= kMaxJobRanges)
         return;
     dynamic_array<int32_t>& kept = state.kept[range * kMaxJobRanges + slice];
-    if (!state.anyTypeHasCallbacks)
+    if (!state.anyTypeHasCallbacks || (range < 32 && (state.untypedRanges & (1u << range)) != 0))
     {
         for (int32_t i = 0; i < survivors.size; ++i)
             if ((nodes[survivors.indices[i]].flags & kSceneNodeHasWillRenderObject) != 0)
@@ -76,6 +79,15 @@ CallbackCollection* BeginCallbackCollection(const CullResults& results)
         state->typeHasCallbacks[type] = callbacks.willRender[type].GetNumRegistered() != 0;
         state->anyTypeHasCallbacks |= state->typeHasCallbacks[type];
     }
+    uint32_t callbackTypes = 0;
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+        callbackTypes |= state->typeHasCallbacks[type] ? 1u << type : 0u;
+    const RendererScene& scene = GetRendererScene();
+    state->untypedRanges = 0;
+    if ((scene.GetRendererTypesAdded() & callbackTypes) == 0)
+        for (int32_t range = 0; range < rangeCount && range < 32; ++range)
+            if (scene.IsOwnRange(results.parameters.sceneRanges[range].nodes))
+                state->untypedRanges |= 1u << range;
     const size_t lists = size_t(rangeCount) * kMaxJobRanges;
     state->kept =
         static_cast<dynamic_array<int32_t>*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(dynamic_array<int32_t>) * lists));

@@ -59,6 +59,8 @@ SceneHandle RendererScene::AddNode(BaseRenderer* renderer, uint32_t layer)
     SceneNode node;
     node.renderer = renderer;
     node.layer = layer;
+    if (renderer != nullptr)
+        m_RendererTypesAdded |= 1u << (renderer->GetRendererType() & (kRendererTypeCount - 1));
     m_Nodes.push_back(node);
     m_Bounds.push_back(AABB::zero);
     m_States.push_back(0);

@@ -91,6 +91,10 @@ public:
     const SceneNode* GetDynamicNodes() const { return m_Nodes.data() + m_StaticNodeCount; }
     const AABB* GetDynamicBounds() const { return m_Bounds.data() + m_StaticNodeCount; }
     size_t GetDynamicNodeCount() const { return m_Nodes.size() - m_StaticNodeCount; }
+    // One bit per renderer type of which a renderer ever had a node here: a type without its bit has none.
+    uint32_t GetRendererTypesAdded() const { return m_RendererTypesAdded; }
+    // Whether the nodes are the static or dynamic range of this scene.
+    bool IsOwnRange(const SceneNode* nodes) const { return nodes == GetNodes() || nodes == GetDynamicNodes(); }
     IntermediateRenderers& GetIntermediateRenderers() { return m_Intermediate; }
     const void* GetOcclusionData() const { return m_OcclusionData; }
     const umbra::Tome* GetOcclusionTome() const { return static_cast<const umbra::Tome*>(m_OcclusionData); }
@@ -127,6 +131,7 @@ private:
     dynamic_array<AABB> m_Bounds;
     dynamic_array<uint8_t> m_States;
     size_t m_StaticNodeCount = 0;
+    uint32_t m_RendererTypesAdded = 0;
     const void* m_OcclusionData = nullptr;
     uint32_t* m_GateStates = nullptr;
     int32_t m_LockCount = 0;

@@ -167,10 +167,9 @@ int SceneCullingSliceCount(size_t nodes)
 {
     if (!JobQueueExists())
         return nodes != 0 ? 1 : 0;
-    // As many slices as fit, not two per worker: a worker that wakes late finds slices left to take, and the
-    // waiting thread takes the rest instead of waiting for a large slice held by a thread that is not running.
-    const size_t slices = (nodes + kMinSceneNodesPerCullingJob - 1) / kMinSceneNodesPerCullingJob;
-    return int(slices < size_t(kMaxJobRanges) ? slices : size_t(kMaxJobRanges));
+    // Two slices per worker and two more: few workers get few slices, each worth its wake-up, and the waiting
+    // thread that helps still finds slices left to take.
+    return CalculateJobCount(nodes, kMinSceneNodesPerCullingJob);
 }
 
 int32_t CountNonEmptyRanges(const SceneRange* ranges, int32_t count)

@@ -39,5 +39,6 @@ int32_t CountNonEmptyRanges(const SceneRange* ranges, int32_t count);
 // main thread would sleep: the culling jobs end within microseconds, and a sleeping main thread takes longer
 // to wake than the last slice takes to finish.
 void CompleteCullingFence(JobFence& fence);
-// The slices of a range of that many nodes: one without a job system, else one per 256 nodes, at most 16.
+// The slices of a range of that many nodes: one without a job system, else one per 256 nodes, at most two per
+// worker and two more, and 16.
 int SceneCullingSliceCount(size_t nodes);

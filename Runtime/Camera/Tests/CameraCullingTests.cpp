@@ -552,4 +552,34 @@ TEST_F(CameraCullingJobsTest, SlicesCollectTheWatchedRenderersInVisibleOrder)
     }
     callbacks.willRender[kRendererMesh].Unregister(&OnMeshesWillRender);
 }
+// Callbacks only for a type the scene holds no renderer of: the jobs skip the renderers' types, yet still
+// collect the renderers that asked for "OnWillRenderObject", in visible order.
+TEST_F(CameraCullingJobsTest, RenderersAskingForWillRenderObjectAreCollectedWhenNoSceneTypeIsWatched)
+{
+    Viewer view = MakeCamera("cam", 0);
+    GlobalCallbacks& callbacks = GetModuleCallbackRecord();
+    callbacks.willRender[kRendererSprite].Register(&OnSpritesWillRender);
+    std::vector<BaseRenderer*> watched;
+    for (int i = 0; i < 600; ++i)
+    {
+        const bool visible = i % 4 != 0;
+        const bool watches = i % 5 == 0;
+        Tile tile = MakeTile(
+            "tile", Vector3f(visible ? float(i % 30) * 0.2f - 3.0f : 60.0f, float(i / 30) * 0.1f - 1.0f, 0), watches);
+        if (visible && watches)
+            watched.push_back(tile.renderer);
+    }
+    GetRendererScene().ApplyPendingChanges();
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    ASSERT_EQ(0u, GetRendererScene().GetRendererTypesAdded() & (1u << kRendererSprite));
+    {
+        CullResults results;
+        view.camera->Cull(results);
+        const dynamic_array<BaseRenderer*>& willRender = results.willRenderObjectRenderers;
+        EXPECT_TRUE(std::equal(watched.begin(), watched.end(), willRender.begin(), willRender.end()));
+        EXPECT_TRUE(results.visibleRenderersByType[kRendererSprite].empty());
+        EXPECT_TRUE(results.visibleRenderersByType[kRendererMesh].empty());
+    }
+    callbacks.willRender[kRendererSprite].Unregister(&OnSpritesWillRender);
+}
 } // namespace

@@ -25,6 +25,8 @@ JobQueue* g_JobQueue = nullptr;
 int g_ProcessorCountOverride = 0;
 
 ThreadSpecificValue<Semaphore*> t_WaitSemaphore;
+// A worker woken by the work semaphore that has not run a job since.
+thread_local bool t_WokenForWork = false;
 
 // The function of a waiter node that wakes a blocked thread instead of running a job.
 void SignalSemaphoreJob(void* semaphore)
@@ -139,6 +141,19 @@ void JobQueue::DestroyGlobal()
     }
 }
 
+void JobQueue::RestartGlobal(int workerCount)
+{
+    if (workerCount == -1)
+        workerCount = GetJobQueueProcessorCount() - 1;
+    workerCount = std::max(1, std::min(workerCount, kMaxWorkers));
+    if (g_JobQueue && g_JobQueue->GetWorkerCount() == workerCount)
+        return;
+    // The pools stay: a fence kept elsewhere still reads a valid group, whose tag has moved on.
+    ZORVA_DELETE(g_JobQueue, kMemJobScheduler);
+    g_JobQueue = nullptr;
+    CreateGlobal("Job", "Worker", workerCount);
+}
+
 JobQueue* GetJobQueue()
 {
     return g_JobQueue;
@@ -170,6 +185,10 @@ JobQueue::JobQueue(int workerCount, uint32_t threadBlockSize, int firstProcessor
     JobGroup* idle = CreateGroup(0, JobFence());
     m_IdleFence = JobFence{idle, (uint32_t)(idle->head.LoadTag() + 2)};
     m_ActiveLimit.store(m_WorkerCount);
+    // Each idle loop of the boot option is a short burst of processor yield hints: some microseconds in all,
+    // about the time a thread that schedules jobs in a row takes from one to the next.
+    static BootConfigParameter<int> s_IdleLoops("max-num-loops-no-job-before-going-idle", 10);
+    m_IdleSpins = std::max(0, s_IdleLoops.Get()) * kSpinsPerIdleLoop;
 
     m_Workers =
         static_cast<Worker*>(ZORVA_MALLOC_ALIGNED(kMemDynamicArray, sizeof(Worker) * m_WorkerCount, alignof(Worker)));
@@ -324,8 +343,22 @@ JobFence JobQueue::KickGroup(JobGroup* group, int mode)
 
 void JobQueue::WakeWorkers(int jobs)
 {
-    if (jobs > 0)
-        m_WorkSemaphore.Signal(std::min(m_WorkerCount, jobs));
+    if (jobs <= 0)
+        return;
+    // A worker that is still searching takes the first job without a wake-up: waking a sleeper costs the
+    // scheduling thread a system call and the woken one a context switch. The fence pairs with the searcher's
+    // last look at the queues after it stopped searching, so that one of the two sees the other.
+    // A few wake-ups here, the rest passed on by the woken: each costs a system call, and a woken worker that
+    // finds more ready work wakes the next ones itself, so the schedulers' thread pays for two at most.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const int wake = std::min({m_WorkerCount, jobs, kDirectWakes}) - m_SearchingWorkers.load(std::memory_order_relaxed);
+    if (wake > 0)
+        m_WorkSemaphore.Signal(wake);
+}
+
+bool JobQueue::HasReadyWork() const
+{
+    return !m_JobStack->IsEmpty() || !m_GroupQueue->IsEmpty();
 }
 
 JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int flags)
@@ -614,10 +647,19 @@ void JobQueue::WaitForFence(JobGroup* group, uint32_t version, int mode)
             return;
     }
     bool blocks = mode == 1 || Thread::CurrentThreadIsMainThread();
+    int spins = 0;
     while ((uint32_t)group->head.LoadTag() == version - 1)
     {
         if (mode == 0 && RunOneReadyJob())
             continue;
+        // The last jobs of a group are usually a few microseconds from their end: a short spin saves the
+        // finishing worker a wake-up and this thread a sleep.
+        if (blocks && spins < m_IdleSpins)
+        {
+            ++spins;
+            Thread::YieldProcessor();
+            continue;
+        }
         if (blocks)
         {
             Semaphore* semaphore = GetWaitSemaphore();
@@ -708,8 +750,35 @@ bool JobQueue::CompleteManualJobFenceGroup(const JobFence& fence)
 
 bool JobQueue::ExecuteOneJob()
 {
-    if (RunOneReadyJob())
+    bool searching = false;
+    return RunOneJob(searching);
+}
+
+void JobQueue::StopSearching(bool& searching)
+{
+    const bool handOn = searching || t_WokenForWork;
+    t_WokenForWork = false;
+    if (searching)
+    {
+        searching = false;
+        m_SearchingWorkers.fetch_sub(1);
+    }
+    // A searcher or a newly woken worker that finds a job, with no searcher left, hands the search on when
+    // more is queued, so that jobs scheduled meanwhile (which woke nobody) do not wait for it and the wake-ups
+    // of a large group spread out.
+    if (handOn && m_SearchingWorkers.load() == 0 && HasReadyWork())
+        m_WorkSemaphore.Signal(kDirectWakes);
+}
+
+bool JobQueue::RunOneJob(bool& searching)
+{
+    if (JobInfo* job = static_cast<JobInfo*>(m_JobStack->Pop()))
+    {
+        StopSearching(searching);
+        // The group is running, its tag is T + 1 and cannot move before this job is done.
+        ExecuteJob(job, job->group->head.LoadTag() + 1, 1);
         return true;
+    }
     AtomicNode* node = m_GroupQueue->Dequeue();
     if (!node)
         return false;
@@ -718,9 +787,15 @@ bool JobQueue::ExecuteOneJob()
     group->node = node;
     AtomicPointerPair head = group->head.Load();
     if (head.pointer && (head.tag & 1) == 0)
+    {
+        StopSearching(searching);
         TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, JobGroup::kQueueReference | 1, true);
+    }
     else
+    {
+        // Another thread took the group's jobs already: a searcher stays one.
         DropQueueReference(group);
+    }
     return true;
 }
 
@@ -728,39 +803,56 @@ void* JobQueue::WorkerLoop(void* userData)
 {
     Worker* worker = static_cast<Worker*>(userData);
     JobQueue* queue = worker->queue;
-    static BootConfigParameter<int> s_IdleLoops("max-num-loops-no-job-before-going-idle", 10);
-    const int idleLimit = s_IdleLoops.Get();
     queue->m_ActiveWorkers.fetch_add(1);
-    int idle = 0;
+    // A worker with nothing to run searches for a short while before it sleeps, one worker at a time; the
+    // others sleep at once. The search only reads the queue heads: one core for some microseconds.
+    bool searching = false;
+    int spins = 0;
     while (queue->m_QuitMode.load(std::memory_order_acquire) != kQuitNow)
     {
         if (queue->m_ActiveWorkers.load() > queue->m_ActiveLimit.load())
         {
+            queue->StopSearching(searching);
             queue->m_ActiveWorkers.fetch_sub(1);
             queue->m_ParkSemaphore.Wait();
             queue->m_ActiveWorkers.fetch_add(1);
             continue;
         }
-        if (queue->ExecuteOneJob())
+        if (queue->RunOneJob(searching))
         {
-            idle = 0;
+            spins = 0;
             continue;
         }
         if (queue->m_QuitMode.load(std::memory_order_acquire) == kQuitWhenDrained)
             break;
-        if (idle >= idleLimit || (uint32_t)queue->m_PendingJobs.load() < (uint32_t)queue->m_ActiveWorkers.load())
+        if (!searching && queue->m_SearchingWorkers.load() == 0)
         {
-            queue->m_ActiveWorkers.fetch_sub(1);
+            queue->m_SearchingWorkers.fetch_add(1);
+            searching = true;
+            spins = 0;
+        }
+        if (searching && spins < queue->m_IdleSpins)
+        {
+            ++spins;
+            Thread::YieldProcessor();
+            continue;
+        }
+        if (searching)
+        {
+            searching = false;
+            queue->m_SearchingWorkers.fetch_sub(1);
+        }
+        queue->m_ActiveWorkers.fetch_sub(1);
+        // No longer searching: a job pushed from here on wakes a sleeper, one pushed before is seen now.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!queue->HasReadyWork())
             queue->m_WorkSemaphore.Wait();
-            queue->m_ActiveWorkers.fetch_add(1);
-            idle = 0;
-        }
-        else
-        {
-            Thread::Sleep(0);
-            ++idle;
-        }
+        queue->m_ActiveWorkers.fetch_add(1);
+        // Woken for work: the first job it finds passes the wake-up on; finding none, it searches only when
+        // nobody else does.
+        t_WokenForWork = true;
     }
+    queue->StopSearching(searching);
     queue->m_ActiveWorkers.fetch_sub(1);
     return nullptr;
 }

@@ -81,6 +81,9 @@ public:
     // Creates the pools and the global queue; -1 workers means the processor count - 1; clamped to 1..128.
     static void CreateGlobal(const char* groupName, const char* threadName, int workerCount);
     static void DestroyGlobal();
+    // The global queue again with another worker count (-1: processors - 1), its pools kept; only while no
+    // job is pending. Lets a measurement show how a path scales with its workers.
+    static void RestartGlobal(int workerCount);
 
     void Shutdown(int mode);
     void SetWorkerPriority(int priority);
@@ -132,6 +135,13 @@ private:
     bool AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore);
     bool RunOneReadyJob();
     void WakeWorkers(int jobs);
+    bool HasReadyWork() const;
+    // Runs one ready job or starts one queued group; a searching worker stops searching before it runs one.
+    bool RunOneJob(bool& searching);
+    void StopSearching(bool& searching);
+
+    static constexpr int kSpinsPerIdleLoop = 8;
+    static constexpr int kDirectWakes = 2;
 
     AtomicStack* m_JobStack = nullptr;
     AtomicQueue* m_GroupQueue = nullptr;
@@ -142,8 +152,11 @@ private:
     LightweightSemaphore m_ParkSemaphore;
     alignas(64) std::atomic<int32_t> m_PendingJobs{0};
     alignas(64) std::atomic<int32_t> m_ActiveWorkers{0};
+    // Workers awake with nothing to run, looking for work before they sleep.
+    alignas(64) std::atomic<int32_t> m_SearchingWorkers{0};
     std::atomic<int32_t> m_ActiveLimit{0};
     std::atomic<int32_t> m_QuitMode{kRunning};
+    int m_IdleSpins = 0;
     bool m_ShutDown = false;
 };
 

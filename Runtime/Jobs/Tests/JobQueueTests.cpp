@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <set>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -296,6 +297,70 @@ TEST_F(JobQueueTest, JobsThatWaitForTheirOwnJobsHelpInsteadOfBlocking)
         fence = GetJobQueue()->ScheduleJob(ScheduleAndWaitInside, &counter, JobFence(), kJobQueueKickToWorkers);
     CompleteFences(outer, 4);
     EXPECT_EQ(40, counter.load());
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Jobs kicked to the workers and never waited for still run: a worker that stops searching just as a job
+// arrives either sees it or is woken for it. The gaps between the jobs vary so that they land in that window.
+TEST_F(JobQueueTest, JobsNobodyWaitsForRunOnTheWorkersWhateverTheGapBetweenThem)
+{
+    StartQueue(2);
+    std::atomic<int> counter{0};
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round)
+    {
+        const int gap = int(random() % 4000);
+        for (int spin = 0; spin < gap; ++spin)
+            Thread::YieldProcessor();
+        JobFence fence = ScheduleJobAndGetFence(Increment, &counter);
+        // Polls without helping, for at most about ten seconds.
+        for (int poll = 0; poll < 100000 && counter.load() != round + 1; ++poll)
+            Thread::Sleep(0.0001);
+        ASSERT_EQ(round + 1, counter.load()) << "the job of round " << round << " never ran";
+        CompleteFence(fence);
+    }
+}
+
+TEST_F(JobQueueTest, IdleWorkersSleepInsteadOfSpinning)
+{
+    StartQueue(4);
+    std::atomic<int> counter{0};
+    for (int burst = 0; burst < 20; ++burst)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, CountIndex, &counter, 64);
+        CompleteFence(fence);
+    }
+    ASSERT_EQ(20 * 64, counter.load());
+    Thread::Sleep(0.05);
+    const double before = ProcessCpuSeconds();
+    Thread::Sleep(0.3);
+    // Four spinning workers would take about 1.2 s; sleeping ones take next to nothing.
+    EXPECT_LT(ProcessCpuSeconds() - before, 0.06);
+}
+
+TEST_F(JobQueueTest, RestartWithOtherWorkersKeepsOldFencesDoneAndRunsNewJobs)
+{
+    StartQueue(1);
+    std::atomic<int> counter{0};
+    JobFence first = ScheduleJobAndGetFence(Increment, &counter);
+    JobFence copy = first;
+    CompleteFence(first);
+    JobQueue::RestartGlobal(3);
+    ASSERT_EQ(3, GetJobQueueThreadCount());
+    EXPECT_TRUE(IsFenceDone(copy));
+    JobFence fence;
+    ScheduleJobForEach(fence, CountIndex, &counter, 30);
+    CompleteFence(fence);
+    EXPECT_EQ(31, counter.load());
+    JobQueue::RestartGlobal(3);
+    EXPECT_EQ(3, GetJobQueueThreadCount());
 }
 
 void SlowIncrement(void* userData)
