@@ -1,4 +1,6 @@
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
+#include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 
@@ -183,8 +185,31 @@ bool LoadSceneOperation::IntegrateTimeSliced(int budgetMs)
     return true;
 }
 
+void LoadSceneOperation::LoadSceneGIData(IEnlighten& enlighten)
+{
+    const LightmapSettings* own = nullptr;
+    for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues && own == nullptr; ++kind)
+        for (const AwakeQueueItem& item : m_AwakeFromLoadQueue.GetItems(kind))
+            if ((own = object_cast<LightmapSettings>(Object::IDToPointer(item.instanceID))) != nullptr)
+                break;
+    if (own == nullptr)
+        return;
+    const int32_t handle = m_Scene->GetHandle();
+    core::string folder;
+    enlighten.GetGIDataFolder(handle, folder);
+    enlighten.LoadSceneData(handle, folder, own->GetEnlightenSceneMapping());
+    if (IsRealtimeGIEnabled(own->GetGISettings()))
+    {
+        enlighten.RequestAlbedoUpdateAll();
+        enlighten.InvalidateEnvironment();
+    }
+}
+
 void LoadSceneOperation::IntegrateMainThread()
 {
+    // The GI kit solves nothing while the scene's objects come in.
+    if (IEnlighten* enlighten = GetIEnlighten())
+        enlighten->SuspendUpdates();
     RuntimeSceneManager& scenes = GetSceneManager();
     scenes.PushLoadingScene(*m_Scene);
     m_AwakeQueue.Clear();
@@ -219,6 +244,10 @@ void LoadSceneOperation::IntegrateMainThread()
     // The same load repair as every other load: references that did not resolve are dropped and broken
     // links mended before anything walks the scene's hierarchy.
     m_AwakeFromLoadQueue.CheckConsistencyAll();
+    // The scene's GI data is read with the scene's own GI mapping, to be applied once its lighting is merged.
+    IEnlighten* enlighten = GetIEnlighten();
+    if (enlighten != nullptr)
+        LoadSceneGIData(*enlighten);
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
     callbacks.beforeLoadedSceneAwake.Invoke(m_Scene, &m_AwakeFromLoadQueue, m_LoadMode);
     // Roots join the scene as their transforms awake: the scene is on the integration stack.
@@ -234,6 +263,10 @@ void LoadSceneOperation::IntegrateMainThread()
             if (Object* object = Object::IDToPointer(item.instanceID))
                 loaded.push_back(object);
     scenes.AssignLevelManagers(*m_Scene, loaded);
+    // A scene loaded alone brings the lightmap settings its GI data is applied with.
+    if (enlighten != nullptr &&
+        (m_LoadMode == RuntimeSceneManager::kLoadSingle || m_LoadMode == RuntimeSceneManager::kLoadFirstScene))
+        enlighten->ApplyCurrentSceneData(m_Scene->GetHandle());
     // What the repair left outside every root (a component without its game object, a game object without a
     // transform) is reached by no root's destruction: the scene owns it, so that its unload takes it too.
     dynamic_array<InstanceID>& sceneOwned = m_Scene->GetOwnedObjects();
