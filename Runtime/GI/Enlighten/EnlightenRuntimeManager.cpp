@@ -67,6 +67,12 @@ core::string GuidString(const Geo::GeoGuid& guid)
     return Hash128ToString(GuidAsHash(guid));
 }
 
+bool LightsUseLinearIntensity()
+{
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    return settings != nullptr && settings->GetLightsUseLinearIntensity();
+}
+
 int32_t BytesPerTexel(int32_t format)
 {
     return int32_t(GetBytesFromTextureFormat(TextureFormat(format)));
@@ -293,6 +299,8 @@ EnlightenRuntimeManager::EnlightenRuntimeManager()
     m_SolveParameters.m_Reserved0 = 0.0625f;
     m_SolveParameters.m_TemporalCoherenceThreshold = 1.0f;
     m_SolveParameters.m_Flags = 0x3C;
+    m_Queries.realtimeGI = &IsRealtimeGIEnabled;
+    m_Queries.realtimeEnvironment = &IsRealtimeEnvironmentLightingEnabled;
     const unsigned processors = std::thread::hardware_concurrency();
     m_ProcessorCount = processors == 0 ? 1 : int32_t(processors);
 }
@@ -348,6 +356,17 @@ void EnlightenRuntimeManager::RequestAlbedoUpdateAll()
     }
 }
 
+core::string EnlightenRuntimeManager::GetGIDataFolderOfPath(const core::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const core::string parent = slash == core::string::npos ? core::string() : path.substr(0, slash + 1);
+    core::string name = slash == core::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != core::string::npos)
+        name = name.substr(0, dot);
+    return parent + "GI/" + name;
+}
+
 void EnlightenRuntimeManager::GetGIDataFolder(int32_t sceneHandle, core::string& folder)
 {
     core::string path;
@@ -356,13 +375,7 @@ void EnlightenRuntimeManager::GetGIDataFolder(int32_t sceneHandle, core::string&
         const int32_t index = scene->GetBuildIndex();
         path = index == -1 ? scene->GetPath() : GetBuildSettings().GetScenePathAt(index);
     }
-    const size_t slash = path.rfind('/');
-    const core::string parent = slash == core::string::npos ? core::string() : path.substr(0, slash + 1);
-    core::string name = slash == core::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != core::string::npos)
-        name = name.substr(0, dot);
-    folder = parent + "GI/" + name;
+    folder = GetGIDataFolderOfPath(path);
 }
 
 void EnlightenRuntimeManager::ApplyCurrentSceneData(int32_t sceneHandle)
@@ -490,9 +503,10 @@ bool EnlightenRuntimeManager::GetInputWorkspace(const Hash128& hash, const Enlig
 
 int32_t EnlightenRuntimeManager::ComputeWorkerThreadCount() const
 {
-    const int32_t tier = GetGraphicsCaps().activeTier;
-    const GraphicsSettings& settings = GetGraphicsSettings();
-    return ComputeEnlightenWorkerThreadCount(m_ProcessorCount, settings.GetTierSettings(tier).realtimeGICPUUsage);
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    const int32_t usage =
+        settings != nullptr ? settings->GetTierSettings(GetGraphicsCaps().activeTier).realtimeGICPUUsage : 0;
+    return ComputeEnlightenWorkerThreadCount(m_ProcessorCount, usage);
 }
 
 bool EnlightenRuntimeManager::MustRecreateUpdateManager() const
@@ -682,8 +696,11 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& hash, const EnlightenScen
     }
     // The system owns its output textures from here, whether or not it gets outputs.
     system->SetOutputTextures(textures[0], textures[1]);
+    // A system left in the kit without outputs would still be solved from data the store frees once the system
+    // is not registered here: it leaves the kit again, with its atlas references.
     if (failed)
     {
+        m_UpdateManager->RemoveSystem(guid, 0);
         ErrorStringMsg("Error adding Enlighten system %s: Failed to get the system texture pointer.", name.c_str());
         return false;
     }
@@ -694,6 +711,7 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& hash, const EnlightenScen
                                                            : Enlighten::kIrradianceOutputRGBM);
     if (space == nullptr)
     {
+        m_UpdateManager->RemoveSystem(guid, 0);
         ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system solution space.", name.c_str());
         return false;
     }
@@ -1045,7 +1063,7 @@ void EnlightenRuntimeManager::UpdateEnvironment()
 {
     const GISettings& gi = GetGISettings();
     Hash128 wanted;
-    if (IsRealtimeEnvironmentLightingEnabled(gi))
+    if (m_Queries.realtimeEnvironment(gi))
         wanted = ComputeEnvironmentHash();
     if (wanted == m_EnvironmentHash)
         return;
@@ -1118,7 +1136,7 @@ ZorvaInputLightFalloffTable* EnlightenRuntimeManager::GetLightFalloffTable()
 void EnlightenRuntimeManager::SetVisibleLights(const SharedLightData* const* lights, size_t count)
 {
     m_VisibleLights.Clear();
-    const bool linear = GetGraphicsSettings().GetLightsUseLinearIntensity();
+    const bool linear = gi_runtime::LightsUseLinearIntensity();
     const float* fallback = GetLightFalloffTable()->GetValues();
     for (size_t i = 0; i < count; ++i)
     {
@@ -1134,9 +1152,9 @@ void EnlightenRuntimeManager::SetVisibleLights(const SharedLightData* const* lig
 void EnlightenRuntimeManager::SynchroniseLights()
 {
     SortedHashArray<EnlightenLightRecord> wanted(kMemTempAlloc);
-    const bool linear = GetGraphicsSettings().GetLightsUseLinearIntensity();
+    const bool linear = gi_runtime::LightsUseLinearIntensity();
     const float* fallback = GetLightFalloffTable()->GetValues();
-    if (IsRealtimeGIEnabled(GetGISettings()))
+    if (m_Queries.realtimeGI(GetGISettings()))
     {
         dynamic_array<Light*> lights(kMemTempAlloc);
         GatherRealtimeGILights(lights);
@@ -1241,7 +1259,7 @@ void EnlightenRuntimeManager::SendLight(const EnlightenLightRecord& record)
 
 void EnlightenRuntimeManager::Update()
 {
-    if (!IsRealtimeGIEnabled(GetGISettings()) || m_UpdateManager == nullptr)
+    if (!m_Queries.realtimeGI(GetGISettings()) || m_UpdateManager == nullptr)
         return;
     if (MustRecreateUpdateManager())
         CreateUpdateManager();

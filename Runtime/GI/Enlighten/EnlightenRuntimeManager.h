@@ -27,6 +27,7 @@
 #include <vector>
 
 class AtlasedSystem;
+struct GISettings;
 class HLRTManager;
 class Texture2D;
 struct EnlightenAtlasRecord;
@@ -137,6 +138,17 @@ public:
     // Texture 0 irradiance, 1 directionality, 2 the systems' RGBX texture of the system's atlas; null for none.
     Texture2D* GetSystemTexture(const Hash128& dataHash, int32_t index);
 
+    // Whether real-time GI and its environment lighting run: the lighting settings' and the render pipeline's
+    // answer unless a test says otherwise.
+    struct RealtimeGIQueries
+    {
+        bool (*realtimeGI)(const GISettings& settings);
+        bool (*realtimeEnvironment)(const GISettings& settings);
+    };
+    void SetRealtimeGIQueries(const RealtimeGIQueries& queries) { m_Queries = queries; }
+    // The folder of a scene's GI data from the scene's path.
+    static core::string GetGIDataFolderOfPath(const core::string& scenePath);
+
     // For the engine's own inspection and its tests.
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
     RadiosityDataManager& GetDataStore() { return m_DataStore; }
@@ -218,6 +230,7 @@ private:
     ZorvaInputLightFalloffTable* m_FalloffTable = nullptr;
     int32_t m_OutputFormat = 22;
     int32_t m_LightmapsMode = 0;
+    RealtimeGIQueries m_Queries;
     // Albedo rendering's progress over frames.
     size_t m_PreviousPendingAlbedo = 0;
     int32_t m_AlbedoStallCount = 0;
