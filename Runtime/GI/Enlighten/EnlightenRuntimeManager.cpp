@@ -373,7 +373,8 @@ void EnlightenRuntimeManager::GetGIDataFolder(int32_t sceneHandle, core::string&
     if (ZorvaScene* scene = GetSceneManager().GetSceneByHandle(sceneHandle))
     {
         const int32_t index = scene->GetBuildIndex();
-        path = index == -1 ? scene->GetPath() : GetBuildSettings().GetScenePathAt(index);
+        const BuildSettings* build = GetBuildSettingsPtr();
+        path = index == -1 || build == nullptr ? scene->GetPath() : build->GetScenePathAt(index);
     }
     folder = GetGIDataFolderOfPath(path);
 }
