@@ -263,10 +263,6 @@ void LoadSceneOperation::IntegrateMainThread()
             if (Object* object = Object::IDToPointer(item.instanceID))
                 loaded.push_back(object);
     scenes.AssignLevelManagers(*m_Scene, loaded);
-    // A scene loaded alone brings the lightmap settings its GI data is applied with.
-    if (enlighten != nullptr &&
-        (m_LoadMode == RuntimeSceneManager::kLoadSingle || m_LoadMode == RuntimeSceneManager::kLoadFirstScene))
-        enlighten->ApplyCurrentSceneData(m_Scene->GetHandle());
     // What the repair left outside every root (a component without its game object, a game object without a
     // transform) is reached by no root's destruction: the scene owns it, so that its unload takes it too.
     dynamic_array<InstanceID>& sceneOwned = m_Scene->GetOwnedObjects();
@@ -289,5 +285,9 @@ void LoadSceneOperation::IntegrateMainThread()
             time->DidLoadScene();
     }
     scenes.CompleteSceneLoad(*m_Scene, m_LoadMode);
+    // A scene loaded alone is the active one now: its lightmap settings are those its GI data is applied with.
+    if (enlighten != nullptr &&
+        (m_LoadMode == RuntimeSceneManager::kLoadSingle || m_LoadMode == RuntimeSceneManager::kLoadFirstScene))
+        enlighten->ApplyCurrentSceneData(m_Scene->GetHandle());
     SetProgress(1.0f);
 }

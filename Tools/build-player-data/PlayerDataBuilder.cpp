@@ -18,6 +18,7 @@
 #include "Tools/build-player-data/VehiclesSampleSceneSource.h"
 #include "Tools/build-player-data/ClothSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
+#include "Tools/build-player-data/RealtimeGISampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 #include "Tools/build-player-data/SkeletonCharacterScenesSource.h"
 #include "Tools/build-player-data/RagdollSampleSceneSource.h"
@@ -1342,6 +1343,32 @@ bool BuildLightmapSampleScene(const std::string& content, const std::string& dat
         { return MakeLightmapSampleScene(FindBuiltinShader(shaders, kShaderFileID), objects, made, error); });
 }
 
+// The real-time GI sample, its shader in the built-in resources and its GI data files under the player data.
+bool BuildRealtimeGISampleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts,
+                                const std::vector<BuiltinShaderSource>& shaders)
+{
+    using namespace realtime_gi_sample_scene;
+    const size_t index = SceneIndex(content, kSceneName);
+    if (index == 0)
+        return true;
+    std::vector<Object*> objects;
+    std::vector<Object*> made;
+    gi_data_source::SceneData giData;
+    std::string error;
+    bool written =
+        MakeRealtimeGISampleScene(FindBuiltinShader(shaders, kShaderFileID), scripts, objects, made, giData, error) &&
+        gi_data_source::WriteSceneData(giData, data, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                      {{kGlobalManagersAssets, scripts},
+                                       {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
+    DestroyRoots(objects);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    return written;
+}
+
 // The realtime reflection-probe sample, its shaders in the built-in resources.
 bool BuildReflectionProbeSampleScene(const std::string& content, const std::string& data,
                                      const std::vector<BuiltinShaderSource>& shaders)
@@ -1627,6 +1654,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildStreamingSampleScene(content, data, shaders);
         ok = ok && BuildVideoSampleScene(content, data, settings, shaders);
         ok = ok && BuildReflectionProbeSampleScene(content, data, shaders);
+        ok = ok && BuildRealtimeGISampleScene(content, data, scripts, shaders);
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
         std::vector<std::pair<int64_t, Object*>> textures;
         if (ok && !MakeBuiltinTextures(content, textures, error))
@@ -1691,6 +1719,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, board_views_scene::kSceneName) == i ||
                SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
                SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
+               SceneIndex(content, realtime_gi_sample_scene::kSceneName) == i ||
                SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
                SceneIndex(content, physics2d_sample_scene::kSceneName) == i ||
                SceneIndex(content, physics_sample_scene::kSceneName) == i ||

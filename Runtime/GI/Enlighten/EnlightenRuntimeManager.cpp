@@ -12,6 +12,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GI/EnvironmentHash.h"
+#include "Runtime/GI/HashFile.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
@@ -356,17 +357,6 @@ void EnlightenRuntimeManager::RequestAlbedoUpdateAll()
     }
 }
 
-core::string EnlightenRuntimeManager::GetGIDataFolderOfPath(const core::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const core::string parent = slash == core::string::npos ? core::string() : path.substr(0, slash + 1);
-    core::string name = slash == core::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != core::string::npos)
-        name = name.substr(0, dot);
-    return parent + "GI/" + name;
-}
-
 void EnlightenRuntimeManager::GetGIDataFolder(int32_t sceneHandle, core::string& folder)
 {
     core::string path;
@@ -376,7 +366,7 @@ void EnlightenRuntimeManager::GetGIDataFolder(int32_t sceneHandle, core::string&
         const BuildSettings* build = GetBuildSettingsPtr();
         path = index == -1 || build == nullptr ? scene->GetPath() : build->GetScenePathAt(index);
     }
-    folder = GetGIDataFolderOfPath(path);
+    folder = GetGIDataFolderForScenePath(path);
 }
 
 void EnlightenRuntimeManager::ApplyCurrentSceneData(int32_t sceneHandle)
@@ -768,6 +758,8 @@ uint8_t* EnlightenRuntimeManager::GetAtlasOutputPointer(const Hash128& systemHas
             return 0;
         }
         texture->SetName(name);
+        // The kit writes into the pixels after every upload: they stay.
+        texture->SetIsReadable(true);
         ImageReference image;
         if (texture->GetWritableImageData(image))
             std::memset(image.GetImageData(), 0, size_t(image.GetRowBytes()) * size_t(image.GetHeight()));

@@ -146,8 +146,6 @@ public:
         bool (*realtimeEnvironment)(const GISettings& settings);
     };
     void SetRealtimeGIQueries(const RealtimeGIQueries& queries) { m_Queries = queries; }
-    // The folder of a scene's GI data from the scene's path.
-    static core::string GetGIDataFolderOfPath(const core::string& scenePath);
 
     // For the engine's own inspection and its tests.
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }

@@ -13,6 +13,7 @@
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/HashFile.h"
 #include "Runtime/Graphics/BlitOperations/SharedExponent.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -202,7 +203,7 @@ TEST(GIDataFolderTest, TheFolderIsTheScenesParentWithGIAndItsName)
         {"Scenes/Level", "Scenes/GI/Level"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(std::string(EnlightenRuntimeManager::GetGIDataFolderOfPath(c.path).c_str()), c.folder) << c.path;
+        EXPECT_EQ(std::string(GetGIDataFolderForScenePath(c.path).c_str()), c.folder) << c.path;
 }
 
 TEST(GIWorkerThreadCountTest, TheCPUShareOfTheProcessorsGivesAtLeastOneWorker)
