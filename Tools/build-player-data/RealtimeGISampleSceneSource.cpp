@@ -19,10 +19,12 @@
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
-using namespace realtime_gi_sample_scene;
-
 namespace
 {
+namespace realtime_gi_sample
+{
+using namespace realtime_gi_sample_scene;
+
 // The GI systems: the floor (x from -2 to 2, z from 2 down to 0, facing up) and the back wall (facing +z), each
 // 8 x 4 texels of an 8 x 8 system output, side by side on one 16 x 16 atlas.
 constexpr int32_t kAtlasSize = 16;
@@ -99,12 +101,15 @@ gi_data_source::Scene DescribeGIScene(const std::vector<MeshRenderer*>& renderer
     scene.probeSets.push_back(probes);
     return scene;
 }
+} // namespace realtime_gi_sample
 } // namespace
 
 bool MakeRealtimeGISampleScene(Shader* shader, const std::vector<std::pair<int64_t, Object*>>& scripts,
                                std::vector<Object*>& objects, std::vector<Object*>& made,
                                gi_data_source::SceneData& giData, std::string& error)
 {
+    using namespace realtime_gi_sample_scene;
+    using namespace realtime_gi_sample;
     MonoScript* turner = FindScript(scripts, "Sample.SunTurner");
     if (shader == nullptr || turner == nullptr)
     {

@@ -1,6 +1,7 @@
 // The real-time GI sample opened with "-scene": the floor, lit only through its dynamic lightmap, shows in the
 // screenshot the irradiance the GI kit solved from the directional light (its linear colour at cos 60 degrees),
-// and once its turner script has turned the light away the next solved frame shows the floor black.
+// and once its turner script has turned the light away the floor is black two frames later: in the frame of the
+// turn the kit still holds the light as the camera saw it in the frame before, which the next culling replaces.
 
 #include "Runtime/Camera/SharedLightData.h"
 #include "Tools/build-player-data/RealtimeGISampleSceneSource.h"
@@ -14,6 +15,8 @@
 
 namespace
 {
+namespace realtimegirun
+{
 // Whether the pixel at the picture's column and row is within a few steps of the colour (0 to 255 per channel).
 bool ShowsColour(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t column, uint32_t row,
                  const int (&rgb)[3])
@@ -24,11 +27,13 @@ bool ShowsColour(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t co
             return false;
     return true;
 }
+} // namespace realtimegirun
 } // namespace
 
 TEST_F(SampleSceneRunTest, TheRealtimeGISampleFloorShowsTheSolvedLightAndDarkensWhenItTurnsAway)
 {
     using namespace realtime_gi_sample_scene;
+    using realtimegirun::ShowsColour;
     int status = -1;
     const std::string output =
         PlaySampleScene(kSceneName, {"-timestep", "0.0333333333"}, kTurnFrame + 3,
