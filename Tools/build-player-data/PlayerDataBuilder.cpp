@@ -1191,6 +1191,23 @@ void DestroyRoots(const std::vector<Object*>& objects)
 using SampleSceneMaker = bool (*)(const std::string&, Shader*, const std::vector<std::pair<int64_t, Object*>>&,
                                   SampleSkeleton&, std::vector<Object*>&, std::vector<Object*>&, std::string&);
 
+// A made sample scene's objects written at its build index, referring to the scripts and built-in shaders, then
+// destroyed with what was made for them; false (with `error` printed) when making it failed.
+bool WriteSampleScene(bool madeScene, const std::string& error, const std::vector<Object*>& objects,
+                      const std::vector<Object*>& made, const std::string& data, size_t index,
+                      const NumberedObjects& scripts, const std::vector<BuiltinShaderSource>& shaders)
+{
+    if (!madeScene)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    const bool written = madeScene && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                                   {{kGlobalManagersAssets, scripts},
+                                                    {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
+    DestroyRoots(objects);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    return written;
+}
+
 // A skeleton sample scene at its build index, its scripts in the global managers' assets and its shader in the
 // built-in resources; nothing to do when the scene list has none.
 bool BuildSampleScene(const char* name, SampleSceneMaker make, const std::string& content, const std::string& data,
@@ -1204,17 +1221,9 @@ bool BuildSampleScene(const char* name, SampleSceneMaker make, const std::string
     std::vector<Object*> objects;
     std::vector<Object*> made;
     std::string error;
-    bool written =
+    const bool madeScene =
         make(content, FindBuiltinShader(shaders, shaderFileID), scripts, skeletons, objects, made, error);
-    if (!written)
-        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
-                                      {{kGlobalManagersAssets, scripts},
-                                       {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
-    DestroyRoots(objects);
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        DestroyObjectHighLevel(*it);
-    return written;
+    return WriteSampleScene(madeScene, error, objects, made, data, index, scripts, shaders);
 }
 
 // A scene of the build that `make` fills, at its build index, its scripts in the global managers' assets;
@@ -1355,18 +1364,10 @@ bool BuildRealtimeGISampleScene(const std::string& content, const std::string& d
     std::vector<Object*> made;
     gi_data_source::SceneData giData;
     std::string error;
-    bool written =
+    const bool madeScene =
         MakeRealtimeGISampleScene(FindBuiltinShader(shaders, kShaderFileID), scripts, objects, made, giData, error) &&
         gi_data_source::WriteSceneData(giData, data, error);
-    if (!written)
-        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
-                                      {{kGlobalManagersAssets, scripts},
-                                       {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
-    DestroyRoots(objects);
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        DestroyObjectHighLevel(*it);
-    return written;
+    return WriteSampleScene(madeScene, error, objects, made, data, index, scripts, shaders);
 }
 
 // The realtime reflection-probe sample, its shaders in the built-in resources.

@@ -58,6 +58,14 @@ int32_t s_IrradianceTextureFormat = kTextureFormatRGB9e5;
 EnlightenRuntimeManager* s_Manager = nullptr;
 Geo::AnsiAllocator* s_KitAllocator = nullptr;
 
+// Pending albedo lists hold each GUID once, in order.
+void InsertSorted(dynamic_array<Geo::GeoGuid>& list, const Geo::GeoGuid& guid)
+{
+    Geo::GeoGuid* at = std::lower_bound(list.begin(), list.end(), guid);
+    if (at == list.end() || *at != guid)
+        list.insert(at, guid);
+}
+
 Hash128 GuidAsHash(const Geo::GeoGuid& guid)
 {
     return Hash128::FromHalves(guid.A, guid.B);
@@ -340,21 +348,14 @@ bool EnlightenRuntimeManager::RequestAlbedoUpdate(int32_t rendererInstanceID)
     const EnlightenKitObjectRecord* record = m_SystemsInKit.Find(hash);
     if (record == m_SystemsInKit.end())
         return false;
-    const Geo::GeoGuid guid = record->guid;
-    Geo::GeoGuid* at = std::lower_bound(m_PendingAlbedoSystems.begin(), m_PendingAlbedoSystems.end(), guid);
-    if (at == m_PendingAlbedoSystems.end() || *at != guid)
-        m_PendingAlbedoSystems.insert(at, guid);
+    gi_runtime::InsertSorted(m_PendingAlbedoSystems, record->guid);
     return true;
 }
 
 void EnlightenRuntimeManager::RequestAlbedoUpdateAll()
 {
     for (const auto& entry : m_Systems)
-    {
-        Geo::GeoGuid* at = std::lower_bound(m_PendingAlbedoSystems.begin(), m_PendingAlbedoSystems.end(), entry.first);
-        if (at == m_PendingAlbedoSystems.end() || *at != entry.first)
-            m_PendingAlbedoSystems.insert(at, entry.first);
-    }
+        gi_runtime::InsertSorted(m_PendingAlbedoSystems, entry.first);
 }
 
 void EnlightenRuntimeManager::GetGIDataFolder(int32_t sceneHandle, core::string& folder)
@@ -601,15 +602,23 @@ void EnlightenRuntimeManager::SynchroniseSystems(SortedHashArray<Hash128>& wante
     const EnlightenSceneMapping empty;
     for (const Hash128& hash : changes.added)
         AddSystem(hash, mapping != nullptr ? *mapping : empty);
+    FinishSynchronisation(changes.removed, releaseData, &RadiosityDataManager::UnloadSystem);
+}
+
+void EnlightenRuntimeManager::FinishSynchronisation(const dynamic_array<EnlightenKitObjectRecord>& removed,
+                                                    bool releaseData,
+                                                    void (RadiosityDataManager::*unload)(const Hash128&))
+{
     if (m_UpdateManager != nullptr)
         m_UpdateManager->SetAllUpdateCounters(-1);
     if (!releaseData)
         return;
-    for (const EnlightenKitObjectRecord& record : changes.removed)
+    // The kit may still read the data of what it was asked to remove until it has run the removals.
+    for (const EnlightenKitObjectRecord& record : removed)
     {
         if (m_UpdateManager != nullptr)
             m_UpdateManager->FlushAndWait();
-        m_DataStore.UnloadSystem(record.hash);
+        (m_DataStore.*unload)(record.hash);
     }
 }
 
@@ -712,9 +721,7 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& hash, const EnlightenScen
     m_SystemsInKit.Add(EnlightenKitObjectRecord{hash, guid});
     m_Systems[guid] = system;
     m_DataOfObject[guid] = hash;
-    Geo::GeoGuid* at = std::lower_bound(m_PendingAlbedoSystems.begin(), m_PendingAlbedoSystems.end(), guid);
-    if (at == m_PendingAlbedoSystems.end() || *at != guid)
-        m_PendingAlbedoSystems.insert(at, guid);
+    gi_runtime::InsertSorted(m_PendingAlbedoSystems, guid);
     return true;
 }
 
@@ -835,16 +842,7 @@ void EnlightenRuntimeManager::SynchroniseProbeSets(SortedHashArray<Hash128>& wan
         }
         AddProbeSet(hash, *data, probes);
     }
-    if (m_UpdateManager != nullptr)
-        m_UpdateManager->SetAllUpdateCounters(-1);
-    if (!releaseData)
-        return;
-    for (const EnlightenKitObjectRecord& record : changes.removed)
-    {
-        if (m_UpdateManager != nullptr)
-            m_UpdateManager->FlushAndWait();
-        m_DataStore.UnloadProbeSet(record.hash);
-    }
+    FinishSynchronisation(changes.removed, releaseData, &RadiosityDataManager::UnloadProbeSet);
 }
 
 bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& data, const ProbeSetTable& probes)

@@ -183,6 +183,9 @@ private:
     void SynchroniseProbeSets(SortedHashArray<Hash128>& wanted, const ProbeSetTable& probes, bool releaseData);
     bool AddSystem(const Hash128& hash, const EnlightenSceneMapping& mapping);
     void RemoveSystem(const EnlightenKitObjectRecord& record);
+    // After a synchronisation: every kit object solves again; with data release the removed ones' data goes.
+    void FinishSynchronisation(const dynamic_array<EnlightenKitObjectRecord>& removed, bool releaseData,
+                               void (RadiosityDataManager::*unload)(const Hash128&));
     bool AddProbeSet(const Hash128& hash, ProbeSetData& data, const ProbeSetTable& probes);
     uint8_t* GetAtlasOutputPointer(const Hash128& systemHash, AtlasedSystem& system, int32_t output,
                                    const EnlightenSceneMapping& mapping, int32_t& rowBytes);
