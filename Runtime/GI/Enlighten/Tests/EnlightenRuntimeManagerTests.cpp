@@ -17,6 +17,9 @@
 #include "Runtime/Graphics/BlitOperations/SharedExponent.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/SceneManager/ZorvaScene.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -431,6 +434,31 @@ TEST_F(GIRuntimeTest, SetEnvironmentDataLightsTheSystemsThroughTheirSky)
     ReadIrradiance(3, 1, rgb);
     EXPECT_GT(rgb[0], 0.05f);
     EXPECT_LE(rgb[0], 1.01f);
+}
+
+TEST_F(GIRuntimeTest, AnAdditiveSceneIsAppliedAndRemovedThroughTheLightmapSettings)
+{
+    // The first scene has no GI; the added scene's own settings map its systems and probe set.
+    m_Settings->GetEnlightenSceneMapping().CopyFrom(EnlightenSceneMapping());
+    LightmapSettings* added = CreateObjectFromCode<LightmapSettings>();
+    added->GetEnlightenSceneMapping().CopyFrom(m_Mapping);
+    ZorvaScene* scene = ZORVA_NEW(ZorvaScene, kMemDefault)(kMemDefault, "Assets/Scenes/Room.zorva", "", GUID(), 1);
+    IEnlighten* previous = GetIEnlighten();
+    SetIEnlighten(m_Manager);
+    m_Manager->LoadSceneData(scene->GetHandle(), Folder(), m_Mapping);
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*added);
+    GetModuleCallbackRecord().beforeLoadedSceneAwake.Invoke(scene, &queue, 1);
+    EXPECT_EQ(m_Manager->GetSystemCount(), 2u);
+    EXPECT_EQ(m_Manager->GetProbeSetCount(), 1u);
+    EXPECT_TRUE(m_Manager->IsSystemRegistered(m_Data.systemHashes[0]));
+    GetModuleCallbackRecord().sceneUnloaded.Invoke(scene);
+    EXPECT_EQ(m_Manager->GetSystemCount(), 0u);
+    EXPECT_EQ(m_Manager->GetProbeSetCount(), 0u);
+    EXPECT_TRUE(m_Manager->GetDataStore().GetLoadedSystemHashes().empty());
+    SetIEnlighten(previous);
+    scene->Release();
+    DestroyObjectHighLevel(added);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
