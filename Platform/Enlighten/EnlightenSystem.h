@@ -1,8 +1,9 @@
 #pragma once
 // The kit's GI systems as its update manager holds them: a system is identified by its GeoGuid, reads its input
 // workspace and visibility (owned by the kit's user) and writes its outputs into solution spaces, which hold the
-// output textures. After a solve has written a system's outputs the kit calls the system's output-written hook on
-// the thread that ran the solve; a user that derives its own system replaces the hook to learn of new output.
+// output textures. After the kit has written a system's outputs it calls the system's output-written hook, on the
+// thread that called the update manager (outputs are written there, never while the user reads them); a user that
+// derives its own system replaces the hook to learn of new output. The kit destroys systems on its worker.
 
 #include "Platform/Enlighten/EnlightenData.h"
 #include "Platform/Enlighten/GeoBase.h"

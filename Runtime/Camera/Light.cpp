@@ -182,6 +182,7 @@ void Light::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     UnshareLightData();
     m_LightData->ownerInstanceID = GetInstanceID();
+    m_LightData->AttachFalloffTable();
     const GameObject* gameObject = GetGameObjectPtr();
     if ((mode & 1) == 0 && GetEnabled() && gameObject != nullptr && gameObject->IsActive())
         CopyTransformMatrices();

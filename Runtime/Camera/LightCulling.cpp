@@ -9,6 +9,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/IUmbra.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BatchedJobs.h"
@@ -597,5 +598,14 @@ void LightCulling::Finish(VisibleLightSet& out)
             nearest = s0 - radius;
         }
         record.shadowsPossible = record.onScreen && nearest < s.shadowDistance && s.shadowDistance > s.nearPlane;
+    }
+    // Real-time GI lights the scene with what cameras see too.
+    if (IEnlighten* enlighten = GetIEnlighten())
+    {
+        dynamic_array<const SharedLightData*> visible(kMemTempAlloc);
+        visible.reserve(out.lights.size());
+        for (const VisibleLight& record : out.lights)
+            visible.push_back(record.light);
+        enlighten->SetVisibleLights(visible.data(), visible.size());
     }
 }

@@ -17,6 +17,8 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IEnlighten.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -300,7 +302,11 @@ bool ReflectionProbes::Update()
             GetGfxDevice().FlushCommands();
     }
     bool finished = false;
-    if (!m_Queue.empty())
+    // A probe rendered once on awake waits until real-time GI has lit the scene it captures.
+    IEnlighten* enlighten = GetIEnlighten();
+    const bool giWaits = !m_Queue.empty() && m_Queue.front().probe->GetRefreshMode() == ReflectionProbe::kRefreshOnAwake &&
+                         enlighten != nullptr && !enlighten->AreSystemsUpToDate();
+    if (!m_Queue.empty() && !giWaits)
     {
         const ReflectionProbeRenderStep step = m_Queue.front();
         m_Queue.pop_front();

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -52,14 +54,33 @@ SharedLightData::SharedLightData(const SharedLightData& other)
       colorTemperature(other.colorTemperature), useColorTemperature(other.useColorTemperature), shadows(other.shadows),
       finalColor(other.finalColor), shaderParameters(other.shaderParameters), areaRange(other.areaRange),
       localToWorld(other.localToWorld), worldToLocal(other.worldToLocal), useBoundingSphereOverride(false),
-      boundingSphereOverride(0, 0, 0, 0), bounceIntensity(other.bounceIntensity), layerCullDistances(nullptr)
+      boundingSphereOverride(0, 0, 0, 0), bounceIntensity(other.bounceIntensity), giFalloffTable(other.giFalloffTable),
+      layerCullDistances(nullptr)
 {
     SetLayerCullDistances(other.layerCullDistances);
+    if (giFalloffTable != nullptr)
+        giFalloffTable->AddRef();
 }
 
 SharedLightData::~SharedLightData()
 {
     SetLayerCullDistances(nullptr);
+    if (giFalloffTable != nullptr)
+        giFalloffTable->Release();
+}
+
+void SharedLightData::AttachFalloffTable()
+{
+    EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
+    if (manager == nullptr)
+        return;
+    ZorvaInputLightFalloffTable* table = manager->GetLightFalloffTable();
+    if (table == giFalloffTable)
+        return;
+    table->AddRef();
+    if (giFalloffTable != nullptr)
+        giFalloffTable->Release();
+    giFalloffTable = table;
 }
 
 void SharedLightData::Release()
@@ -110,6 +131,7 @@ void SharedLightData::Reset()
     useColorTemperature = false;
     shadows = ShadowSettings();
     bounceIntensity = 1.0f;
+    AttachFalloffTable();
     SetLayerCullDistances(nullptr);
 }
 

@@ -17,6 +17,7 @@
 
 class Texture;
 class Transform;
+class ZorvaInputLightFalloffTable;
 
 enum LightType : int32_t
 {
@@ -149,6 +150,10 @@ struct SharedLightData
     bool useBoundingSphereOverride;
     Vector4f boundingSphereOverride;
     float bounceIntensity;
+    // The GI manager's light falloff table, counted; null while no GI manager exists.
+    ZorvaInputLightFalloffTable* giFalloffTable = nullptr;
+    // Takes a reference on the GI manager's table when the manager exists: on reset and after loading.
+    void AttachFalloffTable();
 
 private:
     float* layerCullDistances;

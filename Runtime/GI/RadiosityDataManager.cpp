@@ -1,5 +1,6 @@
 #include "Runtime/GI/RadiosityDataManager.h"
 
+#include "Platform/Enlighten/EnlightenPayloads.h"
 #include "Platform/Enlighten/GeoMemory.h"
 #include "Runtime/GI/HashFile.h"
 
@@ -125,8 +126,11 @@ Enlighten::DynamicMaterialWorkspace* RadiosityData::GetDynamicMaterialWorkspace(
 
 bool RadiosityData::GetAlbedoTextureSize(int32_t& width, int32_t& height) const
 {
+    // Only a core whose output map holds its output size's texels: the size then is no larger than the file.
     int32_t w = 0, h = 0;
-    if (systemCore == nullptr || !Enlighten::GetTextureSize(systemCore, 1, w, h))
+    Enlighten::RadSystemView view;
+    if (systemCore == nullptr || !Enlighten::GetRadSystemView(systemCore, view) ||
+        !Enlighten::GetTextureSize(systemCore, 1, w, h))
         return false;
     width = w;
     height = h;

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
@@ -170,6 +171,8 @@ void LightmapSettingsManager::OnSceneLoaded(ZorvaScene* scene, AwakeFromLoadQueu
     }
     if (own->HasLightProbePositions())
         active->SetLightProbes(own->GetLightProbes());
+    if (IEnlighten* enlighten = GetIEnlighten())
+        enlighten->ApplyCurrentSceneData(handle);
 }
 
 void LightmapSettingsManager::OnSceneUnloaded(ZorvaScene* scene)
@@ -188,6 +191,9 @@ void LightmapSettingsManager::OnSceneUnloaded(ZorvaScene* scene)
     dynamic_array<Terrain*> terrains(kMemTempAlloc);
     CollectSceneTerrains(terrains);
     lightmap_manager::OffsetTerrains(terrains, baked, realtime);
+    // The GI kit gives up the scene's systems and probe sets: what the cut mapping still lists stays.
+    if (IEnlighten* enlighten = GetIEnlighten())
+        enlighten->ApplySceneData(handle, core::string(), mapping);
 }
 
 void LightmapSettingsManager::OnActiveSceneChanged(ZorvaScene* previous, ZorvaScene* next)

@@ -1,4 +1,6 @@
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
+#include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 
@@ -183,8 +185,31 @@ bool LoadSceneOperation::IntegrateTimeSliced(int budgetMs)
     return true;
 }
 
+void LoadSceneOperation::LoadSceneGIData(IEnlighten& enlighten)
+{
+    const LightmapSettings* own = nullptr;
+    for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues && own == nullptr; ++kind)
+        for (const AwakeQueueItem& item : m_AwakeFromLoadQueue.GetItems(kind))
+            if ((own = object_cast<LightmapSettings>(Object::IDToPointer(item.instanceID))) != nullptr)
+                break;
+    if (own == nullptr)
+        return;
+    const int32_t handle = m_Scene->GetHandle();
+    core::string folder;
+    enlighten.GetGIDataFolder(handle, folder);
+    enlighten.LoadSceneData(handle, folder, own->GetEnlightenSceneMapping());
+    if (IsRealtimeGIEnabled(own->GetGISettings()))
+    {
+        enlighten.RequestAlbedoUpdateAll();
+        enlighten.InvalidateEnvironment();
+    }
+}
+
 void LoadSceneOperation::IntegrateMainThread()
 {
+    // The GI kit solves nothing while the scene's objects come in.
+    if (IEnlighten* enlighten = GetIEnlighten())
+        enlighten->SuspendUpdates();
     RuntimeSceneManager& scenes = GetSceneManager();
     scenes.PushLoadingScene(*m_Scene);
     m_AwakeQueue.Clear();
@@ -219,6 +244,10 @@ void LoadSceneOperation::IntegrateMainThread()
     // The same load repair as every other load: references that did not resolve are dropped and broken
     // links mended before anything walks the scene's hierarchy.
     m_AwakeFromLoadQueue.CheckConsistencyAll();
+    // The scene's GI data is read with the scene's own GI mapping, to be applied once its lighting is merged.
+    IEnlighten* enlighten = GetIEnlighten();
+    if (enlighten != nullptr)
+        LoadSceneGIData(*enlighten);
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
     callbacks.beforeLoadedSceneAwake.Invoke(m_Scene, &m_AwakeFromLoadQueue, m_LoadMode);
     // Roots join the scene as their transforms awake: the scene is on the integration stack.
@@ -256,5 +285,9 @@ void LoadSceneOperation::IntegrateMainThread()
             time->DidLoadScene();
     }
     scenes.CompleteSceneLoad(*m_Scene, m_LoadMode);
+    // A scene loaded alone is the active one now: its lightmap settings are those its GI data is applied with.
+    if (enlighten != nullptr &&
+        (m_LoadMode == RuntimeSceneManager::kLoadSingle || m_LoadMode == RuntimeSceneManager::kLoadFirstScene))
+        enlighten->ApplyCurrentSceneData(m_Scene->GetHandle());
     SetProgress(1.0f);
 }

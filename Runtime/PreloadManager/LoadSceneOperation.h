@@ -8,6 +8,7 @@
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
+class IEnlighten;
 class ZorvaScene;
 
 class LoadSceneOperation : public LoadOperation
@@ -29,6 +30,8 @@ public:
     ZorvaScene& GetScene() { return *m_Scene; }
 
 private:
+    // Reads the scene's GI data with its own GI mapping into the GI manager's store.
+    void LoadSceneGIData(IEnlighten& enlighten);
     ZorvaScene* m_Scene;
     core::string m_ScenePath;
     AwakeFromLoadQueue m_AwakeFromLoadQueue;

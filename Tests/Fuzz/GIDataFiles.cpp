@@ -1,16 +1,20 @@
 // Fuzzes baked GI data files the way a scene's GI data is taken in: a scene of two systems on one atlas and one
 // probe set is baked by the GI data writer into a memory folder, the input replaces one of its eight files, and
-// every system (its six files) and the probe set (its two) are read into pending records for two scenes that hold
-// the same data, committed, used as the GI kit uses them (points, output map, visibility, materials, probes, the
-// albedo and emissive buffers filled and updated) and unloaded. Every kit block must go back to the kit's
-// allocator.
+// the GI manager reads every system (its six files) and the probe set (its two) for two scenes that hold the same
+// data, applies them (the kit's systems with their atlas outputs), runs one synchronous frame of the kit under a
+// directional light, the data is used as the albedo updates use it (points, output map, visibility, materials,
+// probes, the albedo and emissive buffers filled and updated) and the scenes are unloaded. Every kit block must
+// go back to the kit's allocator.
 //
 // Input: byte 0 picks the file (modulo the file count), the rest is its new contents. With an empty corpus folder
 // the target seeds it with every sound file and the writer's damaged copies.
 
 #include "Platform/Enlighten/EnlightenMaterials.h"
 #include "Platform/Enlighten/EnlightenPayloads.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/RadiosityDataManager.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -32,7 +36,17 @@ namespace gidatafuzz
 const char kRoot[] = "mem:/Data";
 
 gi_data_source::SceneData s_Scene;
+EnlightenSceneMapping* s_Mapping = nullptr;
 GIKitAllocator* s_Allocator = nullptr;
+
+bool RealtimeGI(const GISettings&)
+{
+    return true;
+}
+bool NoEnvironment(const GISettings&)
+{
+    return false;
+}
 
 bool Quiet(LogType, const char*, va_list)
 {
@@ -117,21 +131,6 @@ void UseProbeSet(ProbeSetData& data)
         sum = sum + data.positions->positions.back().x;
 }
 
-void LoadScene(RadiosityDataManager& store, int32_t sceneHandle)
-{
-    for (const Hash128& hash : s_Scene.systemHashes)
-    {
-        RadiosityData data;
-        if (LoadRadiosityData(Folder(), hash, data))
-            store.AddPendingSystem(sceneHandle, data);
-    }
-    for (const Hash128& hash : s_Scene.probeSetHashes)
-    {
-        ProbeSetData data;
-        if (LoadProbeSetData(Folder(), hash, data))
-            store.AddPendingProbeSet(sceneHandle, data);
-    }
-}
 } // namespace gidatafuzz
 } // namespace
 
@@ -144,9 +143,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     CreateVirtualFileSystem();
     // Keeps "mem:/" mounted between inputs.
     GetVirtualFileSystem()->AcquireMemoryFileSystem();
-    EnlightenSceneMapping mapping;
+    s_Mapping = new EnlightenSceneMapping();
     std::string error;
-    if (!gi_data_source::BakeScene(gi_data_source::MakeTwoSystemScene("Assets/Scenes/Room.zorva"), s_Scene, mapping,
+    if (!gi_data_source::BakeScene(gi_data_source::MakeTwoSystemScene("Assets/Scenes/Room.zorva"), s_Scene, *s_Mapping,
                                    error))
     {
         std::fprintf(stderr, "GIDataFiles: %s\n", error.c_str());
@@ -167,22 +166,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t file = data[0] % s_Scene.files.size();
     WriteBytesToFile(data + 1, size - 1, PathOf(file));
     {
-        RadiosityDataManager store;
-        LoadScene(store, 1);
-        LoadScene(store, 2);
-        store.CommitScene(2);
-        store.CommitScene(1);
+        EnlightenRuntimeManager manager;
+        manager.SetRealtimeGIQueries({&RealtimeGI, &NoEnvironment});
+        manager.SetSynchronousUpdate(1);
+        manager.LoadSceneData(1, Folder(), *s_Mapping);
+        manager.LoadSceneData(2, Folder(), *s_Mapping);
+        manager.ApplySceneData(2, Folder(), *s_Mapping);
+        manager.ApplySceneData(1, Folder(), *s_Mapping);
+        SharedLightData* sun = ZORVA_NEW(SharedLightData, kMemDefault)(kMemDefault);
+        sun->type = kLightDirectional;
+        sun->localToWorld.m_Data[9] = -1.0f;
+        const SharedLightData* lights[] = {sun};
+        manager.SetVisibleLights(lights, 1);
+        manager.Update();
+        RadiosityDataManager& store = manager.GetDataStore();
         for (const Hash128& hash : s_Scene.systemHashes)
             if (RadiosityData* system = store.FindSystem(hash))
                 UseSystem(*system);
         for (const Hash128& hash : s_Scene.probeSetHashes)
             if (ProbeSetData* probes = store.FindProbeSet(hash))
                 UseProbeSet(*probes);
-        SortedHashArray<Hash128> nothing;
-        store.UnloadSystemsNotIn(nothing);
-        store.UnloadProbeSetsNotIn(nothing);
-        if (!store.GetLoadedSystemHashes().empty() || !store.GetLoadedProbeSetHashes().empty())
+        const EnlightenSceneMapping nothing;
+        manager.ApplySceneData(1, core::string(), nothing);
+        if (!store.GetLoadedSystemHashes().empty() || !store.GetLoadedProbeSetHashes().empty() ||
+            manager.GetSystemCount() != 0)
             std::abort();
+        sun->Release();
     }
     WriteBytesToFile(s_Scene.files[file].bytes.data(), s_Scene.files[file].bytes.size(), PathOf(file));
     // Every kit block went back through the allocator it came from.

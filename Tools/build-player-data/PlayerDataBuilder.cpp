@@ -18,6 +18,7 @@
 #include "Tools/build-player-data/VehiclesSampleSceneSource.h"
 #include "Tools/build-player-data/ClothSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
+#include "Tools/build-player-data/RealtimeGISampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 #include "Tools/build-player-data/SkeletonCharacterScenesSource.h"
 #include "Tools/build-player-data/RagdollSampleSceneSource.h"
@@ -1219,6 +1220,23 @@ void DestroyRoots(const std::vector<Object*>& objects)
 using SampleSceneMaker = bool (*)(const std::string&, Shader*, const std::vector<std::pair<int64_t, Object*>>&,
                                   SampleSkeleton&, std::vector<Object*>&, std::vector<Object*>&, std::string&);
 
+// A made sample scene's objects written at its build index, referring to the scripts and built-in shaders, then
+// destroyed with what was made for them; false (with `error` printed) when making it failed.
+bool WriteSampleScene(bool madeScene, const std::string& error, const std::vector<Object*>& objects,
+                      const std::vector<Object*>& made, const std::string& data, size_t index,
+                      const NumberedObjects& scripts, const std::vector<BuiltinShaderSource>& shaders)
+{
+    if (!madeScene)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    const bool written = madeScene && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                                   {{kGlobalManagersAssets, scripts},
+                                                    {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
+    DestroyRoots(objects);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    return written;
+}
+
 // A skeleton sample scene at its build index, its scripts in the global managers' assets and its shader in the
 // built-in resources; nothing to do when the scene list has none.
 bool BuildSampleScene(const char* name, SampleSceneMaker make, const std::string& content, const std::string& data,
@@ -1232,17 +1250,9 @@ bool BuildSampleScene(const char* name, SampleSceneMaker make, const std::string
     std::vector<Object*> objects;
     std::vector<Object*> made;
     std::string error;
-    bool written =
+    const bool madeScene =
         make(content, FindBuiltinShader(shaders, shaderFileID), scripts, skeletons, objects, made, error);
-    if (!written)
-        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
-                                      {{kGlobalManagersAssets, scripts},
-                                       {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
-    DestroyRoots(objects);
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        DestroyObjectHighLevel(*it);
-    return written;
+    return WriteSampleScene(madeScene, error, objects, made, data, index, scripts, shaders);
 }
 
 // A scene of the build that `make` fills, at its build index, its scripts in the global managers' assets;
@@ -1369,6 +1379,24 @@ bool BuildLightmapSampleScene(const std::string& content, const std::string& dat
         content, data, kSceneName, shaders,
         [&](std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
         { return MakeLightmapSampleScene(FindBuiltinShader(shaders, kShaderFileID), objects, made, error); });
+}
+
+// The real-time GI sample, its shader in the built-in resources and its GI data files under the player data.
+bool BuildRealtimeGISampleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts,
+                                const std::vector<BuiltinShaderSource>& shaders)
+{
+    using namespace realtime_gi_sample_scene;
+    const size_t index = SceneIndex(content, kSceneName);
+    if (index == 0)
+        return true;
+    std::vector<Object*> objects;
+    std::vector<Object*> made;
+    gi_data_source::SceneData giData;
+    std::string error;
+    const bool madeScene =
+        MakeRealtimeGISampleScene(FindBuiltinShader(shaders, kShaderFileID), scripts, objects, made, giData, error) &&
+        gi_data_source::WriteSceneData(giData, data, error);
+    return WriteSampleScene(madeScene, error, objects, made, data, index, scripts, shaders);
 }
 
 // The realtime reflection-probe sample, its shaders in the built-in resources.
@@ -1668,6 +1696,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildStreamingSampleScene(content, data, shaders);
         ok = ok && BuildVideoSampleScene(content, data, settings, shaders);
         ok = ok && BuildReflectionProbeSampleScene(content, data, shaders);
+        ok = ok && BuildRealtimeGISampleScene(content, data, scripts, shaders);
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
         std::vector<std::pair<int64_t, Object*>> textures;
         if (ok && !MakeBuiltinTextures(content, textures, error))
@@ -1733,6 +1762,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, board_views_scene::kSceneName) == i ||
                SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
                SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
+               SceneIndex(content, realtime_gi_sample_scene::kSceneName) == i ||
                SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
                SceneIndex(content, physics2d_sample_scene::kSceneName) == i ||
                SceneIndex(content, physics_sample_scene::kSceneName) == i ||

@@ -2,8 +2,8 @@
 // The GI kit's CPU system as the engine makes it: it also holds the shared record of the atlas textures its
 // outputs are written into, and the two kit textures of its outputs (irradiance, directionality). When the kit has
 // written new output it marks both outputs of the atlas dirty (to be uploaded) and filled as the kit says they
-// are valid. The kit destroys systems on its own thread, so the atlas reference count is atomic; the dirty and
-// filled bytes are single bytes that the main thread reads and clears only while the kit is idle.
+// are valid. The kit destroys systems on its own thread, so the atlas reference count is atomic; the kit writes
+// outputs and the dirty and filled bytes on the main thread, inside its update, where the main thread reads them.
 
 #include "Platform/Enlighten/EnlightenSystem.h"
 

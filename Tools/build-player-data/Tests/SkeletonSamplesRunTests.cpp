@@ -33,7 +33,7 @@ struct Shot
 };
 
 // The screen pixel (bottom-left origin) of a point of the world.
-std::string ScreenPoint(float cameraSize, float x, float y)
+std::string TouchPoint(float cameraSize, float x, float y)
 {
     const float perUnit = 1334.0f / (2 * cameraSize);
     return std::to_string(int(std::lround(375 + x * perUnit))) + " " + std::to_string(int(std::lround(667 + y * perUnit)));
@@ -116,7 +116,7 @@ TEST_F(GameRunTest, TheRagdoll2DSceneThrowsTheHeroOnATapAndStandsItUpAgainOnceIt
 {
     using namespace ragdoll2d_sample_scene;
     const float standY = kGroundTop + kHeroSize / 2;
-    const std::string at = ScreenPoint(kCameraSize, kHeroX, standY);
+    const std::string at = TouchPoint(kCameraSize, kHeroX, standY);
     constexpr int kTap = 20, kLaunched = kTap + 15, kStood = kTap + 100;
     m_Folder.WriteFile("taps.txt", std::to_string(kTap - 1) + " screenshot standing.png\n" + std::to_string(kTap) +
                                        " down " + at + "\n" + std::to_string(kTap + 1) + " up " + at + "\n" +
@@ -165,7 +165,7 @@ TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
     const float grabY = kGroundTop + 0.55f;
     // A tap first puts the pointer where the drag starts: the mover's delta is the pointer's move since the last
     // frame, and a finger comes down where it likes.
-    const std::string grab = ScreenPoint(kCameraSize, kWalkerX, grabY);
+    const std::string grab = TouchPoint(kCameraSize, kWalkerX, grabY);
     // The walker stands still from the fourth frame on: the tap comes in the fifth, the drag ten frames later.
     constexpr int kTap = 5, kDrag = kTap + 10, kStepped = kDrag + 46;
     std::string script = std::to_string(kTap) + " down " + grab + "\n" + std::to_string(kTap + 1) + " up " + grab +
@@ -173,8 +173,8 @@ TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
                          " down " + grab + "\n";
     for (int i = 1; i <= 15; ++i)
         script +=
-            std::to_string(kDrag + i) + " move " + ScreenPoint(kCameraSize, kWalkerX + 0.1f * float(i), grabY) + "\n";
-    script += std::to_string(kDrag + 16) + " up " + ScreenPoint(kCameraSize, kWalkerX + 1.5f, grabY) + "\n" +
+            std::to_string(kDrag + i) + " move " + TouchPoint(kCameraSize, kWalkerX + 0.1f * float(i), grabY) + "\n";
+    script += std::to_string(kDrag + 16) + " up " + TouchPoint(kCameraSize, kWalkerX + 1.5f, grabY) + "\n" +
               std::to_string(kStepped) + " screenshot stepped.png\n";
     m_Folder.WriteFile("drag.txt", script);
     int status = -1;

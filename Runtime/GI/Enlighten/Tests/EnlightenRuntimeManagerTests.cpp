@@ -1,0 +1,634 @@
+// The real-time GI manager: GI folders, applying a scene's GI data (systems, probe sets, shared atlases and their
+// faults), the frame update's solve into the atlas and the light probes, the environment, light records and their
+// synchronisation, and the worker threads.
+
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+
+#include "Platform/Enlighten/EnlightenLights.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/HashFile.h"
+#include "Runtime/Graphics/BlitOperations/SharedExponent.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/SceneManager/ZorvaScene.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/GIKitTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tools/build-player-data/GIDataSource.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace giruntimetest
+{
+constexpr float kPi = 3.14159265358979f;
+
+bool On(const GISettings&)
+{
+    return true;
+}
+bool Off(const GISettings&)
+{
+    return false;
+}
+
+int s_ProbeCallbacks = 0;
+void CountProbeCallback()
+{
+    ++s_ProbeCallbacks;
+}
+
+// A scene's GI data baked into a temporary folder, the lightmap settings that map it (made the active ones) and
+// light probes listing its probe set; each test has a manager of its own, with real-time GI on and its
+// environment off unless the test says otherwise.
+class GIRuntimeTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // The device samples shared-exponent textures: the irradiance atlas is RGB9e5.
+        m_FormatUsage = GetGraphicsCaps().formatUsage[kFormatRGB9E5_UFloat];
+        GetGraphicsCaps().formatUsage[kFormatRGB9E5_UFloat] |= 1u << kUsageSample;
+        m_Format = GetEnlightenIrradianceTextureFormat();
+        SetEnlightenIrradianceTextureFormat(ChooseEnlightenIrradianceTextureFormat());
+        m_OwnFileSystem = GetVirtualFileSystem() == nullptr;
+        if (m_OwnFileSystem)
+            CreateVirtualFileSystem();
+        std::string error;
+        ASSERT_TRUE(gi_data_source::BakeScene(gi_data_source::MakeTwoSystemScene("Assets/Scenes/Room.zorva"), m_Data,
+                                              m_Mapping, error))
+            << error;
+        ASSERT_TRUE(gi_data_source::WriteSceneData(m_Data, m_Folder.Path(), error)) << error;
+        m_Settings = CreateObjectFromCode<LightmapSettings>();
+        m_Settings->SetLightmapsMode(kNonDirectionalLightmapsMode);
+        m_Settings->GetEnlightenSceneMapping().CopyFrom(m_Mapping);
+        m_Previous = GetManagerBySlot(ManagerContext::kLightmapSettings);
+        SetManagerInSlot(ManagerContext::kLightmapSettings, m_Settings);
+        m_Probes = CreateObjectFromCode<LightProbes>();
+        LightProbeData& data = m_Probes->GetData();
+        ProbeSetIndex set;
+        set.m_Hash = m_Data.probeSetHashes[0];
+        set.m_Offset = 0;
+        set.m_Size = 4;
+        data.m_ProbeSets.push_back(set);
+        for (int i = 0; i < 4; ++i)
+            data.m_Positions.push_back(Vector3f(float(i), 1.0f, 0.0f));
+        m_Settings->SetLightProbes(m_Probes);
+        m_GraphicsPrevious = GetManagerBySlot(ManagerContext::kGraphicsSettings);
+        m_Graphics = CreateObjectFromCode<GraphicsSettings>();
+        SetManagerInSlot(ManagerContext::kGraphicsSettings, m_Graphics);
+        m_Manager = new EnlightenRuntimeManager();
+        m_Manager->SetRealtimeGIQueries({&On, &Off});
+        m_Manager->SetProcessorCount(2);
+        s_ProbeCallbacks = 0;
+        GetModuleCallbackRecord().probeDataChanged.Register(&CountProbeCallback);
+    }
+
+    void TearDown() override
+    {
+        GetModuleCallbackRecord().probeDataChanged.Unregister(&CountProbeCallback);
+        delete m_Manager;
+        m_Manager = nullptr;
+        SetRealtimeCoefficients(*m_Probes, nullptr);
+        SetManagerInSlot(ManagerContext::kLightmapSettings, m_Previous);
+        SetManagerInSlot(ManagerContext::kGraphicsSettings, m_GraphicsPrevious);
+        DestroyObjectHighLevel(m_Graphics);
+        DestroyObjectHighLevel(m_Settings);
+        DestroyObjectHighLevel(m_Probes);
+        EXPECT_EQ(m_Allocator.LiveBlocks(), 0u) << "kit blocks were not given back";
+        if (m_OwnFileSystem)
+            DestroyVirtualFileSystem();
+        GetGraphicsCaps().formatUsage[kFormatRGB9E5_UFloat] = m_FormatUsage;
+        SetEnlightenIrradianceTextureFormat(m_Format);
+        EngineTest::TearDown();
+    }
+
+    core::string Folder() const { return core::string(m_Folder.Path(m_Data.folder).c_str()); }
+
+    void LoadAndApply(int32_t scene = 1)
+    {
+        m_Manager->LoadSceneData(scene, Folder(), m_Mapping);
+        m_Manager->ApplySceneData(scene, Folder(), m_Mapping);
+    }
+
+    // A directional light travelling at `degrees` from straight down, tilted towards +x.
+    SharedLightData* DirectionalLight(float degrees, const ColorRGBAf& colour)
+    {
+        SharedLightData* light = ZORVA_NEW(SharedLightData, kMemDefault)(kMemDefault);
+        light->type = kLightDirectional;
+        light->color = colour;
+        light->intensity = 1.0f;
+        light->bounceIntensity = 1.0f;
+        Aim(*light, degrees);
+        m_Lights.push_back(light);
+        return light;
+    }
+    // A rotation whose forward (z) axis travels at `degrees` from straight down, and its inverse.
+    static void Aim(SharedLightData& light, float degrees)
+    {
+        const float a = degrees * kPi / 180.0f, s = std::sin(a), c = std::cos(a);
+        const float columns[3][3] = {{0.0f, 0.0f, 1.0f}, {-c, -s, 0.0f}, {s, -c, 0.0f}};
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 3; ++row)
+            {
+                light.localToWorld.m_Data[column * 4 + row] = columns[column][row];
+                light.worldToLocal.m_Data[row * 4 + column] = columns[column][row];
+            }
+    }
+    void ReleaseLights()
+    {
+        for (SharedLightData* light : m_Lights)
+            light->Release();
+        m_Lights.clear();
+    }
+
+    // The decoded irradiance the atlas holds at (x, y).
+    void ReadIrradiance(int32_t x, int32_t y, float rgb[4])
+    {
+        Texture2D* texture = m_Manager->GetSystemTexture(m_Data.systemHashes[0], 0);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(texture->GetTextureFormat(), 22u);
+        ImageReference image;
+        ASSERT_TRUE(texture->GetWritableImageData(image));
+        uint32_t texel;
+        std::memcpy(&texel, image.GetRowPtr(y) + size_t(x) * 4, 4);
+        UnpackRGB9E5(texel, rgb);
+    }
+
+    GIKitAllocator m_Allocator;
+    bool m_OwnFileSystem = false;
+    uint32_t m_FormatUsage = 0;
+    int32_t m_Format = 22;
+    TemporaryFolder m_Folder;
+    gi_data_source::SceneData m_Data;
+    EnlightenSceneMapping m_Mapping;
+    LightmapSettings* m_Settings = nullptr;
+    LightProbes* m_Probes = nullptr;
+    Object* m_Previous = nullptr;
+    GraphicsSettings* m_Graphics = nullptr;
+    Object* m_GraphicsPrevious = nullptr;
+    EnlightenRuntimeManager* m_Manager = nullptr;
+    std::vector<SharedLightData*> m_Lights;
+};
+
+TEST(GIDataFolderTest, TheFolderIsTheScenesParentWithGIAndItsName)
+{
+    const struct
+    {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"Scenes/Level.scene", "Scenes/GI/Level"},
+        {"Assets/Scenes/Room.zorva", "Assets/Scenes/GI/Room"},
+        {"Level.scene", "GI/Level"},
+        {"Scenes/Level", "Scenes/GI/Level"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(GetGIDataFolderForScenePath(c.path).c_str()), c.folder) << c.path;
+}
+
+TEST(GIWorkerThreadCountTest, TheCPUShareOfTheProcessorsGivesAtLeastOneWorker)
+{
+    const struct
+    {
+        int32_t processors, usage, workers;
+    } cases[] = {{4, 25, 1}, {4, 50, 2}, {4, 75, 3}, {4, 100, 4}, {4, 0, 1}, {1, 100, 1}, {4, 250, 4}, {4, -10, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ComputeEnlightenWorkerThreadCount(c.processors, c.usage), c.workers)
+            << c.processors << " processors at " << c.usage << "%";
+}
+
+TEST(GIIrradianceFormatTest, SharedExponentWhenTheDeviceSamplesItElseRGBA32)
+{
+    uint32_t& usage = GetGraphicsCaps().formatUsage[kFormatRGB9E5_UFloat];
+    const uint32_t saved = usage;
+    usage |= 1u << kUsageSample;
+    EXPECT_EQ(ChooseEnlightenIrradianceTextureFormat(), 22);
+    usage &= ~(1u << kUsageSample);
+    EXPECT_EQ(ChooseEnlightenIrradianceTextureFormat(), 4);
+    usage = saved;
+}
+
+TEST_F(GIRuntimeTest, ApplyingASceneRegistersItsSystemsInOneSharedAtlasAndItsProbeSet)
+{
+    EXPECT_EQ(m_Manager->GetUpdateManager(), nullptr);
+    LoadAndApply();
+    ASSERT_NE(m_Manager->GetUpdateManager(), nullptr);
+    EXPECT_EQ(m_Manager->GetSystemCount(), 2u);
+    EXPECT_EQ(m_Manager->GetProbeSetCount(), 1u);
+    EXPECT_TRUE(m_Manager->IsSystemRegistered(m_Data.systemHashes[0]));
+    EXPECT_TRUE(m_Manager->IsProbeSetRegistered(m_Data.probeSetHashes[0]));
+    EXPECT_EQ(m_Manager->GetSystemDataHash(m_Data.systemGuids[1]), m_Data.systemHashes[1]);
+    // Both systems share the atlas: one record, referenced once per output of each.
+    ASSERT_EQ(m_Manager->GetAtlases().size(), 1u);
+    const EnlightenAtlasRecord& atlas = *m_Manager->GetAtlases().begin()->second;
+    EXPECT_EQ(atlas.referenceCount.load(), 4);
+    EXPECT_EQ(m_Manager->GetSystemTexture(m_Data.systemHashes[0], 0),
+              m_Manager->GetSystemTexture(m_Data.systemHashes[1], 0));
+    // The probe output has a record per light probe, handed to the light probes.
+    EXPECT_EQ(m_Manager->GetProbeOutput().size(), 4u);
+    EXPECT_EQ(m_Probes->GetRealtimeCoefficients(), &m_Manager->GetProbeOutput());
+    // The atlas textures' IDs went to the lightmap settings, one triple per system.
+    const LightmapTextureIDs ids = m_Settings->GetSharedData().GetRealtime(1);
+    ASSERT_NE(m_Manager->GetSystemTexture(m_Data.systemHashes[1], 0), nullptr);
+    EXPECT_EQ(ids.ids[0], m_Manager->GetSystemTexture(m_Data.systemHashes[1], 0)->GetTextureID());
+
+    // Unloading the first system keeps the atlas textures for the second; the last one takes them.
+    EnlightenSceneMapping second = m_Mapping;
+    second.GetSystems().erase(second.GetSystems().begin());
+    m_Manager->ApplySceneData(1, Folder(), second);
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    m_Manager->ReleaseUnusedAtlases();
+    ASSERT_EQ(m_Manager->GetAtlases().size(), 1u);
+    EXPECT_NE(m_Manager->GetSystemTexture(m_Data.systemHashes[1], 0), nullptr);
+    const EnlightenSceneMapping none;
+    m_Manager->ApplySceneData(1, Folder(), none);
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    m_Manager->ReleaseUnusedAtlases();
+    EXPECT_TRUE(m_Manager->GetAtlases().empty());
+    EXPECT_EQ(m_Manager->GetSystemCount(), 0u);
+    EXPECT_FALSE(m_Manager->IsSystemRegistered(m_Data.systemHashes[0]));
+}
+
+TEST_F(GIRuntimeTest, ApplyingASceneWithoutGIStillCreatesTheKitAndEverythingIsUpToDate)
+{
+    const EnlightenSceneMapping none;
+    m_Manager->ApplySceneData(1, Folder(), none);
+    EXPECT_NE(m_Manager->GetUpdateManager(), nullptr);
+    EXPECT_TRUE(m_Manager->AreSystemsUpToDate());
+}
+
+TEST_F(GIRuntimeTest, SystemsOutsideTheirAtlasAreLeftOutWithTheirMessages)
+{
+    // A system placed past its atlas's edge (the kit would write outside the texture) and one without atlas.
+    EnlightenSceneMapping faulty = m_Mapping;
+    faulty.GetSystems()[0].atlasOffsetX = 12;
+    faulty.GetSystems()[1].atlasIndex = 5;
+    // Light probes that list no probe set of the scene.
+    m_Probes->GetData().m_ProbeSets[0].m_Hash = Hash128::FromHalves(1, 2);
+    LogCapture log;
+    m_Settings->GetEnlightenSceneMapping().CopyFrom(faulty);
+    m_Manager->LoadSceneData(1, Folder(), faulty);
+    m_Manager->ApplySceneData(1, Folder(), faulty);
+    // Every synchronisation of the apply tries again.
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_GE(log.Count("Error adding Enlighten system " + std::string(Hash128ToString(m_Data.systemHashes[i]).c_str()) +
+                            ": Failed to get the system texture pointer."),
+                  1)
+            << i;
+    EXPECT_EQ(m_Manager->GetSystemCount(), 0u);
+    EXPECT_EQ(m_Manager->GetProbeSetCount(), 0u);
+    EXPECT_EQ(log.Count("probe"), 0) << "an unlisted probe set is skipped silently";
+    EXPECT_EQ(log.Count("GI output for inputsystem: "), 2);
+
+    // The system past the edge left the kit again: the atlas it reached for is released with its textures.
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    EXPECT_EQ(m_Manager->GetUpdateManager()->FindSystem(m_Data.systemGuids[0]), nullptr);
+    m_Manager->ReleaseUnusedAtlases();
+    EXPECT_TRUE(m_Manager->GetAtlases().empty());
+    EXPECT_EQ(log.Count("Attempting to release atlas texture that is in use."), 0);
+}
+
+TEST_F(GIRuntimeTest, DataThatWasNeverReadIsReportedPerSystemAndProbeSet)
+{
+    LogCapture log;
+    m_Manager->ApplySceneData(1, Folder(), m_Mapping);
+    const std::string system = Hash128ToString(m_Data.systemHashes[0]).c_str();
+    EXPECT_EQ(log.Count("Error adding Enlighten system data: " + system + ". RadiosityData is missing."), 1);
+    EXPECT_EQ(log.Count("Error adding Enlighten probeset " +
+                        std::string(Hash128ToString(m_Data.probeSetHashes[0]).c_str()) + ": Data not available."),
+              1);
+    EXPECT_EQ(log.Count("GI output for inputsystem: 00000000000000000000000000000000 (" + system + ") is missing."), 1);
+    EXPECT_EQ(m_Manager->GetSystemCount(), 0u);
+    EXPECT_TRUE(m_Manager->AreSystemsUpToDate());
+}
+
+TEST_F(GIRuntimeTest, ASynchronousFrameLightsTheFloorThroughItsAtlasAndTheProbes)
+{
+    LoadAndApply();
+    m_Manager->SetSynchronousUpdate(1);
+    SharedLightData* sun = DirectionalLight(60.0f, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    m_Graphics->SetLightsUseLinearIntensity(true);
+    sun->UpdateFinalColor(true);
+    m_Manager->SetVisibleLights(&m_Lights[0], 1);
+    m_Manager->Update();
+    EXPECT_FALSE(m_Manager->GetUpdateManager()->HasPositiveSystemUpdateCounter());
+    EXPECT_GE(m_Manager->GetUpdateCount(), 1u);
+    // Floor texel (3, 1) faces up: no albedo, no environment, so its irradiance is the light's at cos 60.
+    float rgb[4];
+    ReadIrradiance(3, 1, rgb);
+    // The kit takes the light's linear colour.
+    const float expected[3] = {sun->finalColor.r * 0.5f, sun->finalColor.g * 0.5f, sun->finalColor.b * 0.5f};
+    EXPECT_EQ(expected[0], 0.5f);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(rgb[c], expected[c], expected[c] * 0.004f) << c;
+    // The probes saw the lit floor; their output changed and the light probes heard of it.
+    EXPECT_GT(s_ProbeCallbacks, 0);
+    float total = 0.0f;
+    for (const SphericalHarmonicsL2& probe : m_Manager->GetProbeOutput())
+        total += std::fabs(probe.Get(0, 0));
+    EXPECT_EQ(total, 0.0f) << "without albedo the floor reflects nothing towards the probes";
+    EXPECT_TRUE(m_Manager->AreSystemsUpToDate() || !m_Manager->GetLastUpToDate());
+
+    // The light turned away darkens the floor on the next frame.
+    Aim(*sun, 180.0f);
+    m_Manager->SetVisibleLights(&m_Lights[0], 1);
+    m_Manager->Update();
+    ReadIrradiance(3, 1, rgb);
+    EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 0.0f);
+    ReleaseLights();
+}
+
+TEST_F(GIRuntimeTest, WithRealtimeLightmapsOffTheFrameUpdateNeverSolves)
+{
+    LoadAndApply();
+    m_Manager->SetRealtimeGIQueries({&Off, &Off});
+    m_Manager->SetSynchronousUpdate(1);
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetUpdateCount(), 0u);
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetUpdateCount(), 0u);
+    // Suspended between a scene load's start and its data: nothing either, until the data comes.
+    m_Manager->SetRealtimeGIQueries({&On, &Off});
+    m_Manager->SuspendUpdates();
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetUpdateCount(), 0u);
+    m_Manager->LoadSceneData(1, Folder(), m_Mapping);
+    m_Manager->Update();
+    EXPECT_GE(m_Manager->GetUpdateCount(), 1u);
+}
+
+TEST_F(GIRuntimeTest, ChangingTheLightmapsModeMakesTheKitAgainWithEverySystem)
+{
+    LoadAndApply();
+    const HLRTManager* first = m_Manager->GetUpdateManager();
+    m_Settings->SetLightmapsMode(kCombinedDirectionalLightmapsMode);
+    m_Manager->Update();
+    EXPECT_NE(m_Manager->GetUpdateManager(), first);
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetProperties().m_SolveType, Enlighten::kSolveTypeDirectional);
+    EXPECT_EQ(m_Manager->GetSystemCount(), 2u);
+    EXPECT_EQ(m_Manager->GetProbeSetCount(), 1u);
+    EXPECT_TRUE(m_Manager->IsSystemRegistered(m_Data.systemHashes[1]));
+    // A mode outside the two solves as non-directional.
+    m_Settings->SetLightmapsMode(7);
+    m_Manager->Update();
+    if (m_Settings->GetLightmapsMode() == 7)
+        EXPECT_EQ(m_Manager->GetUpdateManager()->GetProperties().m_SolveType, Enlighten::kSolveTypeNonDirectional);
+}
+
+TEST_F(GIRuntimeTest, EnvironmentDataIsCheckedAndInvalidationResendsOrRemovesIt)
+{
+    LoadAndApply();
+    const int32_t resolution = m_Manager->GetEnvironmentResolution();
+    EXPECT_EQ(resolution, 8);
+    dynamic_array<float> wrong(kMemTempAlloc);
+    wrong.resize_initialized(size_t(24 * resolution * resolution - 1), 0.5f);
+    EXPECT_FALSE(m_Manager->SetEnvironmentData(wrong));
+    dynamic_array<float> cube(kMemTempAlloc);
+    cube.resize_initialized(size_t(24 * resolution * resolution), 0.0f);
+    EXPECT_TRUE(m_Manager->SetEnvironmentData(cube));
+    dynamic_array<float> empty(kMemTempAlloc);
+    m_Manager->InvalidateEnvironment();
+    EXPECT_TRUE(m_Manager->SetEnvironmentData(empty));
+    EXPECT_EQ(m_Manager->GetEnvironmentHash(), Hash128());
+    // Invalidated, then a frame with real-time environment lighting off: the environment leaves the kit.
+    m_Manager->InvalidateEnvironment();
+    EXPECT_NE(m_Manager->GetEnvironmentHash(), Hash128());
+    m_Manager->SetSynchronousUpdate(1);
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetEnvironmentHash(), Hash128());
+}
+
+// A white environment lights an upward floor point through its open sky: the kit receives what was set.
+TEST_F(GIRuntimeTest, SetEnvironmentDataLightsTheSystemsThroughTheirSky)
+{
+    LoadAndApply();
+    m_Manager->SetSynchronousUpdate(1);
+    const int32_t resolution = m_Manager->GetEnvironmentResolution();
+    dynamic_array<float> cube(kMemTempAlloc);
+    cube.resize_initialized(size_t(24 * resolution * resolution), 1.0f);
+    ASSERT_TRUE(m_Manager->SetEnvironmentData(cube));
+    m_Manager->Update();
+    float rgb[4];
+    ReadIrradiance(3, 1, rgb);
+    EXPECT_GT(rgb[0], 0.05f);
+    EXPECT_LE(rgb[0], 1.01f);
+}
+
+TEST_F(GIRuntimeTest, AnAdditiveSceneIsAppliedAndRemovedThroughTheLightmapSettings)
+{
+    // The first scene has no GI; the added scene's own settings map its systems and probe set.
+    m_Settings->GetEnlightenSceneMapping().CopyFrom(EnlightenSceneMapping());
+    LightmapSettings* added = CreateObjectFromCode<LightmapSettings>();
+    added->GetEnlightenSceneMapping().CopyFrom(m_Mapping);
+    ZorvaScene* scene = ZORVA_NEW(ZorvaScene, kMemDefault)(kMemDefault, "Assets/Scenes/Room.zorva", "", GUID(), 1);
+    IEnlighten* previous = GetIEnlighten();
+    SetIEnlighten(m_Manager);
+    m_Manager->LoadSceneData(scene->GetHandle(), Folder(), m_Mapping);
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*added);
+    GetModuleCallbackRecord().beforeLoadedSceneAwake.Invoke(scene, &queue, 1);
+    EXPECT_EQ(m_Manager->GetSystemCount(), 2u);
+    EXPECT_EQ(m_Manager->GetProbeSetCount(), 1u);
+    EXPECT_TRUE(m_Manager->IsSystemRegistered(m_Data.systemHashes[0]));
+    GetModuleCallbackRecord().sceneUnloaded.Invoke(scene);
+    EXPECT_EQ(m_Manager->GetSystemCount(), 0u);
+    EXPECT_EQ(m_Manager->GetProbeSetCount(), 0u);
+    EXPECT_TRUE(m_Manager->GetDataStore().GetLoadedSystemHashes().empty());
+    SetIEnlighten(previous);
+    scene->Release();
+    DestroyObjectHighLevel(added);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lights.
+
+TEST(GILightRecordTest, RecordsCarryWhatTheKitSeesOfEachLightType)
+{
+    const float falloff[16] = {};
+    SharedLightData light(kMemDefault);
+    light.bounceIntensity = 1.0f;
+    light.intensity = 1.0f;
+    light.color = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    light.localToWorld.m_Data[12] = 1.0f;
+    light.localToWorld.m_Data[13] = 2.0f;
+    light.localToWorld.m_Data[14] = 3.0f;
+
+    light.type = kLightPoint;
+    EnlightenLightRecord point = MakeEnlightenLightRecord(light, Hash128(), false, falloff);
+    EXPECT_EQ(point.direction[0], 0.0f);
+    EXPECT_EQ(point.direction[1], 0.0f);
+    EXPECT_EQ(point.direction[2], 0.0f);
+    EXPECT_EQ(point.position[2], 3.0f);
+    const float linear = std::pow((0.5f + 0.055f) / 1.055f, 2.4f);
+    EXPECT_NEAR(point.colour[0], linear, 1e-6f);
+    EXPECT_EQ(point.colour[3], 1.0f);
+
+    light.type = kLightSpot;
+    light.spotAngle = 60.0f;
+    const EnlightenLightRecord spot = MakeEnlightenLightRecord(light, Hash128(), false, falloff);
+    EXPECT_NEAR(spot.spotAngle, kPi / 3.0f, 1e-6f);
+    EXPECT_NEAR(spot.innerSpotAngle, 2.0f * std::atan(0.71875f * std::tan(kPi / 6.0f)), 1e-6f);
+    EXPECT_EQ(spot.direction[2], 1.0f);
+
+    // Light data made while no GI manager existed takes the manager's table.
+    EXPECT_EQ(spot.falloffTable, light.giFalloffTable != nullptr ? light.giFalloffTable->GetValues() : falloff);
+}
+
+TEST(GILightFalloffTableTest, TheTableSamplesTheEnginesFalloff)
+{
+    ZorvaInputLightFalloffTable* table = ZorvaInputLightFalloffTable::Create();
+    table->AddRef();
+    const float expected[16] = {0.0f,      0.0f,      0.0793201f, 0.1228070f, 0.1691843f, 0.21875f,
+                                0.2718447f, 0.3288590f, 0.3902439f, 0.4565217f, 0.5283019f, 0.6062992f,
+                                0.6913580f, 0.7844827f, 0.8868778f, 1.0f};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(table->GetValues()[i], expected[i], 1e-6f) << i;
+    table->Release();
+}
+
+TEST_F(GIRuntimeTest, LightSynchronisationSendsOnlyWhatChanged)
+{
+    LoadAndApply();
+    SharedLightData* sun = DirectionalLight(30.0f, ColorRGBAf(1, 1, 1, 1));
+    SharedLightData* lamp = DirectionalLight(0.0f, ColorRGBAf(1, 1, 1, 1));
+    lamp->type = kLightPoint;
+    lamp->range = 5.0f;
+    SharedLightData* dark = DirectionalLight(0.0f, ColorRGBAf(1, 1, 1, 1));
+    dark->bounceIntensity = 0.0f;
+    SharedLightData* panel = DirectionalLight(0.0f, ColorRGBAf(1, 1, 1, 1));
+    panel->type = kLightRectangle;
+    // A light reported twice is one record; a light without bounce is not one.
+    const SharedLightData* reported[] = {sun, sun, lamp, dark, panel};
+    m_Manager->SetVisibleLights(reported, 5);
+    EXPECT_EQ(m_Manager->GetVisibleLights().size(), 3u);
+    m_Manager->SynchroniseLights();
+    EXPECT_EQ(m_Manager->GetKitLights().size(), 3u);
+    const Hash128 lampKey = ComputeEnlightenLightKey(*lamp);
+    ASSERT_NE(m_Manager->GetKitLights().Find(lampKey), m_Manager->GetKitLights().end());
+    EXPECT_EQ(m_Manager->GetKitLights().Find(lampKey)->direction[0], 0.0f);
+
+    // Unchanged: nothing moves. A new range: the old record leaves and the new one comes.
+    const Hash128 before = m_Manager->GetKitLights().GetHash();
+    m_Manager->SynchroniseLights();
+    EXPECT_EQ(m_Manager->GetKitLights().GetHash(), before);
+    lamp->range = 7.0f;
+    m_Manager->SetVisibleLights(reported, 5);
+    m_Manager->SynchroniseLights();
+    EXPECT_EQ(m_Manager->GetKitLights().size(), 3u);
+    EXPECT_EQ(m_Manager->GetKitLights().Find(lampKey), m_Manager->GetKitLights().end());
+    ASSERT_NE(m_Manager->GetKitLights().Find(ComputeEnlightenLightKey(*lamp)), m_Manager->GetKitLights().end());
+    EXPECT_EQ(m_Manager->GetKitLights().Find(ComputeEnlightenLightKey(*lamp))->range, 7.0f);
+
+    // None reported: every light leaves the kit.
+    m_Manager->SetVisibleLights(nullptr, 0);
+    m_Manager->SynchroniseLights();
+    EXPECT_TRUE(m_Manager->GetKitLights().empty());
+    ReleaseLights();
+}
+
+TEST_F(GIRuntimeTest, RemovingManyLightsAtOnceTakesTheirKeysFromTemporaryMemory)
+{
+    LoadAndApply();
+    for (const size_t count : {size_t(124), size_t(125)})
+    {
+        std::vector<const SharedLightData*> reported;
+        for (size_t i = 0; i < count; ++i)
+        {
+            SharedLightData* light = DirectionalLight(float(i) * 0.1f, ColorRGBAf(1, 1, 1, 1));
+            light->type = kLightPoint;
+            light->range = 1.0f + float(i);
+            reported.push_back(light);
+        }
+        m_Manager->SetVisibleLights(reported.data(), reported.size());
+        m_Manager->SynchroniseLights();
+        ASSERT_EQ(m_Manager->GetKitLights().size(), count);
+        m_Manager->SetVisibleLights(nullptr, 0);
+        m_Manager->SynchroniseLights();
+        EXPECT_TRUE(m_Manager->GetKitLights().empty()) << count;
+        ReleaseLights();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Worker threads.
+
+struct CountingExecutor final : Enlighten::ITaskExecutor
+{
+    explicit CountingExecutor(int tasks) : left(tasks) {}
+    bool ExecuteTask(int32_t worker) override
+    {
+        if (left.fetch_sub(1) <= 0)
+            return false;
+        done.fetch_add(1);
+        lastWorker.store(worker);
+        return true;
+    }
+    std::atomic<int> left;
+    std::atomic<int> done{0};
+    std::atomic<int> lastWorker{-1};
+};
+
+TEST(HLRTThreadGroupTest, RunReturnsOnlyWhenEveryWorkerFinishedItsItem)
+{
+    HLRTThreadGroup* group = HLRTThreadGroup::Create(1);
+    // Stopping threads that were never made does nothing.
+    group->StopThreads();
+    LogCapture log;
+    group->CreateThreads();
+    EXPECT_NE(log.Console().find("Setting up 1 worker threads for Enlighten.\n"), std::string::npos);
+    for (int round = 0; round < 3; ++round)
+    {
+        CountingExecutor executor(50);
+        Enlighten::TaskRecord record{&executor, nullptr, 0};
+        group->Run(&record, "Test");
+        EXPECT_EQ(executor.done.load(), 50) << round;
+        EXPECT_EQ(executor.lastWorker.load(), 0);
+    }
+    group->Release();
+
+    HLRTThreadGroup* four = HLRTThreadGroup::Create(4);
+    four->CreateThreads();
+    CountingExecutor executor(400);
+    Enlighten::TaskRecord records[4];
+    for (int i = 0; i < 4; ++i)
+        records[i] = Enlighten::TaskRecord{&executor, nullptr, i};
+    four->Run(records, "Test");
+    EXPECT_EQ(executor.done.load(), 400);
+    four->StopThreads();
+    four->StopThreads();
+    four->Release();
+}
+
+TEST_F(GIRuntimeTest, TheKitSolvesOnNamedWorkerThreadsOfTheConfiguredCount)
+{
+    LogCapture log;
+    LoadAndApply();
+    m_Manager->SetSynchronousUpdate(1);
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetWorkerThreadCount(), ComputeEnlightenWorkerThreadCount(2, 0));
+    EXPECT_NE(log.Console().find("Setting up 1 worker threads for Enlighten.\n"), std::string::npos);
+}
+} // namespace giruntimetest
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// The real-time GI sample's scene ("Assets/Scenes/RealtimeGI.zorva", opened with "-scene RealtimeGI"): a camera
+// looks straight down at a floor beside a wall, both under the lightmapped diffuse shader of the built-in
+// resources and lit only through their dynamic lightmaps, which the GI kit solves from the scene's GI data (two
+// systems on one atlas and a probe set of four light probes, baked into the player data under
+// "Assets/Scenes/GI/RealtimeGI"). A directional light shines on the floor at 60 degrees from its normal; its
+// turner script (Sample.SunTurner) turns it to shine upwards in the Update of frame kTurnFrame.
+
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Tools/build-player-data/GIDataSource.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+class Shader;
+
+namespace realtime_gi_sample_scene
+{
+constexpr const char* kSceneName = "RealtimeGI";
+constexpr const char* kScenePath = "Assets/Scenes/RealtimeGI.zorva";
+// "Lightmapped-Diffuse.shader" in the built-in resources.
+constexpr int64_t kShaderFileID = 7105;
+constexpr float kCameraSize = 1.5f;
+constexpr float kBackground[3] = {0.1f, 0.1f, 0.3f};
+// sRGB before the engine's conversion to linear; intensity 1, bounce intensity 1.
+constexpr float kLightColour[3] = {1.0f, 0.8f, 0.4f};
+constexpr float kLightAngleDegrees = 60.0f;
+constexpr int32_t kTurnFrame = 40;
+constexpr const char* kTurnedLine = "SunTurner: turned away in frame ";
+} // namespace realtime_gi_sample_scene
+
+// The scene's objects (the lightmap settings last) and its baked GI data, whose files the caller writes under the
+// player data folder; the meshes, material, light probes and settings are also appended to `made`. False with
+// `error` without the shader or the turner script.
+bool MakeRealtimeGISampleScene(Shader* shader, const std::vector<std::pair<int64_t, Object*>>& scripts,
+                               std::vector<Object*>& objects, std::vector<Object*>& made,
+                               gi_data_source::SceneData& giData, std::string& error);

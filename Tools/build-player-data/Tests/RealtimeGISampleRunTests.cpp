@@ -1,0 +1,71 @@
+// The real-time GI sample opened with "-scene": the floor, lit only through its dynamic lightmap, shows in the
+// screenshot the irradiance the GI kit solved from the directional light (its linear colour at cos 60 degrees),
+// and once its turner script has turned the light away the floor is black two frames later: in the frame of the
+// turn the kit still holds the light as the camera saw it in the frame before, which the next culling replaces.
+
+#include "Runtime/Camera/SharedLightData.h"
+#include "Tools/build-player-data/RealtimeGISampleSceneSource.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace realtimegirun
+{
+// Whether the pixel at the picture's column and row is within a few steps of the colour (0 to 255 per channel).
+bool ShowsColour(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t column, uint32_t row,
+                 const int (&rgb)[3])
+{
+    const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(p[i]) - rgb[i]) > 3)
+            return false;
+    return true;
+}
+} // namespace realtimegirun
+} // namespace
+
+TEST_F(SampleSceneRunTest, TheRealtimeGISampleFloorShowsTheSolvedLightAndDarkensWhenItTurnsAway)
+{
+    using namespace realtime_gi_sample_scene;
+    using realtimegirun::ShowsColour;
+    int status = -1;
+    const std::string output =
+        PlaySampleScene(kSceneName, {"-timestep", "0.0333333333"}, kTurnFrame + 3,
+                        ShotAt(kTurnFrame - 1, "lit.png") + ShotAt(kTurnFrame + 2, "turned.png"), status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
+        EXPECT_EQ(std::string::npos, line.find("(Filename:")) << line;
+    }
+    EXPECT_NE(std::string::npos, output.find(kTurnedLine + std::to_string(kTurnFrame))) << output;
+
+    // The floor fills the picture's middle; the light's sRGB colour reaches the kit linear, and the floor's
+    // irradiance is that colour times the cosine of 60 degrees, shown as it is (white material, gamma space).
+    int lit[3];
+    for (int i = 0; i < 3; ++i)
+        lit[i] = int(std::lround(LightChannelToLinear(kLightColour[i]) *
+                                 std::cos(kLightAngleDegrees * 3.14159265f / 180.0f) * 255.0f));
+    const int black[3] = {0, 0, 0};
+    const int background[3] = {int(std::lround(kBackground[0] * 255.0f)), int(std::lround(kBackground[1] * 255.0f)),
+                               int(std::lround(kBackground[2] * 255.0f))};
+    for (const char* shot : {"lit.png", "turned.png"})
+    {
+        SCOPED_TRACE(shot);
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPNG(m_Folder.Path(shot), width, height, pixels) && width > 0 && height > 0);
+        const bool turned = std::string(shot) == "turned.png";
+        for (uint32_t column : {width / 4, width / 2, width * 3 / 4})
+            EXPECT_TRUE(ShowsColour(pixels, width, column, height / 2, turned ? black : lit)) << column;
+        // Above the floor, the camera's background.
+        EXPECT_TRUE(ShowsColour(pixels, width, width / 2, height / 20, background));
+    }
+}
