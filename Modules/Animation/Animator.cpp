@@ -106,6 +106,7 @@ Animator::~Animator()
     ResetBindings();
     DestroyAvatarDataSet();
     FreeEvalInputMasks();
+    FreeSavedControllerValues();
 }
 
 namespace
@@ -499,6 +500,19 @@ void Animator::BuildControllerBindings()
     if (data.bindings == nullptr)
         return;
     BuildTransformWrites(*data.bindings, m_TransformWrites);
+    if (m_KeepAnimatorControllerStateOnDisable && controller != nullptr && GetOwnControllerPlayable() != nullptr &&
+        data.bindings->values != nullptr && data.bindings->values->values != nullptr)
+    {
+        kestrane::ValueArray& defaults = *data.bindings->values->values;
+        if (m_SavedControllerValues != nullptr)
+            kestrane::ValueArrayCopy(m_SavedControllerValues, &defaults);
+        else
+        {
+            m_SavedControllerValues = kestrane::CreateValueArray(data.bindings->values->description, m_Allocator);
+            if (m_SavedControllerValues != nullptr)
+                kestrane::ValueArrayCopy(&defaults, m_SavedControllerValues);
+        }
+    }
     ++m_BindingGeneration;
     m_Initialized = true;
 }
@@ -547,6 +561,13 @@ void Animator::RefreshEvalConstant()
     }
     SyncResultBuffer();
     m_EvalInputGeneration = m_BindingGeneration;
+}
+
+void Animator::FreeSavedControllerValues()
+{
+    if (m_SavedControllerValues != nullptr)
+        kestrane::DestroyValueArray(m_SavedControllerValues, m_Allocator);
+    m_SavedControllerValues = nullptr;
 }
 
 void Animator::FreeEvalInputMasks()
@@ -965,6 +986,7 @@ void Animator::PrepareDestroy()
     Super::PrepareDestroy();
     ClearInternalState();
     m_StreamHandles.Teardown();
+    FreeSavedControllerValues();
     if (GetOwnControllerPlayable() != nullptr)
         DestroyControllerPlayable();
     if (m_Graph.IsValid())
@@ -993,6 +1015,7 @@ void Animator::OnDidModifyAnimatorController()
 {
     if ((m_InternalBits & kWriting) != 0)
         return;
+    FreeSavedControllerValues();
     ClearInternalState();
     DestroyControllerPlayable();
 }
@@ -1004,6 +1027,7 @@ void Animator::OnDidModifyOverrideClip()
     CollectControllerPlayables();
     for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
         playable->RefreshClips();
+    FreeSavedControllerValues();
     ResetBindings();
     BuildControllerBindings();
     BindPlayables();
@@ -1013,6 +1037,7 @@ void Animator::OnDidModifyMotion()
 {
     if ((m_InternalBits & kWriting) != 0)
         return;
+    FreeSavedControllerValues();
     ClearInternalState();
     m_Users.SendMessage(kDidModifyMotion);
 }
@@ -1129,6 +1154,7 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
     if (m_Controller.GetInstanceID() == (controller != nullptr ? controller->GetInstanceID() : kInstanceIDNone))
         return;
     ClearInternalState();
+    FreeSavedControllerValues();
     m_Controller = controller;
     // The old controller's playable goes: the next build makes one for the new controller.
     DestroyControllerPlayable();
