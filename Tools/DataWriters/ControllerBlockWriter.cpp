@@ -356,6 +356,7 @@ ControllerConstant* WriteControllerConstant(const ControllerDescription& descrip
         record->m_DefaultWeight = layer.defaultWeight;
         record->m_LayerBlendingMode = layer.blendingMode;
         record->m_IKPass = layer.ikPass;
+        record->m_BodyMask = layer.bodyMask;
         if (!layer.mask.empty())
         {
             std::vector<SkeletonMaskElement> elements;
