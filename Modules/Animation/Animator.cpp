@@ -435,6 +435,8 @@ void Animator::DestroyControllerPlayable()
         m_ControllerLinks.Clear();
         CollectControllerPlayables();
     }
+    // The state starts over: the next build reads its defaults from the scene.
+    FreeSavedControllerValues();
     if (m_Controller.GetInstanceID() == kInstanceIDNone && m_Graph.IsValid())
         DestroyPrivateGraph();
 }
@@ -504,6 +506,14 @@ void Animator::BuildControllerBindings()
         data.bindings->values != nullptr && data.bindings->values->values != nullptr)
     {
         kestrane::ValueArray& defaults = *data.bindings->values->values;
+        // Another bound output changes the set's shape: values saved for the old shape name other targets.
+        const kestrane::ValueArray* saved = m_SavedControllerValues;
+        if (saved != nullptr &&
+            (saved->m_PositionCount != defaults.m_PositionCount ||
+             saved->m_QuaternionCount != defaults.m_QuaternionCount || saved->m_ScaleCount != defaults.m_ScaleCount ||
+             saved->m_FloatCount != defaults.m_FloatCount || saved->m_IntCount != defaults.m_IntCount ||
+             saved->m_BoolCount != defaults.m_BoolCount))
+            FreeSavedControllerValues();
         if (m_SavedControllerValues != nullptr)
             kestrane::ValueArrayCopy(m_SavedControllerValues, &defaults);
         else
@@ -1015,7 +1025,6 @@ void Animator::OnDidModifyAnimatorController()
 {
     if ((m_InternalBits & kWriting) != 0)
         return;
-    FreeSavedControllerValues();
     ClearInternalState();
     DestroyControllerPlayable();
 }
@@ -1154,7 +1163,6 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
     if (m_Controller.GetInstanceID() == (controller != nullptr ? controller->GetInstanceID() : kInstanceIDNone))
         return;
     ClearInternalState();
-    FreeSavedControllerValues();
     m_Controller = controller;
     // The old controller's playable goes: the next build makes one for the new controller.
     DestroyControllerPlayable();
