@@ -178,8 +178,8 @@ bool AnimationState::IsMixingTransform(Transform& transform, Transform& root) co
     return false;
 }
 
-void AnimationState::FireEvents(float from, float to, bool forward, double fromTime, bool timeForward,
-                                Animation* owner, bool& handlerSetTime)
+void AnimationState::FireEvents(float from, float to, bool forward, double fromTime, bool timeForward, Animation* owner,
+                                bool& handlerSetTime)
 {
     const dynamic_array<AnimationEvent>& events = m_Clip->GetEvents();
     const int32_t count = int32_t(events.size());
@@ -216,7 +216,8 @@ void AnimationState::FireEvents(float from, float to, bool forward, double fromT
         if (HasFlag(kReseekEvents))
         {
             handlerSetTime = true;
-            const bool reversed = speedBefore > 0.0f ? m_PlaybackSpeed < 0.0f : speedBefore < 0.0f && m_PlaybackSpeed > 0.0f;
+            const bool reversed =
+                speedBefore > 0.0f ? m_PlaybackSpeed < 0.0f : speedBefore < 0.0f && m_PlaybackSpeed > 0.0f;
             // Setting the time it already had (a pause at the event, say) leaves the state on that event, not
             // back where the update began, and the events before it do not fire again.
             if (!reversed && m_WrappedTime == wrappedBefore && m_Clip != nullptr)

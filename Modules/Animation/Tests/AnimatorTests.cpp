@@ -361,7 +361,6 @@ TEST_F(AnimatorTest, TheControllerRestartsWhenTheObjectComesBackUnlessItKeepsIts
     }
 }
 
-
 // The scene holds the animated pose when the object goes away: a kept state keeps the first build's defaults.
 TEST_F(AnimatorTest, AKeptStateKeepsTheDefaultValuesOfItsFirstBuild)
 {
