@@ -330,7 +330,10 @@ TEST_F(AnimatorTest, CulledAnimatorsFollowTheirRenderersVisibility)
 TEST_F(AnimatorTest, TheControllerRestartsWhenTheObjectComesBackUnlessItKeepsItsState)
 {
     const uint32_t run = controllerplayabletest::Hash("Run");
-    AnimatorController* controller = OneStateController(NewClip("a", 1, 0, 1, 0, 0));
+    controllerwriter::StateDescription idle = StateOf("Idle", ClipMotion(0));
+    idle.transitions = {controllerplayabletest::TransitionTo("Running", "Run", 0.0f)};
+    AnimatorController* controller =
+        NewController({idle, StateOf("Running", ClipMotion(0))}, {{"Run", 4, 0.0f}}, {NewClip("a", 1, 0, 1, 0, 0)});
     for (bool keep : {false, true})
     {
         SCOPED_TRACE(keep);
@@ -344,18 +347,24 @@ TEST_F(AnimatorTest, TheControllerRestartsWhenTheObjectComesBackUnlessItKeepsIts
             EXPECT_EQ(kParameterDone, animator.GetOwnControllerPlayable()->GetBool(run, value));
             return value;
         };
+        const auto state = [&] { return Machine(*animator.GetOwnControllerPlayable()).m_CurrentStateIndex; };
+        for (int frame = 0; frame < 3; ++frame)
+            Frame(*animator.GetOwnControllerPlayable(), 0.1);
+        ASSERT_EQ(1u, state()) << "the run began";
 
         animator.SetEnabled(false);
         EXPECT_FALSE(animator.GetPrivateGraph().Resolve()->IsPlaying());
         animator.SetEnabled(true);
         ASSERT_NE(nullptr, animator.GetOwnControllerPlayable());
         EXPECT_TRUE(running()) << "switching the component keeps the state";
+        EXPECT_EQ(1u, state());
 
         animator.GetGameObject().SetActive(false);
         EXPECT_EQ(keep, animator.GetOwnControllerPlayable() != nullptr);
         animator.GetGameObject().SetActive(true);
         ASSERT_NE(nullptr, animator.GetOwnControllerPlayable());
         EXPECT_EQ(keep, running());
+        EXPECT_EQ(keep ? 1u : 0u, state()) << "kept, the run goes on; else the default state";
         DestroyObjectHighLevel(&animator.GetGameObject());
         GetDirectorManager().ProcessCommands();
     }
