@@ -144,6 +144,7 @@ protected:
         return *m_Textures.back();
     }
     std::vector<Texture2D*> m_Textures;
+    HalfTextureCaps m_Caps;
 };
 
 TEST_F(VFXEvaluationTest, ValueRecordsChangeNothing)
@@ -382,10 +383,21 @@ TEST_F(VFXEvaluationTest, BakesRunOnlyForChangedValuesAndClearTheirBitWithoutATe
 
     Texture2D& texture = NewTexture();
     VFXTextureGenerator::InitTexture(1, 1, texture);
+    ASSERT_EQ(128, texture.GetDataWidth());
     list.SetWords(curveBake, {kUntouched, kUntouched, kUntouched, kUntouched});
     list.Evaluate(&texture);
     EXPECT_EQ(std::vector<uint32_t>(4, kUntouched), list.WordsOf(curveBake, 4));
-    EXPECT_FALSE(texture.IsUploaded());
+    std::vector<ColorRGBAf> row(128);
+    ASSERT_TRUE(texture.GetPixels(0, 0, 128, 1, 0, row.data()));
+    for (const ColorRGBAf& texel : row)
+        EXPECT_EQ(0.0f, texel.r);
+
+    // Changed again: baked into the texture.
+    list.values.SetCurve(list.ValueIndex(curve), keys);
+    list.Evaluate(&texture);
+    ASSERT_TRUE(texture.GetPixels(0, 0, 128, 1, 0, row.data()));
+    EXPECT_EQ(1.0f, row[127].r);
+    EXPECT_EQ(0.5f, list.FloatOf(curveBake, 0));
 }
 } // namespace vfxevaltest
 } // namespace

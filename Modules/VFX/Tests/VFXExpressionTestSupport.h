@@ -6,6 +6,8 @@
 #include "Modules/VFX/Public/VFXExpressionContainer.h"
 #include "Modules/VFX/Public/VFXFrameBatch.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <cstdint>
 #include <cstring>
@@ -26,6 +28,24 @@ inline float Float(uint32_t bits)
     std::memcpy(&f, &bits, sizeof(f));
     return f;
 }
+
+// Half-float RGBA textures can be sampled while the scope lives, as on a device that has them.
+class HalfTextureCaps
+{
+public:
+    HalfTextureCaps() : m_Format(TextureFormatToGraphicsFormat(TextureFormat(17), false))
+    {
+        m_Saved = GetGraphicsCaps().formatUsage[m_Format];
+        GetGraphicsCaps().formatUsage[m_Format] |= 1u << kUsageSample;
+    }
+    ~HalfTextureCaps() { GetGraphicsCaps().formatUsage[m_Format] = m_Saved; }
+    HalfTextureCaps(const HalfTextureCaps&) = delete;
+    HalfTextureCaps& operator=(const HalfTextureCaps&) = delete;
+
+private:
+    uint32_t m_Format;
+    uint32_t m_Saved;
+};
 
 class ExpressionList
 {
