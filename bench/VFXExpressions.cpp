@@ -57,7 +57,8 @@ struct Graph
         const float bValues[3] = {0.75f, 0.5f, 0.25f};
         std::memcpy(initial.data(), bValues, sizeof(bValues));
         Matrix4x4f m;
-        m.SetTRS(Vector3f(0.1f, -0.2f, 0.05f), EulerToQuaternion(Vector3f(0.3f, 0.2f, 0.1f)), Vector3f(0.9f, 1.1f, 1.0f));
+        m.SetTRS(Vector3f(0.1f, -0.2f, 0.05f), EulerToQuaternion(Vector3f(0.3f, 0.2f, 0.1f)),
+                 Vector3f(0.9f, 1.1f, 1.0f));
         std::memcpy(initial.data() + 3, m.GetPtr(), sizeof(float) * 16);
         const float seed[3] = {0.3f, 0.6f, 0.9f};
         std::memcpy(initial.data() + 19, seed, sizeof(seed));

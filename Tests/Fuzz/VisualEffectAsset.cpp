@@ -18,23 +18,23 @@
 // fewer initial words than its elements, one whose layouts reach past their elements, and the manager's record at
 // its defaults and with a fixed step of 0 and a negative maximum delta.
 
+#include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/VFX/Public/VFXAttributeBuffer.h"
 #include "Modules/VFX/Public/VFXEvaluationContext.h"
 #include "Modules/VFX/Public/VFXExposedValues.h"
 #include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
-#include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FastBinaryRead.h"
 #include "Runtime/Serialize/FastBinaryWrite.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSerializedInput.h"
@@ -237,8 +237,8 @@ std::vector<uint8_t> Written(Object& object)
 
 template <class T> T* NewObject()
 {
-    return static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), kInstanceIDNone, kMemBaseObject,
-                                           kCreateObjectDefault));
+    return static_cast<T*>(
+        Object::Produce(TypeOf<T>(), TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
 }
 
 // A manager record read both ways and written back alike, then each reading in the manager's slot for a few
@@ -387,8 +387,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
     // Baked textures are half-float RGBA, as on the devices that play effects.
-    GetGraphicsCaps().formatUsage[TextureFormatToGraphicsFormat(TextureFormat(VFXTextureGenerator::kTextureFormat),
-                                                                 false)] |= 1u << kUsageSample;
+    GetGraphicsCaps()
+        .formatUsage[TextureFormatToGraphicsFormat(TextureFormat(VFXTextureGenerator::kTextureFormat), false)] |=
+        1u << kUsageSample;
     fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }

@@ -210,8 +210,8 @@ int32_t VFXExpressionContainer::GetResultType(int32_t op, const int32_t (&data)[
 {
     const int32_t type = FindResultType(op, data);
     if (type == 0)
-        DebugStringToFilePrintf(vfxexpressions::kContainerSource, __LINE__, kLogModeError,
-                                "Invalid operation type: %d", op);
+        DebugStringToFilePrintf(vfxexpressions::kContainerSource, __LINE__, kLogModeError, "Invalid operation type: %d",
+                                op);
     return type;
 }
 
@@ -220,8 +220,7 @@ uint32_t VFXExpressionContainer::GetRequiredValueCount() const
     uint32_t count = 0;
     for (const Expression& expression : m_Expressions)
     {
-        const uint32_t words =
-            VFXValueContainer::FindValueTypeSize(FindResultType(expression.op, expression.data));
+        const uint32_t words = VFXValueContainer::FindValueTypeSize(FindResultType(expression.op, expression.data));
         if (vfxexpressions::RunFits(expression.valueIndex, words, kMaxValueWords))
             count = std::max(count, uint32_t(expression.valueIndex) + words);
     }
@@ -253,10 +252,11 @@ bool VFXExpressionContainer::CheckExpression(size_t index, uint32_t requiredValu
         if (operand < 0 || size_t(operand) >= m_Expressions.size())
             return false;
         const Expression& source = m_Expressions[operand];
-        const uint32_t words = use == kTypeWords ? VFXValueContainer::FindValueTypeSize(expression.data[3])
-                               : use == kOwnWords
-                                   ? VFXValueContainer::FindValueTypeSize(VFXExpressionContainer::FindResultType(source.op, source.data))
-                                   : uint32_t(use);
+        const uint32_t words =
+            use == kTypeWords ? VFXValueContainer::FindValueTypeSize(expression.data[3])
+            : use == kOwnWords
+                ? VFXValueContainer::FindValueTypeSize(VFXExpressionContainer::FindResultType(source.op, source.data))
+                : uint32_t(use);
         if (!RunFits(source.valueIndex, words, requiredValueCount))
             return false;
     }

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
@@ -112,13 +113,8 @@ struct Words
 {
     uint32_t* w;
 
-    float F(int32_t i) const
-    {
-        float f;
-        std::memcpy(&f, w + i, sizeof(f));
-        return f;
-    }
-    void SetF(int32_t i, float f) const { std::memcpy(w + i, &f, sizeof(f)); }
+    float F(int32_t i) const { return BitsAsFloat(w[i]); }
+    void SetF(int32_t i, float f) const { w[i] = FloatAsBits(f); }
     int32_t I(int32_t i) const { return int32_t(w[i]); }
     // Bools live in the lowest byte; the other three keep what they held.
     void SetLowByte(int32_t i, uint32_t byte) const { w[i] = (w[i] & 0xFFFFFF00u) | (byte & 0xFFu); }
@@ -227,10 +223,7 @@ float FixedRandom(uint32_t x)
     x ^= x >> 16;
     x *= 0x45D9F3Bu;
     x ^= x >> 16;
-    const uint32_t bits = 0x3F800000u | (x >> 9);
-    float f;
-    std::memcpy(&f, &bits, sizeof(f));
-    return f - 1.0f;
+    return BitsAsFloat(0x3F800000u | (x >> 9)) - 1.0f;
 }
 
 Vector4f GradientColor(const Gradient& gradient, float t)
@@ -311,32 +304,48 @@ void EvaluateNoise(int32_t op, const Words& words, int32_t out, int32_t a, int32
 using namespace vfxeval;
 
 const VFXFloatUnaryFunction kVFXFloatUnaryOperations[kVFXUnaryOperationCount] = {
-    [](float a) { return std::sin(a); },  [](float a) { return std::cos(a); },
-    [](float a) { return std::tan(a); },  [](float a) { return std::asin(a); },
-    [](float a) { return std::acos(a); }, [](float a) { return std::atan(a); },
-    [](float a) { return a < 0.0f ? -a : a; }, &Sign, &Saturate,
+    [](float a) { return std::sin(a); },
+    [](float a) { return std::cos(a); },
+    [](float a) { return std::tan(a); },
+    [](float a) { return std::asin(a); },
+    [](float a) { return std::acos(a); },
+    [](float a) { return std::atan(a); },
+    [](float a) { return a < 0.0f ? -a : a; },
+    &Sign,
+    &Saturate,
     [](float a) { return std::ceil(a); },
     // The current rounding mode: halves to even.
-    [](float a) { return std::nearbyint(a); }, &Fraction,
-    [](float a) { return std::floor(a); }, [](float a) { return std::log2(a); },
+    [](float a) { return std::nearbyint(a); },
+    &Fraction,
+    [](float a) { return std::floor(a); },
+    [](float a) { return std::log2(a); },
 };
 const VFXFloatBinaryFunction kVFXFloatBinaryOperations[kVFXBinaryOperationCount] = {
-    [](float a, float b) { return a * b; }, [](float a, float b) { return a / b; },
-    [](float a, float b) { return a + b; }, [](float a, float b) { return a - b; },
-    &Minimum<float>, &Maximum<float>,
-    [](float a, float b) { return std::pow(a, b); }, [](float a, float b) { return std::atan2(a, b); },
+    [](float a, float b) { return a * b; },
+    [](float a, float b) { return a / b; },
+    [](float a, float b) { return a + b; },
+    [](float a, float b) { return a - b; },
+    &Minimum<float>,
+    &Maximum<float>,
+    [](float a, float b) { return std::pow(a, b); },
+    [](float a, float b) { return std::atan2(a, b); },
 };
 const VFXIntUnaryFunction kVFXIntUnaryOperations[kVFXUnaryOperationCount] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &IntAbs, &IntSign,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,  nullptr, nullptr, nullptr, nullptr, nullptr, &IntAbs,
+    &IntSign, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 const VFXIntBinaryFunction kVFXIntBinaryOperations[kVFXBinaryOperationCount] = {
     &IntMultiply, &IntDivide, &IntAdd, &IntSubtract, &Minimum<int32_t>, &Maximum<int32_t>, nullptr, nullptr,
 };
 const VFXUintBinaryFunction kVFXUintBinaryOperations[kVFXBinaryOperationCount] = {
-    [](uint32_t a, uint32_t b) { return a * b; }, &UintDivide,
-    [](uint32_t a, uint32_t b) { return a + b; }, [](uint32_t a, uint32_t b) { return a - b; },
-    &Minimum<uint32_t>, &Maximum<uint32_t>, nullptr, nullptr,
+    [](uint32_t a, uint32_t b) { return a * b; },
+    &UintDivide,
+    [](uint32_t a, uint32_t b) { return a + b; },
+    [](uint32_t a, uint32_t b) { return a - b; },
+    &Minimum<uint32_t>,
+    &Maximum<uint32_t>,
+    nullptr,
+    nullptr,
 };
 
 void VFXExpressionContainer::Evaluate(VFXValueContainer& values, const VFXEvaluationContext& context,
@@ -457,8 +466,7 @@ void VFXExpressionContainer::Evaluate(VFXValueContainer& values, const VFXEvalua
         case 5:
         {
             const Expression& source = m_Expressions[e.data[0]];
-            const uint32_t size = VFXValueContainer::FindValueTypeSize(
-                FindResultType(source.op, source.data));
+            const uint32_t size = VFXValueContainer::FindValueTypeSize(FindResultType(source.op, source.data));
             words.w[out] = e.data[2] >= 0 && uint32_t(e.data[2]) < size ? words.w[source.valueIndex + e.data[2]] : 0u;
             break;
         }
@@ -713,8 +721,8 @@ void VFXExpressionContainer::Evaluate(VFXValueContainer& values, const VFXEvalua
         case 95:
         {
             const int32_t b = run(1);
-            words.SetF(out,
-                       VFXExpressionNoiseFunctions::VoroNoise2D(words.V2(run(0)), words.F(b), words.F(b + 1), words.F(b + 2)));
+            words.SetF(out, VFXExpressionNoiseFunctions::VoroNoise2D(words.V2(run(0)), words.F(b), words.F(b + 1),
+                                                                     words.F(b + 2)));
             break;
         }
         default:

@@ -263,8 +263,7 @@ template <class L> Sample Blend2(const Weights2<L>& w, L n, L gx, L gy)
 }
 
 // Two layers blended along z: value, d/dx, d/dy, d/dz.
-template <class L>
-Sample Blend3(const Weights2<L>& w, float tz, L nLo, L nHi, const L (&gLo)[3], const L (&gHi)[3])
+template <class L> Sample Blend3(const Weights2<L>& w, float tz, L nLo, L nHi, const L (&gLo)[3], const L (&gHi)[3])
 {
     const Sample lo = Blend2(w, nLo, gLo[0], gLo[1]);
     const Sample hi = Blend2(w, nHi, gHi[0], gHi[1]);
@@ -390,8 +389,8 @@ template <class L, int Kind> Sample Single3D(float x, float y, float z)
 }
 
 // The octave sum of sample(coordinate scale) over `components`, divided by the amplitude sum.
-template <class F> Sample Fractal(int components, int32_t octaves, float frequency, float roughness, float lacunarity,
-                                  F sample)
+template <class F>
+Sample Fractal(int components, int32_t octaves, float frequency, float roughness, float lacunarity, F sample)
 {
     Sample sum;
     float amplitude = 1.0f, f = frequency, weight = 0.0f;
@@ -479,8 +478,8 @@ template <class L> L FastSin(L s)
     L t = s * L::Splat(0.15915494f) - L::Splat(0.25f);
     t = L::Splat(0.25f) - Abs(t - Nearest(t));
     const L t2 = t * t, t4 = t2 * t2;
-    return t * (L::Splat(6.283185f) - L::Splat(41.34166f) * t2 +
-                t4 * (L::Splat(81.60182f) - L::Splat(76.56862f) * t2) + L::Splat(39.657032f) * t4 * t4);
+    return t * (L::Splat(6.283185f) - L::Splat(41.34166f) * t2 + t4 * (L::Splat(81.60182f) - L::Splat(76.56862f) * t2) +
+                L::Splat(39.657032f) * t4 * t4);
 }
 
 template <class L> void VoroHashLanes(L cx, L cy, L h[3])
@@ -535,35 +534,35 @@ namespace VFXExpressionNoiseFunctions
 {
 using namespace vfxnoise;
 
-#define VFX_NOISE_DISPATCH(Function, Kind, Coordinate)                                                               \
-    path == VFXNoisePath::kSimd ? Function<SimdLanes, Kind>(Coordinate, {frequency, octaves, roughness, lacunarity}) \
+#define VFX_NOISE_DISPATCH(Function, Kind, Coordinate)                                                                 \
+    path == VFXNoisePath::kSimd ? Function<SimdLanes, Kind>(Coordinate, {frequency, octaves, roughness, lacunarity})   \
                                 : Function<ScalarLanes, Kind>(Coordinate, {frequency, octaves, roughness, lacunarity})
 
-#define VFX_NOISE_FAMILY(Prefix, Kind)                                                                              \
-    Vector2f Prefix##Noise1D(float x, float frequency, int32_t octaves, float roughness, float lacunarity,            \
-                             VFXNoisePath path)                                                                      \
-    {                                                                                                                \
-        return VFX_NOISE_DISPATCH(Noise1D, Kind, x);                                                                 \
-    }                                                                                                                \
-    Vector3f Prefix##Noise2D(const Vector2f& p, float frequency, int32_t octaves, float roughness, float lacunarity,  \
-                             VFXNoisePath path)                                                                      \
-    {                                                                                                                \
-        return VFX_NOISE_DISPATCH(Noise2D, Kind, p);                                                                 \
-    }                                                                                                                \
-    Vector4f Prefix##Noise3D(const Vector3f& p, float frequency, int32_t octaves, float roughness, float lacunarity,  \
-                             VFXNoisePath path)                                                                      \
-    {                                                                                                                \
-        return VFX_NOISE_DISPATCH(Noise3D, Kind, p);                                                                 \
-    }                                                                                                                \
-    Vector2f Prefix##CurlNoise2D(const Vector2f& p, float frequency, int32_t octaves, float roughness,              \
-                                 float lacunarity, VFXNoisePath path)                                                \
-    {                                                                                                                \
-        return VFX_NOISE_DISPATCH(Curl2D, Kind, p);                                                                  \
-    }                                                                                                                \
-    Vector3f Prefix##CurlNoise3D(const Vector3f& p, float frequency, int32_t octaves, float roughness,              \
-                                 float lacunarity, VFXNoisePath path)                                                \
-    {                                                                                                                \
-        return VFX_NOISE_DISPATCH(Curl3D, Kind, p);                                                                  \
+#define VFX_NOISE_FAMILY(Prefix, Kind)                                                                                 \
+    Vector2f Prefix##Noise1D(float x, float frequency, int32_t octaves, float roughness, float lacunarity,             \
+                             VFXNoisePath path)                                                                        \
+    {                                                                                                                  \
+        return VFX_NOISE_DISPATCH(Noise1D, Kind, x);                                                                   \
+    }                                                                                                                  \
+    Vector3f Prefix##Noise2D(const Vector2f& p, float frequency, int32_t octaves, float roughness, float lacunarity,   \
+                             VFXNoisePath path)                                                                        \
+    {                                                                                                                  \
+        return VFX_NOISE_DISPATCH(Noise2D, Kind, p);                                                                   \
+    }                                                                                                                  \
+    Vector4f Prefix##Noise3D(const Vector3f& p, float frequency, int32_t octaves, float roughness, float lacunarity,   \
+                             VFXNoisePath path)                                                                        \
+    {                                                                                                                  \
+        return VFX_NOISE_DISPATCH(Noise3D, Kind, p);                                                                   \
+    }                                                                                                                  \
+    Vector2f Prefix##CurlNoise2D(const Vector2f& p, float frequency, int32_t octaves, float roughness,                 \
+                                 float lacunarity, VFXNoisePath path)                                                  \
+    {                                                                                                                  \
+        return VFX_NOISE_DISPATCH(Curl2D, Kind, p);                                                                    \
+    }                                                                                                                  \
+    Vector3f Prefix##CurlNoise3D(const Vector3f& p, float frequency, int32_t octaves, float roughness,                 \
+                                 float lacunarity, VFXNoisePath path)                                                  \
+    {                                                                                                                  \
+        return VFX_NOISE_DISPATCH(Curl3D, Kind, p);                                                                    \
     }
 
 VFX_NOISE_FAMILY(Value, kValue)

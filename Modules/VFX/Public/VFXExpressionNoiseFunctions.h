@@ -55,8 +55,8 @@ Vector4f CellularNoise3D(const Vector3f& p, float frequency, int32_t octaves, fl
                          VFXNoisePath path = VFXNoisePath::kSimd);
 Vector2f CellularCurlNoise2D(const Vector2f& p, float frequency, int32_t octaves, float roughness, float lacunarity,
                              VFXNoisePath path = VFXNoisePath::kSimd);
-Vector3f CellularCurlNoise3D(const Vector3f& p, float frequency, int32_t octaves, float roughness,
-                             float lacunarity, VFXNoisePath path = VFXNoisePath::kSimd);
+Vector3f CellularCurlNoise3D(const Vector3f& p, float frequency, int32_t octaves, float roughness, float lacunarity,
+                             VFXNoisePath path = VFXNoisePath::kSimd);
 
 // Smooth cellular noise over the 5 x 5 cells around p x frequency: u jitters the cell points, v smooths the
 // weights (exponent 1 + 63 (1 - v)^4). In [-1, 1].

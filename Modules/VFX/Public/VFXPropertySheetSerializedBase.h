@@ -1,8 +1,8 @@
 #pragma once
 // Eleven typed lists of values, one per kind of value a visual effect holds. The asset's sheet ties each entry to
 // the value expression it initialises (VFXEntryExpressionValue); the component's sheet names the exposed property
-// an entry overrides (VFXEntryExposed) in the same eleven lists. Value types map to lists: 1 float, 2 to 4 the vectors, 5 int, 6 uint, 12 the matrix,
-// 13 curve, 14 gradient, 7 to 11 and 15 object references, 17 bool.
+// an entry overrides (VFXEntryExposed) in the same eleven lists. Value types map to lists: 1 float, 2 to 4 the vectors,
+// 5 int, 6 uint, 12 the matrix, 13 curve, 14 gradient, 7 to 11 and 15 object references, 17 bool.
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"

@@ -1,11 +1,10 @@
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
 
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-#include <cstring>
 
 namespace
 {
@@ -82,8 +81,7 @@ Vector4f VFXTextureGenerator::AddCurve(int32_t slot, const AnimationCurve& curve
         bits |= 1u << 2;
     if (range.wrapFlags & kPreWrapFlag)
         bits |= 1u << 3;
-    float w;
-    std::memcpy(&w, &bits, sizeof(w));
+    const float w = BitsAsFloat(bits);
     // Keys that all share one time would divide by zero: the shader then reads the first sample.
     const bool instant = range.duration == 0.0f;
     return Vector4f(instant ? 0.0f : 1.0f / range.duration, instant ? 0.0f : -range.start / range.duration,
@@ -111,8 +109,7 @@ float VFXTextureGenerator::AddGradient(int32_t slot, const Gradient& gradient)
         }
         pending.colors[i] = color;
     }
-    return (float(slot) + float(GetCurveRows(m_CurveCount)) + 0.5f) /
-           float(GetHeight(m_CurveCount, m_GradientCount));
+    return (float(slot) + float(GetCurveRows(m_CurveCount)) + 0.5f) / float(GetHeight(m_CurveCount, m_GradientCount));
 }
 
 void VFXTextureGenerator::Apply(Texture2D& texture)

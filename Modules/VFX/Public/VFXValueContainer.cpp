@@ -3,6 +3,7 @@
 #include "Modules/VFX/Public/VFXExpressionContainer.h"
 #include "Modules/VFX/Public/VFXPropertySheetSerializedBase.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -95,8 +96,9 @@ template <class T> void WriteWords(dynamic_array<uint32_t>& words, int32_t value
     std::memcpy(words.data() + valueIndex, &value, sizeof(T));
 }
 
-template <class T> void WriteConstantOrPattern(dynamic_array<uint32_t>& words, int32_t valueIndex,
-                                               const dynamic_array<VFXEntryExpressionValue<T>>& list, uint32_t index)
+template <class T>
+void WriteConstantOrPattern(dynamic_array<uint32_t>& words, int32_t valueIndex,
+                            const dynamic_array<VFXEntryExpressionValue<T>>& list, uint32_t index)
 {
     if (const VFXEntryExpressionValue<T>* entry = FindConstant(list, index))
         WriteWords(words, valueIndex, entry->m_Value);
@@ -119,8 +121,7 @@ void VFXValueContainer::Init(const VFXPropertySheetExpressionValues& constants,
         const int32_t type = expression.data[3];
         const int32_t v = expression.valueIndex;
         // Checked silently: the expression check reports what does not fit.
-        if (expression.op != kVFXValueOp || FindValueTypeSize(type) == 0 ||
-            !HasWords(v, FindValueTypeSize(type)))
+        if (expression.op != kVFXValueOp || FindValueTypeSize(type) == 0 || !HasWords(v, FindValueTypeSize(type)))
             continue;
         const uint32_t index = uint32_t(i);
         switch (type)
@@ -272,16 +273,13 @@ const VFXValueContainer::ObjectReference& VFXValueContainer::FindObjectReference
 
 float VFXValueContainer::GetFloat(int32_t valueIndex) const
 {
-    float value = 0.0f;
-    if (HasWords(valueIndex, 1))
-        std::memcpy(&value, m_Words.data() + valueIndex, sizeof(value));
-    return value;
+    return HasWords(valueIndex, 1) ? BitsAsFloat(m_Words[valueIndex]) : 0.0f;
 }
 
 void VFXValueContainer::SetFloat(int32_t valueIndex, float value)
 {
     if (HasWords(valueIndex, 1))
-        std::memcpy(m_Words.data() + valueIndex, &value, sizeof(value));
+        m_Words[valueIndex] = FloatAsBits(value);
 }
 
 Object* VFXValueContainer::GetObject(int32_t valueIndex) const

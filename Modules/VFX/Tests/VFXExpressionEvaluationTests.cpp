@@ -5,9 +5,9 @@
 #include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
 #include "Modules/VFX/Tests/VFXExpressionTestSupport.h"
+#include "Modules/VFX/Tests/VFXTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Support/ColorSpaceScope.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
@@ -26,7 +26,7 @@ namespace vfxevaltest
 {
 using namespace vfxtest;
 
-const uint32_t kNaN = Bits(std::numeric_limits<float>::quiet_NaN());
+const uint32_t kNaN = FloatAsBits(std::numeric_limits<float>::quiet_NaN());
 // What a result held before the evaluation.
 constexpr uint32_t kUntouched = 0xAAAAAAAAu;
 
@@ -49,7 +49,7 @@ std::vector<uint32_t> Floats(std::initializer_list<float> floats)
 {
     std::vector<uint32_t> words;
     for (float f : floats)
-        words.push_back(Bits(f));
+        words.push_back(FloatAsBits(f));
     return words;
 }
 
@@ -57,7 +57,7 @@ std::vector<uint32_t> Matrix(float first)
 {
     std::vector<uint32_t> words;
     for (int i = 0; i < 16; ++i)
-        words.push_back(Bits(first + float(i)));
+        words.push_back(FloatAsBits(first + float(i)));
     return words;
 }
 
@@ -129,21 +129,14 @@ TEST_P(VFXOperationTest, ComputesItsResult)
 INSTANTIATE_TEST_SUITE_P(Table, VFXOperationTest, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<OpCase>& info) { return std::string(info.param.name); });
 
-class VFXEvaluationTest : public EngineTest
+class VFXEvaluationTest : public VisualEffectAssetTest
 {
 protected:
-    void TearDown() override
-    {
-        for (Texture2D* texture : m_Textures)
-            DestroyObjectHighLevel(texture);
-        EngineTest::TearDown();
-    }
     Texture2D& NewTexture()
     {
-        m_Textures.push_back(CreateObjectFromCode<Texture2D>());
-        return *m_Textures.back();
+        m_Objects.push_back(CreateObjectFromCode<Texture2D>());
+        return *static_cast<Texture2D*>(m_Objects.back());
     }
-    std::vector<Texture2D*> m_Textures;
     HalfTextureCaps m_Caps;
 };
 

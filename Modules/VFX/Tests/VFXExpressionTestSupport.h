@@ -7,26 +7,20 @@
 #include "Modules/VFX/Public/VFXFrameBatch.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/FloatMath.h"
+#include "Runtime/Math/Half.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
 namespace vfxtest
 {
-inline uint32_t Bits(float f)
+// What a half-float texel holds of the value.
+inline float AtHalf(float value)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof(bits));
-    return bits;
-}
-inline float Float(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof(f));
-    return f;
+    return HalfToFloat(FloatToHalf(value));
 }
 
 // Half-float RGBA textures can be sampled while the scope lives, as on a device that has them.

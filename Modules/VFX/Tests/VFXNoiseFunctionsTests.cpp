@@ -29,23 +29,23 @@ std::vector<float> AllNoise(const Vector3f& p, int32_t octaves, float roughness,
     Vector4f v4;
     for (int kind = 0; kind < 3; ++kind)
     {
-        v2 = kind == 0 ? ValueNoise1D(p.x, f, octaves, roughness, l, path)
+        v2 = kind == 0   ? ValueNoise1D(p.x, f, octaves, roughness, l, path)
              : kind == 1 ? PerlinNoise1D(p.x, f, octaves, roughness, l, path)
                          : CellularNoise1D(p.x, f, octaves, roughness, l, path);
         add({v2.x, v2.y});
-        v3 = kind == 0 ? ValueNoise2D(q, f, octaves, roughness, l, path)
+        v3 = kind == 0   ? ValueNoise2D(q, f, octaves, roughness, l, path)
              : kind == 1 ? PerlinNoise2D(q, f, octaves, roughness, l, path)
                          : CellularNoise2D(q, f, octaves, roughness, l, path);
         add({v3.x, v3.y, v3.z});
-        v4 = kind == 0 ? ValueNoise3D(p, f, octaves, roughness, l, path)
+        v4 = kind == 0   ? ValueNoise3D(p, f, octaves, roughness, l, path)
              : kind == 1 ? PerlinNoise3D(p, f, octaves, roughness, l, path)
                          : CellularNoise3D(p, f, octaves, roughness, l, path);
         add({v4.x, v4.y, v4.z, v4.w});
-        v2 = kind == 0 ? ValueCurlNoise2D(q, f, octaves, roughness, l, path)
+        v2 = kind == 0   ? ValueCurlNoise2D(q, f, octaves, roughness, l, path)
              : kind == 1 ? PerlinCurlNoise2D(q, f, octaves, roughness, l, path)
                          : CellularCurlNoise2D(q, f, octaves, roughness, l, path);
         add({v2.x, v2.y});
-        v3 = kind == 0 ? ValueCurlNoise3D(p, f, octaves, roughness, l, path)
+        v3 = kind == 0   ? ValueCurlNoise3D(p, f, octaves, roughness, l, path)
              : kind == 1 ? PerlinCurlNoise3D(p, f, octaves, roughness, l, path)
                          : CellularCurlNoise3D(p, f, octaves, roughness, l, path);
         add({v3.x, v3.y, v3.z});

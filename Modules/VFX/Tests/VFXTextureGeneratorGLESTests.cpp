@@ -6,7 +6,6 @@
 #include "Modules/VFX/Tests/VFXTestSupport.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Math/Half.h"
 #include "Tests/Support/GLESTestDevice.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +17,6 @@ namespace
 namespace vfxbakegles
 {
 using namespace vfxtest;
-
-float AtHalf(float value)
-{
-    return HalfToFloat(FloatToHalf(value));
-}
 
 class VFXTextureGeneratorGLESTest : public VisualEffectAssetTest
 {
@@ -69,9 +63,8 @@ TEST_F(VFXTextureGeneratorGLESTest, TheUploadedTextureHoldsTheCurvesAndTheGradie
     falling.AddKey(Keyframe(2.0f, 0.0f));
     falling.SetPreInfinity(kCurveRepeat);
     Gradient gradient;
-    const GradientColorKey keys[3] = {{ColorRGBAf(1, 0, 0, 1), 0.0f},
-                                      {ColorRGBAf(0, 1, 0, 1), 0.5f},
-                                      {ColorRGBAf(0, 0, 1, 1), 1.0f}};
+    const GradientColorKey keys[3] = {
+        {ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0, 1), 0.5f}, {ColorRGBAf(0, 0, 1, 1), 1.0f}};
     gradient.SetColorKeys(keys, 3);
     const GradientAlphaKey alphas[2] = {{1.0f, 0.0f}, {0.25f, 1.0f}};
     gradient.SetAlphaKeys(alphas, 2);

@@ -5,15 +5,13 @@
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
 #include "Modules/VFX/Tests/VFXExpressionTestSupport.h"
 #include "Modules/VFX/Tests/VFXTestSupport.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Math/Half.h"
-#include "Tests/Support/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 namespace
@@ -24,15 +22,7 @@ using namespace vfxtest;
 
 uint32_t WBits(const Vector4f& parameters)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &parameters.w, sizeof(bits));
-    return bits;
-}
-
-// What a half-float texel holds of the value.
-float AtHalf(float value)
-{
-    return HalfToFloat(FloatToHalf(value));
+    return FloatAsBits(parameters.w);
 }
 
 AnimationCurve Keys(float firstTime, float lastTime)
