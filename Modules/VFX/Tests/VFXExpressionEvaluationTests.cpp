@@ -6,11 +6,15 @@
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
 #include "Modules/VFX/Tests/VFXExpressionTestSupport.h"
 #include "Modules/VFX/Tests/VFXTestSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Support/ColorSpaceScope.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TestScreenManager.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +272,43 @@ TEST_F(VFXEvaluationTest, WithoutAMainCameraTheCameraRecordsGiveTheDefaults)
     EXPECT_EQ(1.0f, list.FloatOf(aspect));
     EXPECT_EQ(1920.0f, list.FloatOf(pixels, 0));
     EXPECT_EQ(1080.0f, list.FloatOf(pixels, 1));
+}
+
+TEST_F(VFXEvaluationTest, TheMainCameraGivesItsTransformLensAndRoundedPixelViewport)
+{
+    TestScreenManager screen;
+    screen.width = 640;
+    screen.height = 480;
+    ScreenManager* previous = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    GameObject& go = NewGameObject("Main");
+    go.GetTransformPtr()->SetPosition(Vector3f(1, 2, 3));
+    Camera& camera = AddComponent<Camera>(go);
+    camera.SetFieldOfView(40.0f);
+    camera.SetNear(0.5f);
+    camera.SetFar(200.0f);
+    camera.SetAspect(2.0f);
+    // 64.5 to 384.5 and 48.1 to 288.1 pixels.
+    camera.SetNormalizedViewportRect(Rectf(64.5f / 640.0f, 48.1f / 480.0f, 320.0f / 640.0f, 240.0f / 480.0f));
+    ExpressionList list;
+    const int32_t matrix = list.Add(70, kVFXValueMatrix4x4);
+    const int32_t fov = list.Add(71, kVFXValueFloat);
+    const int32_t nearClip = list.Add(72, kVFXValueFloat);
+    const int32_t farClip = list.Add(73, kVFXValueFloat);
+    const int32_t aspect = list.Add(74, kVFXValueFloat);
+    const int32_t pixels = list.Add(75, kVFXValueFloat2);
+    list.Prepare();
+    list.camera.mainCamera = &camera;
+    list.Evaluate();
+    EXPECT_EQ(2.0f, list.FloatOf(matrix, 13));
+    EXPECT_EQ(40.0f * 0.017453292f, list.FloatOf(fov));
+    EXPECT_EQ(0.5f, list.FloatOf(nearClip));
+    EXPECT_EQ(200.0f, list.FloatOf(farClip));
+    EXPECT_EQ(2.0f, list.FloatOf(aspect));
+    EXPECT_EQ(320.0f, list.FloatOf(pixels, 0));
+    EXPECT_EQ(240.0f, list.FloatOf(pixels, 1));
+    DestroyGameObject(go);
+    SetScreenManager(previous);
 }
 
 TEST_F(VFXEvaluationTest, AnInvalidCameraBufferTypeLogsTheManagersErrorAndStoresNoTexture)
