@@ -1,7 +1,7 @@
 // One evaluation of an effect's expressions: 1,000 float3 records (multiply, add, saturate, transform position,
 // each reading the previous result) interpreted by the expression container, against the same arithmetic as one
 // plain loop over the same words, in one run. Both sides print the records they computed and the checksum of the
-// words they left; the program fails when the sides differ or the evaluation took a heap block (no bake waits).
+// words they left; the checks fail when the sides differ or the evaluation took a heap block (no bake waits).
 
 #include "Modules/VFX/Public/VFXEvaluationContext.h"
 #include "Modules/VFX/Public/VFXExpressionContainer.h"
@@ -79,15 +79,6 @@ uint64_t Checksum(const uint32_t* words, size_t count)
     return sum;
 }
 
-// What each side did in its last run, compared after all runs.
-struct Side
-{
-    int64_t records = -1;
-    uint64_t checksum = 0;
-};
-Side s_Interpreted, s_Plain;
-uint64_t s_EvaluationBlocks = 0;
-
 void InterpretedEvaluation(benchmark::State& state)
 {
     VFXExpressionContainer container = GetGraph().container;
@@ -104,12 +95,11 @@ void InterpretedEvaluation(benchmark::State& state)
         Keep(values.GetWords()[values.GetWords().size() - 1]);
     }
     allocationcounter::s_Counting.store(false);
-    s_EvaluationBlocks = allocationcounter::s_Allocations.load();
-    s_Interpreted = {kRecords, Checksum(values.GetWords().data(), values.GetWords().size())};
+    const uint64_t blocks = allocationcounter::s_Allocations.load();
     state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
     state.counters["records"] = double(kRecords);
-    state.counters["heap_blocks"] = double(s_EvaluationBlocks);
-    state.counters["checksum"] = double(s_Interpreted.checksum & 0xFFFFFFu);
+    state.counters["heap_blocks"] = double(blocks);
+    state.counters["checksum"] = double(Checksum(values.GetWords().data(), values.GetWords().size()) & 0xFFFFFFu);
 }
 
 Vector3f Load3(const uint32_t* w)
@@ -161,34 +151,14 @@ void PlainLoop(benchmark::State& state)
         }
         Keep(w[words.size() - 1]);
     }
-    s_Plain = {computed, Checksum(words.data(), words.size())};
     state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
     state.counters["records"] = double(computed);
-    state.counters["checksum"] = double(s_Plain.checksum & 0xFFFFFFu);
+    state.counters["checksum"] = double(Checksum(words.data(), words.size()) & 0xFFFFFFu);
 }
 } // namespace
 
 BENCHMARK(PlainLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(InterpretedEvaluation)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    GetMemoryManager().EnsureMainThreadInitialized();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"PlainLoop", "InterpretedEvaluation"}});
-    benchmark::Shutdown();
-    std::printf("records: interpreted %lld, plain %lld; checksums %s; heap blocks taken by evaluations: %llu\n",
-                (long long)s_Interpreted.records, (long long)s_Plain.records,
-                s_Interpreted.checksum == s_Plain.checksum ? "equal" : "differ",
-                (unsigned long long)s_EvaluationBlocks);
-    const bool ran = s_Interpreted.records > 0 && s_Plain.records > 0;
-    if (!ran || s_Interpreted.records != s_Plain.records || s_Interpreted.checksum != s_Plain.checksum ||
-        s_EvaluationBlocks != 0)
-    {
-        std::fprintf(stderr, "the two sides did not do the same work, or an evaluation allocated\n");
-        return 1;
-    }
-    return 0;
-}
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoop", "InterpretedEvaluation"}}, .same = {"records", "checksum"},
+                     .zero = {"heap_blocks"});
