@@ -386,10 +386,11 @@ TEST_F(GIRuntimeTest, WithRealtimeLightmapsOffTheFrameUpdateNeverSolves)
 TEST_F(GIRuntimeTest, ChangingTheLightmapsModeMakesTheKitAgainWithEverySystem)
 {
     LoadAndApply();
-    const HLRTManager* first = m_Manager->GetUpdateManager();
+    // The new kit may take the old one's address: its start-up message shows that it was made again.
+    LogCapture log;
     m_Settings->SetLightmapsMode(kCombinedDirectionalLightmapsMode);
     m_Manager->Update();
-    EXPECT_NE(m_Manager->GetUpdateManager(), first);
+    EXPECT_NE(log.Console().find("Setting up 1 worker threads for Enlighten.\n"), std::string::npos);
     EXPECT_EQ(m_Manager->GetUpdateManager()->GetProperties().m_SolveType, Enlighten::kSolveTypeDirectional);
     EXPECT_EQ(m_Manager->GetSystemCount(), 2u);
     EXPECT_EQ(m_Manager->GetProbeSetCount(), 1u);
