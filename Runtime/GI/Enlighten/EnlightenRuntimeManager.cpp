@@ -1137,10 +1137,10 @@ void EnlightenRuntimeManager::SetVisibleLights(const SharedLightData* const* lig
         const SharedLightData& light = *lights[i];
         if (light.bounceIntensity == 0.0f)
             continue;
-        const Hash128 key = ComputeEnlightenLightKey(light);
-        if (m_VisibleLights.Find(key) == m_VisibleLights.end())
-            m_VisibleLights.Add(MakeEnlightenLightRecord(light, key, linear, fallback));
+        m_VisibleLights.Add(MakeEnlightenLightRecord(light, ComputeEnlightenLightKey(light), linear, fallback));
     }
+    // One sort drops a light reported twice (one record per key); a lookup per light sorted the set every time.
+    m_VisibleLights.Sort();
 }
 
 void EnlightenRuntimeManager::SynchroniseLights()
