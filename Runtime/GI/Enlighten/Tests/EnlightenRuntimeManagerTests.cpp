@@ -386,11 +386,11 @@ TEST_F(GIRuntimeTest, WithRealtimeLightmapsOffTheFrameUpdateNeverSolves)
 TEST_F(GIRuntimeTest, ChangingTheLightmapsModeMakesTheKitAgainWithEverySystem)
 {
     LoadAndApply();
-    // The new kit may take the old one's address: its start-up message shows that it was made again.
-    LogCapture log;
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetProperties().m_SolveType, Enlighten::kSolveTypeNonDirectional);
     m_Settings->SetLightmapsMode(kCombinedDirectionalLightmapsMode);
     m_Manager->Update();
-    EXPECT_NE(log.Console().find("Setting up 1 worker threads for Enlighten.\n"), std::string::npos);
+    // A kit's solve type is fixed when it is made, so the directional one is a new kit (which may well take the
+    // old one's address).
     EXPECT_EQ(m_Manager->GetUpdateManager()->GetProperties().m_SolveType, Enlighten::kSolveTypeDirectional);
     EXPECT_EQ(m_Manager->GetSystemCount(), 2u);
     EXPECT_EQ(m_Manager->GetProbeSetCount(), 1u);
