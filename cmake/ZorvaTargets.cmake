@@ -397,7 +397,9 @@ set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHin
   "GameRunTest.TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheStruckEnemyAndCounterShowWhatTheyHaveLeft"
   "GameRunTest.TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupStartsTheBattle"
   "GameRunTest.TheBossStandsOverItsFourCellsAndTheLineThatStrikesItsPartsShowsOnItsOwnBar"
-  "ReadmeCommandTest.TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFromEmptyPlayerFolders")
+  "ReadmeCommandTest.TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFromEmptyPlayerFolders"
+  "LevelOneWonRunTest.AfterTheFirstWinTheComicPageClosesOnItsTapsAndTheMapLeadsOnToLevelTwo"
+  "PlayerRunTest.TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayInEveryRun")
 # Suites whose every case is heavy (each plays the player for many frames): "<suite>=<weight>" counts each
 # case as that many, so that the suite is cut into runs spread over the parts.
 set(ZORVA_SPLIT_WEIGHTED_SUITES "GameRunTest=8")
@@ -536,7 +538,9 @@ function(zorva_add_split_test area program label parts)
       endif()
     endif()
     add_test(NAME ${area}/${number} COMMAND ${program} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${area}/${number} PROPERTIES LABELS ${label})
+    # The parts of a split program are the suite's longest tests: a CTest without times of its own (a fresh
+    # clone) starts them first, so that the short ones fill the end of the run instead of one long part.
+    set_tests_properties(${area}/${number} PROPERTIES LABELS ${label} COST 100)
   endforeach()
 endfunction()
 
