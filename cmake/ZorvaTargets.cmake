@@ -200,15 +200,27 @@ function(zorva_add_tools)
     list(REMOVE_ITEM srcs ${ZORVA_TOOL_CODE_SOURCES})
     if(srcs)
       get_filename_component(name ${dir} NAME)
-      # The player-data builder's code, all but its main, is compiled once for the tool and the benchmarks that
-      # write the sample player data.
+      # The player-data builder's code, all but its main, is compiled once for the tool, its tests and the
+      # benchmarks that write the sample player data. The test configuration compiles it as it does the engine
+      # layer: several files to a unit, over the engine's precompiled core headers.
       if(name STREQUAL "build-player-data")
         set(builder_srcs ${srcs})
         list(FILTER builder_srcs EXCLUDE REGEX "/main\\.cpp$")
         list(FILTER srcs INCLUDE REGEX "/main\\.cpp$")
+        if(ZORVA_BATCH_LAYERS)
+          zorva_batch_sources(builder_srcs zorva_player_data_builder ${builder_srcs})
+        endif()
         add_library(zorva_player_data_builder OBJECT ${builder_srcs})
         target_link_libraries(zorva_player_data_builder PRIVATE zorva_tool_code)
         zorva_link_layers(zorva_player_data_builder)
+        if(ZORVA_BATCH_LAYERS)
+          target_compile_options(zorva_player_data_builder PRIVATE -Wno-subobject-linkage)
+          set(headers ${zorva_std_pch})
+          foreach(header IN LISTS zorva_layer_pch_zorva_engine)
+            list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/${header}>")
+          endforeach()
+          target_precompile_headers(zorva_player_data_builder PRIVATE ${headers})
+        endif()
         list(APPEND srcs $<TARGET_OBJECTS:zorva_player_data_builder>)
       endif()
       add_executable(zorva-${name} ${srcs})
@@ -319,14 +331,19 @@ function(zorva_add_tests)
     if(NOT own_main AND test_main)
       list(APPEND srcs ${test_main})
     endif()
-    # A tool's tests build with the tool's own sources, all but its main.
-    if(area MATCHES "^Tools/")
+    # A tool's tests build with the tool's own sources, all but its main; the player-data builder's tests take
+    # the objects compiled for the tool.
+    set(tool_objects "")
+    if(area STREQUAL "Tools/build-player-data" AND TARGET zorva_player_data_builder)
+      set(tool_objects $<TARGET_OBJECTS:zorva_player_data_builder>)
+    elseif(area MATCHES "^Tools/")
       file(GLOB tool_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${area}/*.cpp)
       list(FILTER tool_srcs EXCLUDE REGEX "/main\\.cpp$")
       list(REMOVE_ITEM tool_srcs ${ZORVA_TOOL_CODE_SOURCES})
       list(APPEND srcs ${tool_srcs})
     endif()
     zorva_batch_sources(batched ${name} ${srcs})
+    list(APPEND batched ${tool_objects})
     add_executable(${name} ${batched})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     if(TARGET zorva_test_support)
@@ -380,7 +397,9 @@ set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHin
   "GameRunTest.TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheStruckEnemyAndCounterShowWhatTheyHaveLeft"
   "GameRunTest.TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupStartsTheBattle"
   "GameRunTest.TheBossStandsOverItsFourCellsAndTheLineThatStrikesItsPartsShowsOnItsOwnBar"
-  "ReadmeCommandTest.TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFromEmptyPlayerFolders")
+  "ReadmeCommandTest.TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFromEmptyPlayerFolders"
+  "LevelOneWonRunTest.AfterTheFirstWinTheComicPageClosesOnItsTapsAndTheMapLeadsOnToLevelTwo"
+  "PlayerRunTest.TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayInEveryRun")
 # Suites whose every case is heavy (each plays the player for many frames): "<suite>=<weight>" counts each
 # case as that many, so that the suite is cut into runs spread over the parts.
 set(ZORVA_SPLIT_WEIGHTED_SUITES "GameRunTest=8")
@@ -519,7 +538,9 @@ function(zorva_add_split_test area program label parts)
       endif()
     endif()
     add_test(NAME ${area}/${number} COMMAND ${program} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${area}/${number} PROPERTIES LABELS ${label})
+    # The parts of a split program are the suite's longest tests: a CTest without times of its own (a fresh
+    # clone) starts them first, so that the short ones fill the end of the run instead of one long part.
+    set_tests_properties(${area}/${number} PROPERTIES LABELS ${label} COST 100)
   endforeach()
 endfunction()
 
