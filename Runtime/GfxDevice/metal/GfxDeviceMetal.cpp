@@ -70,6 +70,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     // The last work runs while the surfaces it uses exist; then the back buffer stands for nothing, and the
     // displays let go of the surfaces the device made for them while the device still exists.
     FlushAndCommit(MetalCommandContext::kWaitCompleted);
+    // The engine's buffers of this device (dynamic geometry, default streams) go while it can delete them.
+    ReleaseBaseResources();
     RenderSurfaceMetalOps::AliasBackBufferRecords(nullptr, nullptr);
     ShellReleaseGraphicsContexts();
 }
@@ -209,8 +211,8 @@ GfxBuffer* GfxDeviceMetal::CreateDynamicBuffer(DynamicVBOScratchMemory*& outMemo
     desc.stride = kind == int32_t(kDynamicBufferIndex) ? 2 : 0;
     MetalDynamicVBOScratchMemory* memory =
         ZORVA_NEW(MetalDynamicVBOScratchMemory, kMemGfxDevice)(GetMainScratchBuffer());
+    // Storage comes with the first chunk (AllocateStorage).
     BufferMetal* buffer = ZORVA_NEW(BufferMetal, kMemGfxDevice)(this, desc, m_NextBufferID++, nullptr, true);
-    memory->AllocateStorage(buffer, size);
     outMemory = memory;
     return buffer;
 }
