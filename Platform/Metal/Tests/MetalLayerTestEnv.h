@@ -50,9 +50,8 @@ inline MTLLibrary* NewMetalLayerTestLibrary(MTLDevice* device)
 }
 
 // The pipeline of the test vertex and fragment functions; autoreleased.
-inline MTLRenderPipelineState* MakeMetalLayerTestPipeline(MTLDevice* device, MTLLibrary* library,
-                                                          MTLPixelFormat color, NSUInteger samples = 1,
-                                                          bool vertexDescriptor = true,
+inline MTLRenderPipelineState* MakeMetalLayerTestPipeline(MTLDevice* device, MTLLibrary* library, MTLPixelFormat color,
+                                                          NSUInteger samples = 1, bool vertexDescriptor = true,
                                                           MTLPixelFormat depth = MTLPixelFormatInvalid)
 {
     MTLRenderPipelineDescriptor* descriptor = Autorelease(MTLRenderPipelineDescriptor::Allocate());

@@ -86,17 +86,18 @@ void BufferMetal::CreateStorage(const void* data, bool keep)
     const bool compute = (target & kMetalBufferTargetsCompute) != 0;
     m_CounterPrefix = compute ? 4 : 0;
     const uint32_t storageSize = m_Desc.size + uint32_t(m_CounterPrefix);
-    m_Staged = m_NeedsStorage && ((usage != kGfxBufferUsageStatic && usage != kMetalBufferUsageWaitingWrite) || compute);
+    m_Staged =
+        m_NeedsStorage && ((usage != kGfxBufferUsageStatic && usage != kMetalBufferUsageWaitingWrite) || compute);
     // Static staged buffers (compute data the GPU writes) live in GPU-only memory and are written through blits.
     m_GPUSide = m_Staged && usage == kGfxBufferUsageStatic;
 
     if (m_NeedsStorage)
     {
         const uint64_t options = usage == kMetalBufferUsageWaitingWrite ? MTLResourceCPUCacheModeWriteCombined
-                                 : m_GPUSide                           ? MTLResourceStorageModePrivate
-                                                                       : MTLResourceStorageModeManaged;
-        m_Storage.reset(ZORVA_NEW(MetalScratchBuffer, kMemGfxDevice)(1, storageSize, m_Staged ? 16 : 1,
-                                                                     m_Staged ? 4 : 1, options));
+                                 : m_GPUSide                            ? MTLResourceStorageModePrivate
+                                                                        : MTLResourceStorageModeManaged;
+        m_Storage.reset(
+            ZORVA_NEW(MetalScratchBuffer, kMemGfxDevice)(1, storageSize, m_Staged ? 16 : 1, m_Staged ? 4 : 1, options));
         if (data != nullptr)
         {
             // A staged shared buffer takes its first allocation in its first write.

@@ -32,8 +32,7 @@ class BufferMetal final : public GfxBuffer
 public:
     BufferMetal(GfxDeviceMetalBase* device, const GfxBufferDesc& desc, uint32_t id);
     // Storage lent (dynamic geometry) or owned and initialised now with the data.
-    BufferMetal(GfxDeviceMetalBase* device, const GfxBufferDesc& desc, uint32_t id, const void* data,
-                bool storageLent);
+    BufferMetal(GfxDeviceMetalBase* device, const GfxBufferDesc& desc, uint32_t id, const void* data, bool storageLent);
     ~BufferMetal() override;
 
     // Releases the previous storage and makes new storage (owned unless `keep`), filled with the data.

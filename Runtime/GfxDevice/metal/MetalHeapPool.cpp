@@ -156,8 +156,8 @@ MTLBuffer* MetalHeapPool::AllocateBuffer(NSUInteger length, NSUInteger options, 
         allocation->size = uint32_t(length);
         allocation->buffer = buffer;
         allocation->storageMode = uint64_t(buffer->storageMode());
-        allocation->cpu = buffer->storageMode() != MTLStorageModePrivate ? static_cast<uint8_t*>(buffer->contents())
-                                                                          : nullptr;
+        allocation->cpu =
+            buffer->storageMode() != MTLStorageModePrivate ? static_cast<uint8_t*>(buffer->contents()) : nullptr;
         allocation->frame = MetalFrameIndex.load(std::memory_order_acquire);
     }
     return buffer;
@@ -233,8 +233,8 @@ void MetalHeapPool::Trim(bool force)
                 for (auto it = textures.begin(); it != textures.end();)
                 {
                     MTLHeap* heap = it->heap.get();
-                    const bool examined = (sizeClass == 7 || frame - it->lastUseFrame > 60 || force) &&
-                                          GetTrackedTextureCount(heap) == 0;
+                    const bool examined =
+                        (sizeClass == 7 || frame - it->lastUseFrame > 60 || force) && GetTrackedTextureCount(heap) == 0;
                     if (examined && heap->usedSize() == 0)
                     {
                         m_TextureTracking.erase(heap);

@@ -106,7 +106,8 @@ void MetalScratchBuffer::TakeNextBlock(uint32_t size)
     const uint32_t pooled = uint32_t(m_Pool.size());
     MetalScratchBlock* popped = nullptr;
     bool ready = false;
-    if ((m_TargetPoolSize == 0 || pooled >= m_TargetPoolSize) && !m_Pool.empty() && IsIdle(m_Pool.front()->lastUseFrame))
+    if ((m_TargetPoolSize == 0 || pooled >= m_TargetPoolSize) && !m_Pool.empty() &&
+        IsIdle(m_Pool.front()->lastUseFrame))
     {
         popped = m_Pool.front();
         m_Pool.pop_front();

@@ -87,8 +87,8 @@ public:
     DynamicVBO& operator=(const DynamicVBO&) = delete;
 
     // False when nothing can be written; both pointers are null then and no chunk is open.
-    virtual bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexSize, uint32_t indexCount,
-                          int32_t mode, void** outVertices, void** outIndices);
+    virtual bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexSize, uint32_t indexCount, int32_t mode,
+                          void** outVertices, void** outIndices);
     bool GetChunkWith16BitIndices(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t mode,
                                   void** outVertices, void** outIndices)
     {

@@ -111,8 +111,8 @@ TEST_F(MetalHeapPoolTest, AnEmptyHeapOfASmallClassLivesSixtyFramesUnlessForced)
 
 TEST_F(MetalHeapPoolTest, ATextureHeapLivesWhileATextureMadeInItIsNotReportedReleased)
 {
-    StrongRef<MTLTexture> texture = StrongRef<MTLTexture>::Adopt(
-        pool().AllocateTexture(TextureDescriptor(64, MTLTextureUsageRenderTarget), false));
+    StrongRef<MTLTexture> texture =
+        StrongRef<MTLTexture>::Adopt(pool().AllocateTexture(TextureDescriptor(64, MTLTextureUsageRenderTarget), false));
     ASSERT_TRUE(texture);
     MTLHeap* heap = texture->heap();
     ASSERT_NE(nullptr, heap);
@@ -133,8 +133,8 @@ TEST_F(MetalHeapPoolTest, WithoutTheHeapCapabilityBuffersAreNoneAndTexturesComeF
 {
     GetGraphicsCaps().metal.hasHeaps = false;
     EXPECT_EQ(nullptr, pool().AllocateBuffer(10000, 0, nullptr, true));
-    StrongRef<MTLTexture> texture = StrongRef<MTLTexture>::Adopt(
-        pool().AllocateTexture(TextureDescriptor(16, MTLTextureUsageShaderRead), true));
+    StrongRef<MTLTexture> texture =
+        StrongRef<MTLTexture>::Adopt(pool().AllocateTexture(TextureDescriptor(16, MTLTextureUsageShaderRead), true));
     ASSERT_TRUE(texture);
     EXPECT_EQ(nullptr, texture->heap());
     EXPECT_EQ(0u, pool().GetTemporaryCount());

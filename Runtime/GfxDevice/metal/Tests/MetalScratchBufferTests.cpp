@@ -40,8 +40,7 @@ TEST_F(MetalScratchTest, AllocationsLandWhereTheFrameAndBlockRulesSay)
     };
     const Case cases[] = {
         {"two aligned allocations in a fresh frame share a block", 100, 100, 256, false, 256, true},
-        {"an allocation in a new frame starts a new block though the old one has room", 100, 100, 256, true, 0,
-         false},
+        {"an allocation in a new frame starts a new block though the old one has room", 100, 100, 256, true, 0, false},
         {"an allocation past the block's end starts a new block", 3000, 2000, 0, false, 0, false},
         {"alignment by division works for sizes that are no power of two", 10, 10, 24, false, 24, true},
     };
