@@ -294,3 +294,41 @@ void GfxDeviceMetal::SetBufferName(GfxBuffer* buffer, const char* name)
     if (buffer != nullptr)
         static_cast<BufferMetal*>(buffer)->SetName(name);
 }
+
+// ---- Names
+
+namespace
+{
+void LabelTexturePair(MTLTexture* texture, MTLTexture* resolved, const char* name)
+{
+    if (texture == nullptr)
+        return;
+    const std::string label = std::string(name) + (texture->sampleCount() > 1 ? " MSAA" : "");
+    texture->setLabel(label);
+    if (resolved != nullptr)
+        resolved->setLabel(label + " resolved");
+}
+} // namespace
+
+void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
+{
+    if (name == nullptr)
+        return;
+    if (const MetalTextureEntry* entry = m_Textures.GetEntry(texture))
+        LabelTexturePair(entry->texture, entry->resolved, name);
+}
+
+void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    RenderSurfaceMetal* real = RenderSurfaceMetalOps::GetReal(surface);
+    if (real == nullptr || name == nullptr || real->backBuffer)
+        return;
+    LabelTexturePair(real->mainTexture, real->secondTexture, name);
+    if (real->colorSurface == 0)
+    {
+        RenderSurfaceMetalDepth* depth = static_cast<RenderSurfaceMetalDepth*>(real);
+        // Depth-stencil formats share one texture; a separate stencil texture is labelled too.
+        if (depth->stencilTexture != nullptr && depth->stencilTexture != real->mainTexture)
+            LabelTexturePair(depth->stencilTexture, depth->stencilSecondTexture, name);
+    }
+}

@@ -31,6 +31,9 @@ public:
     void DeleteBuffer(GfxBuffer* buffer) override;
     void* GetNativeBufferPointer(GfxBuffer* buffer) override;
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    // Labels: " MSAA" after the name of a multisampled texture, "<label> resolved" on its resolved texture.
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
 
 private:
     void CountUpload(const GfxBuffer* buffer, int64_t bytes);

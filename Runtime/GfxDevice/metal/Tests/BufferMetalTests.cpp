@@ -255,3 +255,26 @@ TEST_F(BufferMetalTest, TheBaseDevicesBufferOperationsRefuseGraphicsJobs)
     device().DeleteBuffer(buffer);
 }
 } // namespace
+
+namespace
+{
+TEST_F(BufferMetalTest, TexturesAndSurfacesAreLabelledWithTheirSampleCountAndResolvedTexture)
+{
+    MTLTexture* multisampled = m_Env->layer().MakeTexture(MTLPixelFormatRGBA8Unorm, 4, 4, MTLTextureUsageRenderTarget,
+                                                          MTLStorageModePrivate, 2);
+    MTLTexture* resolved = m_Env->layer().MakeTexture(MTLPixelFormatRGBA8Unorm, 4, 4, MTLTextureUsageShaderRead);
+    const TextureID id = device().CreateDeviceTextureID();
+    device().GetTextures().RegisterNativeTexture(id, multisampled);
+    device().GetTextures().SetResolvedTexture(id, resolved);
+    device().SetTextureName(id, "Reflection");
+    EXPECT_EQ("Reflection MSAA", multisampled->label());
+    EXPECT_EQ("Reflection MSAA resolved", resolved->label());
+
+    RenderSurfaceMetal* surface = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 4, 4);
+    device().SetRenderSurfaceName(surface, "Shadow map");
+    EXPECT_EQ("Shadow map", surface->mainTexture->label());
+    // The back buffer keeps the drawable's labels.
+    device().SetRenderSurfaceName(device().GetBackBufferColorSurface(), "Back");
+    device().GetTextures().DeleteTexture(id);
+}
+} // namespace
