@@ -86,7 +86,8 @@ const ObjCClass& MTLDevice::Class()
          "newBufferWithLength:options:", "newBufferWithBytes:length:options:", "newTextureWithDescriptor:",
          "newSamplerStateWithDescriptor:", "newDepthStencilStateWithDescriptor:", "newLibraryWithSource:options:error:",
          "newRenderPipelineStateWithDescriptor:error:", "newComputePipelineStateWithFunction:error:",
-         "newComputePipelineStateWithDescriptor:options:reflection:error:", "newFence", "newHeapWithDescriptor:"});
+         "newComputePipelineStateWithDescriptor:options:reflection:error:", "newFence", "newHeapWithDescriptor:",
+         "heapBufferSizeAndAlignWithLength:options:", "heapTextureSizeAndAlignWithDescriptor:"});
     return s_Class;
 }
 

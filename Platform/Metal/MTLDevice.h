@@ -78,6 +78,10 @@ public:
                                                                    NSError** error);
     MTLFence* newFence();
     MTLHeap* newHeapWithDescriptor(const MTLHeapDescriptor* descriptor);
+    // The room a resource takes in a heap, by the layer's rule (MTLHeap::BufferSizeAndAlign and
+    // TextureSizeAndAlign); {0, 0} for a texture descriptor Metal refuses.
+    MTLSizeAndAlign heapBufferSizeAndAlignWithLength(NSUInteger length, NSUInteger options) const;
+    MTLSizeAndAlign heapTextureSizeAndAlignWithDescriptor(const MTLTextureDescriptor* descriptor) const;
 
     // The layer's own accounting of what its resources hold: false (nothing taken) past the device's memory.
     bool TakeMemory(uint64_t bytes);

@@ -473,6 +473,21 @@ uint64_t MTLTexture::Digest(NSUInteger, NSUInteger) const
 
 // Heaps.
 
+MTLSizeAndAlign MTLDevice::heapBufferSizeAndAlignWithLength(NSUInteger length, NSUInteger options) const
+{
+    Message("heapBufferSizeAndAlignWithLength:options:", {length, options});
+    return MTLHeap::BufferSizeAndAlign(length);
+}
+
+MTLSizeAndAlign MTLDevice::heapTextureSizeAndAlignWithDescriptor(const MTLTextureDescriptor* descriptor) const
+{
+    Message("heapTextureSizeAndAlignWithDescriptor:", {static_cast<const NSObject*>(descriptor)});
+    MTLTextureStorage storage;
+    if (descriptor == nullptr || !DescribeStorage(this, *descriptor, storage))
+        return MTLSizeAndAlign{0, 0};
+    return MTLHeap::TextureSizeAndAlign(storage.TotalSize());
+}
+
 const ObjCClass& MTLHeap::Class()
 {
     static const ObjCClass s_Class("MTLHeap", nullptr,

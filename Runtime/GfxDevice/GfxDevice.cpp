@@ -488,6 +488,14 @@ void GfxDevice::CreateDynamicGeometryBuffer(GfxBuffer*& outBuffer, uint32_t size
     outBuffer = CreateBuffer(desc);
 }
 
+GfxBuffer* GfxDevice::CreateDynamicBuffer(DynamicVBOScratchMemory*& outMemory, uint32_t size, int32_t kind)
+{
+    outMemory = nullptr;
+    GfxBuffer* buffer = nullptr;
+    CreateDynamicGeometryBuffer(buffer, size, kind);
+    return buffer;
+}
+
 // Dynamic geometry gives its buffers their own update.
 void GfxDevice::UpdateDynamicGeometryBuffer(GfxBuffer*, GfxBuffer*, uint32_t) {}
 

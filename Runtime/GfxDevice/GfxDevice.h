@@ -70,6 +70,10 @@ public:
     ZORVA_GFX_DEVICE_OPERATIONS(ZORVA_GFX_DECLARE_OPERATION)
     // Whether the device is inside a frame; a device that keeps no frame state of its own answers true.
     virtual bool IsInsideFrame() const { return true; }
+    // A dynamic geometry buffer of `size` bytes. A device that lends such buffers storage from memory blocks of
+    // its own also hands out the object that renews it (owned by the caller, label GfxDevice); the others hand
+    // out none and the buffer still needs InitializeBuffer.
+    virtual GfxBuffer* CreateDynamicBuffer(DynamicVBOScratchMemory*& outMemory, uint32_t size, int32_t kind);
 
     // Non-virtual base operations.
     // Made on first use; null while no dynamic vertex buffer exists for this device.

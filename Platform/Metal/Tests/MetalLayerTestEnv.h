@@ -40,15 +40,43 @@ kernel void testKernel(device float* values [[buffer(0)]], uint index [[thread_p
 
 constexpr NSUInteger kTestUniformBytes = 80;
 
+// The test source compiled on the device: one reference.
+inline MTLLibrary* NewMetalLayerTestLibrary(MTLDevice* device)
+{
+    NSError* error = nullptr;
+    MTLLibrary* library = device->newLibraryWithSource(kMetalLayerTestSource, nullptr, &error);
+    EXPECT_NE(nullptr, library) << (error != nullptr ? error->localizedDescription() : std::string());
+    return library;
+}
+
+// The pipeline of the test vertex and fragment functions; autoreleased.
+inline MTLRenderPipelineState* MakeMetalLayerTestPipeline(MTLDevice* device, MTLLibrary* library, MTLPixelFormat color,
+                                                          NSUInteger samples = 1, bool vertexDescriptor = true,
+                                                          MTLPixelFormat depth = MTLPixelFormatInvalid)
+{
+    MTLRenderPipelineDescriptor* descriptor = Autorelease(MTLRenderPipelineDescriptor::Allocate());
+    descriptor->setVertexFunction(Autorelease(library->newFunctionWithName("testVertex")));
+    descriptor->setFragmentFunction(Autorelease(library->newFunctionWithName("testFragment")));
+    descriptor->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(color);
+    descriptor->setDepthAttachmentPixelFormat(depth);
+    descriptor->setSampleCount(samples);
+    MTLVertexDescriptor* layout = MTLVertexDescriptor::vertexDescriptor();
+    layout->attributes()->objectAtIndexedSubscript(0)->setFormat(MTLVertexFormatFloat4);
+    layout->layouts()->objectAtIndexedSubscript(0)->setStride(16);
+    if (vertexDescriptor)
+        descriptor->setVertexDescriptor(layout);
+    NSError* error = nullptr;
+    MTLRenderPipelineState* state = device->newRenderPipelineStateWithDescriptor(descriptor, &error);
+    EXPECT_NE(nullptr, state) << (error != nullptr ? error->localizedDescription() : std::string());
+    return Autorelease(state);
+}
+
 class MetalLayerEnv : public MetalTestDevice
 {
 public:
     explicit MetalLayerEnv(const MTLDeviceFacts& facts = MTLDeviceFacts()) : MetalTestDevice(facts)
     {
-        NSError* error = nullptr;
-        m_Library =
-            StrongRef<MTLLibrary>::Adopt(device()->newLibraryWithSource(kMetalLayerTestSource, nullptr, &error));
-        EXPECT_TRUE(m_Library) << (error != nullptr ? error->localizedDescription() : std::string());
+        m_Library = StrongRef<MTLLibrary>::Adopt(NewMetalLayerTestLibrary(device()));
         const float vertices[12] = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1};
         m_Vertices = MakeBuffer(vertices, sizeof(vertices));
         m_Uniforms = MakeBuffer(nullptr, 4096);
@@ -63,21 +91,7 @@ public:
     MTLRenderPipelineState* Pipeline(MTLPixelFormat color, NSUInteger samples = 1, bool vertexDescriptor = true,
                                      MTLPixelFormat depth = MTLPixelFormatInvalid) const
     {
-        MTLRenderPipelineDescriptor* descriptor = Autorelease(MTLRenderPipelineDescriptor::Allocate());
-        descriptor->setVertexFunction(Function("testVertex"));
-        descriptor->setFragmentFunction(Function("testFragment"));
-        descriptor->colorAttachments()->objectAtIndexedSubscript(0)->setPixelFormat(color);
-        descriptor->setDepthAttachmentPixelFormat(depth);
-        descriptor->setSampleCount(samples);
-        MTLVertexDescriptor* layout = MTLVertexDescriptor::vertexDescriptor();
-        layout->attributes()->objectAtIndexedSubscript(0)->setFormat(MTLVertexFormatFloat4);
-        layout->layouts()->objectAtIndexedSubscript(0)->setStride(16);
-        if (vertexDescriptor)
-            descriptor->setVertexDescriptor(layout);
-        NSError* error = nullptr;
-        MTLRenderPipelineState* state = device()->newRenderPipelineStateWithDescriptor(descriptor, &error);
-        EXPECT_NE(nullptr, state) << (error != nullptr ? error->localizedDescription() : std::string());
-        return Autorelease(state);
+        return MakeMetalLayerTestPipeline(device(), m_Library.get(), color, samples, vertexDescriptor, depth);
     }
 
     MTLComputePipelineState* ComputePipeline() const

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/ZorvaFrameStats.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
@@ -68,6 +70,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     // The last work runs while the surfaces it uses exist; then the back buffer stands for nothing, and the
     // displays let go of the surfaces the device made for them while the device still exists.
     FlushAndCommit(MetalCommandContext::kWaitCompleted);
+    // The engine's buffers of this device (dynamic geometry, default streams) go while it can delete them.
+    ReleaseBaseResources();
     RenderSurfaceMetalOps::AliasBackBufferRecords(nullptr, nullptr);
     ShellReleaseGraphicsContexts();
 }
@@ -173,5 +177,158 @@ void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceBase* sourceSurface, Rende
         blit->copyFromTexture(sourceTexture, 0, 0, MTLOrigin{0, 0, 0}, size, destination->mainTexture, 0, 0,
                               MTLOrigin{0, 0, 0});
         m_Context.EndBlitEncoder();
+    }
+}
+
+// ---- Buffers
+
+void GfxDeviceMetal::CountUpload(const GfxBuffer* buffer, int64_t bytes)
+{
+    GfxDrawStats& stats = m_Stats.GetDrawStats();
+    if ((buffer->GetTarget() & kGfxBufferTargetIndex) != 0)
+    {
+        ++stats.indexUploads;
+        stats.indexUploadBytes += bytes;
+    }
+    else if ((buffer->GetTarget() & kGfxBufferTargetVertex) != 0)
+    {
+        ++stats.vertexUploads;
+        stats.vertexUploadBytes += bytes;
+    }
+}
+
+GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc)
+{
+    return ZORVA_NEW(BufferMetal, kMemGfxDevice)(this, desc, m_NextBufferID++);
+}
+
+GfxBuffer* GfxDeviceMetal::CreateDynamicBuffer(DynamicVBOScratchMemory*& outMemory, uint32_t size, int32_t kind)
+{
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.target = kind == int32_t(kDynamicBufferIndex) ? kGfxBufferTargetIndex : kGfxBufferTargetVertex;
+    desc.usage = kGfxBufferUsageDynamic;
+    desc.stride = kind == int32_t(kDynamicBufferIndex) ? 2 : 0;
+    MetalDynamicVBOScratchMemory* memory =
+        ZORVA_NEW(MetalDynamicVBOScratchMemory, kMemGfxDevice)(GetMainScratchBuffer());
+    // Storage comes with the first chunk (AllocateStorage).
+    BufferMetal* buffer = ZORVA_NEW(BufferMetal, kMemGfxDevice)(this, desc, m_NextBufferID++, nullptr, true);
+    outMemory = memory;
+    return buffer;
+}
+
+void GfxDeviceMetal::InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t)
+{
+    BufferMetal* metal = static_cast<BufferMetal*>(buffer);
+    if (metal == nullptr || (data == nullptr && !metal->NeedsStorage()))
+        return;
+    metal->CreateStorage(data, !metal->OwnsStorage());
+    if (data != nullptr)
+        CountUpload(buffer, buffer->GetSize());
+}
+
+void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t)
+{
+    BufferMetal* metal = static_cast<BufferMetal*>(buffer);
+    if (metal == nullptr || data == nullptr || !metal->GetMTLBuffer())
+        return;
+    const size_t offset = metal->GetDataOffset();
+    void* bytes = metal->BeginWrite(offset, buffer->GetSize(), false);
+    if (bytes == nullptr)
+        return;
+    std::memcpy(bytes, data, buffer->GetSize());
+    metal->EndWrite(buffer->GetSize());
+    CountUpload(buffer, buffer->GetSize());
+}
+
+void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    BufferMetal* metal = static_cast<BufferMetal*>(buffer);
+    if (metal == nullptr)
+        return nullptr;
+    if (size == 0)
+        size = buffer->GetSize() > offset ? buffer->GetSize() - offset : 0;
+    return metal->BeginWrite(offset + metal->GetDataOffset(), size, false);
+}
+
+void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    if (buffer == nullptr)
+        return;
+    static_cast<BufferMetal*>(buffer)->EndWrite(bytesWritten);
+    CountUpload(buffer, int64_t(bytesWritten));
+}
+
+void* GfxDeviceMetal::BeginBufferWriteThreadable(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    BufferMetal* metal = static_cast<BufferMetal*>(buffer);
+    if (metal == nullptr || metal->GetUsage() != kMetalBufferUsageWaitingWrite)
+        return nullptr;
+    if (size == 0)
+        size = buffer->GetSize() > offset ? buffer->GetSize() - offset : 0;
+    return metal->BeginWrite(offset + metal->GetDataOffset(), size, true);
+}
+
+void GfxDeviceMetal::EndBufferWriteThreadable(GfxBuffer* buffer, size_t bytesWritten)
+{
+    EndBufferWrite(buffer, bytesWritten);
+}
+
+void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer != nullptr)
+        ZORVA_DELETE(static_cast<BufferMetal*>(buffer), kMemGfxDevice);
+}
+
+void* GfxDeviceMetal::GetNativeBufferPointer(GfxBuffer* buffer)
+{
+    BufferMetal* metal = static_cast<BufferMetal*>(buffer);
+    if (metal == nullptr)
+        return nullptr;
+    metal->StampUse();
+    return metal->GetMTLBuffer();
+}
+
+void GfxDeviceMetal::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (buffer != nullptr)
+        static_cast<BufferMetal*>(buffer)->SetName(name);
+}
+
+// ---- Names
+
+namespace
+{
+void LabelTexturePair(MTLTexture* texture, MTLTexture* resolved, const char* name)
+{
+    if (texture == nullptr)
+        return;
+    const std::string label = std::string(name) + (texture->sampleCount() > 1 ? " MSAA" : "");
+    texture->setLabel(label);
+    if (resolved != nullptr)
+        resolved->setLabel(label + " resolved");
+}
+} // namespace
+
+void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
+{
+    if (name == nullptr)
+        return;
+    if (const MetalTextureEntry* entry = m_Textures.GetEntry(texture))
+        LabelTexturePair(entry->texture, entry->resolved, name);
+}
+
+void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    RenderSurfaceMetal* real = RenderSurfaceMetalOps::GetReal(surface);
+    if (real == nullptr || name == nullptr || real->backBuffer)
+        return;
+    LabelTexturePair(real->mainTexture, real->secondTexture, name);
+    if (real->colorSurface == 0)
+    {
+        RenderSurfaceMetalDepth* depth = static_cast<RenderSurfaceMetalDepth*>(real);
+        // Depth-stencil formats share one texture; a separate stencil texture is labelled too.
+        if (depth->stencilTexture != nullptr && depth->stencilTexture != real->mainTexture)
+            LabelTexturePair(depth->stencilTexture, depth->stencilSecondTexture, name);
     }
 }

@@ -18,4 +18,23 @@ public:
     void FlushCommands() override;
     void FinishCommands() override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+
+    // Buffers: storage from each buffer's own ring, or lent from the main scratch buffer for dynamic geometry.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    GfxBuffer* CreateDynamicBuffer(DynamicVBOScratchMemory*& outMemory, uint32_t size, int32_t kind) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void* BeginBufferWriteThreadable(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWriteThreadable(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    // Labels: " MSAA" after the name of a multisampled texture, "<label> resolved" on its resolved texture.
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+
+private:
+    void CountUpload(const GfxBuffer* buffer, int64_t bytes);
 };

@@ -4,12 +4,15 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/DepthStencilStateCache.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
+#include "Runtime/GfxDevice/metal/MetalHeapPool.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
 
 #include <algorithm>
 
@@ -58,6 +61,10 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MTLDevice* device)
     s_CurrentDevice = this;
     m_StateCaches = std::make_unique<GfxDeviceStateCache>();
     m_DepthStencilStates = std::make_unique<DepthStencilStateCache>(device);
+    // The main scratch buffer (blocks of 4 MiB, 4 to 16 kept) and the GPU-only one (one block).
+    m_ScratchBuffers[0].reset(ZORVA_NEW(MetalScratchBuffer, kMemGfxDevice)(0, 4u << 20, 16, 4, 16));
+    m_ScratchBuffers[1].reset(ZORVA_NEW(MetalScratchBuffer, kMemGfxDevice)(3, 4u << 20, 1, 1, 32));
+    m_HeapPool.reset(ZORVA_NEW(MetalHeapPool, kMemGfxDevice)(device));
     for (int32_t i = 0; i < kMetalBufferedFrames; ++i)
         m_FrameSemaphore.Signal();
     m_FormatKeys.reserve(16);
@@ -75,6 +82,10 @@ GfxDeviceMetalBase::~GfxDeviceMetalBase()
     m_DepthStencilStates.reset();
     m_StateCaches.reset();
     m_Textures.Clear();
+    m_HeapPool.reset();
+    m_ScratchBuffers[0].reset();
+    m_ScratchBuffers[1].reset();
+    DrainRetiredScratchBlocks(m_RetiredScratchBlocks, true);
     delete m_FrameTiming;
     m_FrameTiming = nullptr;
     m_FrameTimingManager = nullptr;
@@ -96,9 +107,28 @@ uint16_t GfxDeviceMetalBase::GetAttachmentFormatIndex(const MetalAttachmentForma
 
 // ---- Frames
 
+void GfxDeviceMetalBase::ScratchDeleter::operator()(MetalScratchBuffer* scratch) const
+{
+    ZORVA_DELETE(scratch, kMemGfxDevice);
+}
+
+void GfxDeviceMetalBase::HeapPoolDeleter::operator()(MetalHeapPool* pool) const
+{
+    ZORVA_DELETE(pool, kMemGfxDevice);
+}
+
 void GfxDeviceMetalBase::ResetFrameMemory()
 {
-    // The scratch buffers, the heap pool and the constant buffers start their frame here once they exist.
+    for (auto& scratch : m_ScratchBuffers)
+        if (scratch)
+            scratch->BeginFrame();
+    DrainRetiredScratchBlocks(m_RetiredScratchBlocks, false);
+    // Heaps and aliasing come with OS version 10, as fences do.
+    if (m_HeapPool && GetGraphicsCaps().metal.hasFences)
+    {
+        m_HeapPool->EndFrame();
+        m_HeapPool->Trim(false);
+    }
 }
 
 void GfxDeviceMetalBase::SubmitMetalFrame()

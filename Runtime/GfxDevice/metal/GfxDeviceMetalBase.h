@@ -8,8 +8,10 @@
 
 #include "Metal/Metal.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/extensions/ISinglePassStereoImpl.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
+#include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/utilities/GfxDeviceStateCache.h"
 #include "Runtime/Threads/LightweightSemaphore.h"
@@ -23,6 +25,7 @@
 
 class DepthStencilStateCache;
 class FrameTimingManagerMetal;
+class MetalHeapPool;
 
 // The Metal frame counter and the last frame the GPU completed: GPU memory stamped with the first is reused
 // once the second has passed it.
@@ -145,6 +148,15 @@ public:
     void BindMetalBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     // The frame index BeginFrame last saw; -1 before the first.
     uint32_t GetFrameSeenByBeginFrame() const { return m_FrameSeenByBeginFrame; }
+
+    // Per-frame memory: the main scratch buffer (constants, per-draw data, dynamic geometry, staging), the
+    // GPU-only one (tessellation data), the blocks destroyed scratch buffers still had in flight, and the heaps.
+    MetalScratchBuffer* GetMainScratchBuffer() const { return m_ScratchBuffers[0].get(); }
+    MetalScratchBuffer* GetGPUScratchBuffer() const { return m_ScratchBuffers[1].get(); }
+    MetalScratchBlockQueue& GetRetiredScratchBlocks() { return m_RetiredScratchBlocks; }
+    MetalHeapPool* GetHeapPool() const { return m_HeapPool.get(); }
+    // Compute and constant buffers by id.
+    GfxResourceIDMap& GetBuffersByID() { return m_BuffersByID; }
 
     // GfxDevice.
     void InvalidateState() override;
@@ -277,6 +289,19 @@ protected:
     RectInt m_StoredScissor;
     uint64_t m_PresentedFrames = 0;
     std::vector<StereoUpload> m_StereoUploads;
+    struct ScratchDeleter
+    {
+        void operator()(MetalScratchBuffer* scratch) const;
+    };
+    struct HeapPoolDeleter
+    {
+        void operator()(MetalHeapPool* pool) const;
+    };
+    std::unique_ptr<MetalScratchBuffer, ScratchDeleter> m_ScratchBuffers[2];
+    MetalScratchBlockQueue m_RetiredScratchBlocks;
+    std::unique_ptr<MetalHeapPool, HeapPoolDeleter> m_HeapPool;
+    GfxResourceIDMap m_BuffersByID;
+    uint32_t m_NextBufferID = 1;
 };
 
 // The device made for renderer 16; null when the shell has no Metal device.

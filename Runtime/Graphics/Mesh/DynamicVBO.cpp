@@ -97,14 +97,30 @@ uint32_t SharedBufferSize(uint32_t kind, uint64_t request)
         AlignUp64(std::max<uint64_t>(request, DynamicVBO::kMinVertexBufferSize), DynamicVBO::kVertexBufferGranularity));
 }
 
-GfxBuffer* CreateKindBuffer(GfxDevice& device, uint32_t kind, uint32_t size)
+GfxBuffer* CreateKindBuffer(GfxDevice& device, uint32_t kind, uint32_t size, void*& deviceBlock)
 {
-    GfxBuffer* buffer = nullptr;
-    device.CreateDynamicGeometryBuffer(buffer, size, int32_t(kind));
-    // No back end here attaches device blocks: the buffer gets device storage now.
-    if (buffer != nullptr)
+    DynamicVBOScratchMemory* memory = nullptr;
+    GfxBuffer* buffer = device.CreateDynamicBuffer(memory, size, int32_t(kind));
+    // Without device blocks the buffer gets device storage now; with them, storage comes for each frame.
+    if (buffer != nullptr && memory == nullptr)
         device.InitializeBuffer(buffer, nullptr, 0);
+    deviceBlock = memory;
     return buffer;
+}
+
+void DeleteKindBuffer(GfxDevice& device, GfxBuffer* buffer, void*& deviceBlock)
+{
+    if (buffer != nullptr)
+        device.DeleteBuffer(buffer);
+    if (deviceBlock != nullptr)
+        ZORVA_DELETE(static_cast<DynamicVBOScratchMemory*>(deviceBlock), kMemGfxDevice);
+    deviceBlock = nullptr;
+}
+
+// Fresh device storage of `size` bytes for the buffer (devices with blocks of their own).
+void RenewKindBuffer(GfxBuffer* buffer, void* deviceBlock, uint64_t size)
+{
+    static_cast<DynamicVBOScratchMemory*>(deviceBlock)->AllocateStorage(buffer, uint32_t(std::max<uint64_t>(size, 1)));
 }
 
 // Largest size a device buffer can have.
@@ -169,7 +185,7 @@ void GfxDevice::ReserveDynamicBuffer(uint32_t kind, uint32_t count, uint32_t str
     if (record.buffer != nullptr && record.device != this)
     {
         // The thread draws with another device now.
-        record.device->DeleteBuffer(record.buffer);
+        DeleteKindBuffer(*record.device, record.buffer, record.deviceBlock);
         record = ThreadBufferRecord();
     }
     if (record.buffer == nullptr)
@@ -185,9 +201,17 @@ void GfxDevice::ReserveDynamicBuffer(uint32_t kind, uint32_t count, uint32_t str
             if (restart)
                 s_BufferMode.store(kModeRestart, std::memory_order_release);
         }
-        record.buffer = CreateKindBuffer(*this, kind, SharedBufferSize(kind, size));
+        record.buffer = CreateKindBuffer(*this, kind, SharedBufferSize(kind, size), record.deviceBlock);
         record.device = this;
         record.used = 0;
+    }
+    if (record.buffer != nullptr && record.deviceBlock != nullptr && size <= kMaxBufferBytes)
+    {
+        // Every chunk gets storage the frames in flight do not read.
+        RenewKindBuffer(record.buffer, record.deviceBlock, size);
+        record.chunkOffset = 0;
+        record.used = size;
+        return;
     }
     uint64_t offset = 0;
     const uint64_t capacity = record.buffer != nullptr ? record.buffer->GetSize() : 0;
@@ -203,10 +227,10 @@ void GfxDevice::ReserveDynamicBuffer(uint32_t kind, uint32_t count, uint32_t str
         if (size > capacity)
         {
             // Never fails: a request larger than the buffer gets a buffer of its own size.
-            if (record.buffer != nullptr)
-                DeleteBuffer(record.buffer);
-            record.buffer = size <= kMaxBufferBytes ? CreateKindBuffer(*this, kind, SharedBufferSize(kind, size))
-                                                    : nullptr;
+            DeleteKindBuffer(*this, record.buffer, record.deviceBlock);
+            record.buffer = size <= kMaxBufferBytes
+                                ? CreateKindBuffer(*this, kind, SharedBufferSize(kind, size), record.deviceBlock)
+                                : nullptr;
         }
     }
     record.chunkOffset = offset;
@@ -258,14 +282,16 @@ DynamicBufferHandle AcquireStandaloneDynamicBuffer(GfxDevice& device, uint32_t k
         handle = freeList.back();
         freeList.pop_back();
         // Without device blocks a buffer is renewed by replacing it when it is too small.
-        if (handle.buffer != nullptr && handle.buffer->GetSize() < rounded)
+        if (handle.buffer != nullptr && handle.deviceBlock == nullptr && handle.buffer->GetSize() < rounded)
         {
             device.DeleteBuffer(handle.buffer);
             handle.buffer = nullptr;
         }
     }
     if (handle.buffer == nullptr)
-        handle.buffer = CreateKindBuffer(device, kind, uint32_t(rounded));
+        handle.buffer = CreateKindBuffer(device, kind, uint32_t(rounded), handle.deviceBlock);
+    if (handle.buffer != nullptr && handle.deviceBlock != nullptr)
+        RenewKindBuffer(handle.buffer, handle.deviceBlock, rounded);
     handle.mapped = handle.deviceBlock != nullptr ? device.MapDynamicGeometryBuffer(handle.buffer) : nullptr;
     buffers.frame.push_back(handle);
     return handle;
@@ -288,9 +314,8 @@ void ReleaseStandaloneDynamicBuffers(GfxDevice& device)
         RecycleLocked(*buffers);
         for (dynamic_array<DynamicBufferHandle>* list : {&buffers->freeVertex, &buffers->freeIndex})
         {
-            for (const DynamicBufferHandle& handle : *list)
-                if (handle.buffer != nullptr)
-                    device.DeleteBuffer(handle.buffer);
+            for (DynamicBufferHandle& handle : *list)
+                DeleteKindBuffer(device, handle.buffer, handle.deviceBlock);
             list->clear_dealloc();
         }
     }
@@ -519,8 +544,7 @@ void DynamicVBO::ReleaseAllThreadBuffers()
         {
             if (record.device != &m_Device)
                 continue;
-            if (record.buffer != nullptr)
-                m_Device.DeleteBuffer(record.buffer);
+            DeleteKindBuffer(m_Device, record.buffer, record.deviceBlock);
             record = ThreadBufferRecord();
         }
         last = node;

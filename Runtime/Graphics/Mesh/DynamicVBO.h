@@ -26,9 +26,19 @@ enum DynamicBufferKind : uint32_t
     kDynamicBufferIndex = 2,
 };
 
+// Memory blocks a device keeps for dynamic buffers (GfxDevice::CreateDynamicBuffer hands one out with each
+// buffer): each time the buffer needs storage for the frame it asks for `size` fresh bytes, which the buffer
+// then holds. Devices without such blocks hand out none.
+class DynamicVBOScratchMemory
+{
+public:
+    virtual ~DynamicVBOScratchMemory() = default;
+    virtual void AllocateStorage(GfxBuffer* buffer, uint32_t size) = 0;
+};
+
 // The result of every reservation: the buffer written into. A device that keeps memory blocks of its own for
-// dynamic buffers attaches one (no back end here does), and a standalone buffer it keeps mapped gives its
-// CPU address.
+// dynamic buffers attaches the buffer's DynamicVBOScratchMemory, and a standalone buffer it keeps mapped gives
+// its CPU address.
 struct DynamicBufferHandle
 {
     GfxBuffer* buffer;
@@ -77,8 +87,8 @@ public:
     DynamicVBO& operator=(const DynamicVBO&) = delete;
 
     // False when nothing can be written; both pointers are null then and no chunk is open.
-    virtual bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexSize, uint32_t indexCount,
-                          int32_t mode, void** outVertices, void** outIndices);
+    virtual bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexSize, uint32_t indexCount, int32_t mode,
+                          void** outVertices, void** outIndices);
     bool GetChunkWith16BitIndices(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t mode,
                                   void** outVertices, void** outIndices)
     {
