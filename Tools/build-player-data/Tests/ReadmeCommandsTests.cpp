@@ -310,10 +310,12 @@ TEST(ReadmePageTest, IsShortWithShortLinesAndItsSceneTableNamesTheBuildsScenesIn
                 break;
             const std::string name = line.substr(2, line.find(' ', 2) - 2);
             table.push_back(name);
-            const std::string first = name == "Board" || name == "Menu" || name == "Startup" || name == "Battle"
-                                          ? "`./zorva run "
-                                          : "`./zorva run -scene " + name + " ";
-            EXPECT_NE(std::string::npos, line.find(first)) << line;
+            // The game's own scenes are reached through the game; every sample opens with -scene.
+            const bool game = name == "Board" || name == "Menu" || name == "Startup" || name == "Battle";
+            const std::string first = game ? "`./zorva run" : "`./zorva run -scene " + name;
+            const size_t at = line.find(first);
+            ASSERT_NE(std::string::npos, at) << line;
+            EXPECT_TRUE(line[at + first.size()] == ' ' || line[at + first.size()] == '`') << line;
         }
     }
     EXPECT_EQ(BuildSceneNames(), table);
