@@ -4,9 +4,10 @@
 // over the same 1,000 hierarchies that evaluates the same authored curves with AnimationCurve::Evaluate at the
 // same time and writes them with the Transform local setters. Both sides print the Animators, transforms and
 // frames they did, the transforms one more frame after the timing changed, and a checksum of the last frame's
-// local positions; each frame moves the clock by 1/64 s. The Animators' side takes the job workers as its
-// argument and counts process CPU time beside real time, as the passes run on the workers; its first frame,
-// which binds every Animator to its hierarchy, runs before the timing.
+// local positions; each frame moves the clock by 1/64 s and both sides play it. The Animators' side takes the
+// job workers as its argument and counts process CPU time beside real time, as the passes run on the workers;
+// its first frame, which binds every Animator to its hierarchy, runs before the timing, and so does one of the
+// hand loop's.
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
@@ -127,6 +128,9 @@ struct Scene
     {
         enginetest::StartEngine();
         clock.Install();
+        // The clock's reset has the director play its next frame with delta 0. Taken here, so that no side's
+        // first frame depends on which run comes first.
+        GetDirectorManager().SampleTime();
         curves = MakeCurves();
         clip = CreateObjectFromCode<AnimationClip>();
         clip->SetName("Sway");
@@ -248,6 +252,8 @@ void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
         }
         Keep(transforms[0]->GetLocalPosition().x);
     };
+    // As the Animators' binding frame: a played frame before the timing, so both sides end at the same time.
+    frame();
     int64_t frames = 0;
     for (auto _ : state)
     {

@@ -178,7 +178,8 @@ bool AnimationState::IsMixingTransform(Transform& transform, Transform& root) co
     return false;
 }
 
-void AnimationState::FireEvents(float from, float to, bool forward, Animation* owner, bool& handlerSetTime)
+void AnimationState::FireEvents(float from, float to, bool forward, double fromTime, bool timeForward, Animation* owner,
+                                bool& handlerSetTime)
 {
     const dynamic_array<AnimationEvent>& events = m_Clip->GetEvents();
     const int32_t count = int32_t(events.size());
@@ -209,10 +210,26 @@ void AnimationState::FireEvents(float from, float to, bool forward, Animation* o
         AnimationEvent event = events[size_t(m_EventCursor)];
         m_EventCursor += forward ? 1 : -1;
         m_Flags &= uint16_t(~kReseekEvents);
+        const float wrappedBefore = m_WrappedTime;
+        const float speedBefore = m_PlaybackSpeed;
         FireEvent(event, *owner, this, nullptr, nullptr);
         if (HasFlag(kReseekEvents))
         {
             handlerSetTime = true;
+            const bool reversed =
+                speedBefore > 0.0f ? m_PlaybackSpeed < 0.0f : speedBefore < 0.0f && m_PlaybackSpeed > 0.0f;
+            // Setting the time it already had (a pause at the event, say) leaves the state on that event, not
+            // back where the update began, and the events before it do not fire again.
+            if (!reversed && m_WrappedTime == wrappedBefore && m_Clip != nullptr)
+            {
+                m_Time = fromTime + (timeForward ? 1.0 : -1.0) * std::fabs(double(at) - double(from));
+                m_WrappedTime = at;
+                m_Flags &= uint16_t(~kReseekEvents);
+                if (m_PlaybackSpeed == 0.0f)
+                    m_EventCursor -= forward ? 1 : -1;
+                const int32_t left = int32_t(m_Clip->GetEvents().size());
+                SetFlag(kNoEventAhead, m_EventCursor < 0 || m_EventCursor >= left);
+            }
             return;
         }
         if (m_Clip == nullptr)
@@ -240,13 +257,13 @@ bool AnimationState::Update(double now, Animation* owner)
         {
         case kWrapDefault:
             if (events)
-                FireEvents(from, w, forward, owner, handlerSetTime);
+                FireEvents(from, w, forward, before, forward, owner, handlerSetTime);
             break;
         case kWrapOnce:
         case kWrapClampForever:
             w = float(std::fmin(std::fmax(m_Time, double(m_ClipStart)), double(m_ClipStop)));
             if (events)
-                FireEvents(from, w, forward, owner, handlerSetTime);
+                FireEvents(from, w, forward, before, forward, owner, handlerSetTime);
             break;
         case kWrapLoop:
         case kWrapPingPong:
@@ -261,19 +278,22 @@ bool AnimationState::Update(double now, Animation* owner)
             const bool clipForward = m_WrapMode == kWrapLoop ? forward : evenPass == forward;
             if (passBefore == passAfter)
             {
-                FireEvents(from, w, clipForward, owner, handlerSetTime);
+                FireEvents(from, w, clipForward, before, forward, owner, handlerSetTime);
                 break;
             }
             const float end = clipForward ? m_ClipStop : m_ClipStart;
-            FireEvents(from, end, clipForward, owner, handlerSetTime);
+            FireEvents(from, end, clipForward, before, forward, owner, handlerSetTime);
             if (handlerSetTime || m_Clip == nullptr)
                 break;
+            // The unwrapped time where the sweep left its first pass.
+            const double boundary = before + (forward ? 1.0 : -1.0) * std::fabs(double(end) - double(from));
             const int32_t count = int32_t(m_Clip->GetEvents().size());
             if (m_WrapMode == kWrapLoop)
             {
                 // Over the end the loop starts again from the other one.
                 m_EventCursor = clipForward ? 0 : count - 1;
-                FireEvents(clipForward ? m_ClipStart : m_ClipStop, w, clipForward, owner, handlerSetTime);
+                FireEvents(clipForward ? m_ClipStart : m_ClipStop, w, clipForward, boundary, forward, owner,
+                           handlerSetTime);
             }
             else
             {
@@ -282,7 +302,7 @@ bool AnimationState::Update(double now, Animation* owner)
                 while (m_EventCursor >= 0 && m_EventCursor < count &&
                        m_Clip->GetEvents()[size_t(m_EventCursor)].time == end)
                     m_EventCursor += clipForward ? -1 : 1;
-                FireEvents(end, w, !clipForward, owner, handlerSetTime);
+                FireEvents(end, w, !clipForward, boundary, forward, owner, handlerSetTime);
             }
             break;
         }

@@ -154,7 +154,10 @@ public:
 
 private:
     void Unlink();
-    void FireEvents(float from, float to, bool forward, Animation* owner, bool& handlerSetTime);
+    // from is at the unwrapped time fromTime; the unwrapped time runs forward when timeForward, whatever the
+    // clip direction of the sweep.
+    void FireEvents(float from, float to, bool forward, double fromTime, bool timeForward, Animation* owner,
+                    bool& handlerSetTime);
     // True when the fade ended and stopped the state.
     bool AdvanceFade(float dt);
 

@@ -106,6 +106,7 @@ Animator::~Animator()
     ResetBindings();
     DestroyAvatarDataSet();
     FreeEvalInputMasks();
+    FreeSavedControllerValues();
 }
 
 namespace
@@ -434,6 +435,8 @@ void Animator::DestroyControllerPlayable()
         m_ControllerLinks.Clear();
         CollectControllerPlayables();
     }
+    // The state starts over: the next build reads its defaults from the scene.
+    FreeSavedControllerValues();
     if (m_Controller.GetInstanceID() == kInstanceIDNone && m_Graph.IsValid())
         DestroyPrivateGraph();
 }
@@ -499,6 +502,27 @@ void Animator::BuildControllerBindings()
     if (data.bindings == nullptr)
         return;
     BuildTransformWrites(*data.bindings, m_TransformWrites);
+    if (m_KeepAnimatorControllerStateOnDisable && controller != nullptr && GetOwnControllerPlayable() != nullptr &&
+        data.bindings->values != nullptr && data.bindings->values->values != nullptr)
+    {
+        kestrane::ValueArray& defaults = *data.bindings->values->values;
+        // Another bound output changes the set's shape: values saved for the old shape name other targets.
+        const kestrane::ValueArray* saved = m_SavedControllerValues;
+        if (saved != nullptr &&
+            (saved->m_PositionCount != defaults.m_PositionCount ||
+             saved->m_QuaternionCount != defaults.m_QuaternionCount || saved->m_ScaleCount != defaults.m_ScaleCount ||
+             saved->m_FloatCount != defaults.m_FloatCount || saved->m_IntCount != defaults.m_IntCount ||
+             saved->m_BoolCount != defaults.m_BoolCount))
+            FreeSavedControllerValues();
+        if (m_SavedControllerValues != nullptr)
+            kestrane::ValueArrayCopy(m_SavedControllerValues, &defaults);
+        else
+        {
+            m_SavedControllerValues = kestrane::CreateValueArray(data.bindings->values->description, m_Allocator);
+            if (m_SavedControllerValues != nullptr)
+                kestrane::ValueArrayCopy(&defaults, m_SavedControllerValues);
+        }
+    }
     ++m_BindingGeneration;
     m_Initialized = true;
 }
@@ -547,6 +571,13 @@ void Animator::RefreshEvalConstant()
     }
     SyncResultBuffer();
     m_EvalInputGeneration = m_BindingGeneration;
+}
+
+void Animator::FreeSavedControllerValues()
+{
+    if (m_SavedControllerValues != nullptr)
+        kestrane::DestroyValueArray(m_SavedControllerValues, m_Allocator);
+    m_SavedControllerValues = nullptr;
 }
 
 void Animator::FreeEvalInputMasks()
@@ -965,6 +996,7 @@ void Animator::PrepareDestroy()
     Super::PrepareDestroy();
     ClearInternalState();
     m_StreamHandles.Teardown();
+    FreeSavedControllerValues();
     if (GetOwnControllerPlayable() != nullptr)
         DestroyControllerPlayable();
     if (m_Graph.IsValid())
@@ -1004,6 +1036,7 @@ void Animator::OnDidModifyOverrideClip()
     CollectControllerPlayables();
     for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
         playable->RefreshClips();
+    FreeSavedControllerValues();
     ResetBindings();
     BuildControllerBindings();
     BindPlayables();
@@ -1013,6 +1046,7 @@ void Animator::OnDidModifyMotion()
 {
     if ((m_InternalBits & kWriting) != 0)
         return;
+    FreeSavedControllerValues();
     ClearInternalState();
     m_Users.SendMessage(kDidModifyMotion);
 }

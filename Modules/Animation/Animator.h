@@ -307,6 +307,7 @@ private:
     void BuildControllerBindings();
     void RefreshEvalConstant();
     void FreeEvalInputMasks();
+    void FreeSavedControllerValues();
     void BindPlayables();
     void CollectAnimatedRenderers();
     void CollectControllerPlayables();
@@ -332,6 +333,9 @@ private:
     bool m_HasTransformHierarchy = true;
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_KeepAnimatorControllerStateOnDisable = false;
+    // The first build's default values, kept while the controller state survives a rebuild: the scene then
+    // holds the animated pose, which must not become the new defaults.
+    kestrane::ValueArray* m_SavedControllerValues = nullptr;
 
     kestrane::memory::HeapAllocator m_Allocator;
     dynamic_array<BoundOutput> m_BoundOutputs;

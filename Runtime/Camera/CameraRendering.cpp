@@ -386,8 +386,10 @@ void Camera::ScheduleSceneCulling(CullResults& results)
     if (LODGroupManager* lods = GetLODGroupManagerPtr())
     {
         lods->UpdateChangedTransforms();
-        const CameraLODData& selection = lods->UpdateCameraLODs(GetInstanceID(), lodParameters, deltaTime);
+        // Purged first: the purge reads the clock again, and a camera held up past the cross-fade duration
+        // between the two reads would lose the selection it was just given.
         lods->PurgeUnusedCameraData();
+        const CameraLODData& selection = lods->UpdateCameraLODs(GetInstanceID(), lodParameters, deltaTime);
         // Scene entries pick their manager's selection by the manager's index.
         results.lodSelection.resize_initialized(size_t(lods->GetManagerIndex()) + 1, LODDataArray{});
         results.lodSelection[lods->GetManagerIndex()] =
@@ -399,6 +401,7 @@ void Camera::ScheduleSceneCulling(CullResults& results)
                                            results.lodSelection);
     if (results.lodSelection.empty())
         return;
+    results.HoldLODSelection();
     results.parameters.lodData = results.lodSelection.data();
     results.parameters.lodDataCount = int32_t(results.lodSelection.size());
 }

@@ -123,6 +123,25 @@ void CullResults::SetSceneRanges(SceneRange* ranges, int32_t count)
     parameters.sceneRangeCount = count;
 }
 
+void CullResults::HoldLODSelection()
+{
+    size_t total = 0;
+    for (const LODDataArray& lod : lodSelection)
+        total += lod.count;
+    m_LODMasks.resize_uninitialized(total);
+    m_LODFades.resize_uninitialized(total);
+    size_t at = 0;
+    for (LODDataArray& lod : lodSelection)
+    {
+        if (lod.count == 0)
+            continue;
+        std::memcpy(m_LODMasks.data() + at, lod.activeMasks, lod.count);
+        std::memcpy(m_LODFades.data() + at, lod.fades, lod.count * sizeof(float));
+        lod = LODDataArray{m_LODMasks.data() + at, m_LODFades.data() + at, lod.count};
+        at += lod.count;
+    }
+}
+
 void CullResults::InitCullingOutput(const void* occlusionData)
 {
     hasMainLight = false;

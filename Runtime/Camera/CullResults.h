@@ -85,6 +85,10 @@ public:
     PreparedRenderData& PrepareForRendering(int32_t renderingPath = 1);
     // Takes the scene ranges, which the results then own.
     void SetSceneRanges(SceneRange* ranges, int32_t count);
+    // Copies each manager's masks and fades in lodSelection into the results' own arrays and points the
+    // selection at them: a manager frees or grows its per-camera arrays (purges, cameras destroyed, groups added
+    // or a tree manager gone) while this camera's culling jobs and rendering still read its selection.
+    void HoldLODSelection();
 
     JobFence staticOcclusionFence;
     JobFence sceneCullingFence;
@@ -128,6 +132,8 @@ private:
     void FreeVisibleLists();
 
     SceneRange* m_SceneRanges = nullptr;
+    dynamic_array<uint8_t> m_LODMasks{kMemTempJobAlloc};
+    dynamic_array<float> m_LODFades{kMemTempJobAlloc};
 };
 
 // Room for `capacity` indices, 16-byte aligned, in temporary job memory; size 0.

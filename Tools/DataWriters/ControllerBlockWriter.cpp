@@ -76,7 +76,10 @@ public:
         return transition;
     }
 
-    SelectorStateConstant* Selector(const SelectorDescription& description, const LayerDescription& layer)
+    // An entry selector ends with a transition without conditions to the default state: when none of its own
+    // holds the machine enters there, not in its first state.
+    SelectorStateConstant* Selector(const SelectorDescription& description, const LayerDescription& layer,
+                                    uint32_t defaultState)
     {
         SelectorStateConstant* selector = CreateRecord<SelectorStateConstant>(m_Allocator);
         selector->m_FullPathID = Name(layer.name + "." + description.name);
@@ -88,6 +91,13 @@ public:
             transition->m_Destination = Destination(layer, t.destination);
             Conditions(t, *transition);
             transitions.push_back(transition);
+        }
+        if (description.isEntry && !layer.states.empty())
+        {
+            SelectorTransitionConstant* fallBack = CreateRecord<SelectorTransitionConstant>(m_Allocator);
+            fallBack->m_Destination = defaultState;
+            Conditions(TransitionDescription(), *fallBack);
+            transitions.push_back(fallBack);
         }
         Pointers(selector->m_TransitionConstantCount, selector->m_TransitionConstantArray, transitions);
         return selector;
@@ -320,10 +330,6 @@ ControllerConstant* WriteControllerConstant(const ControllerDescription& descrip
             anyState.push_back(writer.Transition(transition, layer));
         writer.Pointers(machine->m_AnyStateTransitionConstantCount, machine->m_AnyStateTransitionConstantArray,
                         anyState);
-        std::vector<SelectorStateConstant*> selectors;
-        for (const SelectorDescription& selector : layer.selectors)
-            selectors.push_back(writer.Selector(selector, layer));
-        writer.Pointers(machine->m_SelectorStateConstantCount, machine->m_SelectorStateConstantArray, selectors);
         if (!layer.defaultState.empty())
         {
             const uint32_t defaultState = writer.Destination(layer, layer.defaultState);
@@ -331,6 +337,10 @@ ControllerConstant* WriteControllerConstant(const ControllerDescription& descrip
                 return nullptr;
             machine->m_DefaultState = defaultState;
         }
+        std::vector<SelectorStateConstant*> selectors;
+        for (const SelectorDescription& selector : layer.selectors)
+            selectors.push_back(writer.Selector(selector, layer, machine->m_DefaultState));
+        writer.Pointers(machine->m_SelectorStateConstantCount, machine->m_SelectorStateConstantArray, selectors);
         machineOf[l] = (uint32_t)machines.size();
         machines.push_back(machine);
     }
@@ -356,6 +366,7 @@ ControllerConstant* WriteControllerConstant(const ControllerDescription& descrip
         record->m_DefaultWeight = layer.defaultWeight;
         record->m_LayerBlendingMode = layer.blendingMode;
         record->m_IKPass = layer.ikPass;
+        record->m_BodyMask = layer.bodyMask;
         if (!layer.mask.empty())
         {
             std::vector<SkeletonMaskElement> elements;

@@ -2,10 +2,11 @@
 // Writes animator controller data blocks from a compact description, for the data builder and the tests:
 // parameters with their defaults, layers of states whose motions are single clips, 1D, 2D or direct blend
 // trees, transitions with conditions (from a state or from any state), entry and exit selectors, layers
-// synchronized to another layer's machine and transform masks. Every identifier is the CRC-32 of its text: a
-// parameter's its name, a state's name, "Layer.State" path and tag, a selector's "Layer.Selector" path, a mask
-// element's transform path; the names go into the table of strings.
+// synchronized to another layer's machine, transform masks and humanoid body masks. Every identifier is the
+// CRC-32 of its text: a parameter's its name, a state's name, "Layer.State" path and tag, a selector's
+// "Layer.Selector" path, a mask element's transform path; the names go into the table of strings.
 
+#include "Modules/Animation/kestrane/human/HumanTables.h"
 #include "Runtime/Core/Containers/String.h"
 
 #include <cstdint>
@@ -118,6 +119,8 @@ struct LayerDescription
     bool synchronizedLayerAffectsTiming = false;
     // Whether the Animator runs its IK callbacks for this layer.
     bool ikPass = true;
+    // The humanoid pose parts the layer animates: the whole body unless an avatar mask leaves some out.
+    kestrane::HumanPoseMask bodyMask = kestrane::HumanPoseMaskFull();
 };
 
 struct ControllerDescription

@@ -54,6 +54,12 @@ AnimationState*& RewoundState()
     static AnimationState* state = nullptr;
     return state;
 }
+// The time the "Hold", "Pause" and "Turn" handlers set: the time the update began at.
+double& HeldTime()
+{
+    static double time = 0.0;
+    return time;
+}
 
 class Listener : public ZorvaEngine::MonoBehaviour
 {
@@ -70,6 +76,23 @@ public:
         Journal() += "rewind;";
         RewoundState()->SetTime(0.05);
     }
+    void Hold()
+    {
+        Journal() += "hold;";
+        RewoundState()->SetTime(HeldTime());
+    }
+    void Pause()
+    {
+        Journal() += "pause;";
+        RewoundState()->SetSpeed(0.0f);
+        RewoundState()->SetTime(HeldTime());
+    }
+    void Turn()
+    {
+        Journal() += "turn;";
+        RewoundState()->SetSpeed(-1.0f);
+        RewoundState()->SetTime(HeldTime());
+    }
 };
 } // namespace legacyanimationtest
 
@@ -77,6 +100,9 @@ TARVIK_REGISTER(legacyanimationtest::Listener, legacyanimationtest::kTestImage, 
 {
     r.Method("OnMark", &legacyanimationtest::Listener::OnMark);
     r.Method("Rewind", &legacyanimationtest::Listener::Rewind);
+    r.Method("Hold", &legacyanimationtest::Listener::Hold);
+    r.Method("Pause", &legacyanimationtest::Listener::Pause);
+    r.Method("Turn", &legacyanimationtest::Listener::Turn);
 }
 
 namespace
@@ -213,6 +239,49 @@ TEST_F(LegacyAnimationFrameTest, EventsFireAsTheTimeSweepsPastThemInEveryWrapMod
         EXPECT_EQ(c.heard, legacyanimationtest::Journal());
     }
     EXPECT_DOUBLE_EQ(0.05, legacyanimationtest::RewoundState()->GetTime()) << "the handler's time stands";
+}
+
+// A handler that sets the time the state already had leaves it on its event: the events before do not fire
+// again and the later ones fire in the next updates. One that turns the play direction keeps its time.
+TEST_F(LegacyAnimationFrameTest, AHandlerKeepingTheWrappedTimeAndDirectionLeavesTheStateOnItsEvent)
+{
+    OpenScripts();
+    struct Case
+    {
+        const char* name;
+        const char* handler;
+        // The state's time when played, and the time the handler sets.
+        double held;
+        std::vector<double> updates;
+        const char* heard;
+        double time;
+    };
+    const Case cases[] = {
+        {"kept in the first pass", "Hold", 0.1, {0.5, 0.8}, "hold;mark 0.50;", 0.55},
+        {"kept after a loop's end", "Hold", 0.9, {0.7, 1.0}, "hold;mark 0.50;", 1.55},
+        {"kept while pausing", "Pause", 0.1, {0.5, 0.8}, "pause;", 0.25},
+        {"turned", "Turn", 0.1, {0.5}, "turn;", 0.1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnimationClip* clip = MoveClip("Move", 1.0f, AnimationState::kWrapLoop);
+        clip->AddEvent(Event(0.25f, c.handler));
+        clip->AddEvent(Event(0.5f, "OnMark"));
+        Loaded(*clip);
+        Animation& animation = Player(*clip);
+        AddListener(animation.GetGameObject());
+        ASSERT_TRUE(animation.Play("Move", 0));
+        AnimationState* state = animation.GetState("Move");
+        state->SetTime(c.held);
+        legacyanimationtest::RewoundState() = state;
+        legacyanimationtest::HeldTime() = c.held;
+        legacyanimationtest::Journal().clear();
+        for (double at : c.updates)
+            animation.UpdateAnimation(m_Start + at);
+        EXPECT_EQ(c.heard, legacyanimationtest::Journal());
+        EXPECT_NEAR(c.time, state->GetTime(), 1e-5);
+    }
 }
 
 TEST_F(LegacyAnimationFrameTest, TheWalkSurvivesAComponentThatSwitchesItselfOffAndSkipsThePhysicsList)

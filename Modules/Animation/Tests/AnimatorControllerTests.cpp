@@ -390,6 +390,8 @@ TEST_F(AnimatorControllerTest, AWrittenControllerHoldsSelectorsPlanesSynchronize
     upper.synchronizedWith = "Base";
     upper.synchronizedMotions = {{"Turn", clip}};
     upper.mask = {{"Hips/Spine", 0.5f}};
+    upper.bodyMask = kestrane::HumanPoseMask();
+    upper.bodyMask.Set(1, true);
     description.layers = {base, upper};
 
     AnimatorController* controller = New<AnimatorController>();
@@ -450,6 +452,8 @@ TEST_F(AnimatorControllerTest, AWrittenControllerHoldsSelectorsPlanesSynchronize
     ASSERT_EQ(1u, synchronized.m_SkeletonMask->m_Count);
     EXPECT_EQ(HashName("Hips/Spine"), synchronized.m_SkeletonMask->m_Data[0].m_PathHash);
     EXPECT_EQ(0.5f, synchronized.m_SkeletonMask->m_Data[0].m_Weight);
+    EXPECT_EQ(kestrane::HumanPoseMaskFull(), constant->m_LayerArray[0]->m_BodyMask) << "no mask: the whole body";
+    EXPECT_EQ(upper.bodyMask, synchronized.m_BodyMask);
 
     // What cannot be written: a plane without a position per child, a synchronized motion for a state the
     // machine lacks, a layer synchronized with no earlier layer.

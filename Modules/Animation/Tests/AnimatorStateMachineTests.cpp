@@ -434,6 +434,31 @@ TEST_F(StateMachineRun, SelectorsResolveThroughTheirFirstHoldingTransitionOrToTh
     EXPECT_EQ(resolve(kSelectorStateEncodeKey + 1), 0u);
 }
 
+// A written entry selector falls back to the layer's default state; an exit selector has no fall-back.
+TEST_F(StateMachineRun, AnEntrySelectorWhoseTransitionsFailEntersTheDefaultState)
+{
+    LayerDescription layer;
+    layer.name = "Base";
+    layer.states = {State("A", Clip(0)), State("B", Clip(1)), State("C", Clip(2))};
+    layer.defaultState = "C";
+    controllerwriter::SelectorDescription enter{"Enter", true, {When("B", "Go")}};
+    controllerwriter::SelectorDescription leave{"Leave", false, {When("B", "Go")}};
+    layer.selectors = {enter, leave};
+    Load(layer, {{"Go", 4, 0.0f}});
+    const StateMachineInput input = InputFor(0, 0.1f);
+    auto resolve = [&](uint32_t destination)
+    {
+        Machine().m_SelectorFlags = kSelectorFlagsReset;
+        return ResolveDestination(Constant(0), constant->m_Values.Get(), memory->m_Values.Get(), destination, input,
+                                  Machine(), Workspace());
+    };
+    EXPECT_EQ(resolve(kSelectorStateEncodeKey + 0), 2u);
+    EXPECT_EQ(resolve(kSelectorStateEncodeKey + 1), 0u);
+    SetBool("Go", true);
+    EXPECT_EQ(resolve(kSelectorStateEncodeKey + 0), 1u) << "its own transitions come first";
+    EXPECT_EQ(resolve(kSelectorStateEncodeKey + 1), 1u);
+}
+
 TEST(StateMachineStepAlone, AMachineWithoutStatesOnlyZeroesItsAutoWeights)
 {
     memory::HeapAllocator heap{kMemAnimation};

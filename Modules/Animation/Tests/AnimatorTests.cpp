@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -329,7 +330,10 @@ TEST_F(AnimatorTest, CulledAnimatorsFollowTheirRenderersVisibility)
 TEST_F(AnimatorTest, TheControllerRestartsWhenTheObjectComesBackUnlessItKeepsItsState)
 {
     const uint32_t run = controllerplayabletest::Hash("Run");
-    AnimatorController* controller = OneStateController(NewClip("a", 1, 0, 1, 0, 0));
+    controllerwriter::StateDescription idle = StateOf("Idle", ClipMotion(0));
+    idle.transitions = {controllerplayabletest::TransitionTo("Running", "Run", 0.0f)};
+    AnimatorController* controller =
+        NewController({idle, StateOf("Running", ClipMotion(0))}, {{"Run", 4, 0.0f}}, {NewClip("a", 1, 0, 1, 0, 0)});
     for (bool keep : {false, true})
     {
         SCOPED_TRACE(keep);
@@ -343,23 +347,73 @@ TEST_F(AnimatorTest, TheControllerRestartsWhenTheObjectComesBackUnlessItKeepsIts
             EXPECT_EQ(kParameterDone, animator.GetOwnControllerPlayable()->GetBool(run, value));
             return value;
         };
+        const auto state = [&] { return Machine(*animator.GetOwnControllerPlayable()).m_CurrentStateIndex; };
+        for (int frame = 0; frame < 3; ++frame)
+            Frame(*animator.GetOwnControllerPlayable(), 0.1);
+        ASSERT_EQ(1u, state()) << "the run began";
 
         animator.SetEnabled(false);
         EXPECT_FALSE(animator.GetPrivateGraph().Resolve()->IsPlaying());
         animator.SetEnabled(true);
         ASSERT_NE(nullptr, animator.GetOwnControllerPlayable());
         EXPECT_TRUE(running()) << "switching the component keeps the state";
+        EXPECT_EQ(1u, state());
 
         animator.GetGameObject().SetActive(false);
         EXPECT_EQ(keep, animator.GetOwnControllerPlayable() != nullptr);
         animator.GetGameObject().SetActive(true);
         ASSERT_NE(nullptr, animator.GetOwnControllerPlayable());
         EXPECT_EQ(keep, running());
+        EXPECT_EQ(keep ? 1u : 0u, state()) << "kept, the run goes on; else the default state";
         DestroyObjectHighLevel(&animator.GetGameObject());
         GetDirectorManager().ProcessCommands();
     }
 }
 
+// The scene holds the animated pose when the object goes away: a kept state keeps the first build's defaults.
+TEST_F(AnimatorTest, AKeptStateKeepsTheDefaultValuesOfItsFirstBuild)
+{
+    AnimationClip* clip = NewClip("arm", 1, 0, 0, 0, 0);
+    clip->AddPositionCurve(animationplayabletest::StraightVec3(1, Vector3f(5, 0, 0), Vector3f(6, 0, 0)), "Arm");
+    AnimatorController* controller = OneStateController(clip);
+    for (bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep);
+        GameObject& holder = Holder();
+        GameObject& arm = NewGameObject("Arm");
+        SetParent(arm, &holder);
+        arm.GetTransformPtr()->SetLocalPosition(Vector3f(3, 0, 0));
+        Animator& animator = AddComponent<Animator>(holder);
+        animator.SetKeepAnimatorControllerStateOnDisable(keep);
+        animator.SetRuntimeAnimatorController(controller);
+        // The root stays at 0: the arm's is the largest default x.
+        const auto defaultArmX = [&] {
+            const ControllerBindings* bindings = animator.GetControllerDataSet().bindings;
+            EXPECT_NE(nullptr, bindings);
+            float x = -1.0f;
+            if (bindings != nullptr)
+                for (uint32_t i = 0; i < bindings->values->values->m_PositionCount; ++i)
+                    x = std::max(x, bindings->values->values->m_PositionValues[i].x);
+            return x;
+        };
+        ASSERT_TRUE(animator.Prepare());
+        EXPECT_FLOAT_EQ(3, defaultArmX());
+
+        arm.GetTransformPtr()->SetLocalPosition(Vector3f(5.5f, 0, 0)); // where the clip left it
+        holder.SetActive(false);
+        holder.SetActive(true);
+        ASSERT_TRUE(animator.Prepare());
+        EXPECT_FLOAT_EQ(keep ? 3 : 5.5f, defaultArmX());
+
+        // A changed controller drops what was kept.
+        animator.OnDidModifyAnimatorController();
+        animator.Build();
+        ASSERT_TRUE(animator.Prepare());
+        EXPECT_FLOAT_EQ(5.5f, defaultArmX());
+        DestroyObjectHighLevel(&holder);
+        GetDirectorManager().ProcessCommands();
+    }
+}
 TEST_F(AnimatorTest, AssetChangesClearTheAnimatorAndTheNextPrepareRebuilds)
 {
     AnimationClip* clip = NewClip("a", 1, 0, 1, 0, 0);

@@ -1060,7 +1060,8 @@ const CameraLODData* TreeRenderer::SelectLODs(int32_t cameraID, const CameraLODP
 {
     if (m_LODGroups == nullptr || m_LODRecords.empty())
         return nullptr;
-    const CameraLODData& selection = m_LODGroups->UpdateCameraLODs(cameraID, parameters, deltaTime);
+    // Purged first, so that the selection returned is never the one purged.
     m_LODGroups->PurgeUnusedCameraData();
+    const CameraLODData& selection = m_LODGroups->UpdateCameraLODs(cameraID, parameters, deltaTime);
     return &selection;
 }

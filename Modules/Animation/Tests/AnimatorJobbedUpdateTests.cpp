@@ -1,0 +1,230 @@
+// Animators played through the director's two animation rows on job workers end each frame where the same scene
+// played without a job system ends, to the bit: hierarchies of their own side by side, an Animator nested in
+// another's hierarchy that writes a transform the outer one writes too (one write group), and Animators that
+// apply their root motion.
+
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
+#include "Tests/Support/InjectedClockTime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace animatorjobbedtest
+{
+using controllerplayabletest::ClipMotion;
+using controllerplayabletest::StateOf;
+
+constexpr int kHeroes = 9;
+constexpr int kFrames = 6;
+// Frames of 3/64 s: the clips' keys fall between frames.
+constexpr int kStepsPerFrame = 3;
+constexpr float kLength = 1.0f;
+// The director's rows of the two passes.
+constexpr int kAnimationBeginRow = 3;
+constexpr int kAnimationEndRow = 4;
+
+// Every transform's local position, rotation and scale and its world position, in scene order.
+using Pose = std::vector<std::array<float, 13>>;
+
+AnimationCurveVec3 Curve(float variant, Vector3f from, Vector3f to)
+{
+    AnimationCurveVec3 curve;
+    for (int k = 0; k <= 4; ++k)
+    {
+        const float f = float(k) / 4.0f;
+        const float wobble = std::sin(3.0f * f + variant);
+        curve.AddKey(KeyframeVec3(kLength * f, from + (to - from) * f + Vector3f(wobble, 0.5f * wobble, 0.0f)));
+    }
+    return curve;
+}
+
+AnimationCurveQuat Turn(float variant, float axisY)
+{
+    AnimationCurveQuat curve;
+    for (int k = 0; k <= 4; ++k)
+    {
+        const float angle = 0.4f * float(k) + variant;
+        curve.AddKey(KeyframeQuat(kLength * float(k) / 4.0f,
+                                  Quaternionf(std::sin(angle) * (1.0f - axisY), std::sin(angle) * axisY, 0.0f,
+                                              std::cos(angle))));
+    }
+    return curve;
+}
+
+class AnimatorJobbedUpdateTest : public controllerplayabletest::ControllerPlayableTest
+{
+protected:
+    // "Body" moves its root, "Arm", "Arm/Hand" and "Leg"; variants differ in every value.
+    AnimationClip* BodyClip(float variant)
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName(("Body" + std::to_string(int(variant * 10))).c_str());
+        clip->AddPositionCurve(Curve(variant, Vector3f(0, 0, 0), Vector3f(2, 0, 1)), "");
+        clip->AddRotationCurve(Turn(variant, 1.0f), "");
+        const char* paths[] = {"Arm", "Arm/Hand", "Leg"};
+        for (int i = 0; i < 3; ++i)
+        {
+            const float v = variant + float(i);
+            clip->AddPositionCurve(Curve(v, Vector3f(float(i), 1, 0), Vector3f(float(i), 2, 0.5f)), paths[i]);
+            clip->AddRotationCurve(Turn(v, 0.3f * float(i)), paths[i]);
+            clip->AddScaleCurve(Curve(v, Vector3f(1, 1, 1), Vector3f(1.5f, 1, 0.5f)), paths[i]);
+        }
+        return Loop(clip);
+    }
+    // The nested Animator's: its own root (the outer one's "Arm/Hand") and "Finger".
+    AnimationClip* HandClip()
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName("Grip");
+        clip->AddPositionCurve(Curve(0.7f, Vector3f(0, 3, 0), Vector3f(1, 3, 1)), "");
+        clip->AddRotationCurve(Turn(0.7f, 0.5f), "Finger");
+        clip->AddPositionCurve(Curve(1.3f, Vector3f(0, 0.2f, 0), Vector3f(0.1f, 0.4f, 0)), "Finger");
+        return Loop(clip);
+    }
+    AnimationClip* Loop(AnimationClip* clip)
+    {
+        AnimationClipSettings settings = clip->GetSettings();
+        settings.stopTime = kLength;
+        settings.loopTime = true;
+        clip->SetSettings(settings);
+        m_Clips.push_back(clip);
+        return clip;
+    }
+
+    Animator& PlayOn(GameObject& gameObject, AnimatorController* controller)
+    {
+        Animator& animator = AddComponent<Animator>(gameObject);
+        animator.SetRuntimeAnimatorController(controller);
+        animator.Prepare();
+        return animator;
+    }
+
+    // The scene, the same on every call, played kFrames frames through the director's rows; its pose after each
+    // frame. The scene is gone when this returns.
+    std::vector<Pose> Play()
+    {
+        if (m_Controllers.empty())
+        {
+            for (float variant : {0.0f, 0.4f, 0.9f})
+                NewController({StateOf("Body", ClipMotion(0))}, {}, {BodyClip(variant)});
+            NewController({StateOf("Grip", ClipMotion(0))}, {}, {HandClip()});
+        }
+        // Each play starts as a scene load: the reset's first frame is a frame of delta 0.
+        InjectedClockTime clock;
+        TimeManager& time = *clock.Install();
+        std::vector<GameObject*> roots;
+        std::vector<Transform*> transforms;
+        for (int h = 0; h < kHeroes; ++h)
+        {
+            GameObject& hero = NewGameObject(("Hero" + std::to_string(h)).c_str());
+            hero.GetTransformPtr()->SetLocalPosition(Vector3f(3.0f * float(h), 0, 0));
+            GameObject& arm = NewGameObject("Arm");
+            SetParent(arm, &hero);
+            GameObject& hand = NewGameObject("Hand");
+            SetParent(hand, &arm);
+            GameObject& finger = NewGameObject("Finger");
+            SetParent(finger, &hand);
+            GameObject& leg = NewGameObject("Leg");
+            SetParent(leg, &hero);
+            Animator& animator = PlayOn(hero, m_Controllers[size_t(h) % 3]);
+            if (h % 4 == 1)
+                animator.SetApplyRootMotion(true);
+            // A hand of its own on heroes 2 and 6: the outer clip writes "Arm/Hand" as well.
+            if (IsNested(h))
+                PlayOn(hand, m_Controllers[3]);
+            roots.push_back(&hero);
+            for (GameObject* part : {&hero, &arm, &hand, &finger, &leg})
+                transforms.push_back(part->GetTransformPtr());
+        }
+        DirectorManager& director = GetDirectorManager();
+        std::vector<Pose> poses;
+        for (int f = 0; f < kFrames; ++f)
+        {
+            InjectedClockTime::Advance(kStepsPerFrame);
+            time.Update();
+            director.SampleTime();
+            director.EvaluatePhase(kAnimationBeginRow);
+            director.EvaluatePhase(kAnimationEndRow);
+            Pose pose;
+            for (Transform* t : transforms)
+            {
+                const Vector3f p = t->GetLocalPosition(), s = t->GetLocalScale(), w = t->GetPosition();
+                const Quaternionf q = t->GetLocalRotation();
+                pose.push_back({p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z, w.x, w.y, w.z});
+            }
+            poses.push_back(pose);
+        }
+        transforms.clear();
+        for (GameObject* root : roots)
+            DestroyObjectHighLevel(root);
+        roots.clear();
+        director.ProcessCommands();
+        clock.Remove();
+        return poses;
+    }
+
+    static bool IsNested(int hero) { return hero % 4 == 2; }
+
+    // The first difference of two plays, empty for none: values compared by their bits.
+    static std::string FirstDifference(const std::vector<Pose>& expected, const std::vector<Pose>& actual)
+    {
+        if (expected.size() != actual.size())
+            return "frame counts differ";
+        for (size_t f = 0; f < expected.size(); ++f)
+            for (size_t t = 0; t < expected[f].size() && t < actual[f].size(); ++t)
+                for (size_t v = 0; v < expected[f][t].size(); ++v)
+                    if (std::memcmp(&expected[f][t][v], &actual[f][t][v], sizeof(float)) != 0)
+                        return "frame " + std::to_string(f) + ", hero " + std::to_string(t / 5) + ", part " +
+                               std::to_string(t % 5) + ", value " + std::to_string(v) + ": " +
+                               std::to_string(expected[f][t][v]) + " serial, " + std::to_string(actual[f][t][v]) +
+                               " jobbed";
+        return {};
+    }
+};
+
+TEST_F(AnimatorJobbedUpdateTest, FramesOnJobWorkersEndWhereTheSerialFramesEnd)
+{
+    ASSERT_FALSE(JobQueueExists()) << "the serial play runs without a job system";
+    const std::vector<Pose> serial = Play();
+    ASSERT_EQ(size_t(kFrames), serial.size());
+
+    // The scene plays: every animated transform's local values change between the second frame and the last (a
+    // finger's only under a nested Animator), and heroes on different clips end apart.
+    const Pose& second = serial[1];
+    const Pose& last = serial.back();
+    for (int h = 0; h < kHeroes; ++h)
+        for (int part = 0; part < 5; ++part)
+        {
+            const size_t t = size_t(h * 5 + part);
+            const bool animated = part != 3 || IsNested(h);
+            const bool moved = !std::equal(second[t].begin(), second[t].begin() + 10, last[t].begin());
+            EXPECT_EQ(animated, moved) << "hero " << h << ", part " << part;
+        }
+    EXPECT_NE(last[1], last[5 + 1]) << "hero 0's and hero 1's arms play different clips";
+
+    for (int workers : {1, 4})
+    {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        GlobalJobQueueScope queue(workers);
+        ASSERT_TRUE(JobQueueExists());
+        ASSERT_EQ(workers, GetJobQueue()->GetWorkerCount());
+        EXPECT_EQ("", FirstDifference(serial, Play()));
+    }
+    EXPECT_EQ("", FirstDifference(serial, Play())) << "serial again";
+}
+} // namespace animatorjobbedtest
+} // namespace
