@@ -286,7 +286,7 @@ std::vector<std::string> BuildSceneNames()
     return names;
 }
 
-constexpr size_t kCommandShares = 24;
+constexpr size_t kCommandShares = 36;
 } // namespace
 
 // The README stays a page a new user reads in five minutes, and its scene table names every scene of the build, in
@@ -377,3 +377,15 @@ TEST_F(DocumentedCommandTest, Share21) { RunShare(20); }
 TEST_F(DocumentedCommandTest, Share22) { RunShare(21); }
 TEST_F(DocumentedCommandTest, Share23) { RunShare(22); }
 TEST_F(DocumentedCommandTest, Share24) { RunShare(23); }
+TEST_F(DocumentedCommandTest, Share25) { RunShare(24); }
+TEST_F(DocumentedCommandTest, Share26) { RunShare(25); }
+TEST_F(DocumentedCommandTest, Share27) { RunShare(26); }
+TEST_F(DocumentedCommandTest, Share28) { RunShare(27); }
+TEST_F(DocumentedCommandTest, Share29) { RunShare(28); }
+TEST_F(DocumentedCommandTest, Share30) { RunShare(29); }
+TEST_F(DocumentedCommandTest, Share31) { RunShare(30); }
+TEST_F(DocumentedCommandTest, Share32) { RunShare(31); }
+TEST_F(DocumentedCommandTest, Share33) { RunShare(32); }
+TEST_F(DocumentedCommandTest, Share34) { RunShare(33); }
+TEST_F(DocumentedCommandTest, Share35) { RunShare(34); }
+TEST_F(DocumentedCommandTest, Share36) { RunShare(35); }
