@@ -343,12 +343,12 @@ function(zorva_add_tests)
     if(NOT own_main AND NOT test_main)
       target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
-    # Programs whose tests start threads (job queues, the background queue, loopback servers and the event upload's
-    # workers against the loopback backend included) are labelled "<area>:threaded": `ctest -L threaded` (the
-    # ThreadSanitizer run) picks them. One label per program, since test discovery splits label lists.
+    # Programs whose tests start threads (job queues, the background queue, loopback servers, the event upload's
+    # workers against the loopback backend and the GI manager's kit workers included) are labelled
+    # "<area>:threaded": `ctest -L threaded` (the ThreadSanitizer run) picks them. One label per program, since test discovery splits label lists.
     set(label ${area})
     foreach(f IN LISTS srcs)
-      file(STRINGS ${f} starts_threads REGEX "std::thread|Thread::Run|\\.Run\\(|JobQueue::CreateGlobal|GlobalJobQueueScope|CreateJobSystem|CreateBackgroundJobQueue|LoopbackBackendServer|LoopbackHttpServer" LIMIT_COUNT 1)
+      file(STRINGS ${f} starts_threads REGEX "std::thread|Thread::Run|\\.Run\\(|JobQueue::CreateGlobal|GlobalJobQueueScope|CreateJobSystem|CreateBackgroundJobQueue|LoopbackBackendServer|LoopbackHttpServer|EnlightenRuntimeManager\\(" LIMIT_COUNT 1)
       if(starts_threads)
         set(label ${area}:threaded)
         break()

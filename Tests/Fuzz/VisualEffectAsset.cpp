@@ -5,6 +5,11 @@
 // description, copied onto each other and themselves, planned between each other and into every GPU buffer
 // description, and gathered for the first, the fourth and the last element into the GPU words.
 //
+// Each asset read then plays its values: they are initialised from its constants, the property sheet that follows
+// the asset's fields in its record (read by the fast reader; empty when the record ends with the asset) is applied,
+// the expressions are evaluated twice into a baked texture sized for their bakes, and the overrides are written
+// back into the sheet.
+//
 // A visual-effect manager record of the file before that is read both ways, awoken, written back and read again,
 // then runs frames from its slot, idle without compute shaders, and its time steps of a few frame lengths.
 //
@@ -13,15 +18,23 @@
 // fewer initial words than its elements, one whose layouts reach past their elements, and the manager's record at
 // its defaults and with a fixed step of 0 and a negative maximum delta.
 
-#include "Modules/VFX/Public/VFXAttributeBuffer.h"
-#include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Modules/VFX/Public/VFXAttributeBuffer.h"
+#include "Modules/VFX/Public/VFXEvaluationContext.h"
+#include "Modules/VFX/Public/VFXExposedValues.h"
+#include "Modules/VFX/Public/VFXManager.h"
+#include "Modules/VFX/Public/VFXTextureGenerator.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/FastBinaryRead.h"
+#include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSerializedInput.h"
@@ -119,10 +132,43 @@ VFXLayoutElementDesc Element(const char* name, int32_t type, uint32_t element, u
     return VFXLayoutElementDesc::Make(name, type, bucket, structure, element);
 }
 
+// The sheet's binary form, as the component stores it.
+std::vector<uint8_t> SheetBytes(VFXPropertySheetExposed& sheet)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter writer(bytes);
+    FastBinaryWrite write;
+    write.GetCachedWriter().InitWrite(writer);
+    sheet.Transfer(write);
+    write.GetCachedWriter().FinishWriting();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+template <class T> VFXEntryExposed<T> Override(const char* name, const T& value)
+{
+    VFXEntryExposed<T> entry;
+    entry.m_Value = value;
+    entry.m_Name.Init(name);
+    entry.m_Overridden = true;
+    return entry;
+}
+
 void WriteSeeds(const std::string& folder)
 {
     VisualEffectAsset* sample = MakeSampleVisualEffectAsset();
     WriteSeed(folder + "/sample", ObjectFileWriter({{1, sample}}));
+
+    // The sample with a sheet overriding its rate, naming a property it lacks, and giving the rate as a vector.
+    {
+        VFXPropertySheetExposed sheet;
+        sheet.m_Float.m_Array.push_back(Override("Rate", 40.0f));
+        sheet.m_Float.m_Array.push_back(Override("Missing", 1.0f));
+        sheet.m_Vector4f.m_Array.push_back(Override("Rate", Vector4f(1, 2, 3, 4)));
+        ObjectFileWriter writer({{1, sample}});
+        const std::vector<uint8_t> tail = SheetBytes(sheet);
+        writer.objects[0].bytes.insert(writer.objects[0].bytes.end(), tail.begin(), tail.end());
+        WriteSeed(folder + "/sample-with-sheet", writer);
+    }
 
     // Three initial words for four elements of two words.
     VFXCPUBufferDesc shortData;
@@ -153,6 +199,27 @@ void WriteSeeds(const std::string& folder)
     WriteSeed(folder + "/layouts-outside", ObjectFileWriter({{1, sample}}));
     DestroyObjectHighLevel(sample);
 
+    // Records that name operands and values outside the list, an unknown operation and a bake of a later slot.
+    VisualEffectAsset* broken = MakeSampleVisualEffectAsset();
+    dynamic_array<VFXExpressionContainer::Expression>& records = broken->GetInfos().m_Expressions.m_Expressions;
+    VFXExpressionContainer::Expression record;
+    record.op = 25;
+    record.valueIndex = 0;
+    record.data[0] = 10000;
+    record.data[3] = kVFXValueFloat3;
+    records.push_back(record);
+    record.op = -3;
+    records.push_back(record);
+    record.op = kVFXBakeCurveOp;
+    record.data[0] = 0;
+    record.data[3] = 7;
+    records.push_back(record);
+    record.op = 82;
+    record.valueIndex = 0x7FFFFFF0;
+    records.push_back(record);
+    WriteSeed(folder + "/expressions-outside", ObjectFileWriter({{1, broken}}));
+    DestroyObjectHighLevel(broken);
+
     VFXManager* manager = CreateObjectFromCode<VFXManager>();
     WriteSeed(folder + "/manager", ObjectFileWriter({{1, manager}}));
     StoredTimeSettings times;
@@ -170,8 +237,8 @@ std::vector<uint8_t> Written(Object& object)
 
 template <class T> T* NewObject()
 {
-    return static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), kInstanceIDNone, kMemBaseObject,
-                                           kCreateObjectDefault));
+    return static_cast<T*>(
+        Object::Produce(TypeOf<T>(), TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
 }
 
 // A manager record read both ways and written back alike, then each reading in the manager's slot for a few
@@ -226,6 +293,52 @@ VisualEffectAsset* NewAsset()
                                                            kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
 }
 
+// Bakes beyond this height are legal, but each costs a texture of that many rows.
+constexpr uint32_t kMaxBakedHeight = 1024;
+
+// The values a component builds from the asset: initialised, the sheet applied, two evaluations with a baked
+// texture, the overrides written back.
+void PlayValues(const VisualEffectAsset& asset, VFXPropertySheetExposed& sheet)
+{
+    VFXExposedValues exposed(kMemVFX);
+    exposed.Build(&asset);
+    exposed.ApplyPropertySheet(sheet);
+    VFXExpressionContainer expressions = asset.GetInfos().m_Expressions;
+    expressions.Refresh();
+    Texture2D* baked = nullptr;
+    const uint32_t curves = expressions.GetCurveCount(), gradients = expressions.GetGradientCount();
+    if ((curves != 0 || gradients != 0) && VFXTextureGenerator::GetHeight(curves, gradients) <= kMaxBakedHeight)
+    {
+        baked = NewObject<Texture2D>();
+        VFXTextureGenerator::InitTexture(curves, gradients, *baked);
+    }
+    RandomGenerator random(7);
+    VFXEvaluationContext context;
+    context.random = &random;
+    context.deltaTime = 0.02f;
+    VFXCameraInfo camera;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        exposed.GetValues().RefreshObjects();
+        expressions.Evaluate(exposed.GetValues(), context, camera, baked);
+        context.totalTime += context.deltaTime;
+    }
+    exposed.WriteToPropertySheet(sheet);
+    if (baked != nullptr)
+        DestroyObjectHighLevel(baked);
+}
+
+// The sheet in the record's bytes after the asset's; empty when none is left.
+void ReadSheet(dynamic_array<uint8_t>& bytes, size_t assetBytes, VFXPropertySheetExposed& sheet)
+{
+    if (assetBytes >= bytes.size())
+        return;
+    MemoryCacheReader cache(bytes);
+    FastBinaryRead read;
+    read.GetCachedReader().InitRead(cache, assetBytes, bytes.size() - assetBytes);
+    sheet.Transfer(read);
+}
+
 // Every attribute-buffer operation over the asset's descriptions.
 void RunAttributeBuffers(const VisualEffectAsset& asset)
 {
@@ -273,6 +386,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     using namespace vfxfuzz;
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
+    // Baked textures are half-float RGBA, as on the devices that play effects.
+    GetGraphicsCaps()
+        .formatUsage[TextureFormatToGraphicsFormat(TextureFormat(VFXTextureGenerator::kTextureFormat), false)] |=
+        1u << kUsageSample;
     fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
@@ -318,10 +435,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     DestroyObjectHighLevel(fast);
                     return;
                 }
+                size_t assetBytes = 0;
                 {
                     MemoryCacheReader cache(bytes);
-                    ReadObjectFast(*fast, cache, 0, bytes.size(), TransferFromSerializedFile);
+                    assetBytes = ReadObjectFast(*fast, cache, 0, bytes.size(), TransferFromSerializedFile);
                 }
+                VFXPropertySheetExposed sheet(kMemVFX);
+                ReadSheet(bytes, assetBytes, sheet);
                 VisualEffectAsset* tolerant = NewAsset();
                 {
                     MemoryCacheReader cache(bytes);
@@ -342,6 +462,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         __builtin_trap();
                     RunAttributeBuffers(*asset);
                     RunAttributeBuffers(*again);
+                    PlayValues(*asset, sheet);
                     DestroyObjectHighLevel(again);
                 }
                 DestroyObjectHighLevel(fast);

@@ -91,7 +91,8 @@ void FillExpressions(VisualEffectInfo& infos)
     color.m_Value.SetColorKeys(colors, 2);
     color.m_Value.SetAlphaKeys(alphas, 2);
     sheet.m_Gradient.m_Array.push_back(color);
-    AddExpression(expressions, kVFXBakeCurveOp, next, 1, kSizeCurveExpression);
+    // A curve bakes into four sampling parameters, a gradient into the V of its row.
+    AddExpression(expressions, kVFXBakeCurveOp, next, 4, kSizeCurveExpression);
     AddExpression(expressions, kVFXBakeGradientOp, next, 1, kColorGradientExpression);
     AddValue(expressions, next, kVFXValueFloat3);
     sheet.m_Vector3f.m_Array.push_back({Vector3f(0.0f, 1.0f, 0.0f), uint32_t(kBoundsCenterExpression)});

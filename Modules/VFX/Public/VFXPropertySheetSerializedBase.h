@@ -1,8 +1,8 @@
 #pragma once
 // Eleven typed lists of values, one per kind of value a visual effect holds. The asset's sheet ties each entry to
-// the value expression it initialises (VFXEntryExpressionValue); the component's sheet keeps its own kind of entry
-// in the same eleven lists. Value types map to lists: 1 float, 2 to 4 the vectors, 5 int, 6 uint, 12 the matrix,
-// 13 curve, 14 gradient, 7 to 11 and 15 object references, 17 bool.
+// the value expression it initialises (VFXEntryExpressionValue); the component's sheet names the exposed property
+// an entry overrides (VFXEntryExposed) in the same eleven lists. Value types map to lists: 1 float, 2 to 4 the vectors,
+// 5 int, 6 uint, 12 the matrix, 13 curve, 14 gradient, 7 to 11 and 15 object references, 17 bool.
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -10,6 +10,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyNameSerialize.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -28,6 +29,27 @@ template <class T> struct VFXEntryExpressionValue
     {
         transfer.Transfer(m_ExpressionIndex, "m_ExpressionIndex");
         transfer.Transfer(m_Value, "m_Value");
+        transfer.Align();
+    }
+};
+
+// A component's value for the exposed property of that name. Entries are matched by name identifier only; an
+// entry whose name the asset no longer exposes stays as it is.
+template <class T> struct VFXEntryExposed
+{
+    T m_Value{};
+    FastPropertyName m_Name;
+    // Whether the value replaces the asset's.
+    bool m_Overridden = false;
+
+    static const char* GetTypeString() { return "VFXEntryExposed"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Value, "m_Value");
+        transfer.Align();
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(m_Overridden, "m_Overridden");
         transfer.Align();
     }
 };
@@ -87,3 +109,5 @@ template <template <class> class Entry> struct VFXPropertySheetSerializedBase
 
 // The asset's sheet of initial values.
 typedef VFXPropertySheetSerializedBase<VFXEntryExpressionValue> VFXPropertySheetExpressionValues;
+// A component's sheet of overrides.
+typedef VFXPropertySheetSerializedBase<VFXEntryExposed> VFXPropertySheetExposed;

@@ -3,6 +3,8 @@
 #include "Platform/Enlighten/EnlightenLights.h"
 #include "Platform/Enlighten/GeoMemory.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
@@ -291,6 +293,7 @@ EnlightenLightRecord MakeEnlightenLightRecord(const SharedLightData& light, cons
     }
     // Light data made while no GI manager existed holds no table: the manager's is the one every light shares.
     record.falloffTable = light.giFalloffTable != nullptr ? light.giFalloffTable->GetValues() : fallbackFalloffTable;
+    record.owner = light.ownerInstanceID;
     return record;
 }
 
@@ -1134,10 +1137,10 @@ void EnlightenRuntimeManager::SetVisibleLights(const SharedLightData* const* lig
         const SharedLightData& light = *lights[i];
         if (light.bounceIntensity == 0.0f)
             continue;
-        const Hash128 key = ComputeEnlightenLightKey(light);
-        if (m_VisibleLights.Find(key) == m_VisibleLights.end())
-            m_VisibleLights.Add(MakeEnlightenLightRecord(light, key, linear, fallback));
+        m_VisibleLights.Add(MakeEnlightenLightRecord(light, ComputeEnlightenLightKey(light), linear, fallback));
     }
+    // One sort drops a light reported twice (one record per key); a lookup per light sorted the set every time.
+    m_VisibleLights.Sort();
 }
 
 void EnlightenRuntimeManager::SynchroniseLights()
@@ -1145,22 +1148,36 @@ void EnlightenRuntimeManager::SynchroniseLights()
     SortedHashArray<EnlightenLightRecord> wanted(kMemTempAlloc);
     const bool linear = gi_runtime::LightsUseLinearIntensity();
     const float* fallback = GetLightFalloffTable()->GetValues();
+    dynamic_array<Light*> lights(kMemTempAlloc);
     if (m_Queries.realtimeGI(GetGISettings()))
-    {
-        dynamic_array<Light*> lights(kMemTempAlloc);
         GatherRealtimeGILights(lights);
-        if (!lights.empty())
-            if (LightManager* manager = GetLightManagerPtr())
-                manager->UpdateChangedLights();
-        for (Light* light : lights)
-        {
-            const SharedLightData& data = light->GetLightData();
-            wanted.Add(MakeEnlightenLightRecord(data, ComputeEnlightenLightKey(data), linear, fallback));
-        }
+    if (!lights.empty() || !m_VisibleLights.empty())
+        if (LightManager* manager = GetLightManagerPtr())
+            manager->UpdateChangedLights();
+    for (Light* light : lights)
+    {
+        const SharedLightData& data = light->GetLightData();
+        wanted.Add(MakeEnlightenLightRecord(data, ComputeEnlightenLightKey(data), linear, fallback));
     }
+    // Culling reported the lights as the cameras saw them in the frame before: a light turned, changed,
+    // switched off or destroyed since is taken as it is now, so that the kit follows it in the frame it changed.
     m_VisibleLights.Sort();
     for (const EnlightenLightRecord& record : m_VisibleLights)
-        wanted.Add(record);
+    {
+        if (record.owner == 0)
+        {
+            wanted.Add(record);
+            continue;
+        }
+        const Light* light = dynamic_cast<const Light*>(Object::IDToPointer(record.owner));
+        const GameObject* gameObject = light != nullptr ? light->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr || !light->GetEnabled() || !gameObject->IsActive())
+            continue;
+        const SharedLightData& data = light->GetLightData();
+        if (data.bounceIntensity == 0.0f)
+            continue;
+        wanted.Add(MakeEnlightenLightRecord(data, ComputeEnlightenLightKey(data), linear, fallback));
+    }
 
     SortedHashArrayChanges<EnlightenLightRecord, EnlightenLightRecord> changes;
     if (Difference(m_KitLights, wanted, changes) == 0)

@@ -67,6 +67,9 @@ struct EnlightenLightRecord
     float spotAngle;
     float innerSpotAngle;
     const float* falloffTable;
+    // The instance ID of the light whose data this is (0 for data without a light): culling's records are
+    // brought up to the light's state at the frame update.
+    int32_t owner;
 };
 
 // A system or probe set in the kit: its data hash (the key) and its kit GUID.

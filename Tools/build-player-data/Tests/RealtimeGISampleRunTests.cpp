@@ -1,7 +1,7 @@
 // The real-time GI sample opened with "-scene": the floor, lit only through its dynamic lightmap, shows in the
 // screenshot the irradiance the GI kit solved from the directional light (its linear colour at cos 60 degrees),
-// and once its turner script has turned the light away the floor is black two frames later: in the frame of the
-// turn the kit still holds the light as the camera saw it in the frame before, which the next culling replaces.
+// and once its turner script has turned the light away the floor is black in the next frame: the frame update of
+// the turn's frame sends the light as it is now, not as the camera culled it in the frame before.
 
 #include "Runtime/Camera/SharedLightData.h"
 #include "Tools/build-player-data/RealtimeGISampleSceneSource.h"
@@ -36,8 +36,8 @@ TEST_F(SampleSceneRunTest, TheRealtimeGISampleFloorShowsTheSolvedLightAndDarkens
     using realtimegirun::ShowsColour;
     int status = -1;
     const std::string output =
-        PlaySampleScene(kSceneName, {"-timestep", "0.0333333333"}, kTurnFrame + 3,
-                        ShotAt(kTurnFrame - 1, "lit.png") + ShotAt(kTurnFrame + 2, "turned.png"), status);
+        PlaySampleScene(kSceneName, {"-timestep", "0.0333333333"}, kTurnFrame + 2,
+                        ShotAt(kTurnFrame - 1, "lit.png") + ShotAt(kTurnFrame + 1, "turned.png"), status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)

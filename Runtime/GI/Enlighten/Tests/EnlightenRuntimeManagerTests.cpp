@@ -7,6 +7,8 @@
 #include "Platform/Enlighten/EnlightenLights.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -24,6 +26,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/GIKitTestSupport.h"
@@ -35,6 +38,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -382,10 +386,11 @@ TEST_F(GIRuntimeTest, WithRealtimeLightmapsOffTheFrameUpdateNeverSolves)
 TEST_F(GIRuntimeTest, ChangingTheLightmapsModeMakesTheKitAgainWithEverySystem)
 {
     LoadAndApply();
-    const HLRTManager* first = m_Manager->GetUpdateManager();
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetProperties().m_SolveType, Enlighten::kSolveTypeNonDirectional);
     m_Settings->SetLightmapsMode(kCombinedDirectionalLightmapsMode);
     m_Manager->Update();
-    EXPECT_NE(m_Manager->GetUpdateManager(), first);
+    // A kit's solve type is fixed when it is made, so the directional one is a new kit (which may well take the
+    // old one's address).
     EXPECT_EQ(m_Manager->GetUpdateManager()->GetProperties().m_SolveType, Enlighten::kSolveTypeDirectional);
     EXPECT_EQ(m_Manager->GetSystemCount(), 2u);
     EXPECT_EQ(m_Manager->GetProbeSetCount(), 1u);
@@ -546,6 +551,64 @@ TEST_F(GIRuntimeTest, LightSynchronisationSendsOnlyWhatChanged)
     m_Manager->SynchroniseLights();
     EXPECT_TRUE(m_Manager->GetKitLights().empty());
     ReleaseLights();
+}
+
+// Culling reports a light as a camera saw it in the frame before; the frame update sends it as it is now.
+TEST_F(GIRuntimeTest, ALightChangedSinceItsCullingReachesTheKitAsItIsNow)
+{
+    LoadAndApply();
+    struct Case
+    {
+        const char* name;
+        std::function<void(Light&)> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"turned up", [](Light& l) { l.GetGameObject().GetTransformPtr()->SetLocalEulerAngles(Vector3f(-90, 0, 0)); },
+         true},
+        {"disabled", [](Light& l) { l.SetEnabled(false); }, false},
+        {"inactive game object", [](Light& l) { l.GetGameObject().SetActive(false); }, false},
+        {"without bounce", [](Light& l) { l.GetSharedLightData()->bounceIntensity = 0.0f; }, false},
+        {"destroyed", [this](Light& l) { DestroyGameObject(l.GetGameObject()); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& go = NewGameObject(c.name);
+        Light& light = AddComponent<Light>(go);
+        light.GetSharedLightData()->type = kLightDirectional;
+        light.SetIntensity(1.0f);
+        // A mixed light is not gathered: only the camera's report brings it to the kit.
+        light.GetSharedLightData()->bakingOutput.isBaked = true;
+        light.GetSharedLightData()->bakingOutput.lightmapBakeMode.lightmapBakeType = kLightmapMixed;
+        GetLightManager().UpdateChangedLights();
+        const SharedLightData* reported[] = {&light.GetLightData()};
+        m_Manager->SetVisibleLights(reported, 1);
+        m_Manager->SynchroniseLights();
+        const Hash128 culled = ComputeEnlightenLightKey(light.GetLightData());
+        ASSERT_EQ(m_Manager->GetKitLights().size(), 1u);
+        ASSERT_NE(m_Manager->GetKitLights().Find(culled), m_Manager->GetKitLights().end());
+
+        c.change(light);
+        m_Manager->SynchroniseLights();
+        EXPECT_EQ(m_Manager->GetKitLights().Find(culled), m_Manager->GetKitLights().end());
+        if (c.kept)
+        {
+            ASSERT_EQ(m_Manager->GetKitLights().size(), 1u);
+            const EnlightenLightRecord* now =
+                m_Manager->GetKitLights().Find(ComputeEnlightenLightKey(light.GetLightData()));
+            ASSERT_NE(now, m_Manager->GetKitLights().end());
+            EXPECT_NEAR(now->direction[1], 1.0f, 1e-5f);
+        }
+        else
+        {
+            EXPECT_TRUE(m_Manager->GetKitLights().empty());
+        }
+        if (std::string(c.name) != "destroyed")
+            DestroyGameObject(go);
+        m_Manager->SetVisibleLights(nullptr, 0);
+        m_Manager->SynchroniseLights();
+    }
 }
 
 TEST_F(GIRuntimeTest, RemovingManyLightsAtOnceTakesTheirKeysFromTemporaryMemory)
