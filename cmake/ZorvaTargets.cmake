@@ -386,7 +386,7 @@ endfunction()
 # Test programs that ran over 60 s on an 8-core machine (so over 2 minutes on 2 cores) run as several CTest
 # tests of whole test suites each, which CTest runs side by side: "<area>/1" to "<area>/N". Add a program
 # here, with its number of parts, when it passes 60 s.
-set(ZORVA_SPLIT_TESTS "Tools/build-player-data=72" "Tools/board-play=4" "game=4" "Runtime/GfxDevice/opengles=2")
+set(ZORVA_SPLIT_TESTS "Tools/build-player-data=108" "Tools/board-play=4" "game=4" "Runtime/GfxDevice/opengles=2")
 # Single cases that take most of a minute: each counts as two parts' shares, so that it shares its part with
 # nothing else.
 set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHintEndsWonOrLostAndOneSeedGivesOneTrace"
@@ -402,7 +402,7 @@ set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHin
   "PlayerRunTest.TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayInEveryRun")
 # Suites whose every case is heavy (each plays the player for many frames): "<suite>=<weight>" counts each
 # case as that many, so that the suite is cut into runs spread over the parts.
-set(ZORVA_SPLIT_WEIGHTED_SUITES "GameRunTest=8")
+set(ZORVA_SPLIT_WEIGHTED_SUITES "GameRunTest=8" "DocumentedCommandTest=16")
 
 function(zorva_split_weight out suite)
   set(weight 1)

@@ -1,6 +1,8 @@
 // The README's sample commands, run as a new user runs them: `./zorva run ...` exactly as the README writes it, in a
 // fresh copy of the project's root (the script and the content) whose player folders are empty, with the programs
 // of this build in place of the release ones; their pictures are checked against what the README says they show.
+// Every other `./zorva run` command of the README and of docs/ runs the same way and prints what its page says it
+// prints; the README's scene table names the build's scenes.
 
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
@@ -40,6 +42,17 @@ std::string ScreenshotOf(const std::string& command)
 class ReadmeCommandTest : public PlayerRunTest
 {
 protected:
+    // Runs the command in the root of the last RunInNewRoot, its player folders emptied first.
+    std::string RunAgainWithEmptyFolders(const std::string& command, int& status)
+    {
+        std::filesystem::remove_all(std::filesystem::path(m_Root) / "build/release/Player");
+        std::filesystem::remove_all(std::filesystem::path(m_Root) / "build/release/FirstStart");
+        setenv("ZORVA_PROGRAMS", std::filesystem::path(BuiltProgram("zorva-player")).parent_path().c_str(), 1);
+        const std::string output = RunProgram({"/bin/sh", "-c", "cd '" + m_Root + "' && " + command}, status);
+        unsetenv("ZORVA_PROGRAMS");
+        return output;
+    }
+
     // Runs the command in a new root: the project's script, a link to its content, no build and no player
     // folders; the programs come from this build. The output of the whole command.
     std::string RunInNewRoot(const std::string& command, int& status)
@@ -157,3 +170,222 @@ TEST_F(ReadmeCommandTest, TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFro
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ExpectTheShowcaseObjects(m_Root + "/" + ScreenshotOf(showcase));
 }
+
+namespace
+{
+// A `./zorva run` command of the README or of a docs page, with what its page says it prints: each quoted text of the
+// "Prints ..." paragraph after its block, and the status it ends with ("ends with status N"; 0 when it says none).
+struct DocumentedCommand
+{
+    std::string command;
+    std::vector<std::string> prints;
+    int status = 0;
+    std::string page;
+};
+
+std::vector<std::string> PageLines(const std::filesystem::path& path)
+{
+    std::ifstream page(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(page, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The quoted texts of a "Prints ..." paragraph, and its status.
+void ReadPrints(const std::string& paragraph, DocumentedCommand& command)
+{
+    if (paragraph.rfind("Prints ", 0) != 0)
+        return;
+    for (size_t open = paragraph.find('"'); open != std::string::npos; open = paragraph.find('"', open + 1))
+    {
+        const size_t close = paragraph.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        command.prints.push_back(paragraph.substr(open + 1, close - open - 1));
+        open = close;
+    }
+    const size_t status = paragraph.find("ends with status ");
+    if (status != std::string::npos)
+        command.status = std::atoi(paragraph.c_str() + status + 17);
+}
+
+// The README's and the docs pages' `./zorva run` commands: indented command lines (their comment cut), the commands
+// of the README's tables, and the lines of fenced blocks, with the "Prints" paragraph that follows a block. One
+// command that stands in several places is run once, with every page's prints.
+std::vector<DocumentedCommand> DocumentedCommands()
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> pages{fs::path(ZORVA_SOURCE_DIR) / "README.md"};
+    std::vector<fs::path> docs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ZORVA_SOURCE_DIR) / "docs"))
+        if (entry.path().extension() == ".md")
+            docs.push_back(entry.path());
+    std::sort(docs.begin(), docs.end());
+    pages.insert(pages.end(), docs.begin(), docs.end());
+
+    std::vector<DocumentedCommand> commands;
+    const auto add = [&](std::string text, const std::string& page) -> DocumentedCommand*
+    {
+        text.erase(0, text.find_first_not_of(' '));
+        if (const size_t comment = text.find(" #"); comment != std::string::npos)
+            text.erase(comment);
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (text.find("./zorva run") == std::string::npos)
+            return nullptr;
+        for (DocumentedCommand& known : commands)
+            if (known.command == text)
+                return &known;
+        commands.push_back({text, {}, 0, page});
+        return &commands.back();
+    };
+    for (const fs::path& path : pages)
+    {
+        const std::vector<std::string> lines = PageLines(path);
+        const std::string page = path.filename().string();
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            const std::string& line = lines[i];
+            if (line.rfind("    ./zorva run", 0) == 0)
+                add(line, page);
+            else if (line.rfind("| ", 0) == 0 && line.find("| `./zorva run") != std::string::npos)
+            {
+                const size_t start = line.find("| `./zorva run") + 3;
+                add(line.substr(start, line.find('`', start) - start), page);
+            }
+            else if (line == "```")
+            {
+                std::vector<DocumentedCommand*> block;
+                for (++i; i < lines.size() && lines[i] != "```"; ++i)
+                    if (DocumentedCommand* command = add(lines[i], page))
+                        block.push_back(command);
+                size_t next = i + 1;
+                std::string paragraph;
+                for (; next < lines.size() && !lines[next].empty(); ++next)
+                    paragraph += (paragraph.empty() ? "" : " ") + lines[next];
+                for (DocumentedCommand* command : block)
+                {
+                    DocumentedCommand read;
+                    ReadPrints(paragraph, read);
+                    command->prints.insert(command->prints.end(), read.prints.begin(), read.prints.end());
+                    command->status = std::max(command->status, read.status);
+                }
+            }
+        }
+    }
+    return commands;
+}
+
+// The names of the build's scenes, in build order, as the player data's builder reads them.
+std::vector<std::string> BuildSceneNames()
+{
+    std::vector<std::string> names;
+    for (const std::string& line : PageLines(std::filesystem::path(ZORVA_SOURCE_DIR) / "content/player/scenes.txt"))
+        if (!line.empty() && line[0] != '#')
+            names.push_back(std::filesystem::path(line).stem().string());
+    return names;
+}
+
+constexpr size_t kCommandShares = 36;
+} // namespace
+
+// The README stays a page a new user reads in five minutes, and its scene table names every scene of the build, in
+// the build's order, each with a command that opens it.
+TEST(ReadmePageTest, IsShortWithShortLinesAndItsSceneTableNamesTheBuildsScenesInOrder)
+{
+    const std::vector<std::string> lines = PageLines(std::filesystem::path(ZORVA_SOURCE_DIR) / "README.md");
+    EXPECT_LT(lines.size(), 160u);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_LT(lines[i].size(), 120u) << "README.md line " << i + 1;
+
+    std::vector<std::string> table;
+    bool inTable = false;
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("| scene |", 0) == 0)
+            inTable = true;
+        else if (inTable && line.rfind("|---", 0) != 0)
+        {
+            if (line.rfind("| ", 0) != 0)
+                break;
+            const std::string name = line.substr(2, line.find(' ', 2) - 2);
+            table.push_back(name);
+            // The game's own scenes are reached through the game; every sample opens with -scene.
+            const bool game = name == "Board" || name == "Menu" || name == "Startup" || name == "Battle";
+            const std::string first = game ? "`./zorva run" : "`./zorva run -scene " + name;
+            const size_t at = line.find(first);
+            ASSERT_NE(std::string::npos, at) << line;
+            EXPECT_TRUE(line[at + first.size()] == ' ' || line[at + first.size()] == '`') << line;
+        }
+    }
+    EXPECT_EQ(BuildSceneNames(), table);
+}
+
+// Every `./zorva run` command of the README and of docs/, run from empty player folders, ends as its page says and
+// prints what its page says it prints; none prints the notifications kit's warning about scheduling without
+// authorization, nor misses its scene. The commands are shared out over the cases below, so that each stays short.
+namespace
+{
+class DocumentedCommandTest : public ReadmeCommandTest
+{
+protected:
+    void RunShare(size_t share)
+    {
+        const std::vector<DocumentedCommand> commands = DocumentedCommands();
+        ASSERT_GT(commands.size(), kCommandShares);
+        bool rooted = false;
+        for (size_t i = share; i < commands.size(); i += kCommandShares)
+        {
+            const DocumentedCommand& command = commands[i];
+            int status = -1;
+            const std::string output =
+                rooted ? RunAgainWithEmptyFolders(command.command, status) : RunInNewRoot(command.command, status);
+            rooted = true;
+            const std::string tail = output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+            EXPECT_EQ(command.status, status) << command.page << ": " << command.command << "\n" << tail;
+            for (const std::string& text : command.prints)
+                EXPECT_NE(std::string::npos, output.find(text))
+                    << command.page << ": " << command.command << " prints \"" << text << "\"\n" << tail;
+            EXPECT_EQ(std::string::npos, output.find("Attempting to schedule")) << command.command;
+            EXPECT_EQ(std::string::npos, output.find("is not in the build")) << command.command;
+        }
+    }
+};
+} // namespace
+
+TEST_F(DocumentedCommandTest, Share1) { RunShare(0); }
+TEST_F(DocumentedCommandTest, Share2) { RunShare(1); }
+TEST_F(DocumentedCommandTest, Share3) { RunShare(2); }
+TEST_F(DocumentedCommandTest, Share4) { RunShare(3); }
+TEST_F(DocumentedCommandTest, Share5) { RunShare(4); }
+TEST_F(DocumentedCommandTest, Share6) { RunShare(5); }
+TEST_F(DocumentedCommandTest, Share7) { RunShare(6); }
+TEST_F(DocumentedCommandTest, Share8) { RunShare(7); }
+TEST_F(DocumentedCommandTest, Share9) { RunShare(8); }
+TEST_F(DocumentedCommandTest, Share10) { RunShare(9); }
+TEST_F(DocumentedCommandTest, Share11) { RunShare(10); }
+TEST_F(DocumentedCommandTest, Share12) { RunShare(11); }
+TEST_F(DocumentedCommandTest, Share13) { RunShare(12); }
+TEST_F(DocumentedCommandTest, Share14) { RunShare(13); }
+TEST_F(DocumentedCommandTest, Share15) { RunShare(14); }
+TEST_F(DocumentedCommandTest, Share16) { RunShare(15); }
+TEST_F(DocumentedCommandTest, Share17) { RunShare(16); }
+TEST_F(DocumentedCommandTest, Share18) { RunShare(17); }
+TEST_F(DocumentedCommandTest, Share19) { RunShare(18); }
+TEST_F(DocumentedCommandTest, Share20) { RunShare(19); }
+TEST_F(DocumentedCommandTest, Share21) { RunShare(20); }
+TEST_F(DocumentedCommandTest, Share22) { RunShare(21); }
+TEST_F(DocumentedCommandTest, Share23) { RunShare(22); }
+TEST_F(DocumentedCommandTest, Share24) { RunShare(23); }
+TEST_F(DocumentedCommandTest, Share25) { RunShare(24); }
+TEST_F(DocumentedCommandTest, Share26) { RunShare(25); }
+TEST_F(DocumentedCommandTest, Share27) { RunShare(26); }
+TEST_F(DocumentedCommandTest, Share28) { RunShare(27); }
+TEST_F(DocumentedCommandTest, Share29) { RunShare(28); }
+TEST_F(DocumentedCommandTest, Share30) { RunShare(29); }
+TEST_F(DocumentedCommandTest, Share31) { RunShare(30); }
+TEST_F(DocumentedCommandTest, Share32) { RunShare(31); }
+TEST_F(DocumentedCommandTest, Share33) { RunShare(32); }
+TEST_F(DocumentedCommandTest, Share34) { RunShare(33); }
+TEST_F(DocumentedCommandTest, Share35) { RunShare(34); }
+TEST_F(DocumentedCommandTest, Share36) { RunShare(35); }

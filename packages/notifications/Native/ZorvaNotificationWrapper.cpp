@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "iOS/Application.h"
 #include "iOS/Device.h"
+#include "iOS/SystemLog.h"
 #include "packages/notifications/Native/ZorvaNotificationManager.h"
 
 #include <cstdio>
@@ -61,8 +62,10 @@ void _ScheduleLocalNotification(const iOSNotificationData* data)
     std::shared_ptr<const ios::UNNotificationSettings> settings = manager->cachedNotificationSettings();
     if (settings == nullptr || settings->authorizationStatus != ios::kUNAuthorizationStatusAuthorized)
     {
-        PrintConsole("Attempting to schedule a local notification without authorization, please call "
-                     "RequestAuthorization before attempting to schedule any notifications.\n");
+        // The kit's own warning goes to the system log, as its native side's does: a device refused
+        // notifications prints nothing to the player's console at each start.
+        ios::NSLog("Attempting to schedule a local notification without authorization, please call "
+                   "RequestAuthorization before attempting to schedule any notifications.\n");
         return;
     }
     if (manager->onNotificationReceivedCallback.load() == nullptr)

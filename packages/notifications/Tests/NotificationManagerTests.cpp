@@ -3,6 +3,7 @@
 
 #include "Classes/AppDelegateListener.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SystemLogCapture.h"
 #include "iOS/Bundle.h"
 #include "iOS/NotificationCenter.h"
 #include "iOS/RunLoop.h"
@@ -145,17 +146,20 @@ TEST_F(NotificationManagerTest, SchedulingBeforeAuthorizationIsLoggedAndAddsNoth
 {
     _SetNotificationReceivedCallback(&OnReceived);
     const iOSNotificationData data = Record("early", kTriggerTimeInterval);
+    // The warning goes to the system log, not to the player's console.
+    SystemLogCapture systemLog;
     _ScheduleLocalNotification(&data);
     Center().WaitUntilIdle();
-    EXPECT_EQ(1, ConsoleCount("Attempting to schedule a local notification without authorization, please call "
-                              "RequestAuthorization before attempting to schedule any notifications."));
+    EXPECT_EQ(1, systemLog.Count("Attempting to schedule a local notification without authorization, please call "
+                                 "RequestAuthorization before attempting to schedule any notifications."));
+    EXPECT_EQ(0, ConsoleCount("Attempting to schedule"));
     EXPECT_TRUE(Pending().empty());
 
     // A refusal leaves it unauthorized.
     Authorize(false);
     _ScheduleLocalNotification(&data);
     Center().WaitUntilIdle();
-    EXPECT_EQ(2, ConsoleCount("Attempting to schedule a local notification without authorization"));
+    EXPECT_EQ(2, systemLog.Count("Attempting to schedule a local notification without authorization"));
     EXPECT_TRUE(Pending().empty());
 }
 

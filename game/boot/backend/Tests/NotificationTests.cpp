@@ -17,6 +17,7 @@
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SystemLogCapture.h"
 #include "iOS/RunLoop.h"
 #include "iOS/UserNotificationCenter.h"
 #include "packages/notifications/Native/ZorvaNotificationManager.h"
@@ -423,16 +424,14 @@ TEST_F(ReminderSetupTest, TheStartRemindersStayRecordedWhenRefusedAndArePendingW
 {
     {
         LogCapture console;
+        SystemLogCapture systemLog;
         auto* refused = Tarvik::New<Game::ReminderSetup>();
         refused->ScheduleReturnReminders();
         Settle();
-        int count = 0;
-        const std::string text = "Attempting to schedule a local notification without authorization, please call "
-                                 "RequestAuthorization before attempting to schedule any notifications.";
-        const std::string lines = console.Console();
-        for (size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + text.size()))
-            ++count;
-        EXPECT_EQ(2, count) << "once per request";
+        EXPECT_EQ(2, systemLog.Count("Attempting to schedule a local notification without authorization, please "
+                                     "call RequestAuthorization before attempting to schedule any notifications."))
+            << "once per request, in the system log";
+        EXPECT_EQ(std::string::npos, console.Console().find("Attempting to schedule")) << "not on the console";
         EXPECT_EQ((std::vector<int32_t>{2, 3}), Ids(refused->scheduler)) << "both records stay";
         EXPECT_TRUE(Pending().empty());
     }
