@@ -51,7 +51,8 @@ bool MetalAttachmentFormatKey::operator<(const MetalAttachmentFormatKey& other) 
 }
 
 GfxDeviceMetalBase::GfxDeviceMetalBase(MTLDevice* device)
-    : MetalDeviceViewportNames(kMemGfxDevice), m_MTLDevice(device), m_Context(this), m_FrameSemaphore(0, 4)
+    : MetalDeviceViewportNames(kMemGfxDevice), m_MTLDevice(device), m_Context(this),
+      m_FrameSemaphore(std::make_shared<LightweightSemaphore>(0, 4))
 {
     m_Renderer = kGfxRendererMetal;
     m_BufferedFrames = kMetalBufferedFrames;
@@ -66,7 +67,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MTLDevice* device)
     m_ScratchBuffers[1].reset(ZORVA_NEW(MetalScratchBuffer, kMemGfxDevice)(3, 4u << 20, 1, 1, 32));
     m_HeapPool.reset(ZORVA_NEW(MetalHeapPool, kMemGfxDevice)(device));
     for (int32_t i = 0; i < kMetalBufferedFrames; ++i)
-        m_FrameSemaphore.Signal();
+        m_FrameSemaphore->Signal();
     m_FormatKeys.reserve(16);
     InvalidateState();
     ResetFrameStats();
@@ -133,11 +134,11 @@ void GfxDeviceMetalBase::ResetFrameMemory()
 
 void GfxDeviceMetalBase::SubmitMetalFrame()
 {
-    m_FrameSemaphore.Wait();
+    m_FrameSemaphore->Wait();
     if (MTLCommandBuffer* commandBuffer = m_Context.GetCommandBuffer(false))
     {
         const uint32_t frame = MetalFrameIndex.load(std::memory_order_relaxed);
-        LightweightSemaphore* semaphore = &m_FrameSemaphore;
+        std::shared_ptr<LightweightSemaphore> semaphore = m_FrameSemaphore;
         commandBuffer->addCompletedHandler(
             [frame, semaphore](MTLCommandBuffer*)
             {
@@ -148,7 +149,7 @@ void GfxDeviceMetalBase::SubmitMetalFrame()
     else
     {
         // A frame that encoded nothing is complete at once.
-        m_FrameSemaphore.Signal();
+        m_FrameSemaphore->Signal();
     }
     ResetFrameMemory();
     m_Context.CommitCommandBuffer(MetalCommandContext::kWaitNone);

@@ -280,7 +280,9 @@ protected:
     std::unique_ptr<DepthStencilStateCache> m_DepthStencilStates;
     std::map<MetalAttachmentFormatKey, uint16_t> m_FormatIndices;
     std::vector<MetalAttachmentFormatKey> m_FormatKeys;
-    LightweightSemaphore m_FrameSemaphore;
+    // Shared with the frames' completion handlers, which may still signal it on the executor's thread after the
+    // device has waited for its last frame and is gone.
+    std::shared_ptr<LightweightSemaphore> m_FrameSemaphore;
     FrameTimingManagerMetal* m_FrameTiming = nullptr;
     uint32_t m_FrameSeenByBeginFrame = UINT32_MAX;
     int32_t m_DefaultDepthFormat = 2;

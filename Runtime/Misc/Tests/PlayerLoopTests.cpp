@@ -220,6 +220,8 @@ TEST_F(PlayerLoopTest, BeforeQuitCallbacksSwitchBackToTheDefaultLoopAtTheNextSte
     const NativePlayerLoopSystem* defaultRoot = GetDefaultPlayerLoop().data();
     EXPECT_EQ(defaultRoot, GetCurrentPlayerLoop());
     GetModuleCallbackRecord().playerShutdown.Invoke();
+    // Modules that end with the player clear their own slots; the loop's switch is what this looks at.
+    FillRecorders(GetPlayerLoopCallbacks(), std::make_integer_sequence<int, kPlayerLoopSystemCount>());
     s_RecordCount = 0;
     Step(0);
     EXPECT_EQ(defaultRoot, GetCurrentPlayerLoop());
