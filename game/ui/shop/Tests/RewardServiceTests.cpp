@@ -16,6 +16,7 @@
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SystemLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,11 @@ protected:
         window = NewRevealWindow();
         chapterWindow = NewItemRewardWindow(6);
         m_Log.emplace();
+        m_SystemLog.emplace();
     }
     void TearDown() override
     {
+        m_SystemLog.reset();
         m_Log.reset();
         ShopTest::TearDown();
     }
@@ -50,17 +53,16 @@ protected:
     }
     // The reminders the planner was asked for since the last look: the notification platform, not
     // authorised in these tests, logs each request it refuses.
+    // A reminder refused for want of authorization is written to the system log, not the console.
     int32_t Reminders()
     {
-        const std::string text = "without authorization";
-        const std::string console = m_Log->Console();
-        int32_t count = 0;
-        for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + text.size()))
-            ++count;
+        const int32_t count = m_SystemLog->Count("without authorization");
+        m_SystemLog->Clear();
         m_Log->Clear();
         return count;
     }
     std::optional<LogCapture> m_Log;
+    std::optional<SystemLogCapture> m_SystemLog;
     std::vector<std::string> Captions()
     {
         std::vector<std::string> captions;
