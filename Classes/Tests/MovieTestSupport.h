@@ -64,7 +64,9 @@ inline ios::URLValue ClipURL(int width, int height, int frames, int frameTimeMs 
 // Turns the main run loop until `done` holds or five seconds pass; answers `done`.
 inline bool PumpUntil(const std::function<bool()>& done)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // The limit only ends a wait that would never end: the framework's threads decode in real time, and a loaded
+    // machine running the sanitizers takes seconds for what takes milliseconds alone.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done() && std::chrono::steady_clock::now() < limit)
     {
         ios::RunLoop::Main().RunOnce(0.0);
