@@ -8,6 +8,7 @@
 // bank's start (64-bit), data size (64-bit), 8 reserved bytes), then the data; little-endian. A Vorbis subsound
 // is a complete Ogg Vorbis stream; a PCM one holds exactly frames x channels samples.
 
+#include "FMOD/FMODHost.h"
 #include "FMOD/FMODInternal.h"
 #include "FMOD/FMODSoundBank.h"
 
@@ -17,6 +18,7 @@
 #include <samplerate.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -208,7 +210,7 @@ public:
                 m_Closed = true;
                 break;
             }
-            if (!patient || waited >= kPatienceMs)
+            if (!patient || waited >= s_ArrivalWaitMs.load(std::memory_order_relaxed))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ++waited;
@@ -226,9 +228,10 @@ public:
     // A read ran into bytes that have not come yet.
     bool starved = false;
 
-private:
     // How long an open waits for bytes, in all.
-    static constexpr uint64_t kPatienceMs = 5000;
+    static std::atomic<unsigned int> s_ArrivalWaitMs;
+
+private:
     FileHooks m_Hooks;
     void* m_Handle = nullptr;
     void* m_HookUser = nullptr;
@@ -236,6 +239,8 @@ private:
     bool m_Closed = false;
     std::vector<uint8_t> m_Bytes;
 };
+
+std::atomic<unsigned int> ArrivingSource::s_ArrivalWaitMs{5000};
 
 namespace
 {
@@ -1244,6 +1249,11 @@ using detail::SystemImpl;
 using detail::UnitImpl;
 using detail::UnitKind;
 typedef std::lock_guard<detail::KitLock> Locked;
+
+void Host::SetArrivalWait(unsigned int milliseconds)
+{
+    detail::ArrivingSource::s_ArrivalWaitMs.store(milliseconds, std::memory_order_relaxed);
+}
 
 FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
                                 Sound** sound)
