@@ -617,6 +617,21 @@ TEST_F(VideoClipPlaybackTest, AMediaThatDecodesToTexturesHandsItsFramesOverThrou
     EXPECT_FALSE(output.SelectFrame(idle, frame, 0.0));
     EXPECT_EQ(nullptr, frame);
 
+    // A playing clip whose latest decoded frame (0.28 s) lags more than five frames behind catches up by seeking,
+    // with skip on drop only.
+    for (const bool skip : {false, true})
+    {
+        SCOPED_TRACE(skip);
+        VideoClipPlayback* playing = Open(skip ? "skip.webm" : "noskip.webm", Clip(30, 25.0));
+        ASSERT_NE(nullptr, playing);
+        playing->SetSkipOnDrop(skip);
+        playing->Play();
+        frame = nullptr;
+        EXPECT_TRUE(output.SelectFrame(*playing, frame, 0.6));
+        EXPECT_EQ(skip, playing->HasPendingSeek() || playing->HasSeekInFlight());
+        m_Manager->ReleasePlayback(playing);
+    }
+
     // A changed generation (a seek) leaves the jobs of an older round without work.
     output.ScheduleDecodeJobs(fence, providers, media, false, generation, batch, JobFence(), 1.0f);
     generation.store(1);
