@@ -192,12 +192,12 @@ public:
     bool Fetch(uint64_t end)
     {
         end = std::min(end, m_Size);
-        uint64_t waited = 0;
         while (m_Bytes.size() < end && !m_Closed)
         {
             const size_t held = m_Bytes.size();
-            // Whatever has come beyond the need is taken too, in pieces of at most 64 KiB.
-            const size_t want = size_t(std::min<uint64_t>(m_Size - held, std::max<uint64_t>(end - held, 65536)));
+            // In pieces of 64 KiB: what has come beyond the need is taken too, and a claimed size that never
+            // comes costs no memory.
+            const size_t want = size_t(std::min<uint64_t>(m_Size - held, 65536));
             m_Bytes.resize(held + want);
             unsigned int got = 0;
             const FMOD_RESULT result = m_Hooks.read(m_Handle, m_Bytes.data() + held, unsigned(want), &got, m_HookUser);
@@ -210,10 +210,10 @@ public:
                 m_Closed = true;
                 break;
             }
-            if (!patient || waited >= s_ArrivalWaitMs.load(std::memory_order_relaxed))
+            if (!patient || m_WaitedMs >= s_ArrivalWaitMs.load(std::memory_order_relaxed))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ++waited;
+            ++m_WaitedMs;
         }
         return m_Bytes.size() >= end;
     }
@@ -237,6 +237,7 @@ private:
     void* m_HookUser = nullptr;
     uint64_t m_Size = 0;
     bool m_Closed = false;
+    uint64_t m_WaitedMs = 0;
     std::vector<uint8_t> m_Bytes;
 };
 
@@ -258,7 +259,8 @@ public:
         m_Source->Fetch(m_Position + wanted);
         const uint64_t held = m_Source->Held();
         const size_t count = size_t(held > m_Position ? std::min(wanted, held - m_Position) : 0);
-        std::memcpy(destination, m_Source->Bytes() + m_Position, count);
+        if (count > 0)
+            std::memcpy(destination, m_Source->Bytes() + m_Position, count);
         m_Position += count;
         if (count < wanted && !m_Source->Complete())
             m_Source->starved = true;

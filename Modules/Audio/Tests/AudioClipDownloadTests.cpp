@@ -179,10 +179,13 @@ TEST_F(AudioClipDownloadTest, AStreamWhileDownloadingWaitsForTheBytesStillToCome
     {
         const char* url;
         int format;
+        // The download fails instead of delivering the rest: the stream ends.
+        bool fails;
     };
     const Case cases[] = {
-        {"http://host/halves.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-        {"http://host/halves-24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {"http://host/halves.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, false},
+        {"http://host/halves-24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, false},
+        {"http://host/failed.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
     };
     for (const Case& c : cases)
     {
@@ -217,6 +220,18 @@ TEST_F(AudioClipDownloadTest, AStreamWhileDownloadingWaitsForTheBytesStillToCome
         EXPECT_EQ(FMOD_OK, channel->isPlaying(&playing));
         EXPECT_TRUE(playing) << "the stream waits instead of ending";
 
+        if (c.fails)
+        {
+            download->Fail();
+            StepCapture(System(), 2);
+            EXPECT_EQ(FMOD_OK, channel->isPlaying(&playing));
+            EXPECT_FALSE(playing) << "a failed download ends its stream";
+            DestroyObjectHighLevel(clip);
+            m_Clips.pop_back();
+            m_Manager->Update();
+            download->Release();
+            continue;
+        }
         download->Append(file.data() + half, file.size() - half);
         download->Finish();
         heard = StepCapture(System(), 24);
