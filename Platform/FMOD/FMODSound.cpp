@@ -46,6 +46,14 @@ public:
     uint64_t Size() const { return m_Size; }
 
 protected:
+    // A seek within bytes held in place.
+    bool MoveTo(uint64_t position)
+    {
+        if (position > m_Size)
+            return false;
+        m_Position = position;
+        return true;
+    }
     uint64_t m_Position = 0;
     uint64_t m_Size = 0;
 };
@@ -61,13 +69,7 @@ public:
         m_Position += count;
         return count;
     }
-    bool Seek(uint64_t position) override
-    {
-        if (position > m_Size)
-            return false;
-        m_Position = position;
-        return true;
-    }
+    bool Seek(uint64_t position) override { return MoveTo(position); }
 
 private:
     const uint8_t* m_Data;
@@ -266,13 +268,7 @@ public:
             m_Source->starved = true;
         return count;
     }
-    bool Seek(uint64_t position) override
-    {
-        if (position > m_Size)
-            return false;
-        m_Position = position;
-        return true;
-    }
+    bool Seek(uint64_t position) override { return MoveTo(position); }
 
 private:
     std::shared_ptr<ArrivingSource> m_Source;
