@@ -71,6 +71,9 @@ void SetWavListener(WavOpened opened, WavClosed closed);
 void HoldStreamThread(System* system, bool hold);
 size_t CountStreamFramesAhead(System* system);
 
+// How long, in all, a sound that opens waits for bytes of a file still arriving (5000 ms until set).
+void SetArrivalWait(unsigned int milliseconds);
+
 // Live systems (tests check that none is left).
 int CountSystems();
 } // namespace Host

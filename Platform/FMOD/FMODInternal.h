@@ -231,8 +231,11 @@ struct Voice
     bool mute = false;
     bool paused = false;
     int priority = 128;
-    // Its send to the 3D reverbs (Room, millibels); the rest kept as given.
+    // Its dry level into its group (Direct) and its send to the 3D reverbs (Room), in millibels; the flags and
+    // the connection point kept as given.
     FMOD_REVERB_CHANNELPROPERTIES reverb = {0, 0, 0, nullptr};
+    // The direct gain mixed in the last block (a change ramps over the next one); negative before the first.
+    float lastDirect = -1.0f;
     FMOD_MODE mode = FMOD_2D | FMOD_LOOP_OFF | FMOD_SOFTWARE | FMOD_3D_LOGROLLOFF;
     FMOD_VECTOR position = {0, 0, 0};
     FMOD_VECTOR velocity = {0, 0, 0};

@@ -298,8 +298,9 @@ struct FMOD_REVERB_PROPERTIES
 };
 static_assert(sizeof(FMOD_REVERB_PROPERTIES) == 80, "the room record is 80 bytes");
 
-// What a channel sends to the rooms: `Room` is its send to the 3D reverbs (millibels, -10000 silent to 1000);
-// the direct level (same range), the flags and the connection point are kept as given.
+// What a channel sends to the rooms: `Direct` is the level of its dry sound into its group and `Room` its send to
+// the 3D reverbs (millibels, -10000 silent to 1000; the send is taken before the direct level); the flags and the
+// connection point are kept as given.
 struct FMOD_REVERB_CHANNELPROPERTIES
 {
     int Direct;

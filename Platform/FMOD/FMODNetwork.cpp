@@ -298,9 +298,20 @@ void SystemImpl::MixInputs(UnitImpl* unit)
     auto add = [&](const Pulled& entry)
     {
         ConnectionImpl* connection = entry.connection;
-        const float from = connection->lastMix < 0.0f ? connection->mix : connection->lastMix;
-        AddConverted(unit->in.data(), channels, entry.samples, entry.channels, frames, from, connection->mix);
+        float from = connection->lastMix < 0.0f ? connection->mix : connection->lastMix;
+        float to = connection->mix;
         connection->lastMix = connection->mix;
+        // A channel's dry sound enters its group at its direct level; its room send (taken from the head
+        // itself) does not.
+        if (connection->input->kind == UnitKind::ChannelHead)
+        {
+            Voice& voice = voices[size_t(connection->input->voice)];
+            const float direct = MillibelGain(float(voice.reverb.Direct));
+            from *= voice.lastDirect < 0.0f ? direct : voice.lastDirect;
+            to *= direct;
+            voice.lastDirect = direct;
+        }
+        AddConverted(unit->in.data(), channels, entry.samples, entry.channels, frames, from, to);
     };
     for (size_t i = 0; i < count; ++i)
         add(pulled[i]);

@@ -8,6 +8,7 @@
 // bank's start (64-bit), data size (64-bit), 8 reserved bytes), then the data; little-endian. A Vorbis subsound
 // is a complete Ogg Vorbis stream; a PCM one holds exactly frames x channels samples.
 
+#include "FMOD/FMODHost.h"
 #include "FMOD/FMODInternal.h"
 #include "FMOD/FMODSoundBank.h"
 
@@ -17,10 +18,14 @@
 #include <samplerate.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace FMOD
 {
@@ -41,6 +46,14 @@ public:
     uint64_t Size() const { return m_Size; }
 
 protected:
+    // A seek within bytes held in place.
+    bool MoveTo(uint64_t position)
+    {
+        if (position > m_Size)
+            return false;
+        m_Position = position;
+        return true;
+    }
     uint64_t m_Position = 0;
     uint64_t m_Size = 0;
 };
@@ -56,13 +69,7 @@ public:
         m_Position += count;
         return count;
     }
-    bool Seek(uint64_t position) override
-    {
-        if (position > m_Size)
-            return false;
-        m_Position = position;
-        return true;
-    }
+    bool Seek(uint64_t position) override { return MoveTo(position); }
 
 private:
     const uint8_t* m_Data;
@@ -162,6 +169,110 @@ private:
     std::FILE* m_File = nullptr;
     uint64_t m_Offset = 0;
 };
+} // namespace
+
+// A file that cannot seek while it arrives (a download): its bytes are read forward into memory as they come,
+// and its readers seek within them. A read of bytes that have not come yet is short and marks the source
+// starved; while a sound opens, the read waits for them instead. Used by one play (or one open) at a time.
+class ArrivingSource
+{
+public:
+    ~ArrivingSource()
+    {
+        if (m_Handle != nullptr)
+            m_Hooks.close(m_Handle, m_HookUser);
+    }
+    // `hooks` is the opened file; the range starts at the file's start.
+    void Adopt(const FileHooks& hooks, void* handle, void* user, uint64_t size)
+    {
+        m_Hooks = hooks;
+        m_Handle = handle;
+        m_HookUser = user;
+        m_Size = size;
+    }
+    // Takes in what has arrived up to byte `end` (waiting for it when patient); true when all of it is held.
+    bool Fetch(uint64_t end)
+    {
+        end = std::min(end, m_Size);
+        while (m_Bytes.size() < end && !m_Closed)
+        {
+            const size_t held = m_Bytes.size();
+            // In pieces of 64 KiB: what has come beyond the need is taken too, and a claimed size that never
+            // comes costs no memory.
+            const size_t want = size_t(std::min<uint64_t>(m_Size - held, 65536));
+            m_Bytes.resize(held + want);
+            unsigned int got = 0;
+            const FMOD_RESULT result = m_Hooks.read(m_Handle, m_Bytes.data() + held, unsigned(want), &got, m_HookUser);
+            m_Bytes.resize(held + std::min<size_t>(got, want));
+            if (result == FMOD_OK && got > 0)
+                continue;
+            if (result != FMOD_OK && result != FMOD_ERR_NOTREADY)
+            {
+                // The end, or a failed download: nothing more comes.
+                m_Closed = true;
+                break;
+            }
+            if (!patient || m_WaitedMs >= s_ArrivalWaitMs.load(std::memory_order_relaxed))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++m_WaitedMs;
+        }
+        return m_Bytes.size() >= end;
+    }
+    uint64_t Size() const { return m_Size; }
+    uint64_t Held() const { return m_Bytes.size(); }
+    const uint8_t* Bytes() const { return m_Bytes.data(); }
+    // Every byte is held, or no more will come.
+    bool Complete() const { return m_Closed || m_Bytes.size() >= m_Size; }
+
+    // Waits for bytes that have not come instead of starving (for the open, which runs off the mixer).
+    bool patient = false;
+    // A read ran into bytes that have not come yet.
+    bool starved = false;
+
+    // How long an open waits for bytes, in all.
+    static std::atomic<unsigned int> s_ArrivalWaitMs;
+
+private:
+    FileHooks m_Hooks;
+    void* m_Handle = nullptr;
+    void* m_HookUser = nullptr;
+    uint64_t m_Size = 0;
+    bool m_Closed = false;
+    uint64_t m_WaitedMs = 0;
+    std::vector<uint8_t> m_Bytes;
+};
+
+std::atomic<unsigned int> ArrivingSource::s_ArrivalWaitMs{5000};
+
+namespace
+{
+// One reader's place in an arriving source.
+class ArrivingReader : public ByteReader
+{
+public:
+    explicit ArrivingReader(std::shared_ptr<ArrivingSource> source) : m_Source(std::move(source))
+    {
+        m_Size = m_Source->Size();
+    }
+    size_t Read(void* destination, size_t bytes) override
+    {
+        const uint64_t wanted = std::min<uint64_t>(bytes, m_Size - m_Position);
+        m_Source->Fetch(m_Position + wanted);
+        const uint64_t held = m_Source->Held();
+        const size_t count = size_t(held > m_Position ? std::min(wanted, held - m_Position) : 0);
+        if (count > 0)
+            std::memcpy(destination, m_Source->Bytes() + m_Position, count);
+        m_Position += count;
+        if (count < wanted && !m_Source->Complete())
+            m_Source->starved = true;
+        return count;
+    }
+    bool Seek(uint64_t position) override { return MoveTo(position); }
+
+private:
+    std::shared_ptr<ArrivingSource> m_Source;
+};
 
 // Frames of float samples out of some encoded data.
 class Decoder
@@ -171,6 +282,10 @@ public:
     // Up to `frames` interleaved frames; fewer only at the end (or on a fault).
     virtual long Read(float* out, long frames) = 0;
     virtual bool Seek(uint64_t frame) = 0;
+    // Stopped at bytes that have not arrived; reads go on when they have.
+    virtual bool Waiting() const { return false; }
+    // The arriving file it decodes, or null.
+    std::shared_ptr<ArrivingSource> arriving;
     int channels = 0;
     int rate = 0;
     int format = FMOD_SOUND_FORMAT_PCM16;
@@ -477,12 +592,23 @@ struct SoundImpl : Sound
     UnitImpl* streamUnit = nullptr;
 };
 
+namespace
+{
+// A decoder of the data (`reuse`: over an arriving source already open).
+FMOD_RESULT MakeDecoder(const SoundData& data, std::unique_ptr<Decoder>& decoder, int* type, bool patient = false,
+                        std::shared_ptr<ArrivingSource> reuse = nullptr);
+FMOD_RESULT MakeDecoderOver(const SoundData& data, std::unique_ptr<ByteReader> reader,
+                            std::unique_ptr<Decoder>& decoder, int* type);
+} // namespace
+
 // A stream's decoder with frames decoded ahead of the mixer by the stream thread: what it reads is what the
 // decoder itself would give, in order; a seek drops what was decoded ahead. Used under the system's lock.
+// A stream of a file that is still arriving waits where its bytes run out, and goes on from that frame when
+// more have come, through a decoder made again over the bytes held.
 class ReadAheadDecoder : public Decoder
 {
 public:
-    explicit ReadAheadDecoder(std::unique_ptr<Decoder> inner) : m_Inner(std::move(inner))
+    ReadAheadDecoder(std::unique_ptr<Decoder> inner, const SoundData& data) : m_Inner(std::move(inner)), m_Data(data)
     {
         channels = m_Inner->channels;
         rate = m_Inner->rate;
@@ -498,24 +624,24 @@ public:
             std::memcpy(out, m_Ahead.data() + m_First * stride, size_t(kept) * stride * sizeof(float));
             m_First += size_t(kept);
         }
-        if (kept == wanted || m_Ended)
+        if (kept == wanted || m_Ended || !Resume())
             return kept;
-        const long rest = m_Inner->Read(out + size_t(kept) * stride, wanted - kept);
-        if (rest < wanted - kept)
-            m_Ended = true;
-        return kept + std::max<long>(rest, 0);
+        return kept + ReadInner(out + size_t(kept) * stride, wanted - kept);
     }
     bool Seek(uint64_t frame) override
     {
         m_First = 0;
         m_Ahead.clear();
         m_Ended = false;
-        return m_Inner->Seek(frame);
+        m_Frame = frame;
+        // A waiting decoder is made again at this frame when its bytes have come.
+        return m_Waiting || m_Inner->Seek(frame);
     }
+    bool Waiting() const override { return m_Waiting; }
     // Decodes until `capacity` frames wait, or the data ends.
     void Fill(size_t capacity)
     {
-        if (m_Ended || Ahead() >= capacity)
+        if (m_Ended || Ahead() >= capacity || !Resume())
             return;
         const size_t stride = size_t(channels);
         // What was read is dropped from the front before more is added.
@@ -523,18 +649,64 @@ public:
         m_First = 0;
         const size_t have = m_Ahead.size() / stride;
         m_Ahead.resize((have + (capacity - have)) * stride);
-        const long got = m_Inner->Read(m_Ahead.data() + have * stride, long(capacity - have));
-        if (got < long(capacity - have))
-            m_Ended = true;
-        m_Ahead.resize((have + size_t(std::max<long>(got, 0))) * stride);
+        const long got = ReadInner(m_Ahead.data() + have * stride, long(capacity - have));
+        m_Ahead.resize((have + size_t(got)) * stride);
     }
     size_t Ahead() const { return channels > 0 ? m_Ahead.size() / size_t(channels) - m_First : 0; }
 
 private:
+    // How many more bytes a waiting stream wants before it goes on (or the rest of the file).
+    static constexpr uint64_t kResumeBytes = 16384;
+
+    long ReadInner(float* out, long wanted)
+    {
+        const long got = std::max<long>(m_Inner->Read(out, wanted), 0);
+        m_Frame += uint64_t(got);
+        if (got < wanted)
+        {
+            ArrivingSource* source = m_Inner->arriving.get();
+            if (source != nullptr && source->starved)
+            {
+                m_Waiting = true;
+                m_WaitHeld = source->Held();
+            }
+            else
+                m_Ended = true;
+        }
+        return got;
+    }
+    // False while the bytes a waiting stream needs have not come.
+    bool Resume()
+    {
+        if (!m_Waiting)
+            return true;
+        const std::shared_ptr<ArrivingSource> source = m_Inner->arriving;
+        if (!source->Fetch(m_WaitHeld + kResumeBytes) && !source->Complete())
+            return false;
+        // The decoder that ran dry may hold a part of a frame or packet: a new one over the same bytes starts
+        // exactly at the frame where the stream stopped.
+        source->starved = false;
+        std::unique_ptr<Decoder> fresh;
+        int type = 0;
+        m_Waiting = false;
+        if (MakeDecoder(m_Data, fresh, &type, false, source) != FMOD_OK || !fresh->Seek(m_Frame))
+        {
+            m_Ended = true;
+            return false;
+        }
+        m_Inner = std::move(fresh);
+        return true;
+    }
+
     std::unique_ptr<Decoder> m_Inner;
+    const SoundData& m_Data;
     std::vector<float> m_Ahead;
     size_t m_First = 0;
     bool m_Ended = false;
+    bool m_Waiting = false;
+    // The inner decoder's frame, and the bytes held when it ran dry.
+    uint64_t m_Frame = 0;
+    uint64_t m_WaitHeld = 0;
 };
 
 struct SoundPlay
@@ -556,19 +728,68 @@ struct SoundPlay
 
 namespace
 {
-FMOD_RESULT MakeDecoder(const SoundData& data, std::unique_ptr<Decoder>& decoder, int* type)
+// Opens the reader of a sound's data: its memory block, its file, or a file that cannot seek yet because it is
+// still arriving (then read forward into memory; `patient` waits for its bytes). `arriving` gets that source.
+FMOD_RESULT OpenReader(const SoundData& data, bool patient, std::unique_ptr<ByteReader>& reader,
+                       std::shared_ptr<ArrivingSource>& arriving)
+{
+    arriving.reset();
+    if (data.memory != nullptr)
+    {
+        reader.reset(new MemoryReader(data.memory + data.offset, data.size));
+        return FMOD_OK;
+    }
+    std::unique_ptr<FileReader> file(new FileReader());
+    const FMOD_RESULT opened = file->Open(data.hooks, data.path.c_str(), data.offset, data.size);
+    if (opened == FMOD_OK)
+    {
+        reader = std::move(file);
+        return FMOD_OK;
+    }
+    if (opened != FMOD_ERR_FILE_COULDNOTSEEK || !data.hooks.Complete() || data.offset != 0)
+        return opened;
+    file.reset();
+    // Opened again, to be read forward from its start.
+    unsigned int size = 0;
+    void* handle = nullptr;
+    void* user = data.hooks.userdata;
+    const FMOD_RESULT again = data.hooks.open(data.path.c_str(), 0, &size, &handle, &user);
+    if (again != FMOD_OK)
+        return again;
+    if (data.size != 0 && data.size > size)
+    {
+        data.hooks.close(handle, user);
+        return FMOD_ERR_FILE_BAD;
+    }
+    arriving = std::make_shared<ArrivingSource>();
+    arriving->Adopt(data.hooks, handle, user, data.size != 0 ? data.size : size);
+    arriving->patient = patient;
+    reader.reset(new ArrivingReader(arriving));
+    return FMOD_OK;
+}
+
+FMOD_RESULT MakeDecoder(const SoundData& data, std::unique_ptr<Decoder>& decoder, int* type, bool patient,
+                        std::shared_ptr<ArrivingSource> reuse)
 {
     std::unique_ptr<ByteReader> reader;
-    if (data.memory != nullptr)
-        reader.reset(new MemoryReader(data.memory + data.offset, data.size));
+    std::shared_ptr<ArrivingSource> arriving = reuse;
+    if (reuse != nullptr)
+        reader.reset(new ArrivingReader(reuse));
     else
     {
-        std::unique_ptr<FileReader> file(new FileReader());
-        const FMOD_RESULT opened = file->Open(data.hooks, data.path.c_str(), data.offset, data.size);
+        const FMOD_RESULT opened = OpenReader(data, patient, reader, arriving);
         if (opened != FMOD_OK)
             return opened;
-        reader = std::move(file);
     }
+    const FMOD_RESULT made = MakeDecoderOver(data, std::move(reader), decoder, type);
+    if (made == FMOD_OK)
+        decoder->arriving = arriving;
+    return made;
+}
+
+FMOD_RESULT MakeDecoderOver(const SoundData& data, std::unique_ptr<ByteReader> reader,
+                            std::unique_ptr<Decoder>& decoder, int* type)
+{
     if (data.codec == kSoundBankCodecPCM)
     {
         decoder.reset(new PcmDecoder(std::move(reader), data.format, data.channels, data.rate, data.frames));
@@ -624,7 +845,8 @@ FMOD_RESULT OpenPiece(SoundImpl& sound)
     }
     std::unique_ptr<Decoder> decoder;
     int type = FMOD_SOUND_TYPE_UNKNOWN;
-    const FMOD_RESULT result = MakeDecoder(sound.data, decoder, &type);
+    // The open waits for the bytes its facts need, of a file still arriving.
+    const FMOD_RESULT result = MakeDecoder(sound.data, decoder, &type, true);
     if (result != FMOD_OK)
         return result;
     sound.type = sound.parent != nullptr ? sound.parent->type : type;
@@ -744,17 +966,11 @@ FMOD_RESULT OpenSound(SoundImpl& sound, int suggestedType)
         sound.data.size = sound.byteCount;
     }
     std::unique_ptr<ByteReader> reader;
-    if (sound.data.memory != nullptr)
-        reader.reset(new MemoryReader(sound.data.memory + sound.data.offset, sound.data.size));
-    else
-    {
-        std::unique_ptr<FileReader> file(new FileReader());
-        const FMOD_RESULT opened = file->Open(sound.data.hooks, sound.data.path.c_str(), sound.data.offset, sound.data.size);
-        if (opened != FMOD_OK)
-            return opened;
-        sound.data.size = file->Size();
-        reader = std::move(file);
-    }
+    std::shared_ptr<ArrivingSource> arriving;
+    const FMOD_RESULT opened = OpenReader(sound.data, true, reader, arriving);
+    if (opened != FMOD_OK)
+        return opened;
+    sound.data.size = reader->Size();
     uint8_t magic[4] = {};
     const bool isBank = reader->Read(magic, 4) == 4 && std::memcmp(magic, kSoundBankMagic, 4) == 0;
     if (suggestedType == FMOD_SOUND_TYPE_FSB && !isBank)
@@ -853,6 +1069,9 @@ void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, fl
             got = 0;
         play.position += got;
         done += got;
+        // A stream whose file is still arriving stays where its bytes ran out; the rest of the block is silent.
+        if (got < want && play.decoder != nullptr && play.decoder->Waiting())
+            return;
         if (got < want)
         {
             // The data ended before its stated length: that is the end.
@@ -1029,6 +1248,11 @@ using detail::UnitImpl;
 using detail::UnitKind;
 typedef std::lock_guard<detail::KitLock> Locked;
 
+void Host::SetArrivalWait(unsigned int milliseconds)
+{
+    detail::ArrivingSource::s_ArrivalWaitMs.store(milliseconds, std::memory_order_relaxed);
+}
+
 FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
                                 Sound** sound)
 {
@@ -1162,7 +1386,7 @@ FMOD_RESULT System::playSound(int channelid, Sound* sound, bool paused, Channel*
     play->sound = played;
     if (decoder != nullptr && (played->mode & FMOD_CREATESTREAM) != 0)
     {
-        play->ahead = new detail::ReadAheadDecoder(std::move(decoder));
+        play->ahead = new detail::ReadAheadDecoder(std::move(decoder), played->data);
         decoder.reset(play->ahead);
     }
     play->decoder = std::move(decoder);

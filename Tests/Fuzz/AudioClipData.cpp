@@ -5,9 +5,11 @@
 // format, length and loop the option bytes choose; ten blocks are mixed, then the channel is stopped, the clip's
 // data unloaded and the clip destroyed. With option bit 0x08 of the second byte the bytes arrive as a download
 // instead: the clip is made through the audio module from a URL whose type the option bits choose, and played
-// once the download is complete or while it streams. An empty corpus is seeded with a bank of each codec, a WAV,
+// once the download is complete or while it streams, its second half arriving after ten blocks if the option
+// bits say so. An empty corpus is seeded with a bank of each codec, a WAV,
 // an Ogg Vorbis and an MP3 file.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,24 +50,34 @@ std::string s_ResourcePath;
 // Other data before the clip's range, as a resource file holds several clips.
 const size_t kPadding = 16;
 
-// The input as a finished download, its size known from the start.
+// The input as a download, its size known from the start: finished, or with its last `held` bytes still to come
+// until Arrive.
 class FuzzDownload : public IWWWStream
 {
 public:
-    FuzzDownload(const uint8_t* data, size_t size) : m_Bytes(data, data + size) {}
+    FuzzDownload(const uint8_t* data, size_t size, size_t held)
+        : m_Bytes(data, data + size), m_Received(size - std::min(held, size)), m_Done(held == 0)
+    {
+    }
+    void Arrive()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Received = m_Bytes.size();
+        m_Done = true;
+    }
     void Retain() override { ++m_References; }
     void Release() override
     {
         if (--m_References == 0)
             delete this;
     }
-    bool IsDone() const override { return true; }
+    bool IsDone() const override { return m_Done; }
     bool HasFailed() const override { return false; }
     bool AreHeadersDone() const override { return true; }
     bool HasTotalSize() const override { return true; }
     size_t GetTotalSize() const override { return m_Bytes.size(); }
-    size_t GetReceivedSize() const override { return m_Bytes.size(); }
-    float GetProgress() const override { return 1.0f; }
+    size_t GetReceivedSize() const override { return m_Received; }
+    float GetProgress() const override { return m_Bytes.empty() ? 1.0f : float(m_Received) / float(m_Bytes.size()); }
     void LockReceived() override { m_Lock.lock(); }
     void UnlockReceived() override { m_Lock.unlock(); }
     const uint8_t* GetReceivedData() const override { return m_Bytes.data(); }
@@ -75,6 +87,8 @@ private:
     std::atomic<int> m_References{1};
     std::mutex m_Lock;
     std::vector<uint8_t> m_Bytes;
+    std::atomic<size_t> m_Received;
+    std::atomic<bool> m_Done;
 };
 
 bool Quiet(LogType, const char*, va_list)
@@ -145,6 +159,7 @@ void Seed(const std::string& folder)
             // Downloaded, played once complete and while it streams.
             WriteSeed(folder, (std::string("download-") + file.name).c_str(), file.url, bytes, 0x08);
             WriteSeed(folder, (std::string("streamed-") + file.name).c_str(), uint8_t(file.url | 0x20), bytes, 0x08);
+            WriteSeed(folder, (std::string("halves-") + file.name).c_str(), uint8_t(file.url | 0x20), bytes, 0x48);
         }
         std::remove(path.c_str());
     }
@@ -159,8 +174,9 @@ void UpdateUntilLoaded()
         std::this_thread::yield();
     }
 }
-// Ten blocks of the channel, unpaused and unspatialized, looped and placed as the option bits say; then it stops.
-void Hear(SoundChannel& channel, uint8_t choice, uint8_t more)
+// Ten blocks of the channel, unpaused and unspatialized, looped and placed as the option bits say; then it stops,
+// or goes on for ten more after `between`.
+void Hear(SoundChannel& channel, uint8_t choice, uint8_t more, FuzzDownload* between = nullptr)
 {
     if (!channel.IsValid())
         return;
@@ -175,6 +191,12 @@ void Hear(SoundChannel& channel, uint8_t choice, uint8_t more)
     FMOD::Host::ClearCaptured(s_Manager->GetFMODSystem());
     FMOD::Host::StepCapture(s_Manager->GetFMODSystem(), 10);
     s_Manager->Update();
+    if (between != nullptr)
+    {
+        between->Arrive();
+        FMOD::Host::StepCapture(s_Manager->GetFMODSystem(), 10);
+        s_Manager->Update();
+    }
     if (channel.IsValid())
         channel->Stop();
 }
@@ -188,6 +210,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
     FMOD::Host::SetAutomaticOutput(FMOD_OUTPUTTYPE_CAPTURE);
+    // A sound of a download that lacks the bytes its open needs fails soon instead of after five seconds.
+    FMOD::Host::SetArrivalWait(20);
     CreateVirtualFileSystem();
     CreateAsyncReadManager();
     s_Manager = static_cast<AudioManager*>(Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(),
@@ -228,17 +252,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         static const char* const kURLs[] = {"http://host/a.wav", "http://host/a.OGG", "http://host/a.mp3",
                                             "http://host/a.mp2", "http://host/a",     "http://host/a.xm",
                                             "http://host/a.wav?q=1", "a.ogg"};
-        FuzzDownload* download = new FuzzDownload(data, size);
+        // Option bit 0x40: the second half of the bytes arrives only after ten blocks.
+        const bool halves = (more & 0x40) != 0;
+        FuzzDownload* download = new FuzzDownload(data, size, halves ? size / 2 : 0);
         const int type = (choice & 0x1C) == 0x10 ? FMOD_SOUND_TYPE_WAV : 0;
         AudioClip* clip =
             GetIAudio()->CreateAudioClip(download, kURLs[(choice >> 2) & 7], (choice & 0x20) != 0, false, type);
+        if (clip != nullptr)
+        {
+            SoundChannel channel = clip->CreateChannel(true);
+            Hear(channel, choice, more, halves ? download : nullptr);
+            DestroyObjectHighLevel(clip);
+            s_Manager->Update();
+        }
         download->Release();
-        if (clip == nullptr)
-            return 0;
-        SoundChannel channel = clip->CreateChannel(true);
-        Hear(channel, choice, more);
-        DestroyObjectHighLevel(clip);
-        s_Manager->Update();
         return 0;
     }
 

@@ -165,6 +165,92 @@ TEST_F(AudioClipDownloadTest, DownloadedFilesPlayTheirToneThroughTheModulesClip)
     EXPECT_EQ(0, m_Log.Count("Error"));
 }
 
+// A clip that streams while it downloads plays what has come, waits in silence where the bytes run out, and
+// goes on with the rest when it comes.
+TEST_F(AudioClipDownloadTest, AStreamWhileDownloadingWaitsForTheBytesStillToComeAndPlaysThem)
+{
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(nullptr, audio);
+    // Half a second of 440 Hz, then half a second of 660 Hz.
+    std::vector<float> tone = SineFrames(440.0, 48000, 24000, 1);
+    const std::vector<float> second = SineFrames(660.0, 48000, 24000, 1);
+    tone.insert(tone.end(), second.begin(), second.end());
+    struct Case
+    {
+        const char* url;
+        int format;
+        // The download fails instead of delivering the rest: the stream ends.
+        bool fails;
+    };
+    const Case cases[] = {
+        {"http://host/halves.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, false},
+        {"http://host/halves-24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, false},
+        {"http://host/failed.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        const std::string path = m_Folder.Path("halves");
+        ASSERT_TRUE(WriteSoundFile(path, tone, 1, 48000, c.format));
+        const std::vector<uint8_t> file = audiotest::ReadFile(path);
+        // The header and the first half's samples, but for a byte of the last one.
+        const size_t bytes = (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24 ? 3 : 2;
+        const size_t half = file.size() - 24000 * bytes - 1;
+        TestDownload* download = new TestDownload();
+        download->SetTotal(file.size());
+        download->Append(file.data(), half);
+        AudioClip* clip = audio->CreateAudioClip(download, c.url, true, false, 0);
+        ASSERT_NE(nullptr, clip) << m_Log.Console();
+        m_Clips.push_back(clip);
+        ASSERT_TRUE(clip->GetSoundHandle().IsValid()) << m_Log.Console();
+        SoundChannel channel = clip->CreateChannel(true);
+        ASSERT_TRUE(channel.IsValid()) << m_Log.Console();
+        Audible(channel);
+        // 0.5 s of the first half, then a pause of 0.3 s.
+        AudioSamples heard = StepCapture(System(), 24);
+        std::vector<float> left = heard.Channel(0);
+        const std::vector<float> first(left.begin() + 4096, left.begin() + 20000);
+        EXPECT_NEAR(440.0, DominantFrequency(first, heard.rate), 1.0);
+        EXPECT_NEAR(0.5 / std::sqrt(2.0), Rms(first), 0.035);
+        heard = StepCapture(System(), 14);
+        left = heard.Channel(0);
+        EXPECT_LT(Peak(std::vector<float>(left.begin() + 4096, left.end())), 1e-4)
+            << "silent while the bytes are missing";
+        bool playing = false;
+        EXPECT_EQ(FMOD_OK, channel->isPlaying(&playing));
+        EXPECT_TRUE(playing) << "the stream waits instead of ending";
+
+        if (c.fails)
+        {
+            download->Fail();
+            StepCapture(System(), 2);
+            EXPECT_EQ(FMOD_OK, channel->isPlaying(&playing));
+            EXPECT_FALSE(playing) << "a failed download ends its stream";
+            DestroyObjectHighLevel(clip);
+            m_Clips.pop_back();
+            m_Manager->Update();
+            download->Release();
+            continue;
+        }
+        download->Append(file.data() + half, file.size() - half);
+        download->Finish();
+        heard = StepCapture(System(), 24);
+        left = heard.Channel(0);
+        const std::vector<float> rest(left.begin() + 4096, left.begin() + 20000);
+        EXPECT_NEAR(660.0, DominantFrequency(rest, heard.rate), 1.0);
+        EXPECT_NEAR(0.5 / std::sqrt(2.0), Rms(rest), 0.035);
+        // And then it ends.
+        StepCapture(System(), 8);
+        EXPECT_EQ(FMOD_OK, channel->isPlaying(&playing));
+        EXPECT_FALSE(playing);
+        EXPECT_EQ(0, m_Log.Count("Error")) << m_Log.Console();
+        DestroyObjectHighLevel(clip);
+        m_Clips.pop_back();
+        m_Manager->Update();
+        download->Release();
+    }
+}
+
 TEST_F(AudioClipDownloadTest, AnIncompleteDownloadOpensNothingAndUnknownOrTrackerTypesMakeNoClip)
 {
     IAudio* audio = GetIAudio();

@@ -6,11 +6,14 @@
 #include "Modules/Video/Public/Base/VideoMedia.h"
 #include "Modules/Video/Public/Media/VP8/VP8VideoMedia.h"
 #include "Modules/Video/Tests/VideoPlaybackTestSupport.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -462,4 +465,180 @@ TEST_F(VideoClipPlaybackTest, AYUVOutputMakesItsPlaneTexturesAndNeedsTheConversi
         media.Close();
     }
     SetVideoYUVConversion(registered);
+}
+
+namespace
+{
+// A media that keeps its decoded frames itself and puts them into the texture it is given: a VP8 media whose
+// pictures wait in a list of its own.
+class TextureDecodingMedia : public VP8VideoMedia, public VideoTextureMedia
+{
+public:
+    struct Frame : VideoMediaOutputFrame
+    {
+        Frame(int32_t width, int32_t height) : image(width, height, 4) {}
+        Image image;
+        int64_t index = 0;
+        double time = 0.0;
+    };
+    ~TextureDecodingMedia() override
+    {
+        for (Frame* frame : m_Frames)
+            delete frame;
+    }
+    bool DecodesToTexture() const override { return true; }
+    VideoTextureMedia* GetTextureMedia() override { return this; }
+
+    bool IsReady() override { return GetReadyFrameCount() >= 4; }
+    bool IsFirstFrameReady() override { return GetReadyFrameCount() >= 1; }
+    uint32_t GetReadyFrameCount() override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return uint32_t(m_Frames.size());
+    }
+    bool HasAlpha() const override { return false; }
+    bool GetNextFrameTime(double& time) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Frames.empty())
+            return false;
+        time = m_Frames.front()->time;
+        return true;
+    }
+    bool DecodeNextFrame(VideoFrameInfo& info) override
+    {
+        ++decodes;
+        int32_t width = 0, height = 0;
+        GetAttributes().GetSize(width, height);
+        Frame* frame = new Frame(width, height);
+        if (!ReadFrameRGBA(&frame->image, &info))
+        {
+            delete frame;
+            return false;
+        }
+        frame->index = int64_t(info.frameIndex);
+        frame->time = info.time;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Frames.push_back(frame);
+        return true;
+    }
+    VideoMediaOutputFrame* FindFrameForTime(double time, double& frameTime) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        Frame* found = nullptr;
+        for (Frame* frame : m_Frames)
+            if (frame->time <= time)
+                found = frame;
+        if (found != nullptr)
+            frameTime = found->time;
+        return found;
+    }
+    bool PresentFrame(Texture* texture, VideoMediaOutputFrame* presented, int64_t& frameIndex) override
+    {
+        Texture2D* target = dynamic_cast<Texture2D*>(texture);
+        Frame* frame = static_cast<Frame*>(presented);
+        if (target == nullptr || !VideoUploadImage(*target, frame->image))
+            return false;
+        frameIndex = frame->index;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        while (m_Frames.front() != frame)
+        {
+            delete m_Frames.front();
+            m_Frames.erase(m_Frames.begin());
+        }
+        return true;
+    }
+
+    std::atomic<int> decodes{0};
+
+private:
+    std::mutex m_Lock;
+    std::vector<Frame*> m_Frames;
+};
+} // namespace
+
+TEST_F(VideoClipPlaybackTest, AMediaThatDecodesToTexturesHandsItsFramesOverThroughTheTextureOutput)
+{
+    const std::string path = video_test::ClipPath("texture.webm", Clip(30, 25.0));
+    TextureDecodingMedia media;
+    ASSERT_TRUE(media.Open(path.c_str(), 0, 0, 'r', nullptr));
+    VP8VideoMedia plain;
+    ASSERT_TRUE(plain.Open(path.c_str(), 0, 0, 'r', nullptr));
+    struct Case
+    {
+        VideoClipMedia* media;
+        bool yuv;
+        bool texture;
+    };
+    const Case cases[] = {{&media, true, true}, {&media, false, false}, {&plain, true, false}};
+    for (const Case& c : cases)
+    {
+        VideoMediaOutput* made = CreateVideoMediaOutput(*c.media, c.yuv, 16);
+        EXPECT_EQ(c.texture, dynamic_cast<VideoMediaTextureOutput*>(made) != nullptr);
+        ZORVA_DELETE(made, kMemVideo);
+    }
+
+    VideoMediaTextureOutput output(media);
+    EXPECT_FALSE(output.CanLoopInDecoder());
+    EXPECT_FALSE(output.IsFirstFrameReady());
+    EXPECT_EQ(8u, output.GetFreeFrameSlots());
+    // One round: a job per free slot, each asking the media for its next frame.
+    std::atomic<int32_t> generation{0};
+    VideoProviderList providers(kMemVideo);
+    JobKickBatch batch;
+    JobFence fence;
+    output.ScheduleDecodeJobs(fence, providers, media, false, generation, batch, JobFence(), 1.0f);
+    batch.Kick();
+    CompleteFence(fence);
+    EXPECT_EQ(8, media.decodes.load());
+    EXPECT_EQ(0, output.GetDecodesInFlight());
+    EXPECT_EQ(8u, output.GetReadyFrameCount()) << "answered by the media";
+    EXPECT_TRUE(output.IsReady());
+    double next = -1.0;
+    ASSERT_TRUE(output.GetNextFrameTime(next));
+    EXPECT_NEAR(0.0, next, 1e-9);
+
+    // The frame due at 0.1 s (frame 2 of 40 ms frames) goes into the texture; earlier ones are let go.
+    VideoClipPlayback::CreateParams params;
+    VideoClipPlayback idle(params, nullptr);
+    Texture2D* texture = NewTexture();
+    VideoMediaOutputFrame* frame = nullptr;
+    ASSERT_TRUE(output.SelectFrame(idle, frame, 0.1));
+    ASSERT_NE(nullptr, frame);
+    int64_t index = -1;
+    EXPECT_FALSE(output.PresentFrame(texture, frame, idle, true, index, 0.1)) << "nothing while a job is pending";
+    EXPECT_EQ(-1, index);
+    EXPECT_TRUE(output.PresentFrame(texture, frame, idle, false, index, 0.1));
+    EXPECT_EQ(2, index);
+    EXPECT_TRUE(ShowsFrame(*texture, 2));
+    EXPECT_EQ(6u, output.GetReadyFrameCount());
+    // Before the first decoded frame nothing is due.
+    frame = nullptr;
+    EXPECT_FALSE(output.SelectFrame(idle, frame, 0.0));
+    EXPECT_EQ(nullptr, frame);
+
+    // A playing clip whose latest decoded frame (0.28 s) lags more than five frames behind catches up by seeking,
+    // with skip on drop only.
+    for (const bool skip : {false, true})
+    {
+        SCOPED_TRACE(skip);
+        VideoClipPlayback* playing = Open(skip ? "skip.webm" : "noskip.webm", Clip(30, 25.0));
+        ASSERT_NE(nullptr, playing);
+        playing->SetSkipOnDrop(skip);
+        playing->Play();
+        frame = nullptr;
+        EXPECT_TRUE(output.SelectFrame(*playing, frame, 0.6));
+        EXPECT_EQ(skip, playing->HasPendingSeek() || playing->HasSeekInFlight());
+        m_Manager->ReleasePlayback(playing);
+    }
+
+    // A changed generation (a seek) leaves the jobs of an older round without work.
+    output.ScheduleDecodeJobs(fence, providers, media, false, generation, batch, JobFence(), 1.0f);
+    generation.store(1);
+    batch.Kick();
+    CompleteFence(fence);
+    EXPECT_EQ(8, media.decodes.load());
+    EXPECT_EQ(8u, output.GetFreeFrameSlots());
+    media.Close();
+    plain.Close();
 }

@@ -305,6 +305,78 @@ TEST_F(KitEffectTest, ARoomAroundTheListenerReverberatesWhatChannelsSendIt)
     // A room still held when its system goes is freed with it (TearDown releases the system).
 }
 
+// A channel's direct level sets its dry sound in the mix and leaves its send to the room as it is.
+TEST_F(KitEffectTest, TheDirectLevelLowersTheDrySoundAndNotTheRoomsTail)
+{
+    Init();
+    struct Case
+    {
+        int direct;
+        int send;
+        bool room;
+        // Against the first case: the dry sound before the first reflection, and the tail after the burst.
+        double dry;
+        double tail;
+    };
+    const Case cases[] = {
+        {0, 0, true, 1.0, 1.0},
+        {-1000, 0, true, std::pow(10.0, -0.5), 1.0},
+        {-10000, 0, true, 0.0, 1.0},
+        {-1000, -10000, true, std::pow(10.0, -0.5), 0.0},
+        {-1000, 0, false, std::pow(10.0, -0.5), 0.0},
+    };
+    FMOD_REVERB_PROPERTIES generic = {0,      0,     1.0f,  -1000, -100, 0,       1.49f,   0.83f,  1.0f,  -2602,
+                                      0.007f, 200,   0.011f, 0.25f, 0.0f, 5000.0f, 250.0f, 100.0f, 100.0f, 0x3F};
+    double firstDry = 0.0, firstTail = 0.0;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "direct " << test.direct << " send " << test.send << " room " << test.room);
+        FMOD::Reverb* room = nullptr;
+        if (test.room)
+        {
+            ASSERT_EQ(FMOD_OK, m_System->createReverb(&room));
+            const FMOD_VECTOR origin = {0, 0, 0};
+            ASSERT_EQ(FMOD_OK, room->set3DAttributes(&origin, 10.0f, 15.0f));
+            ASSERT_EQ(FMOD_OK, room->setProperties(&generic));
+        }
+        Impulse burst;
+        burst.burst = 4800;
+        burst.level = 0.5f;
+        FMOD::Channel* channel = PlayImpulse(burst);
+        FMOD::DSP* marker = reinterpret_cast<FMOD::DSP*>(&burst);
+        const FMOD_REVERB_CHANNELPROPERTIES properties = {test.direct, test.send, 0x5u, marker};
+        ASSERT_EQ(FMOD_OK, channel->setReverbProperties(&properties));
+        FMOD_REVERB_CHANNELPROPERTIES read = {};
+        ASSERT_EQ(FMOD_OK, channel->getReverbProperties(&read));
+        EXPECT_EQ(test.direct, read.Direct);
+        EXPECT_EQ(0x5u, read.Flags);
+        EXPECT_EQ(marker, read.ConnectionPoint);
+        const std::vector<float> left = Step(32).Channel(0);
+        // The first reflection comes 7 ms (336 frames) after the sound.
+        const double dry = Rms(std::vector<float>(left.begin() + 10, left.begin() + 300));
+        const double tail = Rms(std::vector<float>(left.begin() + 4800 + 2400, left.begin() + 4800 + 24000));
+        if (&test == &cases[0])
+        {
+            firstDry = dry;
+            firstTail = tail;
+            ASSERT_GT(dry, 0.1);
+            ASSERT_GT(tail, 1e-3);
+        }
+        EXPECT_NEAR(test.dry, dry / firstDry, 1e-3);
+        if (test.tail > 0.0)
+            EXPECT_NEAR(test.tail, tail / firstTail, 1e-3);
+        else
+            EXPECT_LT(tail, 1e-6);
+        channel->stop();
+        if (room != nullptr)
+            ASSERT_EQ(FMOD_OK, room->release());
+    }
+    const FMOD_REVERB_CHANNELPROPERTIES loud = {1001, 0, 0, nullptr};
+    Impulse quiet;
+    FMOD::Channel* channel = PlayImpulse(quiet);
+    EXPECT_EQ(FMOD_ERR_INVALID_PARAM, channel->setReverbProperties(&loud));
+}
+
 TEST_F(KitEffectTest, EveryUnitHoldsItsParametersToItsOwnRanges)
 {
     Init();

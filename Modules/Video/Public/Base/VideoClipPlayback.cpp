@@ -130,10 +130,7 @@ void VideoClipPlayback::OpenJob(void* data)
         ZORVA_DELETE(record, kMemVideo);
         return;
     }
-    if (record->yuv && media.DecodesToTexture())
-        playback.m_Status.store(2, std::memory_order_release); // no media of this system decodes to textures
-    else
-        record->output = ZORVA_NEW(VideoMediaMemoryOutput, kMemVideo)(media, record->yuv, record->maximumFrames);
+    record->output = CreateVideoMediaOutput(media, record->yuv, record->maximumFrames);
     playback.m_OpenRecord.store(record, std::memory_order_release);
 }
 

@@ -11,6 +11,8 @@
 
 class ImageReference;
 class MediaAttributes;
+class Texture;
+class VideoMediaOutputFrame;
 
 // A whole number from a computed time or frame: files can state times no frame index holds, so the value is
 // held to the 64-bit range (NaN gives 0).
@@ -66,6 +68,26 @@ public:
     virtual core::string GetPath() const = 0;
 };
 
+// What a media that decodes into textures itself gives its output (`VideoMediaTextureOutput`): its decoded
+// frames are textures of its own, looked up by time and presented by the media.
+class VideoTextureMedia
+{
+public:
+    virtual ~VideoTextureMedia() = default;
+    virtual bool IsReady() = 0;
+    virtual bool IsFirstFrameReady() = 0;
+    virtual uint32_t GetReadyFrameCount() = 0;
+    virtual bool HasAlpha() const = 0;
+    // The time of the next decoded frame; false when none waits.
+    virtual bool GetNextFrameTime(double& time) = 0;
+    // A worker's decode of the next frame; false when none was decoded.
+    virtual bool DecodeNextFrame(VideoFrameInfo& info) = 0;
+    // The decoded frame due at `time` (the latest not after it) and its time; null when none is.
+    virtual VideoMediaOutputFrame* FindFrameForTime(double time, double& frameTime) = 0;
+    // Puts the frame into the texture and lets go of the frames before it; false when nothing was presented.
+    virtual bool PresentFrame(Texture* texture, VideoMediaOutputFrame* frame, int64_t& frameIndex) = 0;
+};
+
 class VideoClipMedia : public VideoMedia
 {
 public:
@@ -84,6 +106,8 @@ public:
     virtual bool IsAbortRequested() const { return m_AbortRequested; }
     virtual bool HasSeparateChromaPlanes() const { return true; }
     virtual bool DecodesToTexture() const { return false; }
+    // Of a media that decodes to textures; null for every other.
+    virtual VideoTextureMedia* GetTextureMedia() { return nullptr; }
     virtual void Shutdown() = 0;
 
     VideoMediaTiming& GetDecodeTiming() { return m_DecodeTime; }

@@ -61,18 +61,99 @@ bool VideoUploadImage(Texture2D& texture, const ImageReference& image)
     return true;
 }
 
-struct VideoMediaMemoryOutput::DecodeRecord
+// ---- shared by the outputs
+
+double VideoMediaOutput::Period() const
 {
-    bool yuv;
-    VideoClipMedia* media;
-    dynamic_array<float>* samples;
-    bool loopAllowed;
-    int32_t generation;
-    std::atomic<int32_t>* currentGeneration;
-    VideoProviderList providers{kMemVideo};
-    VideoFrameQueue* queue;
-    std::atomic<int32_t> jobsLeft{0};
-};
+    const float rate = GetMedia()->GetAttributes().GetFrameRate();
+    return rate != 0.0f ? 1.0 / double(rate) : 0.0;
+}
+
+double VideoMediaOutput::FramesToSeconds(VideoClipPlayback& playback, double frames) const
+{
+    const double speed = playback.GetPlaybackSpeed();
+    const double sign = speed > 0.0 ? 1.0 : speed < 0.0 ? -1.0 : 0.0;
+    return frames * sign * std::max(std::fabs(speed), 1.0) * Period() * playback.GetFrameRate() / 30.0;
+}
+
+double VideoMediaOutput::WrapTime(VideoClipPlayback& playback, double time)
+{
+    const double duration = playback.GetDuration();
+    // No duration known yet: nothing to wrap into.
+    if (!(duration > 0.0))
+        return time;
+    return playback.GetLoop() ? std::fmod(time, duration) : std::min(duration - kLastRepresentableBeforeEnd, time);
+}
+
+void VideoMediaOutput::SkipAhead(VideoClipPlayback& playback, double time)
+{
+    const double duration = playback.GetDuration();
+    double target = time + FramesToSeconds(playback, GetDecodeLatencyFrames()) +
+                    double(GetMedia()->GetSeekTiming().GetValue());
+    target = playback.GetLoop() ? std::fmod(target, duration) : std::min(target, duration);
+    playback.RequestSkipSeek(target);
+}
+
+void VideoMediaOutput::ScheduleDecodeChain(DecodeJobFunction job, std::atomic<int32_t>& inFlight, JobFence& fence,
+                                           VideoProviderList& providers, VideoClipMedia& media, bool loop,
+                                           std::atomic<int32_t>& generation, JobKickBatch& batch, JobFence dependsOn,
+                                           float speed, bool yuv, dynamic_array<float>& samples)
+{
+    const uint32_t jobs = std::max<uint32_t>(GetFreeFrameSlots(), 1);
+    DecodeRecord* record = ZORVA_NEW(DecodeRecord, kMemVideo)();
+    record->output = this;
+    record->yuv = yuv;
+    record->media = &media;
+    record->samples = &samples;
+    record->loopAllowed = speed != 0.0f && CanLoopInDecoder() && loop;
+    record->generation = generation.load(std::memory_order_acquire);
+    record->currentGeneration = &generation;
+    record->providers = std::move(providers);
+    record->inFlight = &inFlight;
+    record->jobsLeft.store(int32_t(jobs), std::memory_order_release);
+    JobFence previous = dependsOn;
+    for (uint32_t i = 0; i < jobs; ++i)
+    {
+        JobFence scheduled;
+        batch.ScheduleJobDepends(scheduled, job, record, previous);
+        previous = scheduled;
+    }
+    fence = previous;
+    inFlight.fetch_add(int32_t(jobs), std::memory_order_acq_rel);
+}
+
+void VideoMediaOutput::FeedAudio(DecodeRecord& record)
+{
+    VideoClipMedia& media = *record.media;
+    const MediaAttributes& attributes = media.GetAttributes();
+    for (size_t track = 0; track < record.providers.size() && record.Unchanged(); ++track)
+    {
+        AudioSampleProvider* provider = record.providers[track].Get();
+        if (provider == nullptr)
+            continue;
+        const uint32_t free = provider->GetFreeSampleFrameCount();
+        record.samples->resize_uninitialized(size_t(free) * attributes.GetAudioChannelCount(uint16_t(track)));
+        media.ReadAudioSamples(uint16_t(track), *record.samples);
+        if (!record.samples->empty() && provider->GetChannelCount() != 0)
+            provider->QueueSampleFrames(*record.samples);
+    }
+}
+
+void VideoMediaOutput::FinishDecodeJob(DecodeRecord& record)
+{
+    record.inFlight->fetch_sub(1, std::memory_order_acq_rel);
+    if (record.jobsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        ZORVA_DELETE(&record, kMemVideo);
+}
+
+VideoMediaOutput* CreateVideoMediaOutput(VideoClipMedia& media, bool yuvRequested, int32_t maximumFrames)
+{
+    if (yuvRequested && media.DecodesToTexture() && media.GetTextureMedia() != nullptr)
+        return ZORVA_NEW(VideoMediaTextureOutput, kMemVideo)(media);
+    return ZORVA_NEW(VideoMediaMemoryOutput, kMemVideo)(media, yuvRequested, maximumFrames);
+}
+
+// ---- the memory output
 
 VideoMediaMemoryOutput::VideoMediaMemoryOutput(VideoClipMedia& media, bool yuvRequested, int32_t maximumFrames)
     : m_Media(&media), m_Samples(kMemVideo)
@@ -102,19 +183,6 @@ VideoMediaMemoryOutput::~VideoMediaMemoryOutput()
     }
     if (Texture2D* texture = OwnedTexture(m_RGBATexture))
         DestroyObjectHighLevel(texture);
-}
-
-double VideoMediaMemoryOutput::Period() const
-{
-    const float rate = m_Media->GetAttributes().GetFrameRate();
-    return rate != 0.0f ? 1.0 / double(rate) : 0.0;
-}
-
-double VideoMediaMemoryOutput::FramesToSeconds(VideoClipPlayback& playback, double frames) const
-{
-    const double speed = playback.GetPlaybackSpeed();
-    const double sign = speed > 0.0 ? 1.0 : speed < 0.0 ? -1.0 : 0.0;
-    return frames * sign * std::max(std::fabs(speed), 1.0) * Period() * playback.GetFrameRate() / 30.0;
 }
 
 void VideoMediaMemoryOutput::ClearFramesJob(void* output)
@@ -203,36 +271,17 @@ void VideoMediaMemoryOutput::ScheduleDecodeJobs(JobFence& fence, VideoProviderLi
                                                 bool loop, std::atomic<int32_t>& generation, JobKickBatch& batch,
                                                 JobFence dependsOn, float speed)
 {
-    const uint32_t jobs = std::max<uint32_t>(GetFreeFrameSlots(), 1);
-    DecodeRecord* record = ZORVA_NEW(DecodeRecord, kMemVideo)();
-    record->yuv = m_YUV;
-    record->media = &media;
-    record->samples = &m_Samples;
-    record->loopAllowed = speed != 0.0f && CanLoopInDecoder() && loop;
-    record->generation = generation.load(std::memory_order_acquire);
-    record->currentGeneration = &generation;
-    record->providers = std::move(providers);
-    record->queue = &m_Queue;
-    record->jobsLeft.store(int32_t(jobs), std::memory_order_release);
-    JobFence previous = dependsOn;
-    for (uint32_t i = 0; i < jobs; ++i)
-    {
-        JobFence scheduled;
-        batch.ScheduleJobDepends(scheduled, &DecodeJob, record, previous);
-        previous = scheduled;
-    }
-    fence = previous;
-    m_Queue.DecodesInFlight().fetch_add(int32_t(jobs), std::memory_order_acq_rel);
+    ScheduleDecodeChain(&DecodeJob, m_Queue.DecodesInFlight(), fence, providers, media, loop, generation, batch,
+                        dependsOn, speed, m_YUV, m_Samples);
 }
 
 void VideoMediaMemoryOutput::DecodeJob(void* data)
 {
     DecodeRecord& record = *static_cast<DecodeRecord*>(data);
-    VideoFrameQueue& queue = *record.queue;
+    VideoFrameQueue& queue = static_cast<VideoMediaMemoryOutput*>(record.output)->m_Queue;
     VideoClipMedia& media = *record.media;
-    auto unchanged = [&] { return record.generation == record.currentGeneration->load(std::memory_order_acquire); };
     VideoClipImage* frame = nullptr;
-    if (unchanged() && queue.CountReadyFrames() < uint32_t(queue.GetFrameCount()))
+    if (record.Unchanged() && queue.CountReadyFrames() < uint32_t(queue.GetFrameCount()))
         frame = queue.AcquireFrameForDecode();
     if (frame != nullptr)
     {
@@ -247,18 +296,7 @@ void VideoMediaMemoryOutput::DecodeJob(void* data)
             queue.MarkFree(*frame);
         else
         {
-            const MediaAttributes& attributes = media.GetAttributes();
-            for (size_t track = 0; track < record.providers.size() && unchanged(); ++track)
-            {
-                AudioSampleProvider* provider = record.providers[track].Get();
-                if (provider == nullptr)
-                    continue;
-                const uint32_t free = provider->GetFreeSampleFrameCount();
-                record.samples->resize_uninitialized(size_t(free) * attributes.GetAudioChannelCount(uint16_t(track)));
-                media.ReadAudioSamples(uint16_t(track), *record.samples);
-                if (!record.samples->empty() && provider->GetChannelCount() != 0)
-                    provider->QueueSampleFrames(*record.samples);
-            }
+            FeedAudio(record);
             queue.MarkReady(*frame, int64_t(info.frameIndex), info.time);
             media.GetDecodeTiming().AddSample(ReadTimerTicks() - start);
         }
@@ -270,9 +308,7 @@ void VideoMediaMemoryOutput::DecodeJob(void* data)
             queue.AddTime(float(media.GetDuration()));
         }
     }
-    queue.DecodesInFlight().fetch_sub(1, std::memory_order_acq_rel);
-    if (record.jobsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        ZORVA_DELETE(&record, kMemVideo);
+    FinishDecodeJob(record);
 }
 
 bool VideoMediaMemoryOutput::SelectFrame(VideoClipPlayback& playback, VideoMediaOutputFrame*& selected, double time)
@@ -294,10 +330,7 @@ bool VideoMediaMemoryOutput::SelectFrame(VideoClipPlayback& playback, VideoMedia
         const bool catchUp = frame != nullptr ? time - frame->GetTime() > maxLag : first - time > lead;
         if (catchUp)
         {
-            const double duration = playback.GetDuration();
-            const double at = playback.GetLoop() ? std::fmod(time, duration)
-                                                 : std::min(duration - kLastRepresentableBeforeEnd, time);
-            SkipAhead(playback, at);
+            SkipAhead(playback, WrapTime(playback, time));
             m_LatenessFactor *= 1.25;
         }
     }
@@ -305,14 +338,6 @@ bool VideoMediaMemoryOutput::SelectFrame(VideoClipPlayback& playback, VideoMedia
         return false;
     m_LatenessFactor = 1.0;
     return true;
-}
-
-void VideoMediaMemoryOutput::SkipAhead(VideoClipPlayback& playback, double time)
-{
-    const double duration = playback.GetDuration();
-    double target = time + FramesToSeconds(playback, GetDecodeLatencyFrames()) + double(m_Media->GetSeekTiming().GetValue());
-    target = playback.GetLoop() ? std::fmod(target, duration) : std::min(target, duration);
-    playback.RequestSkipSeek(target);
 }
 
 bool VideoMediaMemoryOutput::PresentFrame(Texture* texture, VideoMediaOutputFrame* frameBase,
@@ -387,4 +412,66 @@ void VideoMediaMemoryOutput::DiscardFrames(VideoClipPlayback& playback, double f
         if (provider)
             provider->AddFramesToDiscard(int32_t((to - from) * double(provider->GetSampleRate())));
     }
+}
+
+// ---- the texture output
+
+VideoMediaTextureOutput::VideoMediaTextureOutput(VideoClipMedia& media)
+    : m_Media(&media), m_Textures(media.GetTextureMedia()), m_Samples(kMemVideo)
+{
+}
+
+uint32_t VideoMediaTextureOutput::GetFreeFrameSlots()
+{
+    const int32_t inFlight = m_InFlight.load(std::memory_order_acquire);
+    return inFlight > 8 ? 0u : uint32_t(8 - inFlight);
+}
+
+void VideoMediaTextureOutput::ScheduleDecodeJobs(JobFence& fence, VideoProviderList& providers,
+                                                 VideoClipMedia& media, bool loop, std::atomic<int32_t>& generation,
+                                                 JobKickBatch& batch, JobFence dependsOn, float speed)
+{
+    ScheduleDecodeChain(&DecodeJob, m_InFlight, fence, providers, media, loop, generation, batch, dependsOn, speed,
+                        true, m_Samples);
+}
+
+void VideoMediaTextureOutput::DecodeJob(void* data)
+{
+    DecodeRecord& record = *static_cast<DecodeRecord*>(data);
+    VideoClipMedia& media = *record.media;
+    VideoTextureMedia* textures = media.GetTextureMedia();
+    if (textures != nullptr && record.Unchanged())
+    {
+        const uint64_t start = ReadTimerTicks();
+        VideoFrameInfo info;
+        if (textures->DecodeNextFrame(info))
+        {
+            FeedAudio(record);
+            media.GetDecodeTiming().AddSample(ReadTimerTicks() - start);
+        }
+    }
+    FinishDecodeJob(record);
+}
+
+bool VideoMediaTextureOutput::SelectFrame(VideoClipPlayback& playback, VideoMediaOutputFrame*& selected, double time)
+{
+    const double at = WrapTime(playback, time);
+    double frameTime = 0.0;
+    selected = m_Textures->FindFrameForTime(at + 0.01 * Period(), frameTime);
+    if (selected == nullptr)
+        return false;
+    if (playback.GetSkipOnDrop() && playback.IsPlaying() && at - frameTime > FramesToSeconds(playback, 5.0))
+        SkipAhead(playback, at);
+    return true;
+}
+
+bool VideoMediaTextureOutput::PresentFrame(Texture* texture, VideoMediaOutputFrame* frame, VideoClipPlayback&,
+                                           bool jobPending, int64_t& frameIndex, double)
+{
+    if (jobPending || frame == nullptr)
+        return false;
+    int64_t index = -1;
+    if (m_Textures->PresentFrame(texture, frame, index))
+        frameIndex = index;
+    return true;
 }

@@ -6,6 +6,7 @@
 
 #include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Video/Public/Base/VideoFrameQueue.h"
+#include "Modules/Video/Public/Base/VideoMedia.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -59,8 +60,79 @@ public:
     virtual double GetDecodeLatencyFrames() { return 20.0; }
 
 protected:
+    // What the decode jobs of one scheduling round share; the last job frees it.
+    struct DecodeRecord
+    {
+        VideoMediaOutput* output;
+        bool yuv;
+        VideoClipMedia* media;
+        dynamic_array<float>* samples;
+        bool loopAllowed;
+        int32_t generation;
+        std::atomic<int32_t>* currentGeneration;
+        VideoProviderList providers{kMemVideo};
+        std::atomic<int32_t>* inFlight;
+        std::atomic<int32_t> jobsLeft{0};
+        bool Unchanged() const { return generation == currentGeneration->load(std::memory_order_acquire); }
+    };
+    typedef void (*DecodeJobFunction)(void* record);
+    // max(free slots, 1) jobs in a chain after `dependsOn`, each running `job` on one shared record.
+    void ScheduleDecodeChain(DecodeJobFunction job, std::atomic<int32_t>& inFlight, JobFence& fence,
+                             VideoProviderList& providers, VideoClipMedia& media, bool loop,
+                             std::atomic<int32_t>& generation, JobKickBatch& batch, JobFence dependsOn, float speed,
+                             bool yuv, dynamic_array<float>& samples);
+    // The media's audio of the frame just decoded, into each track's provider.
+    static void FeedAudio(DecodeRecord& record);
+    // The end of one decode job: the in-flight count, and the record after the last job.
+    static void FinishDecodeJob(DecodeRecord& record);
+    double Period() const;
+    // Frames counted at 30 per second into seconds of the playback, scaled by fast playback.
+    double FramesToSeconds(VideoClipPlayback& playback, double frames) const;
+    // The time wrapped into a looping clip or held before the end of another (as it is without a duration).
+    static double WrapTime(VideoClipPlayback& playback, double time);
+    // A catch-up seek ahead of `time` by the decode latency and the media's seek time.
+    void SkipAhead(VideoClipPlayback& playback, double time);
+
     int32_t m_Status = kVideoOutputOk;
 };
+
+// The output of a media that decodes into textures itself: the media answers for its frames; the output runs
+// the decode jobs, chooses the frame due and catches up by seeking as the memory output does.
+class VideoMediaTextureOutput : public VideoMediaOutput
+{
+public:
+    explicit VideoMediaTextureOutput(VideoClipMedia& media);
+
+    bool IsReady() override { return m_Textures->IsReady(); }
+    bool IsFirstFrameReady() override { return m_Textures->IsFirstFrameReady(); }
+    uint32_t GetReadyFrameCount() override { return m_Textures->GetReadyFrameCount(); }
+    bool SelectFrame(VideoClipPlayback& playback, VideoMediaOutputFrame*& frame, double time) override;
+    bool PresentFrame(Texture* texture, VideoMediaOutputFrame* frame, VideoClipPlayback& playback, bool jobPending,
+                      int64_t& frameIndex, double time) override;
+    bool HasAlpha() const override { return m_Textures->HasAlpha(); }
+    bool CanLoopInDecoder() const override { return false; }
+    bool GetNextFrameTime(double& time) override { return m_Textures->GetNextFrameTime(time); }
+    void DiscardFrames(VideoClipPlayback&, double, double) override {}
+    void ScheduleDecodeJobs(JobFence& fence, VideoProviderList& providers, VideoClipMedia& media, bool loop,
+                            std::atomic<int32_t>& generation, JobKickBatch& batch, JobFence dependsOn,
+                            float speed) override;
+    uint32_t GetFreeFrameSlots() override;
+    VideoClipMedia* GetMedia() const override { return m_Media; }
+
+    int32_t GetDecodesInFlight() const { return m_InFlight.load(std::memory_order_acquire); }
+
+private:
+    static void DecodeJob(void* record);
+
+    VideoClipMedia* m_Media;
+    VideoTextureMedia* m_Textures;
+    std::atomic<int32_t> m_InFlight{0};
+    dynamic_array<float> m_Samples;
+};
+
+// The output of a media just opened: a texture output when YUV is asked of a media that decodes to textures,
+// else a memory output.
+VideoMediaOutput* CreateVideoMediaOutput(VideoClipMedia& media, bool yuvRequested, int32_t maximumFrames);
 
 class VideoMediaMemoryOutput : public VideoMediaOutput
 {
@@ -95,13 +167,9 @@ public:
     int32_t ChooseConversion() const;
 
 private:
-    struct DecodeRecord;
     static void DecodeJob(void* record);
     static void ClearFramesJob(void* output);
-    double Period() const;
     bool UploadRGBA(Texture& texture, const ImageReference& image);
-    double FramesToSeconds(VideoClipPlayback& playback, double frames) const;
-    void SkipAhead(VideoClipPlayback& playback, double time);
 
     VideoClipMedia* m_Media;
     VideoFrameQueue m_Queue;
