@@ -148,8 +148,8 @@ TEST_F(CameraStereoGLESTest, EachEyeDrawsWithTheDevicesMatricesAndTheCameraKeeps
         ASSERT_EQ(c.draws, record.views.size()) << c.renderingMode;
         for (size_t i = 0; i < c.draws; ++i)
         {
-            EXPECT_TRUE(SameMatrix(m_XR->GetEyeViewMatrix(camera, int32_t(i)), record.views[i])) << i;
-            EXPECT_TRUE(SameMatrix(m_XR->GetEyeProjectionMatrix(camera, int32_t(i)), record.projections[i])) << i;
+            EXPECT_TRUE(SameMatrix(m_XR->GetEyeViewMatrix(&camera, int32_t(i)), record.views[i])) << i;
+            EXPECT_TRUE(SameMatrix(m_XR->GetEyeProjectionMatrix(&camera, int32_t(i)), record.projections[i])) << i;
             EXPECT_EQ(Camera::kRenderFlagSetRenderTarget | c.flag, record.flags[i]);
             EXPECT_TRUE(record.culled[i]);
         }
