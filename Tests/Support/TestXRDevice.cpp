@@ -73,6 +73,13 @@ float TestXRDevice::RedCentroid(int32_t eye, int32_t row) const
     return weight > 0 ? sum / weight : -1.0f;
 }
 
+intptr_t TestXRDevice::OnEyeSurfaceCreated(void*, RenderSurfaceBase*, bool*, void*)
+{
+    // Takes none of the surfaces: the back end makes their storage.
+    calls.push_back({"EyeSurfaceCreated", -1, 0});
+    return 0;
+}
+
 RenderTextureDesc TestXRDevice::GetEyeTextureDescriptor()
 {
     RenderTextureDesc desc;

@@ -49,6 +49,8 @@ public:
     float RedCentroid(int32_t eye, int32_t row) const;
 
     bool ShouldApplyPauseState(int32_t, int32_t) override { return true; }
+    intptr_t OnEyeSurfaceCreated(void* nativeDevice, RenderSurfaceBase* surface, bool* renderDirectly,
+                                 void* nativeResourceSlot) override;
     void OnPlayerPauseChanged(bool) override {}
     bool IsActive() override { return active; }
     bool ProvidesFieldOfView() override { return drivesFieldOfView; }
