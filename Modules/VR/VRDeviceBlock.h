@@ -198,7 +198,7 @@ struct VRDeviceBlock
     VRDeviceBlockUserCallback submitLayers;
 };
 
-#define ZORVA_VR_BLOCK_FIELD(field, offset)                                                                          \
+#define ZORVA_VR_BLOCK_FIELD(field, offset)                                                                            \
     static_assert(offsetof(VRDeviceBlock, field) == offset, "plug-ins find " #field " at " #offset)
 ZORVA_VR_BLOCK_FIELD(fieldOfView, 64);
 ZORVA_VR_BLOCK_FIELD(aspectRatio, 68);

@@ -37,12 +37,12 @@ template <int32_t Slot, class Result> Result ShimFallback()
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#define ZORVA_VR_SHIM_DEFAULT(kind, slot, ret, name, params, args, inactive)                                         \
-    ret ShimDefault##name ZORVA_VR_SHIM_WITH_USER_DATA(params)                                                        \
-    {                                                                                                                 \
-        if (IVRDevice* previous = GetPreviousVRDevice())                                                              \
-            return previous->name args;                                                                               \
-        return ShimFallback<slot, ret>();                                                                             \
+#define ZORVA_VR_SHIM_DEFAULT(kind, slot, ret, name, params, args, inactive)                                           \
+    ret ShimDefault##name ZORVA_VR_SHIM_WITH_USER_DATA(params)                                                         \
+    {                                                                                                                  \
+        if (IVRDevice* previous = GetPreviousVRDevice())                                                               \
+            return previous->name args;                                                                                \
+        return ShimFallback<slot, ret>();                                                                              \
     }
 ZORVA_VR_DEVICE_OPERATIONS(ZORVA_VR_SHIM_DEFAULT)
 #undef ZORVA_VR_SHIM_DEFAULT
@@ -51,7 +51,7 @@ ZORVA_VR_DEVICE_OPERATIONS(ZORVA_VR_SHIM_DEFAULT)
 VRDeviceShimTable BuildDefaultTable()
 {
     VRDeviceShimTable table;
-#define ZORVA_VR_SHIM_DEFAULT_ENTRY(kind, slot, ret, name, params, args, inactive)                                   \
+#define ZORVA_VR_SHIM_DEFAULT_ENTRY(kind, slot, ret, name, params, args, inactive)                                     \
     table.entries[VRDeviceShimEntryOfOperation(slot)] = MakeVRDeviceShimEntry<slot>(&ShimDefault##name, nullptr);
     ZORVA_VR_DEVICE_OPERATIONS(ZORVA_VR_SHIM_DEFAULT_ENTRY)
 #undef ZORVA_VR_SHIM_DEFAULT_ENTRY
@@ -60,12 +60,11 @@ VRDeviceShimTable BuildDefaultTable()
 } // namespace
 
 // One load of the table pointer, one of the entry, and a direct call.
-#define ZORVA_VR_SHIM_FORWARD(kind, slot, ret, name, params, args, inactive)                                         \
-    ret VRDeviceShim::name params                                                                                     \
-    {                                                                                                                 \
-        const VRDeviceShimEntry& entry = (*m_ReadTable)->entries[VRDeviceShimEntryOfOperation(slot)];                 \
-        return reinterpret_cast<VRDeviceShimOperation<slot>::Function>(entry.function)                                \
-            ZORVA_VR_SHIM_CALL_ARGS(args);                                                                            \
+#define ZORVA_VR_SHIM_FORWARD(kind, slot, ret, name, params, args, inactive)                                           \
+    ret VRDeviceShim::name params                                                                                      \
+    {                                                                                                                  \
+        const VRDeviceShimEntry& entry = (*m_ReadTable)->entries[VRDeviceShimEntryOfOperation(slot)];                  \
+        return reinterpret_cast<VRDeviceShimOperation<slot>::Function>(entry.function) ZORVA_VR_SHIM_CALL_ARGS(args);  \
     }
 ZORVA_VR_DEVICE_OPERATIONS(ZORVA_VR_SHIM_FORWARD)
 #undef ZORVA_VR_SHIM_FORWARD

@@ -46,10 +46,10 @@ constexpr int32_t VRDeviceShimEntryOfOperation(int32_t operation)
 }
 
 template <int32_t Slot> struct VRDeviceShimOperation;
-#define ZORVA_VR_SHIM_DECLARE_FUNCTION_TYPE(kind, slot, ret, name, params, args, inactive)                           \
-    template <> struct VRDeviceShimOperation<slot>                                                                    \
-    {                                                                                                                 \
-        using Function = ret(*) ZORVA_VR_SHIM_WITH_USER_DATA(params);                                                 \
+#define ZORVA_VR_SHIM_DECLARE_FUNCTION_TYPE(kind, slot, ret, name, params, args, inactive)                             \
+    template <> struct VRDeviceShimOperation<slot>                                                                     \
+    {                                                                                                                  \
+        using Function = ret(*) ZORVA_VR_SHIM_WITH_USER_DATA(params);                                                  \
     };
 ZORVA_VR_DEVICE_OPERATIONS(ZORVA_VR_SHIM_DECLARE_FUNCTION_TYPE)
 #undef ZORVA_VR_SHIM_DECLARE_FUNCTION_TYPE

@@ -266,8 +266,8 @@ void Camera::RenderStereo(uint32_t cullingFlags, const PerformEyeRenderFunction&
     // 8. Further passes render each alone, outside the eye textures.
     m_RenderingStereoEyes = false;
     if (device->HasExtraRenderPasses())
-        for (int32_t index = 2; index < 2 + kMaxExtraRenderPasses && GetEnabled() && device->GetEyeTexture(index) != nullptr;
-             ++index)
+        for (int32_t index = 2;
+             index < 2 + kMaxExtraRenderPasses && GetEnabled() && device->GetEyeTexture(index) != nullptr; ++index)
         {
             device->BeginEyeRender(this, index, 0);
             SetWorldToCameraMatrix(device->GetEyeViewMatrix(this, index));

@@ -4,11 +4,14 @@
 
 // The answers of a device that is not active, from the operation list.
 
-#define ZORVA_VR_DEFINE_BASE(ret, name, params, inactive)                                                            \
-    ret IVRDevice::name params { return inactive; }
+#define ZORVA_VR_DEFINE_BASE(ret, name, params, inactive)                                                              \
+    ret IVRDevice::name params                                                                                         \
+    {                                                                                                                  \
+        return inactive;                                                                                               \
+    }
 #define ZORVA_VR_DEFINE_ABSTRACT(ret, name, params, inactive)
 #define ZORVA_VR_DEFINE_OWN(ret, name, params, inactive)
-#define ZORVA_VR_DEFINE_OPERATION(kind, slot, ret, name, params, args, inactive)                                     \
+#define ZORVA_VR_DEFINE_OPERATION(kind, slot, ret, name, params, args, inactive)                                       \
     ZORVA_VR_DEFINE_##kind(ret, name, params, inactive)
 
 #pragma GCC diagnostic push

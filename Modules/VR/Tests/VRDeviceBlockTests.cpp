@@ -40,8 +40,11 @@ TEST(VRDeviceBlockTest, TheSurfaceDescriptionCarriesTheSizeAndTheKind)
         uint32_t kind;
     };
     // The sRGB flag decides before the colour-or-depth question.
-    const Case cases[] = {{0x4, 1, kVRSurfaceSRGB}, {0x4, 0, kVRSurfaceSRGB}, {0, 0, kVRSurfaceDepth},
-                          {0, 1, kVRSurfaceColor}, {0x400 | 0x200, 1, kVRSurfaceColor}};
+    const Case cases[] = {{0x4, 1, kVRSurfaceSRGB},
+                          {0x4, 0, kVRSurfaceSRGB},
+                          {0, 0, kVRSurfaceDepth},
+                          {0, 1, kVRSurfaceColor},
+                          {0x400 | 0x200, 1, kVRSurfaceColor}};
     for (const Case& c : cases)
     {
         RenderSurfaceBase surface;
@@ -141,8 +144,8 @@ TEST_F(VRRenderThreadDeliveryTest, OnlyTheMetalDeviceFlushesAndOnlyBeforeTheEven
         s_Watched = &device;
         s_Plugin = PluginHeard();
         DeliverVRRenderThreadEvent(device, PluginBlock(c.mode), c.event, 42);
-        const std::string label = std::to_string(c.renderer) + " mode " + std::to_string(c.mode) + " event " +
-                                  std::to_string(c.event);
+        const std::string label =
+            std::to_string(c.renderer) + " mode " + std::to_string(c.mode) + " event " + std::to_string(c.event);
         EXPECT_EQ(c.flushes, device.CountCalls(kGfxOpFlushCommands)) << label;
         // The flush comes first: the plug-in submits after what the engine encoded.
         EXPECT_EQ(c.flushes, s_Plugin.flushesBefore) << label;

@@ -33,10 +33,10 @@ template <class F> int32_t VirtualSlotOf(F function)
 TEST(VRDeviceInterfaceTest, EveryOperationSitsInItsFixedSlotAndHasOneShimEntry)
 {
     std::vector<bool> entrySeen(kVRDeviceShimEntryCount, false);
-#define ZORVA_VR_CHECK_SLOT(kind, slot, ret, name, params, args, inactive)                                           \
-    EXPECT_EQ(slot, VirtualSlotOf(&IVRDevice::name)) << #name;                                                        \
-    EXPECT_EQ(slot, VRDeviceShimOperationOfEntry(VRDeviceShimEntryOfOperation(slot))) << #name;                       \
-    if (VRDeviceShimEntryOfOperation(slot) >= 0)                                                                      \
+#define ZORVA_VR_CHECK_SLOT(kind, slot, ret, name, params, args, inactive)                                             \
+    EXPECT_EQ(slot, VirtualSlotOf(&IVRDevice::name)) << #name;                                                         \
+    EXPECT_EQ(slot, VRDeviceShimOperationOfEntry(VRDeviceShimEntryOfOperation(slot))) << #name;                        \
+    if (VRDeviceShimEntryOfOperation(slot) >= 0)                                                                       \
         entrySeen[size_t(VRDeviceShimEntryOfOperation(slot))] = true;
     ZORVA_VR_DEVICE_OPERATIONS(ZORVA_VR_CHECK_SLOT)
 #undef ZORVA_VR_CHECK_SLOT

@@ -43,8 +43,8 @@ TEST(XRProjectionTest, TangentsBecomeAFrustumAndBothEntryPointsAgree)
         int row, column;
         float value;
     };
-    const Element elements[] = {{0, 0, 1}, {1, 1, 1}, {0, 2, 0}, {1, 2, 0}, {2, 2, -2}, {2, 3, -3}, {3, 2, -1},
-                                {3, 3, 0}, {0, 3, 0}, {1, 0, 0}};
+    const Element elements[] = {{0, 0, 1},  {1, 1, 1},  {0, 2, 0}, {1, 2, 0}, {2, 2, -2},
+                                {2, 3, -3}, {3, 2, -1}, {3, 3, 0}, {0, 3, 0}, {1, 0, 0}};
     for (const Element& e : elements)
     {
         EXPECT_FLOAT_EQ(e.value, written.Get(e.row, e.column)) << e.row << "," << e.column;
