@@ -139,9 +139,9 @@ int32_t GetDisplayLinkFrameRate()
     const int32_t target = GetTargetFrameRate();
     if (target >= 1)
         return target;
-    float refresh = 0.0f;
-    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->GetRefreshRate(refresh) && refresh >= 1.0f)
-        return static_cast<int32_t>(refresh);
+    // An active headset answers its refresh rate, an inactive one 0.
+    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->GetRefreshRate() >= 1.0f)
+        return static_cast<int32_t>(vr->GetRefreshRate());
     return 30;
 }
 

@@ -202,7 +202,7 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
                 if (behaviour->IsAddedToManager())
                     behaviour->AddImageEffectToCamera();
     if (IVRDevice* xr = GetIVRDevice(); xr != nullptr && IsStereoEnabled())
-        xr->AddCamera(*this);
+        xr->AddStereoCamera(this);
     SetDirty();
     if (m_ImplicitAspect)
         ResetAspect();
@@ -281,7 +281,7 @@ void Camera::SetOrthographic(bool value)
 void Camera::SetFieldOfView(float value)
 {
     IVRDevice* xr = GetIVRDevice();
-    if (xr != nullptr && xr->DrivesFieldOfView() && IsStereoEnabled() &&
+    if (xr != nullptr && xr->ProvidesFieldOfView() && IsStereoEnabled() &&
         (m_CameraType == 8 || (m_CameraType == 1 && IsWorldPlaying())))
     {
         ErrorStringObject(
@@ -569,7 +569,7 @@ Matrix4x4f Camera::GetStereoViewMatrix(int32_t eye) const
     if (m_StereoViewMode != 0)
         return m_StereoViewMatrices[eye];
     if (IsStereoEnabled())
-        return GetIVRDevice()->GetEyeViewMatrix(*this, eye);
+        return GetIVRDevice()->GetEyeViewMatrix(const_cast<Camera*>(this), eye);
     return GetWorldToCameraMatrix();
 }
 
@@ -580,7 +580,7 @@ Matrix4x4f Camera::GetStereoProjectionMatrix(int32_t eye) const
     if (m_StereoProjectionExplicit[eye])
         return m_StereoProjectionMatrices[eye];
     if (IsStereoEnabled())
-        return GetIVRDevice()->GetEyeProjectionMatrix(*this, eye);
+        return GetIVRDevice()->GetEyeProjectionMatrix(const_cast<Camera*>(this), eye);
     return GetProjectionMatrix();
 }
 
@@ -718,9 +718,11 @@ Vector2f Camera::GetRenderTargetSize() const
         }
         return Vector2f(float(buffer->width), float(buffer->height));
     }
-    RenderTextureDesc eye;
-    if (IsStereoEnabled() && GetIVRDevice()->GetEyeTextureDesc(eye))
+    if (IsStereoEnabled() && GetIVRDevice()->GetEyeTexture(0) != nullptr)
+    {
+        const RenderTextureDesc eye = GetIVRDevice()->GetEyeTextureDescriptor();
         return Vector2f(float(eye.width), float(eye.height));
+    }
     if (ScreenManager* screen = GetScreenManagerPtr())
         return Vector2f(float(screen->GetWidth()), float(screen->GetHeight()));
     return Vector2f(0, 0);

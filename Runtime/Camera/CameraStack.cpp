@@ -200,8 +200,7 @@ CameraStackTargetType CameraStackRenderingState::ComputeStereoTargetType() const
         return kStackTargetStereoIntermediate;
     if (m_Msaa)
     {
-        RenderTextureDesc desc;
-        const bool array = device->GetEyeTextureDesc(desc) && desc.dimension == kTexDim2DArray;
+        const bool array = device->GetEyeTextureDimension() == kTexDim2DArray;
         const GraphicsCaps& caps = GetGraphicsCaps();
         if (array ? !caps.hasMultiviewMultiSampleAutoResolve : !caps.hasMultiSampleAutoResolve)
             return kStackTargetStereoResolve;
@@ -251,11 +250,11 @@ RenderTexture* CameraStackRenderingState::GetCurrentTarget()
         desc.width = -1;
         desc.height = -1;
         IVRDevice* device = GetIVRDevice();
-        RenderTextureDesc eye;
         const bool stereo =
-            m_TargetType != kStackTargetIntermediate && device != nullptr && device->GetEyeTextureDesc(eye);
+            m_TargetType != kStackTargetIntermediate && device != nullptr && device->GetEyeTexture(0) != nullptr;
         if (stereo)
         {
+            const RenderTextureDesc eye = device->GetEyeTextureDescriptor();
             // Per eye, the key's viewport of the eye texture.
             desc = eye;
             desc.width = int32_t(std::floor(float(eye.width) * m_Key.viewport.width + 0.5f));
@@ -320,10 +319,10 @@ void CameraStackRenderingState::EndStereo()
     IVRDevice* device = GetIVRDevice();
     if (device == nullptr || m_TargetType < kStackTargetStereoIntermediate)
         return;
-    device->HandOverStereoTarget(m_StereoTarget, m_TargetType == kStackTargetStereoResolve);
+    device->ResolveIntoEyeTextures(&m_StereoTarget, m_TargetType == kStackTargetStereoResolve);
     if (m_CurrentCamera != nullptr)
-        device->CheckCameraAgainstEyeTextures(*m_CurrentCamera);
-    device->OutputEyeTextures();
+        device->CheckEyeTextureAntiAliasing(m_CurrentCamera);
+    device->MirrorToGameView();
 }
 
 bool CameraStackRenderingState::FirstCameraKeepsPreviousContents() const

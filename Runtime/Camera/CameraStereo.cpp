@@ -60,6 +60,16 @@ int32_t LastEye(int32_t targetEye)
 {
     return (targetEye & 2) != 0 ? 1 : 0;
 }
+
+// The device's separation when it gives one, else the camera's own.
+float DeviceSeparation(IVRDevice& device, float own)
+{
+    return device.ProvidesStereoSeparation() ? device.GetStereoSeparation() : own;
+}
+
+// Passes after the eyes last while the device has a texture for the next index; a device that never stops
+// answering one is not followed further than this.
+const int32_t kMaxExtraRenderPasses = 8;
 } // namespace camera_stereo
 } // namespace
 
@@ -80,17 +90,17 @@ void Camera::SetTargetEye(int32_t eye)
         return;
     IVRDevice* device = GetIVRDevice();
     if (device != nullptr && m_TargetEye != 0)
-        device->RemoveCamera(*this);
+        device->RemoveStereoCamera(this);
     m_TargetEye = eye;
     if (device != nullptr && eye != 0)
-        device->AddCamera(*this);
+        device->AddStereoCamera(this);
 }
 
 float Camera::GetStereoSeparation() const
 {
     float separation = m_StereoSeparation;
     if (IsStereoEnabled() && m_StereoViewMode != 1)
-        GetIVRDevice()->GetSeparation(separation);
+        separation = camera_stereo::DeviceSeparation(*GetIVRDevice(), separation);
     return separation;
 }
 
@@ -102,10 +112,11 @@ bool Camera::UseCombinedStereoCulling() const
     const bool projectionsBothSet = m_StereoProjectionExplicit[0] && m_StereoProjectionExplicit[1];
     if (!projectionsFromDevice && !projectionsBothSet)
         return false;
+    // One culling pass serves both eyes, or one eye of a texture that both eyes share.
     IVRDevice* device = GetIVRDevice();
-    if (device->ForbidsCombinedCulling())
+    if (device->NeedsCullingPerEye())
         return false;
-    return (m_TargetEye & 3) == 3 || device->SupportsCombinedCulling(true);
+    return (m_TargetEye & 3) == 3 || device->UsesSharedEyeTexture();
 }
 
 bool Camera::EyeViewsMatchDevice() const
@@ -113,9 +124,8 @@ bool Camera::EyeViewsMatchDevice() const
     IVRDevice* device = GetIVRDevice();
     if (device == nullptr)
         return false;
-    const Matrix4x4f centre = device->GetEyeViewMatrix(*this, 2);
-    float separation = m_StereoSeparation;
-    device->GetSeparation(separation);
+    const Matrix4x4f centre = device->GetEyeViewMatrix(const_cast<Camera*>(this), 2);
+    const float separation = camera_stereo::DeviceSeparation(*device, m_StereoSeparation);
     Vector3f scale(1, 1, 1);
     if (GameObject* go = m_GameObject)
         if (Transform* transform = go->GetTransformPtr())
@@ -184,16 +194,18 @@ void Camera::RenderStereo(uint32_t cullingFlags, const PerformEyeRenderFunction&
         m_StereoViewMode = 2;
     // 3. The eyes render at the device's aspect.
     const int32_t first = FirstEye(m_TargetEye), last = LastEye(m_TargetEye);
-    SetAspect(device->GetEyeAspect(first));
+    const int32_t mode = device->GetStereoRenderingMode();
+    SetAspect(device->GetEyeAspectRatio(&savedViewport, first, mode));
     // 4.-5.
     const bool combined = UseCombinedStereoCulling();
-    device->SetUsesCombinedCulling(combined);
+    device->BeginCameraRender(this, combined);
     CullResults shared;
     CullResults perEye[2];
     if (combined)
     {
         Matrix4x4f view, projection;
-        device->GetCullingViewAndProjection(*this, view, projection);
+        float separation = GetStereoSeparation();
+        device->GetStereoCullingMatrices(this, &view, &projection, &separation);
         SetWorldToCameraMatrix(view);
         SetProjectionMatrix(projection);
         if (GetEnabled())
@@ -215,21 +227,20 @@ void Camera::RenderStereo(uint32_t cullingFlags, const PerformEyeRenderFunction&
 
     // 7.
     GfxDevice* gfx = HasGfxDevice() ? &GetGfxDevice() : nullptr;
-    const int32_t mode = device->GetStereoRenderingMode(*this);
-    const bool singlePass =
-        SinglePassFlag(mode) != 0 && combined && ((m_TargetEye & 3) == 3 || device->SupportsSingleEyeInSinglePass());
+    // Both eyes in one render only when both are targeted; a single eye of a single-pass device renders alone.
+    const bool singlePass = SinglePassFlag(mode) != 0 && combined && (m_TargetEye & 3) == 3;
     if (GetEnabled())
     {
         if (singlePass)
         {
             if (stack != nullptr)
                 stack->SetEyeIndex(0);
-            device->BeginEye(*this, 0, uint32_t(m_TargetEye & 3));
+            device->BeginEyeRender(this, 0, mode);
             if (gfx != nullptr)
                 gfx->SetStereoActiveEye(uint32_t(m_TargetEye & 3));
             SetEyeMatrices(kEyeLeft);
             perform.Render(this, &shared, kRenderFlagSetRenderTarget | SinglePassFlag(mode));
-            device->EndEye(*this, 0);
+            device->EndEyeRender(this, 0);
         }
         else
         {
@@ -241,32 +252,32 @@ void Camera::RenderStereo(uint32_t cullingFlags, const PerformEyeRenderFunction&
                     stack->SetEyeIndex(uint32_t(eye));
                 if (gfx != nullptr)
                     gfx->SetStereoActiveEye(1u << eye);
-                device->BeginEye(*this, eye, 1u << eye);
+                device->BeginEyeRender(this, eye, 0);
                 if (gfx != nullptr)
                     gfx->SetStereoActiveEye(3);
                 SetEyeMatrices(eye);
                 perform.Render(this, combined ? &shared : &perEye[eye], kRenderFlagSetRenderTarget);
-                device->EndEye(*this, eye);
+                device->EndEyeRender(this, eye);
                 m_NormalizedViewPortRect = savedViewport;
             }
         }
     }
 
-    // 8. Further views render each alone, outside the eye textures.
+    // 8. Further passes render each alone, outside the eye textures.
     m_RenderingStereoEyes = false;
-    const int32_t further = device->GetFurtherViewCount(*this);
-    for (int32_t view = 0; view < further && GetEnabled(); ++view)
-    {
-        const int32_t index = 2 + view;
-        device->BeginEye(*this, index, 0);
-        SetWorldToCameraMatrix(device->GetEyeViewMatrix(*this, index));
-        SetProjectionMatrix(device->GetEyeProjectionMatrix(*this, index));
-        CullResults results;
-        Cull(results, cullingFlags);
-        perform.Render(this, &results, kRenderFlagSetRenderTarget);
-        device->EndEye(*this, index);
-        m_NormalizedViewPortRect = savedViewport;
-    }
+    if (device->HasExtraRenderPasses())
+        for (int32_t index = 2;
+             index < 2 + kMaxExtraRenderPasses && GetEnabled() && device->GetEyeTexture(index) != nullptr; ++index)
+        {
+            device->BeginEyeRender(this, index, 0);
+            SetWorldToCameraMatrix(device->GetEyeViewMatrix(this, index));
+            SetProjectionMatrix(device->GetEyeProjectionMatrix(this, index));
+            CullResults results;
+            Cull(results, cullingFlags);
+            perform.Render(this, &results, kRenderFlagSetRenderTarget);
+            device->EndEyeRender(this, index);
+            m_NormalizedViewPortRect = savedViewport;
+        }
 
     // 9.
     if (IntermediateRendererManager* intermediates = GetIntermediateRendererManagerPtr())
@@ -302,11 +313,10 @@ void Camera::SetupStereo(ShaderPassContext& context, uint32_t renderFlags)
         return;
     device.SetSinglePassStereo(mode);
     IVRDevice* xr = camera_stereo::ActiveXRDevice();
-    RenderTextureDesc eyeDesc;
-    const bool eyeTexture = xr != nullptr && xr->GetEyeTextureDesc(eyeDesc);
-    float scale = 1.0f;
-    const bool scaled = xr != nullptr && xr->GetDynamicScale(scale);
-    scale = std::max(scale, 0.01f);
+    const bool eyeTexture = xr != nullptr && xr->GetEyeTexture(0) != nullptr;
+    const RenderTextureDesc eyeDesc = eyeTexture ? xr->GetEyeTextureDescriptor() : RenderTextureDesc();
+    // The eye viewport inside its texture, with the device's viewport scale in its size.
+    const Rectf eyeViewport = eyeTexture ? xr->GetEyeViewport(false) : Rectf(0, 0, 1, 1);
     const int32_t first = camera_stereo::FirstEye(m_TargetEye), last = camera_stereo::LastEye(m_TargetEye);
     for (int32_t eye = first; eye <= last; ++eye)
     {
@@ -328,9 +338,10 @@ void Camera::SetupStereo(ShaderPassContext& context, uint32_t renderFlags)
         device.SetStereoMatrix(eye, kStereoMatrixCameraToWorld, cameraToWorld);
         if (eyeTexture)
         {
-            const Rectf r = xr->GetEyeRect(eye);
-            const float w = float(eyeDesc.width) * (scaled ? scale : 1.0f);
-            const float h = float(eyeDesc.height) * (scaled ? scale : 1.0f);
+            Rectf r = eyeViewport;
+            if (!xr->GetDoubleWideEyeViewport(eye, mode, &eyeViewport, &r))
+                r = eyeViewport;
+            const float w = float(eyeDesc.width), h = float(eyeDesc.height);
             device.SetStereoViewport(eye, RectInt(int32_t(r.x * w), int32_t(r.y * h), int32_t(std::ceil(r.width * w)),
                                                   int32_t(std::ceil(r.height * h))));
         }

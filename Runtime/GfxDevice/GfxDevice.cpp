@@ -985,7 +985,7 @@ void GfxDevice::RestoreDisplayTarget(void*) {}
 void GfxDevice::SendVRDeviceEvent(int32_t eventCode, void* data)
 {
     if (IVRDevice* vr = GetIVRDevice())
-        vr->OnGfxDeviceEvent(eventCode, data);
+        vr->OnRenderThreadEvent(eventCode, reinterpret_cast<intptr_t>(data));
 }
 
 bool GfxDevice::GetStereoSupportFlag()

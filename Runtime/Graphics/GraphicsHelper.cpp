@@ -114,9 +114,9 @@ namespace GraphicsHelper
 {
 bool IsFullTargetClear(GfxDevice& device)
 {
-    bool whole = false;
-    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->IsFullTargetClear(whole))
-        return whole;
+    // While an eye renders, the device knows whether its viewport covers the whole eye target.
+    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->IsRenderingEye())
+        return vr->IsEyeViewportFull();
     const RectInt viewport = device.GetViewport();
     if (viewport.x != 0 || viewport.y != 0)
         return false;

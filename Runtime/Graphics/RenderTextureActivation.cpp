@@ -204,7 +204,7 @@ bool RenderTexture::SetActive(int32_t count, RenderSurfaceBase* const* colors, R
             for (int32_t eye = 0; eye < 2; ++eye)
             {
                 Rectf eyeRect;
-                if (!vr->GetEyeViewport(eye, reference, eyeRect))
+                if (!vr->GetDoubleWideEyeViewport(eye, device.GetSinglePassStereo(), &reference, &eyeRect))
                     continue;
                 device.SetStereoViewport(eye, RectInt(RoundHalfUp(eyeRect.x * width), RoundHalfUp(eyeRect.y * height),
                                                       RoundHalfUp(eyeRect.width * width),

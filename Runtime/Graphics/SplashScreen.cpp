@@ -491,8 +491,10 @@ void RenderSplashFrame()
         return;
     }
     const bool clear = s_Splash.state < kSplashFadingOut;
-    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->UpdateSplashScreen())
+    // A headset with a splash image of its own shows that one instead.
+    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->HasSplashScreen())
     {
+        vr->UpdateSplashScreen();
         SetSplashState(kSplashDone);
         return;
     }

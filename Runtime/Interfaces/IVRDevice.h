@@ -1,167 +1,212 @@
 #pragma once
-// The VR device's services to the player, reached through GetIVRDevice (null while no VR device module is
-// active).
+// The one interface through which the engine talks to a head-mounted display, reached through GetIVRDevice
+// (null while no VR device is loaded: every caller then behaves as without VR). Plug-in devices and the XR
+// device shim implement it, so its virtual slots are a fixed contract: slots 0 and 1 are the in-place and
+// deleting destructors, and the list below gives slots 2 to 127 in order. Never reorder or insert entries.
+//
+// X(kind, slot, return type, name, (parameters), (argument names), answer of a device that is not active)
+//   kind BASE: IVRDevice answers with the last column, so that an inactive device (and a test double) need
+//   not override it; ABSTRACT: every device supplies it; OWN: IVRDevice has a body of its own (IVRDevice.cpp).
+// Eye indices: 0 left, 1 right, 2 centre or both. Rectangles are normalized {x, y, width, height}. Stereo
+// rendering modes: 0 multi-pass, 1 single-pass double wide, 2 single-pass instancing, 3 multiview.
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 
 class Camera;
+class ImageReference;
 class RenderTexture;
 class StereoRenderTexture;
 struct RenderSurfaceBase;
 struct RenderTextureDesc;
+struct VRCompositorLayerDesc;
+
+#define ZORVA_VR_DEVICE_OPERATIONS(X)                                                                                  \
+    /* Lifetime and the device definition */                                                                           \
+    X(BASE, 2, void, Shutdown, (), (), (void)0)                                                                        \
+    X(BASE, 3, bool, IsActive, (), (), false)                                                                          \
+    X(BASE, 4, intptr_t, QueryGraphicsAdapter, (intptr_t adapter), (adapter), 0)                                       \
+    X(BASE, 5, bool, GetDefinitionFlag3, (), (), false)                                                                \
+    X(BASE, 6, bool, GetDefinitionFlag1, (), (), false)                                                                \
+    /* Render-texture depth format of the eye textures: 0 none, 1 16-bit, 2 24-bit */                                  \
+    X(BASE, 7, int32_t, GetEyeDepthFormat, (), (), 2)                                                                  \
+    X(BASE, 8, bool, GetUsesPerEyeFramebuffers, (), (), false)                                                         \
+    X(BASE, 9, void, StopRendering, (), (), (void)0)                                                                   \
+    /* The back end made or is about to free the native surface of an eye texture; non-zero / true when the     */     \
+    /* device took care of its storage (the back end then makes or deletes none of its own). The slot is the    */     \
+    /* back end's texture record, whose native name the device may replace.                                     */     \
+    X(BASE, 10, intptr_t, OnEyeSurfaceCreated,                                                                         \
+      (void* nativeDevice, RenderSurfaceBase* surface, bool* renderDirectly, void* nativeResourceSlot),                \
+      (nativeDevice, surface, renderDirectly, nativeResourceSlot), 0)                                                  \
+    X(BASE, 11, bool, OnEyeSurfaceDestroyed, (void* ignored, RenderSurfaceBase* surface), (ignored, surface), false)   \
+    X(BASE, 12, void, RequestEyeTextureRecreation, (), (), (void)0)                                                    \
+    X(BASE, 13, bool, GetDefinitionFlag4, (), (), false)                                                               \
+    X(BASE, 14, intptr_t, InvokeDefinitionHook1, (intptr_t a, intptr_t b), (a, b), 0)                                  \
+    X(BASE, 15, intptr_t, InvokeDefinitionHook2, (intptr_t a, intptr_t b), (a, b), 0)                                  \
+    /* The frame */                                                                                                    \
+    X(BASE, 16, void, BeginFrame, (), (), (void)0)                                                                     \
+    X(BASE, 17, void, Update, (), (), (void)0)                                                                         \
+    X(BASE, 18, void, FixedUpdate, (), (), (void)0)                                                                    \
+    X(BASE, 19, void, DrawOcclusionMesh, (const Rectf* cameraViewport), (cameraViewport), (void)0)                     \
+    X(BASE, 20, void, EndFrame, (), (), (void)0)                                                                       \
+    X(BASE, 21, void, PostPresent, (), (), (void)0)                                                                    \
+    /* Told once the player is paused (state 2) or running again */                                                    \
+    X(ABSTRACT, 22, void, OnPlayerPauseChanged, (bool paused), (paused), (void)0)                                      \
+    /* Stereo cameras */                                                                                               \
+    X(BASE, 23, void, BeginCameraRender, (Camera * camera, bool singleCullingPass), (camera, singleCullingPass),       \
+      (void)0)                                                                                                         \
+    X(BASE, 24, void, BeginEyeRender, (Camera * camera, int32_t eye, int32_t stereoMode), (camera, eye, stereoMode),   \
+      (void)0)                                                                                                         \
+    X(BASE, 25, void, EndEyeRender, (Camera * camera, int32_t eye), (camera, eye), (void)0)                            \
+    X(BASE, 26, void, CheckEyeTextureAntiAliasing, (Camera * camera), (camera), (void)0)                               \
+    /* True: after the eyes the camera renders further passes while GetEyeTexture of the next index answers one */     \
+    X(BASE, 27, bool, HasExtraRenderPasses, (), (), false)                                                             \
+    X(BASE, 28, bool, NeedsCullingPerEye, (), (), false)                                                               \
+    X(BASE, 29, bool, HasEyeTextures, (), (), true)                                                                    \
+    X(BASE, 30, Matrix4x4f, GetEyeViewMatrix, (Camera * camera, int32_t eye), (camera, eye), Matrix4x4f::identity)     \
+    X(BASE, 31, Matrix4x4f, GetEyeProjectionMatrix, (Camera * camera, int32_t eye), (camera, eye),                     \
+      Matrix4x4f::identity)                                                                                            \
+    /* One frustum that encloses both eyes */                                                                          \
+    X(OWN, 32, void, GetStereoCullingMatrices,                                                                         \
+      (Camera * camera, Matrix4x4f * view, Matrix4x4f * projection, float* separation),                                \
+      (camera, view, projection, separation), (void)0)                                                                 \
+    X(BASE, 33, bool, IsPacingFrames, (), (), false)                                                                   \
+    X(BASE, 34, bool, IsPresentingFrames, (), (), false)                                                               \
+    /* Mode 1 only: out = in with x = (in.x + eye) * 0.5 and width * 0.5 */                                            \
+    X(BASE, 35, bool, GetDoubleWideEyeViewport, (int32_t eye, int32_t stereoMode, const Rectf* in, Rectf* out),        \
+      (eye, stereoMode, in, out), false)                                                                               \
+    X(BASE, 36, bool, UsesSkyboxStereoProjection, (), (), false)                                                       \
+    X(BASE, 37, bool, ProvidesFieldOfView, (), (), false)                                                              \
+    X(BASE, 38, float, GetFieldOfView, (), (), 0.0f)                                                                   \
+    X(BASE, 39, float, GetEyeAspectRatio, (const Rectf* cameraRect, int32_t eye, int32_t stereoMode),                  \
+      (cameraRect, eye, stereoMode), 1.0f)                                                                             \
+    X(BASE, 40, bool, ProvidesStereoSeparation, (), (), false)                                                         \
+    X(BASE, 41, float, GetStereoSeparation, (), (), 0.064f)                                                            \
+    X(BASE, 42, float, GetRenderViewportScale, (), (), 1.0f)                                                           \
+    X(BASE, 43, void, SetRenderViewportScale, (float scale), (scale), (void)0)                                         \
+    X(BASE, 44, float, GetEffectiveViewportScale, (), (), 1.0f)                                                        \
+    X(BASE, 45, float, GetOcclusionMaskScale, (), (), 1.0f)                                                            \
+    X(BASE, 46, void, SetOcclusionMaskScale, (float scale), (scale), (void)0)                                          \
+    X(BASE, 47, void, SetRenderViewportScaleSupported, (bool supported), (supported), (void)0)                         \
+    X(BASE, 48, bool, GetRenderViewportScaleSupported, (), (), true)                                                   \
+    X(BASE, 49, int32_t, GetEyeTextureWidth, (), (), 0)                                                                \
+    X(BASE, 50, int32_t, GetEyeTextureHeight, (), (), 0)                                                               \
+    X(BASE, 51, bool, UsesSharedEyeTexture, (), (), false)                                                             \
+    X(BASE, 52, void, AddStereoCamera, (Camera * camera), (camera), (void)0)                                           \
+    X(BASE, 53, void, RemoveStereoCamera, (Camera * camera), (camera), (void)0)                                        \
+    X(BASE, 54, Rectf, GetEyeViewport, (bool zeroOffset), (zeroOffset), Rectf(0, 0, 1, 1))                             \
+    X(BASE, 55, bool, GetOcclusionMeshEnabled, (), (), true)                                                           \
+    X(BASE, 56, void, SetOcclusionMeshEnabled, (bool enabled), (enabled), (void)0)                                     \
+    X(BASE, 57, Vector3f, GetNodePosition, (int32_t node), (node), Vector3f(0, 0, 0))                                  \
+    X(BASE, 58, Quaternionf, GetNodeRotation, (int32_t node), (node), Quaternionf(0, 0, 0, 1))                         \
+    /* Delivered by the graphics device on the thread that drives the real device */                                   \
+    X(BASE, 59, void, OnRenderThreadEvent, (int32_t eventCode, intptr_t data), (eventCode, data), (void)0)             \
+    /* Splash screen and pause */                                                                                      \
+    X(BASE, 60, bool, HasSplashScreen, (), (), false)                                                                  \
+    X(BASE, 61, void, CreateSplashScreen, (), (), (void)0)                                                             \
+    X(BASE, 62, void, UpdateSplashScreen, (), (), (void)0)                                                             \
+    /* Offered before the player's pause state changes; false refuses the change */                                    \
+    X(ABSTRACT, 63, bool, ShouldApplyPauseState, (int32_t currentState, int32_t requestedState),                       \
+      (currentState, requestedState), true)                                                                            \
+    X(BASE, 64, bool, IsControllingPause, (), (), false)                                                               \
+    X(BASE, 65, bool, IsRequestingPause, (), (), false)                                                                \
+    X(BASE, 66, intptr_t, ShowDeviceSplash, (intptr_t a, intptr_t b, intptr_t c), (a, b, c), 0)                        \
+    X(BASE, 67, intptr_t, HideDeviceSplash, (), (), 0)                                                                 \
+    X(BASE, 68, intptr_t, DeviceHookD, (), (), 0)                                                                      \
+    /* Device facts */                                                                                                 \
+    X(BASE, 69, core::string, GetDeviceName, (), (), core::string())                                                   \
+    X(BASE, 70, core::string, GetDeviceModel, (), (), core::string())                                                  \
+    X(BASE, 71, int32_t, GetStereoRenderingMode, (), (), 0)                                                            \
+    /* Hz while active, else 0 */                                                                                      \
+    X(BASE, 72, float, GetRefreshRate, (), (), 0.0f)                                                                   \
+    X(BASE, 73, float, GetAspectRatio, (), (), 0.0f)                                                                   \
+    /* Eye textures */                                                                                                 \
+    X(OWN, 74, RenderTextureDesc, GetEyeTextureDescriptor, (), (), (void)0)                                            \
+    X(BASE, 75, RenderTexture*, GetEyeTexture, (int32_t eye), (eye), nullptr)                                          \
+    X(BASE, 76, RenderTexture*, GetDeviceEyeTexture, (int32_t eye), (eye), nullptr)                                    \
+    X(BASE, 77, void, MirrorToGameView, (), (), (void)0)                                                               \
+    /* 5 when both eyes are slices of one array texture, else 2 */                                                     \
+    X(BASE, 78, int32_t, GetEyeTextureDimension, (), (), 2)                                                            \
+    X(BASE, 79, void, SetFieldOfViewZoom, (float zoom), (zoom), (void)0)                                               \
+    X(BASE, 80, float, GetFieldOfViewZoom, (), (), 1.0f)                                                               \
+    X(BASE, 81, void, SetDeviceMatrix, (const Matrix4x4f* matrix), (matrix), (void)0)                                  \
+    X(BASE, 82, Vector3f, GetPlayAreaDimensions, (), (), Vector3f(0, 0, 0))                                            \
+    X(BASE, 83, Vector3f, GetTrackedAreaDimensions, (), (), Vector3f(0, 0, 0))                                         \
+    X(BASE, 84, void, GetPlayAreaGeometry, (dynamic_array<Vector3f> * points), (points), (void)0)                      \
+    X(BASE, 85, void, GetTrackedAreaGeometry, (dynamic_array<Vector3f> * points), (points), (void)0)                   \
+    X(BASE, 86, float, GetRenderScale, (), (), 1.0f)                                                                   \
+    X(BASE, 87, void, SetRenderScale, (float scale), (scale), (void)0)                                                 \
+    X(BASE, 88, bool, HasInputTracker, (), (), false)                                                                  \
+    /* Between BeginEyeRender and EndEyeRender; whether the eye viewport covers the whole scaled texture */            \
+    X(BASE, 89, bool, IsRenderingEye, (), (), false)                                                                   \
+    X(BASE, 90, bool, IsEyeViewportFull, (), (), false)                                                                \
+    X(BASE, 91, float, GetEyeDistance, (), (), 0.0f)                                                                   \
+    X(BASE, 92, bool, GetShowDeviceView, (), (), false)                                                                \
+    X(BASE, 93, void, SetShowDeviceView, (bool show), (show), (void)0)                                                 \
+    X(BASE, 94, void, SetMirrorTarget, (RenderTexture * target), (target), (void)0)                                    \
+    X(BASE, 95, bool, ShouldSubmitDepth, (), (), false)                                                                \
+    /* The end of a stereo camera stack: its per-eye target, resolved into the eye textures when asked */              \
+    X(BASE, 96, void, ResolveIntoEyeTextures, (const StereoRenderTexture* target, bool resolveAntiAliasing),           \
+      (target, resolveAntiAliasing), (void)0)                                                                          \
+    /* Compositor layers: limits[0] the layer count, limits[1] render textures per layer */                            \
+    X(BASE, 97, void, GetCompositorLayerLimits, (int32_t * limits), (limits),                                          \
+      limits != nullptr ? (void)(limits[0] = limits[1] = 0) : (void)0)                                                 \
+    X(BASE, 98, bool, HasUpdatedThisFrame, (), (), false)                                                              \
+    X(BASE, 99, intptr_t, RegisterCompositorLayers, (const VRCompositorLayerDesc* layers, int32_t count),              \
+      (layers, count), 0)                                                                                              \
+    X(BASE, 100, void, UpdateCompositorLayer, (int32_t index, const VRCompositorLayerDesc* layer), (index, layer),     \
+      (void)0)                                                                                                         \
+    X(BASE, 101, RenderTexture*, GetCompositorLayerTexture, (int32_t index), (index), nullptr)                         \
+    /* Screen capture; the caller owns the image */                                                                    \
+    X(BASE, 102, bool, CanCaptureEyeTextures, (), (), false)                                                           \
+    X(BASE, 103, void, CreateCaptureTexture, (int32_t width, int32_t height, int32_t mirrorMode),                      \
+      (width, height, mirrorMode), (void)0)                                                                            \
+    X(BASE, 104, ImageReference*, CaptureEyeTexturesToImage, (), (), nullptr)                                          \
+    X(BASE, 105, void*, GetNativePointer, (), (), nullptr)                                                             \
+    X(BASE, 106, void*, GetSecondaryNativePointer, (), (), nullptr)                                                    \
+    X(BASE, 107, bool, HasCapabilities, (uint32_t mask), (mask), false)                                                \
+    X(BASE, 108, bool, GetEnabled, (), (), false)                                                                      \
+    X(BASE, 109, void, SetEnabled, (bool enabled), (enabled), (void)0)                                                 \
+    X(BASE, 110, bool, CannotBeUnloaded, (), (), false)                                                                \
+    /* 1 while no device is present */                                                                                 \
+    X(BASE, 111, int32_t, GetMirrorBlitMode, (), (), 1)                                                                \
+    X(BASE, 112, bool, SetMirrorBlitMode, (int32_t mode), (mode), false)                                               \
+    X(BASE, 113, bool, IsDevicePresent, (), (), false)                                                                 \
+    /* -1 unknown */                                                                                                   \
+    X(BASE, 114, int32_t, GetUserPresence, (), (), -1)                                                                 \
+    X(BASE, 115, void, DeviceHookA, (), (), (void)0)                                                                   \
+    X(BASE, 116, int32_t, DeviceHookB, (int32_t value), (value), 0)                                                    \
+    X(BASE, 117, void, SetAutoCameraTrackingDisabled, (Camera * camera, bool disabled), (camera, disabled), (void)0)   \
+    /* Frame statistics: each answers whether the device has it and writes the value */                                \
+    X(BASE, 118, bool, TryGetGPULastFrameTime, (float* seconds), (seconds), false)                                     \
+    X(BASE, 119, bool, TryGetDroppedFrameCount, (int32_t * count), (count), false)                                     \
+    X(BASE, 120, bool, TryGetFramePresentCount, (int32_t * count), (count), false)                                     \
+    /* Boundary of kind 0 play area, 1 tracked area */                                                                 \
+    X(BASE, 121, bool, TryGetBoundaryDimensions, (Vector3f * dimensions, int32_t kind), (dimensions, kind), false)     \
+    X(BASE, 122, bool, TryGetBoundaryGeometry, (dynamic_array<Vector3f> * points, int32_t kind), (points, kind),       \
+      false)                                                                                                           \
+    X(BASE, 123, bool, GetBoundaryConfigured, (), (), false)                                                           \
+    X(BASE, 124, void, SetBoundaryVisible, (bool visible), (visible), (void)0)                                         \
+    X(BASE, 125, bool, GetBoundaryVisible, (), (), false)                                                              \
+    X(BASE, 126, int32_t, DeviceHookC, (), (), 2)                                                                      \
+    /* The player setting of the stereo rendering path */                                                              \
+    X(BASE, 127, int32_t, GetStereoRenderingPath, (), (), 0)
+
+#define ZORVA_VR_PURE_ABSTRACT = 0
+#define ZORVA_VR_PURE_BASE
+#define ZORVA_VR_PURE_OWN
+#define ZORVA_VR_DECLARE_OPERATION(kind, slot, ret, name, params, args, inactive)                                      \
+    virtual ret name params ZORVA_VR_PURE_##kind;
 
 class IVRDevice
 {
 public:
     virtual ~IVRDevice() = default;
-    // Offered before the player's pause state changes (player pause states); false refuses the change.
-    virtual bool OfferPauseChange(int32_t currentState, int32_t newState) = 0;
-    // Told once the player is paused or running again.
-    virtual void SetPaused(bool paused) = 0;
-    // Events the graphics device forwards (SendVRDeviceEvent).
-    virtual void OnGfxDeviceEvent(int32_t eventCode, void* data)
-    {
-        (void)eventCode;
-        (void)data;
-    }
-    // Eye textures of surfaces the VR device makes or owns: true when the device took care of the surface's
-    // texture (the graphics back end then makes or deletes none of its own).
-    virtual bool CreateEyeTextureResources(RenderSurfaceBase& surface)
-    {
-        (void)surface;
-        return false;
-    }
-    virtual bool DestroyEyeTextureResources(RenderSurfaceBase& surface)
-    {
-        (void)surface;
-        return false;
-    }
-    // The headset's refresh rate; false when the device does not say.
-    virtual bool GetRefreshRate(float& rate)
-    {
-        (void)rate;
-        return false;
-    }
-    // The normalized rectangle of eye 0 or 1 for a normalized reference viewport; false when the device gives
-    // none.
-    virtual bool GetEyeViewport(int32_t eye, const Rectf& reference, Rectf& rect)
-    {
-        (void)eye;
-        (void)reference;
-        (void)rect;
-        return false;
-    }
-    // ---- Eyes of stereo cameras. Eye 0 left, 1 right, 2 the centre view between them.
-    // Whether the device renders now; a device that is not active is treated as absent by the cameras.
-    virtual bool IsActive() const { return false; }
-    // Whether the device drives the cameras' field of view, and its value.
-    virtual bool DrivesFieldOfView() const { return false; }
-    virtual float GetFieldOfView() const { return 60.0f; }
-    // The eye textures' descriptor (dimension 5 when both eyes are slices of one array texture) and each
-    // eye's texture; null when the device keeps no eye textures.
-    virtual bool GetEyeTextureDesc(RenderTextureDesc& desc) const
-    {
-        (void)desc;
-        return false;
-    }
-    virtual RenderTexture* GetEyeTexture(int32_t eye) const
-    {
-        (void)eye;
-        return nullptr;
-    }
-    // The eye's normalized rectangle in its eye texture; the aspect (width / height) the eye renders at.
-    virtual Rectf GetEyeRect(int32_t eye) const
-    {
-        (void)eye;
-        return Rectf(0, 0, 1, 1);
-    }
-    virtual float GetEyeAspect(int32_t eye) const
-    {
-        (void)eye;
-        return 1.0f;
-    }
-    // The world-to-eye view of the camera and an eye's projection.
-    virtual Matrix4x4f GetEyeViewMatrix(const Camera& camera, int32_t eye) const
-    {
-        (void)camera;
-        (void)eye;
-        return Matrix4x4f::identity;
-    }
-    virtual Matrix4x4f GetEyeProjectionMatrix(const Camera& camera, int32_t eye) const
-    {
-        (void)camera;
-        (void)eye;
-        return Matrix4x4f::identity;
-    }
-    // Combined culling: one view and projection that cover both eyes. `ForbidsCombinedCulling` vetoes it;
-    // `SupportsCombinedCulling(true)` says whether one targeted eye may still use it.
-    virtual bool ForbidsCombinedCulling() const { return false; }
-    virtual bool SupportsCombinedCulling(bool singleEye) const { return !singleEye; }
-    virtual void SetUsesCombinedCulling(bool combined) { (void)combined; }
-    virtual void GetCullingViewAndProjection(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) const
-    {
-        view = GetEyeViewMatrix(camera, 2);
-        projection = GetEyeProjectionMatrix(camera, 0);
-    }
-    // 0 one render per eye; 1, 2 and 3 both eyes in one render (side by side, instanced, multiview).
-    virtual int32_t GetStereoRenderingMode(const Camera& camera) const
-    {
-        (void)camera;
-        return 0;
-    }
-    virtual bool SupportsSingleEyeInSinglePass() const { return false; }
-    // Around the render of one eye (eye mask 3 for both eyes in one single-pass render).
-    virtual void BeginEye(Camera& camera, int32_t eye, uint32_t eyeMask)
-    {
-        (void)camera;
-        (void)eye;
-        (void)eyeMask;
-    }
-    virtual void EndEye(Camera& camera, int32_t eye)
-    {
-        (void)camera;
-        (void)eye;
-    }
-    // Views beyond the two eyes (mirrors, extra views), rendered each alone after the eyes.
-    virtual int32_t GetFurtherViewCount(const Camera& camera) const
-    {
-        (void)camera;
-        return 0;
-    }
-    // Dynamic scale of the eye viewports, and whether it applies; the eye separation when the device gives one.
-    virtual bool GetDynamicScale(float& scale) const
-    {
-        (void)scale;
-        return false;
-    }
-    virtual bool GetSeparation(float& separation) const
-    {
-        (void)separation;
-        return false;
-    }
-    // A camera's target eye changed, or the camera starts or stops rendering stereo.
-    virtual void AddCamera(Camera& camera) { (void)camera; }
-    virtual void RemoveCamera(Camera& camera) { (void)camera; }
-    // The end of a stereo camera stack: the stack's own per-eye target (resolved into the eye textures when
-    // `resolve`), the check of the camera against the eye textures, then their output.
-    virtual void HandOverStereoTarget(const StereoRenderTexture& target, bool resolve)
-    {
-        (void)target;
-        (void)resolve;
-    }
-    virtual void CheckCameraAgainstEyeTextures(const Camera& camera) { (void)camera; }
-    virtual void OutputEyeTextures() {}
-
-    // True when the device shows its own start-up splash instead of the engine's.
-    virtual bool UpdateSplashScreen() { return false; }
-    // Whether a clear of the active target covers all of it, when the device decides that for its eye
-    // targets; false leaves the decision to the viewport.
-    virtual bool IsFullTargetClear(bool& whole)
-    {
-        (void)whole;
-        return false;
-    }
+    ZORVA_VR_DEVICE_OPERATIONS(ZORVA_VR_DECLARE_OPERATION)
 };

@@ -28,7 +28,7 @@ bool s_Focused = true;
 void SetPlayerPause(int32_t state, bool notify)
 {
     IVRDevice* vr = GetIVRDevice();
-    if (vr != nullptr && !vr->OfferPauseChange(s_PauseState, state))
+    if (vr != nullptr && !vr->ShouldApplyPauseState(s_PauseState, state))
         return;
     if (state == s_PauseState || (state == kPlayerPartlyPaused && s_PauseState == kPlayerPaused) ||
         GetBuildSettingsPtr() == nullptr)
@@ -62,7 +62,7 @@ void SetPlayerPause(int32_t state, bool notify)
     if (notify)
         GetModuleCallbackRecord().playerPaused.Invoke(state == kPlayerPaused);
     if (vr != nullptr)
-        vr->SetPaused(state == kPlayerPaused);
+        vr->OnPlayerPauseChanged(state == kPlayerPaused);
 }
 
 int32_t GetPlayerPause()

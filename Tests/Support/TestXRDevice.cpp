@@ -53,7 +53,7 @@ int32_t TestXRDevice::Count(const std::string& kind) const
 std::array<uint8_t, 4> TestXRDevice::EyePixel(int32_t eye, int32_t x, int32_t y) const
 {
     std::array<uint8_t, 4> pixel = {};
-    if (RenderTexture::SetActive(GetEyeTexture(eye)))
+    if (RenderTexture::SetActive(const_cast<TestXRDevice*>(this)->GetEyeTexture(eye)))
         GetGfxDevice().CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data());
     return pixel;
 }
@@ -61,7 +61,7 @@ std::array<uint8_t, 4> TestXRDevice::EyePixel(int32_t eye, int32_t x, int32_t y)
 float TestXRDevice::RedCentroid(int32_t eye, int32_t row) const
 {
     std::vector<std::array<uint8_t, 4>> pixels(static_cast<size_t>(m_Width));
-    if (!RenderTexture::SetActive(GetEyeTexture(eye)) ||
+    if (!RenderTexture::SetActive(const_cast<TestXRDevice*>(this)->GetEyeTexture(eye)) ||
         !GetGfxDevice().CaptureScreenshot(RectInt(0, row, m_Width, 1), pixels[0].data()))
         return -1.0f;
     float weight = 0, sum = 0;
@@ -73,11 +73,16 @@ float TestXRDevice::RedCentroid(int32_t eye, int32_t row) const
     return weight > 0 ? sum / weight : -1.0f;
 }
 
-bool TestXRDevice::GetEyeTextureDesc(RenderTextureDesc& desc) const
+intptr_t TestXRDevice::OnEyeSurfaceCreated(void*, RenderSurfaceBase*, bool*, void*)
 {
-    if (!eyeTexturesPresent)
-        return false;
-    desc = RenderTextureDesc();
+    // Takes none of the surfaces: the back end makes their storage.
+    calls.push_back({"EyeSurfaceCreated", -1, 0});
+    return 0;
+}
+
+RenderTextureDesc TestXRDevice::GetEyeTextureDescriptor()
+{
+    RenderTextureDesc desc;
     desc.width = m_Width;
     desc.height = m_Height;
     desc.flags &= ~uint32_t(kRenderTextureGenerateMips);
@@ -85,30 +90,35 @@ bool TestXRDevice::GetEyeTextureDesc(RenderTextureDesc& desc) const
     desc.volumeDepth = m_Array ? 2 : 1;
     // Two textures, one per eye.
     desc.vrUsage = m_Array ? 2 : 1;
-    return true;
+    return desc;
 }
 
-RenderTexture* TestXRDevice::GetEyeTexture(int32_t eye) const
+int32_t TestXRDevice::GetEyeTextureDimension()
 {
-    if (!eyeTexturesPresent || eye < 0 || eye > 1)
-        return nullptr;
-    return m_EyeTextures[eye];
+    return m_Array ? kTexDim2DArray : kTexDim2D;
 }
 
-float TestXRDevice::GetEyeAspect(int32_t) const
+RenderTexture* TestXRDevice::GetEyeTexture(int32_t eye)
+{
+    if (!eyeTexturesPresent || eye < 0 || eye > 1 + furtherViews)
+        return nullptr;
+    return m_EyeTextures[eye > 1 ? 0 : eye];
+}
+
+float TestXRDevice::GetEyeAspectRatio(const Rectf*, int32_t, int32_t)
 {
     return float(m_Width) / float(m_Height);
 }
 
-Matrix4x4f TestXRDevice::GetEyeViewMatrix(const Camera& camera, int32_t eye) const
+Matrix4x4f TestXRDevice::GetEyeViewMatrix(Camera* camera, int32_t eye)
 {
     // From the camera's transform, as a head pose would be, never from the camera's (explicit) view.
     Matrix4x4f view;
     view.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    if (GameObject* go = camera.GetGameObjectPtr())
+    if (GameObject* go = camera != nullptr ? camera->GetGameObjectPtr() : nullptr)
         if (Transform* transform = go->GetTransformPtr())
             MultiplyMatrices4x4InPlace(view, transform->GetWorldToLocalMatrixNoScale());
-    if (eye == 2)
+    if (eye != 0 && eye != 1)
         return view;
     // The left eye sits half the separation to the camera's left: the world moves right in its view.
     Matrix4x4f offset;
@@ -117,57 +127,55 @@ Matrix4x4f TestXRDevice::GetEyeViewMatrix(const Camera& camera, int32_t eye) con
     return offset;
 }
 
-Matrix4x4f TestXRDevice::GetEyeProjectionMatrix(const Camera& camera, int32_t eye) const
+Matrix4x4f TestXRDevice::GetEyeProjectionMatrix(Camera* camera, int32_t eye)
 {
     Matrix4x4f projection;
-    projection.SetPerspective(camera.GetFieldOfView(), GetEyeAspect(eye), camera.GetNear(), camera.GetFar());
+    if (camera != nullptr)
+        projection.SetPerspective(camera->GetFieldOfView(), GetEyeAspectRatio(nullptr, eye, renderingMode),
+                                  camera->GetNear(), camera->GetFar());
     return projection;
 }
 
-void TestXRDevice::SetUsesCombinedCulling(bool combined)
+void TestXRDevice::BeginCameraRender(Camera*, bool singleCullingPass)
 {
-    calls.push_back({"CombinedCulling", combined ? 1 : 0, 0});
+    calls.push_back({"CombinedCulling", singleCullingPass ? 1 : 0, 0});
 }
 
-void TestXRDevice::BeginEye(Camera&, int32_t eye, uint32_t eyeMask)
+void TestXRDevice::BeginEyeRender(Camera*, int32_t eye, int32_t stereoMode)
 {
-    calls.push_back({"BeginEye", eye, eyeMask});
-    m_EyesDrawn |= eye == 0 || eye == 1 ? (eyeMask != 0 ? eyeMask : 1u << eye) : 0u;
+    // A single-pass render draws both eyes at once.
+    const uint32_t eyes = eye == 0 || eye == 1 ? (stereoMode != 0 ? 3u : 1u << eye) : 0u;
+    calls.push_back({"BeginEye", eye, eyes});
+    m_EyesDrawn |= eyes;
 }
 
-void TestXRDevice::EndEye(Camera&, int32_t eye)
+void TestXRDevice::EndEyeRender(Camera*, int32_t eye)
 {
     calls.push_back({"EndEye", eye, 0});
 }
 
-bool TestXRDevice::GetSeparation(float& value) const
-{
-    value = separation;
-    return true;
-}
-
-void TestXRDevice::AddCamera(Camera&)
+void TestXRDevice::AddStereoCamera(Camera*)
 {
     calls.push_back({"AddCamera", -1, 0});
 }
 
-void TestXRDevice::RemoveCamera(Camera&)
+void TestXRDevice::RemoveStereoCamera(Camera*)
 {
     calls.push_back({"RemoveCamera", -1, 0});
 }
 
-void TestXRDevice::HandOverStereoTarget(const StereoRenderTexture& target, bool resolve)
+void TestXRDevice::ResolveIntoEyeTextures(const StereoRenderTexture* target, bool resolve)
 {
     calls.push_back({"HandOver", -1, resolve ? 1u : 0u});
     // A multisampled target is resolved into the eye textures here, as a headset's compositor does; only the eyes
     // drawn since the last hand-over, whose intermediates hold this frame.
     const uint32_t drawn = m_EyesDrawn;
     m_EyesDrawn = 0;
-    if (!resolve || target.IsEmpty() || !eyeTexturesPresent)
+    if (!resolve || target == nullptr || target->IsEmpty() || !eyeTexturesPresent)
         return;
     for (int32_t eye = 0; eye < (m_Array ? 1 : 2); ++eye)
         if ((drawn & (1u << eye)) != 0 || m_Array)
-            if (RenderTexture* source = target.GetTexture(eye);
+            if (RenderTexture* source = target->GetTexture(eye);
                 source != nullptr && source != m_EyeTextures[eye] && m_EyeTextures[eye]->Create())
             {
                 // Bound first: leaving a multisampled target resolves it into its own texture, not the eye's.
@@ -176,12 +184,12 @@ void TestXRDevice::HandOverStereoTarget(const StereoRenderTexture& target, bool 
             }
 }
 
-void TestXRDevice::CheckCameraAgainstEyeTextures(const Camera&)
+void TestXRDevice::CheckEyeTextureAntiAliasing(Camera*)
 {
     calls.push_back({"CheckCamera", -1, 0});
 }
 
-void TestXRDevice::OutputEyeTextures()
+void TestXRDevice::MirrorToGameView()
 {
     calls.push_back({"Output", -1, 0});
 }

@@ -22,6 +22,8 @@ public:
     TestXRDevice(const TestXRDevice&) = delete;
     TestXRDevice& operator=(const TestXRDevice&) = delete;
 
+    // `mask`: the eyes of an eye render (3 for both in one single-pass render), the resolve flag of a
+    // hand-over, the single-culling-pass flag of a camera render.
     struct Call
     {
         std::string kind;
@@ -34,6 +36,7 @@ public:
     bool forbidCombinedCulling = false;
     bool eyeTexturesPresent = true;
     float separation = 0.2f;
+    // Passes after the eyes: each reads the centre eye's texture.
     int32_t furtherViews = 0;
     bool drivesFieldOfView = false;
 
@@ -45,27 +48,31 @@ public:
     std::array<uint8_t, 4> EyePixel(int32_t eye, int32_t x, int32_t y) const;
     float RedCentroid(int32_t eye, int32_t row) const;
 
-    bool OfferPauseChange(int32_t, int32_t) override { return true; }
-    void SetPaused(bool) override {}
-    bool IsActive() const override { return active; }
-    bool DrivesFieldOfView() const override { return drivesFieldOfView; }
-    bool GetEyeTextureDesc(RenderTextureDesc& desc) const override;
-    RenderTexture* GetEyeTexture(int32_t eye) const override;
-    float GetEyeAspect(int32_t eye) const override;
-    Matrix4x4f GetEyeViewMatrix(const Camera& camera, int32_t eye) const override;
-    Matrix4x4f GetEyeProjectionMatrix(const Camera& camera, int32_t eye) const override;
-    bool ForbidsCombinedCulling() const override { return forbidCombinedCulling; }
-    void SetUsesCombinedCulling(bool combined) override;
-    int32_t GetStereoRenderingMode(const Camera&) const override { return renderingMode; }
-    void BeginEye(Camera& camera, int32_t eye, uint32_t eyeMask) override;
-    void EndEye(Camera& camera, int32_t eye) override;
-    int32_t GetFurtherViewCount(const Camera&) const override { return furtherViews; }
-    bool GetSeparation(float& value) const override;
-    void AddCamera(Camera& camera) override;
-    void RemoveCamera(Camera& camera) override;
-    void HandOverStereoTarget(const StereoRenderTexture& target, bool resolve) override;
-    void CheckCameraAgainstEyeTextures(const Camera& camera) override;
-    void OutputEyeTextures() override;
+    bool ShouldApplyPauseState(int32_t, int32_t) override { return true; }
+    intptr_t OnEyeSurfaceCreated(void* nativeDevice, RenderSurfaceBase* surface, bool* renderDirectly,
+                                 void* nativeResourceSlot) override;
+    void OnPlayerPauseChanged(bool) override {}
+    bool IsActive() override { return active; }
+    bool ProvidesFieldOfView() override { return drivesFieldOfView; }
+    RenderTextureDesc GetEyeTextureDescriptor() override;
+    int32_t GetEyeTextureDimension() override;
+    RenderTexture* GetEyeTexture(int32_t eye) override;
+    float GetEyeAspectRatio(const Rectf* cameraRect, int32_t eye, int32_t stereoMode) override;
+    Matrix4x4f GetEyeViewMatrix(Camera* camera, int32_t eye) override;
+    Matrix4x4f GetEyeProjectionMatrix(Camera* camera, int32_t eye) override;
+    bool NeedsCullingPerEye() override { return forbidCombinedCulling; }
+    void BeginCameraRender(Camera* camera, bool singleCullingPass) override;
+    int32_t GetStereoRenderingMode() override { return renderingMode; }
+    void BeginEyeRender(Camera* camera, int32_t eye, int32_t stereoMode) override;
+    void EndEyeRender(Camera* camera, int32_t eye) override;
+    bool HasExtraRenderPasses() override { return furtherViews > 0; }
+    bool ProvidesStereoSeparation() override { return true; }
+    float GetStereoSeparation() override { return separation; }
+    void AddStereoCamera(Camera* camera) override;
+    void RemoveStereoCamera(Camera* camera) override;
+    void ResolveIntoEyeTextures(const StereoRenderTexture* target, bool resolve) override;
+    void CheckEyeTextureAntiAliasing(Camera* camera) override;
+    void MirrorToGameView() override;
 
 private:
     RenderTexture* m_EyeTextures[2] = {nullptr, nullptr};

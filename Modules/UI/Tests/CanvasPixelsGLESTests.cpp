@@ -237,8 +237,8 @@ TEST_F(CanvasPixelsTest, TheChainOnWorkersBatchesAsTheInlineChainDoes)
 class PresentVRDevice : public IVRDevice
 {
 public:
-    bool OfferPauseChange(int32_t, int32_t) override { return true; }
-    void SetPaused(bool) override {}
+    bool ShouldApplyPauseState(int32_t, int32_t) override { return true; }
+    void OnPlayerPauseChanged(bool) override {}
 };
 
 TEST_F(CanvasPixelsTest, OverlaysWarnOnceWhileVRIsThereAndStillDraw)

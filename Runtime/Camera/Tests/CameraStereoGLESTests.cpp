@@ -1,11 +1,13 @@
 // Stereo cameras on Mesa with the test XR device: the targeted eyes drawn into their eye textures, straight
 // or through the stack's per-eye intermediate, the eye matrices the draws get, and what the camera keeps.
 
+#include "Modules/XR/IVRDeviceShim.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/CameraGLESTestSupport.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestXRDevice.h"
@@ -148,8 +150,8 @@ TEST_F(CameraStereoGLESTest, EachEyeDrawsWithTheDevicesMatricesAndTheCameraKeeps
         ASSERT_EQ(c.draws, record.views.size()) << c.renderingMode;
         for (size_t i = 0; i < c.draws; ++i)
         {
-            EXPECT_TRUE(SameMatrix(m_XR->GetEyeViewMatrix(camera, int32_t(i)), record.views[i])) << i;
-            EXPECT_TRUE(SameMatrix(m_XR->GetEyeProjectionMatrix(camera, int32_t(i)), record.projections[i])) << i;
+            EXPECT_TRUE(SameMatrix(m_XR->GetEyeViewMatrix(&camera, int32_t(i)), record.views[i])) << i;
+            EXPECT_TRUE(SameMatrix(m_XR->GetEyeProjectionMatrix(&camera, int32_t(i)), record.projections[i])) << i;
             EXPECT_EQ(Camera::kRenderFlagSetRenderTarget | c.flag, record.flags[i]);
             EXPECT_TRUE(record.culled[i]);
         }
@@ -173,6 +175,40 @@ TEST_F(CameraStereoGLESTest, EachEyeDrawsWithTheDevicesMatricesAndTheCameraKeeps
     }
     m_XR->renderingMode = 0;
     m_XR->forbidCombinedCulling = false;
+}
+
+Matrix4x4f ShimEyeView(void*, Camera*, int32_t eye)
+{
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(eye == 0 ? 0.25f : -0.25f, -2.0f, -3.0f));
+    return view;
+}
+
+TEST_F(CameraStereoGLESTest, OverTheXRShimTheEyesDrawWithTheOverridingViewAndTheDevicesOtherAnswers)
+{
+    Camera& camera = MakeCamera(false, 3);
+    m_XR->forbidCombinedCulling = true;
+    IVRDeviceShim& shim = GetIVRDeviceShim();
+    shim.SetEntry(VRDeviceShimEntryOfOperation(30), MakeVRDeviceShimEntry<30>(&ShimEyeView, nullptr));
+    shim.Update();
+    ASSERT_TRUE(shim.IsActive());
+    m_XR->calls.clear();
+    RecordingEyeRender record;
+    camera.RenderStereo(kCullFlagNeedsLighting, record);
+    ASSERT_EQ(2u, record.views.size());
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        EXPECT_TRUE(SameMatrix(ShimEyeView(nullptr, &camera, eye), record.views[size_t(eye)])) << eye;
+        // The projection still comes from the device under the shim.
+        EXPECT_TRUE(SameMatrix(m_XR->GetEyeProjectionMatrix(&camera, eye), record.projections[size_t(eye)])) << eye;
+    }
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), m_XR->EyesBegun());
+    shim.ResetEntry(VRDeviceShimEntryOfOperation(30));
+    shim.Update();
+    EXPECT_FALSE(shim.IsActive());
+    EXPECT_EQ(m_XR.get(), GetIVRDevice());
+    m_XR->forbidCombinedCulling = false;
+    camera.SetEnabled(false);
 }
 
 TEST_F(CameraStereoGLESTest, WithoutAnActiveDeviceOrATargetEyeTheCameraRendersMono)

@@ -166,7 +166,7 @@ void CreateSurfaceStorage(RenderSurfaceGLES& surface, GLESTexture* texture, ApiG
         {
             IVRDevice* vr = GetIVRDevice();
             uint32_t ours = texture->texture;
-            const bool created = vr != nullptr && vr->CreateEyeTextureResources(surface);
+            const bool created = vr != nullptr && vr->OnEyeSurfaceCreated(nullptr, &surface, nullptr, texture) != 0;
             if (texture->texture != ours)
                 api.DeleteTexture(ours);
             if (created)
@@ -260,7 +260,7 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
     delete surface.referenceCount;
     surface.referenceCount = nullptr;
     IVRDevice* vr = (surface.flags & kSurfaceVRDeviceStorage) ? GetIVRDevice() : nullptr;
-    if (vr != nullptr && vr->DestroyEyeTextureResources(surface))
+    if (vr != nullptr && vr->OnEyeSurfaceDestroyed(nullptr, &surface))
         m_Textures.Remove(surface.textureID); // the texture was the VR device's
     else if (surface.textureID != 0)
         DeleteTexture(surface.textureID);

@@ -96,12 +96,12 @@ struct PauseWitnessPlayable : Playable
 struct VRDouble : IVRDevice
 {
     bool accept = true;
-    bool OfferPauseChange(int32_t current, int32_t next) override
+    bool ShouldApplyPauseState(int32_t current, int32_t next) override
     {
         Note("vr-offer:" + std::to_string(current) + ">" + std::to_string(next));
         return accept;
     }
-    void SetPaused(bool paused) override { Note(std::string("vr-paused:") + YesNo(paused)); }
+    void OnPlayerPauseChanged(bool paused) override { Note(std::string("vr-paused:") + YesNo(paused)); }
 };
 
 void PauseCallback(bool paused)

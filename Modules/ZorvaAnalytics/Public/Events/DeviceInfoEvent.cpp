@@ -115,11 +115,12 @@ void ReadAnalyticsXRFacts(AnalyticsXRFacts& facts)
     IVRDevice* device = GetIVRDevice();
     if (device == nullptr || !device->IsActive())
         return;
-    device->GetRefreshRate(facts.refreshRate);
-    if (device->DrivesFieldOfView())
+    facts.refreshRate = device->GetRefreshRate();
+    if (device->ProvidesFieldOfView())
         facts.fieldOfView = device->GetFieldOfView();
-    device->GetDynamicScale(facts.renderScale);
-    device->GetSeparation(facts.userDeviceIPD);
+    facts.renderScale = device->GetRenderScale();
+    if (device->ProvidesStereoSeparation())
+        facts.userDeviceIPD = device->GetStereoSeparation();
 }
 
 XRDeviceInfoEvent::XRDeviceInfoEvent() : BaseAnalyticsEvent("xrDeviceInfo", 2)

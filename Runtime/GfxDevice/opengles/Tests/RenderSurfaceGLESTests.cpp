@@ -279,14 +279,14 @@ TEST_F(RenderSurfaceGLESTest, MultiviewArraysAttachEveryLayerAsAView)
 class EyeTextureVRDevice : public IVRDevice
 {
 public:
-    bool OfferPauseChange(int32_t, int32_t) override { return true; }
-    void SetPaused(bool) override {}
-    bool CreateEyeTextureResources(RenderSurfaceBase&) override
+    bool ShouldApplyPauseState(int32_t, int32_t) override { return true; }
+    void OnPlayerPauseChanged(bool) override {}
+    intptr_t OnEyeSurfaceCreated(void*, RenderSurfaceBase*, bool*, void*) override
     {
         ++created;
-        return true;
+        return 1;
     }
-    bool DestroyEyeTextureResources(RenderSurfaceBase&) override
+    bool OnEyeSurfaceDestroyed(void*, RenderSurfaceBase*) override
     {
         ++destroyed;
         return true;
