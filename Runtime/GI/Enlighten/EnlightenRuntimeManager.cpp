@@ -48,8 +48,6 @@ namespace
 namespace gi_runtime
 {
 constexpr float kPi = 3.14159265358979f;
-// Removal keys up to this many lights stay on the stack.
-constexpr size_t kStackLightKeys = 124;
 constexpr int32_t kTextureFormatRGBA32 = 4;
 constexpr int32_t kTextureFormatRGB9e5 = 22;
 // Texture kinds of the atlas textures, as the GI texture views name them.
@@ -146,6 +144,19 @@ RuntimeInitCallbackRegistration s_Registration(&InitializeAtStart, nullptr, 100)
 
 // ---------------------------------------------------------------------------------------------------------------
 // Process-wide choices.
+
+EnlightenRemovedLightKeys::EnlightenRemovedLightKeys(size_t count) : m_Keys(m_OnStack)
+{
+    if (count > kStackKeys)
+        m_Keys = static_cast<Hash128*>(
+            AllocateWithLabel(count * sizeof(Hash128), alignof(Hash128), kMemTempAlloc, 0, __FILE__, __LINE__));
+}
+
+EnlightenRemovedLightKeys::~EnlightenRemovedLightKeys()
+{
+    if (m_Keys != m_OnStack)
+        FreeWithLabel(m_Keys, kMemTempAlloc);
+}
 
 int32_t ComputeEnlightenWorkerThreadCount(int32_t processorCount, int32_t cpuUsagePercent)
 {
@@ -1185,11 +1196,8 @@ void EnlightenRuntimeManager::SynchroniseLights()
     const size_t removed = changes.removed.size();
     if (removed != 0)
     {
-        Hash128 onStack[gi_runtime::kStackLightKeys];
-        Hash128* keys = onStack;
-        if (removed > gi_runtime::kStackLightKeys)
-            keys = static_cast<Hash128*>(
-                AllocateWithLabel(removed * sizeof(Hash128), alignof(Hash128), kMemTempAlloc, 0, __FILE__, __LINE__));
+        EnlightenRemovedLightKeys buffer(removed);
+        Hash128* keys = buffer.Data();
         for (size_t i = 0; i < removed; ++i)
         {
             const EnlightenLightRecord& record = changes.removed[i];
@@ -1198,8 +1206,6 @@ void EnlightenRuntimeManager::SynchroniseLights()
                 m_UpdateManager->RemoveLight(Geo::GeoGuid{record.key[0], record.key[1]});
         }
         m_KitLights.RemoveKeys(keys, removed);
-        if (keys != onStack)
-            FreeWithLabel(keys, kMemTempAlloc);
     }
     for (const EnlightenLightRecord& record : changes.added)
     {

@@ -79,6 +79,24 @@ struct EnlightenKitObjectRecord
     Geo::GeoGuid guid;
 };
 
+// The keys of the lights one synchronisation removes: up to kStackKeys on the stack, more from temporary memory.
+class EnlightenRemovedLightKeys
+{
+public:
+    static constexpr size_t kStackKeys = 124;
+    explicit EnlightenRemovedLightKeys(size_t count);
+    ~EnlightenRemovedLightKeys();
+    EnlightenRemovedLightKeys(const EnlightenRemovedLightKeys&) = delete;
+    EnlightenRemovedLightKeys& operator=(const EnlightenRemovedLightKeys&) = delete;
+
+    Hash128* Data() { return m_Keys; }
+    bool FromTemporaryMemory() const { return m_Keys != m_OnStack; }
+
+private:
+    Hash128 m_OnStack[kStackKeys];
+    Hash128* m_Keys;
+};
+
 // The light's key: its property hash, chained with its bake type and mixed lighting mode.
 Hash128 ComputeEnlightenLightKey(const SharedLightData& light);
 // The record of the light with that key; `linearIntensity` as the graphics settings say.

@@ -5,6 +5,8 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 
 #include "Platform/Enlighten/EnlightenLights.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
@@ -31,11 +33,13 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/GIKitTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/GIDataSource.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -613,6 +617,25 @@ TEST_F(GIRuntimeTest, ALightChangedSinceItsCullingReachesTheKitAsItIsNow)
 
 TEST_F(GIRuntimeTest, RemovingManyLightsAtOnceTakesTheirKeysFromTemporaryMemory)
 {
+    // Up to 124 keys stay on the stack; one more takes all of them from this thread's temporary stack.
+    StackAllocator* temporary = GetMemoryManager().GetCurrentThreadStackAllocator();
+    ASSERT_NE(temporary, nullptr);
+    for (const size_t count : {size_t(1), size_t(124), size_t(125), size_t(1000)})
+    {
+        const size_t before = temporary->GetUsedBytes();
+        EnlightenRemovedLightKeys keys(count);
+        const bool fromTemporary = count > 124;
+        EXPECT_EQ(keys.FromTemporaryMemory(), fromTemporary) << count;
+        if (fromTemporary)
+            EXPECT_GE(temporary->GetUsedBytes(), before + count * sizeof(Hash128)) << count;
+        else
+            EXPECT_EQ(temporary->GetUsedBytes(), before) << count;
+        // Every key is writable.
+        for (size_t i = 0; i < count; ++i)
+            keys.Data()[i] = Hash128::FromHalves(i, ~i);
+        EXPECT_EQ(keys.Data()[count - 1], Hash128::FromHalves(count - 1, ~(count - 1)));
+    }
+
     LoadAndApply();
     for (const size_t count : {size_t(124), size_t(125)})
     {
@@ -692,6 +715,22 @@ TEST_F(GIRuntimeTest, TheKitSolvesOnNamedWorkerThreadsOfTheConfiguredCount)
     m_Manager->Update();
     EXPECT_EQ(m_Manager->GetWorkerThreadCount(), ComputeEnlightenWorkerThreadCount(2, 0));
     EXPECT_NE(log.Console().find("Setting up 1 worker threads for Enlighten.\n"), std::string::npos);
+    const auto workers = []
+    {
+        const std::vector<std::string> names = ProcessThreadNames();
+        return std::count(names.begin(), names.end(), std::string("EnlightenWorker"));
+    };
+    EXPECT_EQ(workers(), m_Manager->GetWorkerThreadCount());
+    // Three quarters of four processors: the kit is made again on the next frame with three named workers, and
+    // the old kit's worker is gone.
+    m_Manager->SetProcessorCount(4);
+    m_Graphics->GetTierSettings(GetGraphicsCaps().activeTier).realtimeGICPUUsage = 75;
+    m_Manager->Update();
+    ASSERT_EQ(m_Manager->GetWorkerThreadCount(), 3);
+    EXPECT_TRUE(Eventually([&] { return workers() == 3; })) << workers();
+    delete m_Manager;
+    m_Manager = nullptr;
+    EXPECT_TRUE(Eventually([&] { return workers() == 0; })) << workers();
 }
 } // namespace giruntimetest
 } // namespace
