@@ -16,6 +16,7 @@
 #include "Runtime/GI/EnvironmentHash.h"
 #include "Runtime/GI/HashFile.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/ZorvaGPUTexture.h"
@@ -59,13 +60,6 @@ EnlightenRuntimeManager* s_Manager = nullptr;
 Geo::AnsiAllocator* s_KitAllocator = nullptr;
 
 // Pending albedo lists hold each GUID once, in order.
-void InsertSorted(dynamic_array<Geo::GeoGuid>& list, const Geo::GeoGuid& guid)
-{
-    Geo::GeoGuid* at = std::lower_bound(list.begin(), list.end(), guid);
-    if (at == list.end() || *at != guid)
-        list.insert(at, guid);
-}
-
 Hash128 GuidAsHash(const Geo::GeoGuid& guid)
 {
     return Hash128::FromHalves(guid.A, guid.B);
@@ -343,12 +337,6 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
         m_FalloffTable->Release();
 }
 
-bool EnlightenRuntimeManager::SetEmissive(BaseRenderer*, const ColorRGBAf&)
-{
-    // Emission reaches the kit through the albedo and emission updates, which this manager does not run yet.
-    return false;
-}
-
 bool EnlightenRuntimeManager::RequestAlbedoUpdate(int32_t rendererInstanceID)
 {
     LightmapSettings* settings = GetLightmapSettings();
@@ -362,14 +350,14 @@ bool EnlightenRuntimeManager::RequestAlbedoUpdate(int32_t rendererInstanceID)
     const EnlightenKitObjectRecord* record = m_SystemsInKit.Find(hash);
     if (record == m_SystemsInKit.end())
         return false;
-    gi_runtime::InsertSorted(m_PendingAlbedoSystems, record->guid);
+    InsertSortedGuid(m_PendingAlbedoSystems, record->guid);
     return true;
 }
 
 void EnlightenRuntimeManager::RequestAlbedoUpdateAll()
 {
     for (const auto& entry : m_Systems)
-        gi_runtime::InsertSorted(m_PendingAlbedoSystems, entry.first);
+        InsertSortedGuid(m_PendingAlbedoSystems, entry.first);
 }
 
 void EnlightenRuntimeManager::GetGIDataFolder(int32_t sceneHandle, core::string& folder)
@@ -735,7 +723,7 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& hash, const EnlightenScen
     m_SystemsInKit.Add(EnlightenKitObjectRecord{hash, guid});
     m_Systems[guid] = system;
     m_DataOfObject[guid] = hash;
-    gi_runtime::InsertSorted(m_PendingAlbedoSystems, guid);
+    InsertSortedGuid(m_PendingAlbedoSystems, guid);
     return true;
 }
 
@@ -1285,12 +1273,30 @@ void EnlightenRuntimeManager::Update()
     if (m_SynchronousUpdate == 0 && m_UpdateManager->IsBusy())
         return;
 
-    // Albedo rendering and application run with the albedo updates; until then the pending lists only fill.
-    m_PreviousPendingAlbedo = m_PendingAlbedoSystems.size();
+    // Albedo first: while its rendering makes progress the solve waits for it, so that a scene's albedo is
+    // complete before the kit bounces light with it; a stalled rendering lets the solve run every fifth frame.
+    const size_t pending = m_PendingAlbedoSystems.size();
+    const LightmapSettings* settings = GetLightmapSettings();
+    const EnlightenSceneMapping empty;
+    const EnlightenSceneMapping& mapping = settings != nullptr ? settings->GetEnlightenSceneMapping() : empty;
+    if (!AlbedoRenderingStep(m_AlbedoBudgetMilliseconds, mapping))
+    {
+        const int32_t stalled = m_AlbedoStallCount++;
+        const bool progressed = pending < m_PreviousPendingAlbedo;
+        m_PreviousPendingAlbedo = pending;
+        if (progressed || stalled < 4)
+            return;
+        m_AlbedoStallCount = 0;
+    }
+    m_PreviousPendingAlbedo = pending;
 
     UpdateEnvironment();
     SynchroniseLights();
     SendSolveParameters(false);
+    const bool applying = !m_PendingAlbedoApplication.empty();
+    AlbedoApplicationStep(m_AlbedoBudgetMilliseconds);
+    if (applying)
+        ++m_AlbedoGeneration;
 
     if (m_SynchronousUpdate != 0)
     {

@@ -14,6 +14,7 @@
 #include "Platform/Enlighten/EnlightenUpdateManager.h"
 #include "Platform/Enlighten/GeoBase.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/GI/AlbedoRenderer.h"
 #include "Runtime/GI/RadiosityDataManager.h"
 #include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
@@ -27,6 +28,7 @@
 #include <vector>
 
 class AtlasedSystem;
+class EnlightenSceneMapping;
 struct GISettings;
 class HLRTManager;
 class Texture2D;
@@ -168,6 +170,21 @@ public:
     };
     void SetRealtimeGIQueries(const RealtimeGIQueries& queries) { m_Queries = queries; }
 
+    // Albedo and emission updates. Rendering draws the system's renderers through their meta passes and fills its
+    // buffers; application hands the buffers to the kit. Both steps stop once the budget is used, after at least
+    // one system; each answers whether its list is empty.
+    bool RenderSystemAlbedo(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping, bool withEmission);
+    bool AlbedoRenderingStep(int32_t budgetMilliseconds, const EnlightenSceneMapping& mapping);
+    bool ApplyAlbedo(const Geo::GeoGuid& system);
+    void AlbedoApplicationStep(int32_t budgetMilliseconds);
+    // The system's renderers as the meta pass draws them, in mapping order.
+    void BuildMetaPassRenderers(const Hash128& dataHash, const EnlightenSceneMapping& mapping,
+                                dynamic_array<MetaPassRendererInfo>& out) const;
+    void SetAlbedoBudget(int32_t milliseconds) { m_AlbedoBudgetMilliseconds = milliseconds; }
+    const dynamic_array<Geo::GeoGuid>& GetPendingAlbedoSystems() const { return m_PendingAlbedoSystems; }
+    const dynamic_array<Geo::GeoGuid>& GetPendingAlbedoApplication() const { return m_PendingAlbedoApplication; }
+    int32_t GetAlbedoGeneration() const { return m_AlbedoGeneration; }
+
     // For the engine's own inspection and its tests.
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
     RadiosityDataManager& GetDataStore() { return m_DataStore; }
@@ -256,6 +273,7 @@ private:
     // Albedo rendering's progress over frames.
     size_t m_PreviousPendingAlbedo = 0;
     int32_t m_AlbedoStallCount = 0;
+    int32_t m_AlbedoBudgetMilliseconds = 8;
 };
 
 // Null before engine start and after shutdown.
