@@ -15,6 +15,8 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/HashFile.h"
@@ -731,6 +733,81 @@ TEST_F(GIRuntimeTest, TheKitSolvesOnNamedWorkerThreadsOfTheConfiguredCount)
     delete m_Manager;
     m_Manager = nullptr;
     EXPECT_TRUE(Eventually([&] { return workers() == 0; })) << workers();
+}
+} // namespace giruntimetest
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Albedo and emission updates.
+
+namespace
+{
+TEST(GIEmissionColourTest, ChannelsAreLinearisedByTheirRange)
+{
+    struct Case
+    {
+        float in, out;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f}, Case{0.04045f, 0.04045f / 12.92f},
+                          Case{0.5f, std::pow((0.5f + 0.055f) / 1.055f, 2.4f)}, Case{1.0f, 1.0f},
+                          Case{2.0f, std::pow(2.0f, 2.2f)}})
+        EXPECT_FLOAT_EQ(EmissionChannelToLinear(c.in), c.out) << c.in;
+    const ColorRGBAf linear = EmissionColourToLinear(ColorRGBAf(1.0f, 2.0f, 0.0f, 0.25f));
+    EXPECT_FLOAT_EQ(linear.g, std::pow(2.0f, 2.2f));
+    EXPECT_EQ(linear.a, 0.25f);
+}
+
+namespace giruntimetest
+{
+TEST_F(GIRuntimeTest, WithoutADeviceAlbedoIsRefusedAndTheBudgetStillTakesOneSystemAFrame)
+{
+    LoadAndApply();
+    ASSERT_EQ(m_Manager->GetPendingAlbedoCount(), 2u) << "systems added to the kit wait for their albedo";
+    m_Manager->SetAlbedoBudget(0);
+    m_Manager->SetSynchronousUpdate(1);
+    LogCapture log;
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetPendingAlbedoCount(), 1u);
+    EXPECT_EQ(log.Count("Error: Global Illumination requires a graphics device to render albedo."), 1);
+    // A failed render is not applied.
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoApplication().empty());
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetPendingAlbedoCount(), 0u);
+    EXPECT_EQ(log.Count("Error: Global Illumination requires a graphics device to render albedo."), 2);
+}
+
+TEST_F(GIRuntimeTest, AlbedoRenderingWithoutProgressHoldsTheSolveBackForFourFrames)
+{
+    LoadAndApply();
+    m_Manager->SetAlbedoBudget(0);
+    m_Manager->SetSynchronousUpdate(1);
+    LogCapture log;
+    std::vector<int> solved;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        // Both systems asked again every frame: the pending count never falls.
+        m_Manager->RequestAlbedoUpdateAll();
+        const uint64_t before = m_Manager->GetUpdateCount();
+        m_Manager->Update();
+        solved.push_back(m_Manager->GetUpdateCount() != before ? 1 : 0);
+    }
+    // Frames 1 to 4 wait, the fifth solves, and so on.
+    const std::vector<int> expected = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(solved, expected);
+}
+
+TEST_F(GIRuntimeTest, ApplyingAlbedoOfAnUnknownSystemFails)
+{
+    LoadAndApply();
+    LogCapture log;
+    EXPECT_FALSE(m_Manager->ApplyAlbedo(Geo::GeoGuid{1, 2}));
+    EXPECT_EQ(log.Count("Failed to apply albedo. SystemCoreData 00000000000000000000000000000000 not found."), 1);
+    // A renderer the GI mapping does not list has no emission to set.
+    GameObject& go = CreateGameObject("Unmapped", "Transform", "MeshRenderer", nullptr);
+    BaseRenderer* renderer = go.QueryComponent<MeshRenderer>();
+    EXPECT_FALSE(m_Manager->SetEmissive(renderer, ColorRGBAf(1, 1, 1, 1)));
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoApplication().empty());
+    DestroyObjectHighLevel(&go);
 }
 } // namespace giruntimetest
 } // namespace
