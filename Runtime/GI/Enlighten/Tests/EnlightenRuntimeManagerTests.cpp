@@ -17,6 +17,8 @@
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
+#include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/HashFile.h"
@@ -45,6 +47,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -808,6 +811,63 @@ TEST_F(GIRuntimeTest, ApplyingAlbedoOfAnUnknownSystemFails)
     EXPECT_FALSE(m_Manager->SetEmissive(renderer, ColorRGBAf(1, 1, 1, 1)));
     EXPECT_TRUE(m_Manager->GetPendingAlbedoApplication().empty());
     DestroyObjectHighLevel(&go);
+}
+
+TEST_F(GIRuntimeTest, AnAnimatedEmissionColourReachesTheKitForMappedRenderersOnly)
+{
+    LoadAndApply();
+    // The floor system's renderer, mapped as the scene's renderers are, and one no GI system lists.
+    GameObject& mappedObject = CreateGameObject("Mapped", "Transform", "MeshRenderer", nullptr);
+    GameObject& otherObject = CreateGameObject("Other", "Transform", "MeshRenderer", nullptr);
+    MeshRenderer& mapped = *mappedObject.QueryComponent<MeshRenderer>();
+    MeshRenderer& other = *otherObject.QueryComponent<MeshRenderer>();
+    mapped.SetLightmapIndex(0, 1);
+    EnlightenRendererInformation record;
+    record.renderer = static_cast<Object*>(&mapped);
+    record.systemId = 0;
+    record.instanceHash = Hash128::FromHalves(0x1001, 0x2001);
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    mapping.GetRenderers().push_back(record);
+    mapping.RebuildRendererMap();
+    IEnlighten* previous = GetIEnlighten();
+    SetIEnlighten(m_Manager);
+
+    struct BindingDeleter
+    {
+        void operator()(IAnimationBinding* binding) const { ZORVA_DELETE(binding, kMemAnimation); }
+    };
+    std::unique_ptr<IAnimationBinding, BindingDeleter> binding(CreateRendererMaterialPropertyAnimationBinding());
+    for (MeshRenderer* renderer : {&other, &mapped})
+    {
+        BoundCurve channels[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            channels[c].targetObject = renderer;
+            channels[c].customBinding = binding.get();
+            GenericBinding generic;
+            ASSERT_TRUE(binding->GenerateBinding(core::string((std::string("material._EmissionColor.") + "rgb"[c]).c_str()), false, generic));
+            ASSERT_NE(binding->BindValue(*renderer, generic, channels[c]), nullptr);
+        }
+        // Red and green alone notify nothing; blue sends the whole colour.
+        binding->SetFloatValue(channels[0], 2.0f);
+        binding->SetFloatValue(channels[1], 0.5f);
+        EXPECT_TRUE(m_Manager->GetPendingAlbedoApplication().empty());
+        binding->SetFloatValue(channels[2], 0.0f);
+        const size_t expected = renderer == &mapped ? 1u : 0u;
+        EXPECT_EQ(m_Manager->GetPendingAlbedoApplication().size(), expected) << renderer->GetName();
+    }
+    // The system is queued once however often its emission changes.
+    EXPECT_TRUE(m_Manager->SetEmissive(&mapped, ColorRGBAf(1, 0, 0, 1)));
+    EXPECT_EQ(m_Manager->GetPendingAlbedoApplication().size(), 1u);
+    // Applied with the next frame.
+    m_Manager->SetSynchronousUpdate(1);
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoApplication().empty());
+    EXPECT_EQ(m_Manager->GetAlbedoGeneration(), 1);
+
+    SetIEnlighten(previous);
+    DestroyObjectHighLevel(&mappedObject);
+    DestroyObjectHighLevel(&otherObject);
 }
 } // namespace giruntimetest
 } // namespace
