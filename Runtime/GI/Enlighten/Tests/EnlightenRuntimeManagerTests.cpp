@@ -21,7 +21,9 @@
 #include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/GIHelpers.h"
 #include "Runtime/GI/HashFile.h"
+#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Graphics/BlitOperations/SharedExponent.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -868,6 +870,121 @@ TEST_F(GIRuntimeTest, AnAnimatedEmissionColourReachesTheKitForMappedRenderersOnl
     SetIEnlighten(previous);
     DestroyObjectHighLevel(&mappedObject);
     DestroyObjectHighLevel(&otherObject);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Inspection textures.
+
+TEST(GISystemTextureTest, EachTypeBuildsItsOwnFormatNameAndSampling)
+{
+    // The device samples half floats.
+    const uint32_t halfUsage = GetGraphicsCaps().formatUsage[kFormatRGBA16_SFloat];
+    GetGraphicsCaps().formatUsage[kFormatRGBA16_SFloat] |= 1u << kUsageSample;
+    struct Case
+    {
+        int32_t type;
+        const char* name;
+        int32_t format;
+        int32_t filter;
+        bool error;
+    };
+    for (const Case& c : {Case{kGITextureCharting, "Zorva GI (6x4) Charting", 4, kTexFilterNearest, false},
+                          Case{kGITextureEmissive, "Zorva GI (6x4) Emissive fp16", 17, kTexFilterNearest, false},
+                          Case{kGITextureDirectionality, "Zorva GI (6x4) Realtime Directionality", 4,
+                               kTexFilterBilinear, false},
+                          Case{kGITextureBakedAlbedo, "Zorva GI (6x4) Baked Albedo", 5, kTexFilterNearest, false},
+                          Case{8, "Zorva GI (6x4)", 4, kTexFilterBilinear, true}})
+    {
+        LogCapture log;
+        Texture2D* texture = BuildSystemTexture(6, 4, c.type);
+        EXPECT_NE(texture, nullptr) << c.type;
+        if (texture == nullptr)
+            continue;
+        EXPECT_STREQ(texture->GetName(), c.name);
+        EXPECT_EQ(int32_t(texture->GetTextureFormat()), c.format) << c.type;
+        EXPECT_EQ(texture->GetSettings().m_FilterMode, c.filter) << c.type;
+        EXPECT_EQ(log.Count("Explicitly handle all the GI texture types in BuildSystemTexture."), c.error ? 1 : 0);
+        ImageReference image;
+        EXPECT_TRUE(texture->GetWritableImageData(image));
+        size_t nonZero = 0;
+        for (int32_t y = 0; y < image.GetHeight(); ++y)
+            for (int32_t x = 0; x < image.GetRowBytes(); ++x)
+                nonZero += image.GetRowPtr(y)[x] != 0 ? 1 : 0;
+        EXPECT_EQ(nonZero, 0u) << c.type;
+        DestroyObjectHighLevel(texture);
+    }
+    GetGraphicsCaps().formatUsage[kFormatRGBA16_SFloat] = halfUsage;
+}
+
+TEST(GISystemTextureTest, SizesOfInputSamplesAndOfChunkedTerrains)
+{
+    struct Case
+    {
+        int32_t points, width, height;
+    };
+    for (const Case& c : {Case{10, 3, 4}, Case{1, 1, 2}, Case{16, 4, 5}})
+    {
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(GetInputWorkspaceTextureSize(c.points, width, height)) << c.points;
+        EXPECT_EQ(width, c.width) << c.points;
+        EXPECT_EQ(height, c.height) << c.points;
+    }
+    int32_t width = 0, height = 0;
+    EXPECT_FALSE(GetInputWorkspaceTextureSize(0, width, height));
+    // 2 x 2 chunks of 17 x 17 outputs (8 x 8 albedo).
+    struct Chunked
+    {
+        int32_t type, chunk, size;
+    };
+    for (const Chunked& c : {Chunked{kGITextureIrradiance, 17, 33}, Chunked{kGITextureDirectionality, 17, 33},
+                             Chunked{kGITextureCharting, 17, 34}, Chunked{kGITextureAlbedo, 8, 16}})
+    {
+        int32_t w = c.chunk, h = c.chunk;
+        GetChunkedSystemTextureSize(c.type, 2, 2, w, h);
+        EXPECT_EQ(w, c.size) << c.type;
+        EXPECT_EQ(h, c.size) << c.type;
+    }
+}
+
+TEST_F(GIRuntimeTest, TheIrradianceAndAlbedoViewsShowTheSystemsOwnData)
+{
+    LoadAndApply();
+    m_Manager->SetSynchronousUpdate(1);
+    SharedLightData* sun = DirectionalLight(60.0f, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    m_Graphics->SetLightsUseLinearIntensity(true);
+    sun->UpdateFinalColor(true);
+    m_Manager->SetVisibleLights(&m_Lights[0], 1);
+    m_Manager->Update();
+
+    const Hash128& floor = m_Data.systemHashes[0];
+    Texture2D* irradiance = CreateEnlightenRuntimeTexture(*m_Manager, floor, kGITextureIrradiance);
+    ASSERT_NE(irradiance, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(GetSystemTextureSize(*m_Manager, floor, kGITextureIrradiance, width, height));
+    EXPECT_EQ(irradiance->GetDataWidth(), width);
+    ImageReference view;
+    ASSERT_TRUE(irradiance->GetWritableImageData(view));
+    uint32_t texel;
+    std::memcpy(&texel, view.GetRowPtr(1) + 3 * 4, 4);
+    float rgb[4], atlas[4];
+    UnpackRGB9E5(texel, rgb);
+    ReadIrradiance(3, 1, atlas);
+    EXPECT_EQ(rgb[0], atlas[0]);
+    EXPECT_GT(rgb[0], 0.4f);
+    DestroyObjectHighLevel(irradiance);
+
+    // The albedo data exists once asked for; without a device it stayed black.
+    ASSERT_NE(m_Manager->GetDataStore().FindSystem(floor)->GetAlbedoTextureData(), nullptr);
+    Texture2D* albedo = CreateEnlightenRuntimeTexture(*m_Manager, floor, kGITextureAlbedo);
+    ASSERT_NE(albedo, nullptr);
+    ASSERT_TRUE(GetSystemTextureSize(*m_Manager, floor, kGITextureAlbedo, width, height));
+    EXPECT_EQ(albedo->GetDataWidth(), width);
+    EXPECT_EQ(albedo->GetDataHeight(), height);
+    DestroyObjectHighLevel(albedo);
+    // A system the scene does not map has no view.
+    EXPECT_EQ(CreateEnlightenRuntimeTexture(*m_Manager, Hash128::FromHalves(5, 6), kGITextureAlbedo), nullptr);
+    m_Manager->SetVisibleLights(nullptr, 0);
+    ReleaseLights();
 }
 } // namespace giruntimetest
 } // namespace

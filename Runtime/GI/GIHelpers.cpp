@@ -1,0 +1,227 @@
+#include "Runtime/GI/GIHelpers.h"
+
+#include "Platform/Enlighten/EnlightenData.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Math/Half.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+namespace gi_helpers
+{
+constexpr int32_t kFormatRGBA32 = 4;
+constexpr int32_t kFormatARGB32 = 5;
+constexpr int32_t kFormatRGBAHalf = 17;
+constexpr int32_t kFormatRGB9e5 = 22;
+constexpr uint32_t kHideAndDontSave = 61;
+
+struct TextureTypeInfo
+{
+    const char* suffix;
+    int32_t format;
+    int32_t colorSpace;
+    int32_t lightmapFormat;
+    bool point;
+    int32_t flags;
+};
+
+bool DeviceSamplesRGB9e5()
+{
+    return ChooseEnlightenIrradianceTextureFormat() == kFormatRGB9e5;
+}
+
+bool Describe(int32_t type, TextureTypeInfo& info)
+{
+    switch (type)
+    {
+    case kGITextureCharting: info = {" Charting", kFormatRGBA32, 1, 0, true, 0}; return true;
+    case kGITextureAlbedo: info = {" Albedo", kFormatRGBA32, 1, 0, true, 0}; return true;
+    case kGITextureEmissive: info = {" Emissive fp16", kFormatRGBAHalf, 0, 0, true, 0}; return true;
+    case kGITextureIrradiance:
+        info = DeviceSamplesRGB9e5() ? TextureTypeInfo{" Irradiance RGB9e5", kFormatRGB9e5, 0, 0, false, 0}
+                                     : TextureTypeInfo{" Irradiance RGBM", kFormatRGBA32, 0, 9, false, 0};
+        return true;
+    case kGITextureDirectionality: info = {" Realtime Directionality", kFormatRGBA32, 0, 0, false, 0}; return true;
+    case kGITextureBaked: info = {" Baked", kFormatRGBA32, 1, 2, false, 32}; return true;
+    case kGITextureBakedDirectionality: info = {" Baked Dir", kFormatRGBA32, 1, 0, false, 32}; return true;
+    case kGITextureInputWorkspace: info = {" Input Workspace", kFormatRGBA32, 1, 0, true, 0}; return true;
+    case kGITextureBakedAlbedo: info = {" Baked Albedo", kFormatARGB32, 1, 0, true, 0}; return true;
+    case kGITextureBakedEmissive: info = {" Baked Emissive fp16", kFormatRGBAHalf, 0, 0, true, 0}; return true;
+    case kGITextureBakedCharting: info = {" Baked Charting", kFormatRGBA32, 1, 0, true, 0}; return true;
+    case kGITextureBakedTexelValidity: info = {" Baked Texel Validity", kFormatRGBA32, 1, 0, true, 0}; return true;
+    case kGITextureBakedUVOverlap: info = {" Baked UV Overlap", kFormatRGBA32, 1, 0, true, 0}; return true;
+    case kGITextureBakedLightmapCulling:
+        info = {" Baked Lightmap Culling", kFormatRGBA32, 1, 0, true, 0};
+        return true;
+    default: info = {"", kFormatRGBA32, 1, 0, false, 0}; return false;
+    }
+}
+
+// Rows of `rowBytes` from `source` (rows `sourceStride` apart) into the texture's pixels, packed.
+bool CopyRows(Texture2D& texture, const uint8_t* source, size_t sourceStride, size_t rowBytes, int32_t rows)
+{
+    ImageReference image;
+    if (!texture.GetWritableImageData(image) || size_t(image.GetRowBytes()) < rowBytes || image.GetHeight() < rows)
+        return false;
+    for (int32_t y = 0; y < rows; ++y)
+        std::memcpy(image.GetRowPtr(y), source + size_t(y) * sourceStride, rowBytes);
+    return true;
+}
+} // namespace gi_helpers
+} // namespace
+
+Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type)
+{
+    using namespace gi_helpers;
+    TextureTypeInfo info;
+    if (!Describe(type, info))
+        ErrorString("Explicitly handle all the GI texture types in BuildSystemTexture.");
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetHideFlags(kHideAndDontSave);
+    if (width <= 0 || height <= 0 || !texture->InitTexture(width, height, info.format, info.flags))
+    {
+        DestroyObjectHighLevel(texture);
+        return nullptr;
+    }
+    texture->SetName(Format("Zorva GI (%dx%d)%s", width, height, info.suffix).c_str());
+    texture->SetUsageMode(info.lightmapFormat);
+    texture->SetWrapMode(kTexWrapClamp);
+    texture->SetColorSpace(info.colorSpace);
+    texture->SetFilterMode(info.point ? kTexFilterNearest : kTexFilterBilinear);
+    texture->SetIsReadable(true);
+    ImageReference image;
+    if (texture->GetWritableImageData(image))
+        std::memset(image.GetImageData(), 0, size_t(image.GetRowBytes()) * size_t(image.GetHeight()));
+    texture->UploadTexture();
+    return texture;
+}
+
+bool GetInputWorkspaceTextureSize(int32_t pointCount, int32_t& width, int32_t& height)
+{
+    if (pointCount < 1)
+        return false;
+    width = std::max(1, int32_t(std::sqrt(double(pointCount))));
+    height = int32_t(pointCount / width + 1);
+    return true;
+}
+
+void GetChunkedSystemTextureSize(int32_t type, int32_t chunksX, int32_t chunksY, int32_t& width, int32_t& height)
+{
+    if (type == kGITextureIrradiance || type == kGITextureDirectionality)
+    {
+        width = chunksX * (width - 1) + 1;
+        height = chunksY * (height - 1) + 1;
+        return;
+    }
+    width *= chunksX;
+    height *= chunksY;
+}
+
+bool GetSystemTextureSize(EnlightenRuntimeManager& manager, const Hash128& systemHash, int32_t type, int32_t& width,
+                          int32_t& height)
+{
+    const RadiosityData* data = manager.GetDataStore().FindSystem(systemHash);
+    if (data == nullptr || data->systemCore == nullptr)
+        return false;
+    switch (type)
+    {
+    case kGITextureAlbedo:
+    case kGITextureEmissive:
+        if ((type == kGITextureAlbedo ? data->albedoTextureData : data->emissiveTextureData) == nullptr)
+            return false;
+        return Enlighten::GetTextureSize(data->systemCore, 1, width, height);
+    case kGITextureCharting:
+    case kGITextureIrradiance:
+    case kGITextureDirectionality:
+        width = data->systemCore->m_MetaData.m_OutputWidth;
+        height = data->systemCore->m_MetaData.m_OutputHeight;
+        return width > 0 && height > 0;
+    case kGITextureInputWorkspace:
+        return data->inputWorkspace != nullptr &&
+               GetInputWorkspaceTextureSize(Enlighten::GetNumberOfPointsInInputWorkspace(data->inputWorkspace), width,
+                                            height);
+    default:
+        return false;
+    }
+}
+
+Texture2D* CreateEnlightenRuntimeTexture(EnlightenRuntimeManager& manager, const Hash128& systemHash, int32_t type)
+{
+    using namespace gi_helpers;
+    const LightmapSettings* settings = GetLightmapSettings();
+    const EnlightenSystemInformation* system = nullptr;
+    if (settings != nullptr)
+        for (const EnlightenSystemInformation& info : settings->GetEnlightenSceneMapping().GetSystems())
+            if (info.radiositySystemHash == systemHash)
+                system = &info;
+    int32_t width = 0, height = 0;
+    if (system == nullptr || !GetSystemTextureSize(manager, systemHash, type, width, height))
+        return nullptr;
+    const RadiosityData* data = manager.GetDataStore().FindSystem(systemHash);
+    Texture2D* texture = BuildSystemTexture(width, height, type);
+    if (texture == nullptr)
+        return nullptr;
+    bool filled = false;
+    switch (type)
+    {
+    case kGITextureAlbedo:
+        filled = CopyRows(*texture, data->albedoTextureData, size_t(width) * 4, size_t(width) * 4, height);
+        break;
+    case kGITextureEmissive:
+        if (DeviceSamplesRGB9e5())
+            filled = CopyRows(*texture, data->emissiveTextureData, size_t(width) * 8, size_t(width) * 8, height);
+        else
+        {
+            // Eight bits a channel, clamped, as colours of 8-bit channels would show it.
+            dynamic_array<uint16_t> halves(kMemTempAlloc);
+            halves.resize_uninitialized(size_t(width) * size_t(height) * 4);
+            const uint16_t* source = reinterpret_cast<const uint16_t*>(data->emissiveTextureData);
+            for (size_t i = 0; i < halves.size(); ++i)
+            {
+                const float value = HalfToFloat(source[i]);
+                const float clamped = std::isfinite(value) ? std::min(std::max(value, 0.0f), 1.0f) : 0.0f;
+                halves[i] = FloatToHalf(std::round(clamped * 255.0f) / 255.0f);
+            }
+            filled = CopyRows(*texture, reinterpret_cast<const uint8_t*>(halves.data()), size_t(width) * 8,
+                              size_t(width) * 8, height);
+        }
+        break;
+    case kGITextureIrradiance:
+    case kGITextureDirectionality:
+    {
+        // The system's rectangle of its atlas output, texel for texel.
+        Texture2D* output = manager.GetSystemTexture(systemHash, type == kGITextureIrradiance ? 0 : 1);
+        ImageReference atlas;
+        if (output != nullptr && output->GetTextureFormat() == uint32_t(texture->GetTextureFormat()) &&
+            output->GetWritableImageData(atlas) && system->atlasOffsetX >= 0 && system->atlasOffsetY >= 0 &&
+            system->atlasOffsetX + width <= atlas.GetWidth() && system->atlasOffsetY + height <= atlas.GetHeight())
+            filled = CopyRows(*texture, atlas.GetRowPtr(system->atlasOffsetY) + size_t(system->atlasOffsetX) * 4,
+                              size_t(atlas.GetRowBytes()), size_t(width) * 4, height);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!filled)
+    {
+        DestroyObjectHighLevel(texture);
+        return nullptr;
+    }
+    texture->UploadTexture();
+    return texture;
+}
