@@ -3,8 +3,17 @@
 #include "Platform/Enlighten/EnlightenData.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureSettings.h"
@@ -26,7 +35,7 @@ constexpr int32_t kFormatRGBA32 = 4;
 constexpr int32_t kFormatARGB32 = 5;
 constexpr int32_t kFormatRGBAHalf = 17;
 constexpr int32_t kFormatRGB9e5 = 22;
-constexpr uint32_t kHideAndDontSave = 61;
+
 
 struct TextureTypeInfo
 {
@@ -79,6 +88,37 @@ bool CopyRows(Texture2D& texture, const uint8_t* source, size_t sourceStride, si
     for (int32_t y = 0; y < rows; ++y)
         std::memcpy(image.GetRowPtr(y), source + size_t(y) * sourceStride, rowBytes);
     return true;
+}
+// Debug materials, made once from their shaders and kept; made again when the shader found by that name changed.
+Material* DebugMaterial(PPtr<Material>& cache, const char* shaderName)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+    Material* material = dynamic_cast<Material*>(Object::IDToPointer(cache.GetInstanceID()));
+    if (material != nullptr && material->GetShader() == shader && shader != nullptr)
+        return material;
+    if (material != nullptr)
+        DestroyObjectHighLevel(material);
+    cache = PPtr<Material>();
+    if (shader == nullptr)
+        return nullptr;
+    material = Material::CreateMaterial(shader, kHideAndDontSave);
+    cache = PPtr<Material>(material);
+    return material;
+}
+PPtr<Material> s_ColorMaterial;
+PPtr<Material> s_TextureUVMaterial;
+
+void DrawQuad(GfxDevice& device, int32_t channels)
+{
+    device.ImmediateBegin(kDynamicVBOQuads, uint32_t(channels > 0 ? channels : 1));
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& corner : corners)
+    {
+        device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
+        device.ImmediateVertex(corner[0], corner[1], 0.0f);
+    }
+    device.ImmediateEnd();
 }
 } // namespace gi_helpers
 } // namespace
@@ -224,4 +264,100 @@ Texture2D* CreateEnlightenRuntimeTexture(EnlightenRuntimeManager& manager, const
     }
     texture->UploadTexture();
     return texture;
+}
+
+void ComputeTextureOverlaySize(int32_t screenWidth, int32_t screenHeight, int32_t textureWidth, int32_t textureHeight,
+                               float scale, int32_t& width, int32_t& height)
+{
+    if (scale <= 0.0f || textureWidth <= 0 || textureHeight <= 0)
+    {
+        width = textureWidth;
+        height = textureHeight;
+        return;
+    }
+    const int32_t widthLimit = int32_t((float(screenWidth - 10) + 0.5f) * scale);
+    const int32_t heightLimit = int32_t((float(screenHeight - 10) + 0.5f) * scale);
+    height = std::min(int32_t(int64_t(widthLimit) * textureHeight / textureWidth), heightLimit);
+    const float aspect = float(textureHeight) / float(textureWidth);
+    width = int32_t(float(height) / aspect);
+}
+
+void SetLightmapSTBuiltins(const float scaleOffset[4])
+{
+    BuiltinParamsScope scope(GetGfxDevice());
+    const Vector4f value(scaleOffset[0], scaleOffset[1], scaleOffset[2], scaleOffset[3]);
+    scope.SetVectorParam(66, value);
+    scope.SetVectorParam(67, value);
+}
+
+void DrawTextureOverlay(Texture2D* texture, int32_t type, float scale)
+{
+    using namespace gi_helpers;
+    if (texture == nullptr || !HasGfxDevice())
+        return;
+    Material* border = DebugMaterial(s_ColorMaterial, "Unlit/Color");
+    Material* view = DebugMaterial(s_TextureUVMaterial, "Hidden/GIDebug/TextureUV");
+    if (border == nullptr || view == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    const RectInt viewport = device.GetViewport();
+    const int32_t screenWidth = screen != nullptr ? screen->GetWidth() : viewport.width;
+    const int32_t screenHeight = screen != nullptr ? screen->GetHeight() : viewport.height;
+    int32_t width = 0, height = 0;
+    ComputeTextureOverlaySize(screenWidth, screenHeight, texture->GetDataWidth(), texture->GetDataHeight(), scale,
+                              width, height);
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    const Matrix4x4f savedProjection = device.GetProjectionMatrix();
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f::identity);
+    device.SetWorldMatrix(Matrix4x4f::identity);
+
+    static const int32_t kColor = GetPropertyID("_Color");
+    border->SetColor(kColor, scale > 0.0f ? ColorRGBAf(1, 1, 1, 1)
+                                          : ColorRGBAf(242.0f / 255.0f, 184.0f / 255.0f, 68.0f / 255.0f, 1.0f));
+    device.SetViewport(RectInt(4, 4, width + 2, height + 2));
+    const int32_t borderChannels = border->SetPass(0);
+    if (borderChannels >= 0)
+        DrawQuad(device, borderChannels);
+
+    static const int32_t kMainTex = GetPropertyID("_MainTex");
+    static const int32_t kDecode = GetPropertyID("_Decode_HDR");
+    static const int32_t kToLinear = GetPropertyID("_ConvertToLinearSpace");
+    static const int32_t kExposure = GetPropertyID("_Exposure");
+    static const int32_t kStaticUV1 = GetPropertyID("_StaticUV1");
+    const float identity[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    SetLightmapSTBuiltins(identity);
+    view->SetTexture(kMainTex, texture);
+    view->SetFloat(kExposure, 0.0f);
+    const bool rgbm = type == kGITextureIrradiance && !DeviceSamplesRGB9e5();
+    view->SetColor(kDecode, ColorRGBAf(rgbm ? 5.0f : -1.0f, 1.0f, 0.0f, 0.0f));
+    const bool hdr = type == kGITextureEmissive || type == kGITextureIrradiance;
+    view->SetFloat(kToLinear, hdr && GetActiveColorSpace() == 0 ? 1.0f : 0.0f);
+    const bool staticSet = type == kGITextureBaked || type == kGITextureBakedDirectionality ||
+                           (type >= 8 && type <= kGITextureBakedLightmapCulling);
+    view->SetFloat(kStaticUV1, staticSet ? 1.0f : 0.0f);
+    device.SetViewport(RectInt(5, 5, width, height));
+    const int32_t viewChannels = view->SetPass(0);
+    if (viewChannels >= 0)
+        DrawQuad(device, viewChannels);
+
+    device.SetViewport(viewport);
+    device.SetProjectionMatrix(savedProjection);
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+}
+
+void ReleaseGIDebugMaterials()
+{
+    using namespace gi_helpers;
+    for (PPtr<Material>* cache : {&s_ColorMaterial, &s_TextureUVMaterial})
+    {
+        if (Material* material = dynamic_cast<Material*>(Object::IDToPointer(cache->GetInstanceID())))
+            DestroyObjectHighLevel(material);
+        *cache = PPtr<Material>();
+    }
 }

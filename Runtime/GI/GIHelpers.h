@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class EnlightenRuntimeManager;
+class Material;
 class Texture2D;
 
 enum GITextureType : int32_t
@@ -43,3 +44,16 @@ bool GetInputWorkspaceTextureSize(int32_t pointCount, int32_t& width, int32_t& h
 // The filled and uploaded view of the system; null when the system is not in the scene's GI mapping or lacks
 // the view's data.
 Texture2D* CreateEnlightenRuntimeTexture(EnlightenRuntimeManager& manager, const Hash128& systemHash, int32_t type);
+
+// The overlay's size on a screen: with scale > 0 the texture's aspect fitted into the screen less a 10-pixel margin,
+// times the scale; otherwise the texture's own size.
+void ComputeTextureOverlaySize(int32_t screenWidth, int32_t screenHeight, int32_t textureWidth, int32_t textureHeight,
+                               float scale, int32_t& width, int32_t& height);
+// Sets the device's built-in static and realtime lightmap scale-offsets.
+void SetLightmapSTBuiltins(const float scaleOffset[4]);
+// The texture over the game view from (5, 5), inside a one-pixel border; white when scaled to the screen, amber at
+// the texture's own size. The device's viewport and matrices are restored afterwards. Nothing without a texture
+// or without the debug shaders.
+void DrawTextureOverlay(Texture2D* texture, int32_t type, float scale);
+// Destroys the debug materials (made again on next use).
+void ReleaseGIDebugMaterials();
