@@ -361,3 +361,36 @@ void ReleaseGIDebugMaterials()
         *cache = PPtr<Material>();
     }
 }
+
+void DrawBoundsWireframe(const Vector3f& centre, const Vector3f& extents)
+{
+    using namespace gi_helpers;
+    Material* material = HasGfxDevice() ? DebugMaterial(s_ColorMaterial, "Unlit/Color") : nullptr;
+    if (material == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    static const int32_t kColor = GetPropertyID("_Color");
+    material->SetColor(kColor, ColorRGBAf(51.0f / 255.0f, 111.0f / 255.0f, 244.0f / 255.0f, 95.0f / 255.0f));
+    const int32_t channels = material->SetPass(0);
+    if (channels >= 0)
+    {
+        const Vector3f e = extents * 1.01f;
+        Vector3f corners[8];
+        for (int i = 0; i < 8; ++i)
+            corners[i] = centre + Vector3f(i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z);
+        // The bottom face, the top face and the four uprights.
+        const int edges[12][2] = {{0, 1}, {1, 5}, {5, 4}, {4, 0}, {2, 3}, {3, 7}, {7, 6}, {6, 2},
+                                  {0, 2}, {1, 3}, {5, 7}, {4, 6}};
+        device.ImmediateBegin(kDynamicVBOLines, uint32_t(channels > 0 ? channels : 1));
+        for (const auto& edge : edges)
+            for (int end = 0; end < 2; ++end)
+            {
+                const Vector3f& p = corners[edge[end]];
+                device.ImmediateVertex(p.x, p.y, p.z);
+            }
+        device.ImmediateEnd();
+    }
+    device.SetWorldMatrix(savedWorld);
+}

@@ -2,6 +2,7 @@
 // GI inspection textures: any of a GI system's intermediate data (charting, albedo, emission, irradiance,
 // directionality, input samples) turned into a texture of its own. Main thread.
 
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Hash128.h"
 
 #include <cstdint>
@@ -57,3 +58,5 @@ void SetLightmapSTBuiltins(const float scaleOffset[4]);
 void DrawTextureOverlay(Texture2D* texture, int32_t type, float scale);
 // Destroys the debug materials (made again on next use).
 void ReleaseGIDebugMaterials();
+// A wire box around the bounds, grown by 1 % on each axis, in the bounds colour; the world matrix is kept.
+void DrawBoundsWireframe(const Vector3f& centre, const Vector3f& extents);

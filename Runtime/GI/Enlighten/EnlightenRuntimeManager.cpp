@@ -483,6 +483,12 @@ Hash128 EnlightenRuntimeManager::GetSystemDataHash(const Geo::GeoGuid& guid) con
     return found != m_DataOfObject.end() ? found->second : Hash128();
 }
 
+Geo::GeoGuid EnlightenRuntimeManager::GetSystemGuid(const Hash128& dataHash)
+{
+    const EnlightenKitObjectRecord* record = m_SystemsInKit.Find(dataHash);
+    return record != m_SystemsInKit.end() ? record->guid : Geo::GeoGuid{0, 0};
+}
+
 bool EnlightenRuntimeManager::GetInputWorkspace(const Hash128& hash, const Enlighten::InputWorkspace*& workspace)
 {
     const RadiosityData* data = m_DataStore.FindSystem(hash);

@@ -156,6 +156,8 @@ public:
 
     // The data hash of a system or probe set in the kit; zero when absent.
     Hash128 GetSystemDataHash(const Geo::GeoGuid& guid) const;
+    // The kit GUID of the system with that data hash; zero when it is not in the kit.
+    Geo::GeoGuid GetSystemGuid(const Hash128& dataHash);
     bool GetInputWorkspace(const Hash128& hash, const Enlighten::InputWorkspace*& workspace);
     bool IsIrradianceFormatRGB9e5() const { return m_OutputFormat == 22; }
     // Texture 0 irradiance, 1 directionality, 2 the systems' RGBX texture of the system's atlas; null for none.
@@ -184,6 +186,7 @@ public:
     const dynamic_array<Geo::GeoGuid>& GetPendingAlbedoSystems() const { return m_PendingAlbedoSystems; }
     const dynamic_array<Geo::GeoGuid>& GetPendingAlbedoApplication() const { return m_PendingAlbedoApplication; }
     int32_t GetAlbedoGeneration() const { return m_AlbedoGeneration; }
+    int32_t GetOutputGeneration() const { return m_OutputGeneration; }
 
     // For the engine's own inspection and its tests.
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }

@@ -22,6 +22,7 @@
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/GIHelpers.h"
+#include "Runtime/GI/GISystemTexturePreview.h"
 #include "Runtime/GI/HashFile.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Graphics/BlitOperations/SharedExponent.h"
@@ -985,6 +986,83 @@ TEST_F(GIRuntimeTest, TheIrradianceAndAlbedoViewsShowTheSystemsOwnData)
     EXPECT_EQ(CreateEnlightenRuntimeTexture(*m_Manager, Hash128::FromHalves(5, 6), kGITextureAlbedo), nullptr);
     m_Manager->SetVisibleLights(nullptr, 0);
     ReleaseLights();
+}
+
+TEST_F(GIRuntimeTest, ThePreviewStepsThroughTheMappedRenderersAndRebuildsItsTextureForANewType)
+{
+    LoadAndApply();
+    GISystemTexturePreview preview;
+    // No renderer the mapping lists exists yet: the selection moves over nothing real.
+    preview.Select(m_Manager, 1);
+    EXPECT_EQ(preview.renderer, 0);
+
+    std::vector<GameObject*> objects;
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    mapping.GetRenderers().clear();
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        objects.push_back(&CreateGameObject("Mapped", "Transform", "MeshRenderer", nullptr));
+        EnlightenRendererInformation record;
+        record.renderer = static_cast<Object*>(objects.back()->QueryComponent<MeshRenderer>());
+        record.systemId = i == 2 ? 1 : 0;
+        mapping.GetRenderers().push_back(record);
+    }
+    mapping.RebuildRendererMap();
+    const int32_t third = objects[2]->QueryComponent<MeshRenderer>()->GetInstanceID();
+    struct Case
+    {
+        int32_t from, step, to;
+    };
+    // Step 1 on the last wraps to the first; a step back from the first to the last; steps beyond the count wrap.
+    for (const Case& c : {Case{2, 1, 0}, Case{0, -1, 2}, Case{1, 4, 2}, Case{0, 3, 0}})
+    {
+        preview.currentIndex = c.from;
+        preview.Select(m_Manager, c.step);
+        EXPECT_EQ(preview.currentIndex, c.to) << c.from << " + " << c.step;
+    }
+    preview.currentIndex = 1;
+    preview.Select(m_Manager, 1);
+    EXPECT_EQ(preview.renderer, third);
+    EXPECT_EQ(m_Manager->GetSystemDataHash(preview.system), m_Data.systemHashes[1]);
+
+    // Nothing while the world does not play.
+    const bool playing = IsWorldPlaying();
+    SetIsWorldPlaying(false);
+    preview.Update(m_Manager, 0.0);
+    EXPECT_EQ(preview.GetTexture(), nullptr);
+    // Playing: the irradiance view of the selected system, made again for another type.
+    SetIsWorldPlaying(true);
+    preview.Update(m_Manager, 0.0);
+    ASSERT_NE(preview.GetTexture(), nullptr);
+    EXPECT_EQ(std::string(preview.GetTexture()->GetName()).find(" Irradiance"), std::string("Zorva GI (8x8)").size());
+    const Hash128 firstKey = preview.GetTextureKey();
+    preview.textureType = kGITextureDirectionality;
+    preview.Update(m_Manager, 0.0);
+    ASSERT_NE(preview.GetTexture(), nullptr);
+    EXPECT_NE(preview.GetTextureKey(), firstKey);
+    EXPECT_NE(std::string(preview.GetTexture()->GetName()).find("Realtime Directionality"), std::string::npos);
+    SetIsWorldPlaying(playing);
+    // The key follows the type and, for albedo, the albedo generation.
+    const Hash128 irradiance = ComputeGIDebugTextureKey(preview.system, kGITextureIrradiance, 0, 0);
+    EXPECT_NE(irradiance, ComputeGIDebugTextureKey(preview.system, kGITextureAlbedo, 0, 0));
+    EXPECT_NE(ComputeGIDebugTextureKey(preview.system, kGITextureAlbedo, 0, 0),
+              ComputeGIDebugTextureKey(preview.system, kGITextureAlbedo, 1, 0));
+    EXPECT_EQ(irradiance, ComputeGIDebugTextureKey(preview.system, kGITextureIrradiance, 1, 0));
+    preview.Reset();
+    for (GameObject* go : objects)
+        DestroyObjectHighLevel(go);
+}
+
+TEST_F(GIRuntimeTest, WithoutMappedRenderersTheSelectionStays)
+{
+    LoadAndApply();
+    m_Settings->GetEnlightenSceneMapping().CopyFrom(EnlightenSceneMapping());
+    GISystemTexturePreview preview;
+    preview.currentIndex = 5;
+    preview.renderer = 77;
+    preview.Select(m_Manager, 1);
+    EXPECT_EQ(preview.currentIndex, 5);
+    EXPECT_EQ(preview.renderer, 77);
 }
 } // namespace giruntimetest
 } // namespace
