@@ -6,6 +6,7 @@
 #include "Runtime/GI/TextureOperations.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/AsyncGPUReadbackRequest.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
@@ -142,6 +143,28 @@ bool RenderImmediate(bool hdr, int32_t width, int32_t height, const dynamic_arra
     }
     return true;
 }
+bool RenderAsync(bool hdr, int32_t width, int32_t height, const dynamic_array<MetaPassRendererInfo>& renderers,
+                 AlbedoReadbackSet& set, int32_t flags)
+{
+    AsyncGPUReadbackRequest* request = hdr ? set.emission : set.albedo;
+    if (width <= 0 || height <= 0 || request == nullptr)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    bool beganFrame = false;
+    RenderTexture* target = RenderMetaPassToTexture(device, hdr, width, height, renderers, flags, beganFrame);
+    if (target == nullptr)
+    {
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+    (hdr ? set.emissionTexture : set.albedoTexture) = target;
+    const int32_t status = request->RequestTexture(target, 0);
+    if (beganFrame)
+        device.EndFrame();
+    RenderTexture::SetActive(nullptr);
+    return status != kAsyncReadbackInvalid;
+}
 } // namespace albedo_renderer
 } // namespace
 
@@ -176,6 +199,22 @@ bool RenderEmissiveImmediate(int32_t width, int32_t height, const dynamic_array<
         return false;
     return albedo_renderer::RenderImmediate(true, width, height, renderers, output, downsampleSteps, dilationPasses,
                                             flags, dilate, chartMask);
+}
+
+bool RenderAlbedoAsync(int32_t width, int32_t height, const dynamic_array<MetaPassRendererInfo>& renderers,
+                       AlbedoReadbackSet& set, int32_t flags)
+{
+    if (!albedo_renderer::HasUsableDevice())
+        return albedo_renderer::ReportNoDevice();
+    return albedo_renderer::RenderAsync(false, width, height, renderers, set, flags);
+}
+
+bool RenderEmissiveAsync(int32_t width, int32_t height, const dynamic_array<MetaPassRendererInfo>& renderers,
+                         AlbedoReadbackSet& set, int32_t flags)
+{
+    if (!HasGfxDevice())
+        return false;
+    return albedo_renderer::RenderAsync(true, width, height, renderers, set, flags);
 }
 
 void ProcessAlbedoReadback(const ImageReference& image, uint8_t* output, int32_t downsampleSteps,

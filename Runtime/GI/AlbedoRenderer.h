@@ -1,7 +1,8 @@
 #pragma once
 // Albedo and emission of a GI system's objects, drawn through their materials' "META" passes into an off-screen
 // target that covers the system's atlas: the pass places each vertex at its lightmap UV and writes albedo or
-// emission instead of lit colour. The target is read back at once, then dilated across chart borders and downsampled to what the GI kit reads. Main thread only: it drives the device,
+// emission instead of lit colour. The target is read back at once (or through an asynchronous readback), then
+// dilated across chart borders and downsampled to what the GI kit reads. Main thread only: it drives the device,
 // the temporary render-texture pool and the global shader properties, and leaves the device's matrices, sRGB
 // and wireframe states as it found them.
 
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 
+class AsyncGPUReadbackRequest;
 class GfxDevice;
 class ImageReference;
 class RenderTexture;
@@ -44,6 +46,24 @@ bool RenderAlbedoImmediate(int32_t width, int32_t height, const dynamic_array<Me
 bool RenderEmissiveImmediate(int32_t width, int32_t height, const dynamic_array<MetaPassRendererInfo>& renderers,
                              uint8_t* output, int32_t downsampleSteps, int32_t dilationPasses, int32_t flags,
                              bool dilate, const uint32_t* chartMask);
+// What an asynchronous render leaves behind: its targets (the caller gives them back to the temporary pool once
+// read) and the readbacks that copy them.
+struct AlbedoReadbackSet
+{
+    RenderTexture* albedoTexture = nullptr;
+    RenderTexture* emissionTexture = nullptr;
+    AsyncGPUReadbackRequest* albedo = nullptr;
+    AsyncGPUReadbackRequest* emission = nullptr;
+    // The emission was read back at once instead (a device that cannot read its target asynchronously).
+    bool emissionRead = false;
+};
+// Draw into a temporary target kept in `set`, whose albedo (or emission) request reads it back in later frames;
+// false without a usable device or target, or when the readback could not be asked for.
+bool RenderAlbedoAsync(int32_t width, int32_t height, const dynamic_array<MetaPassRendererInfo>& renderers,
+                       AlbedoReadbackSet& set, int32_t flags);
+bool RenderEmissiveAsync(int32_t width, int32_t height, const dynamic_array<MetaPassRendererInfo>& renderers,
+                         AlbedoReadbackSet& set, int32_t flags);
+
 // The reduction half of the immediate entry points: RGBA32 and RGBA half-float images of the render's size.
 void ProcessAlbedoReadback(const ImageReference& image, uint8_t* output, int32_t downsampleSteps,
                            int32_t dilationPasses, bool dilate, const uint32_t* chartMask);

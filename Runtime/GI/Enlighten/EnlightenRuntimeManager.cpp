@@ -1366,6 +1366,7 @@ void EnlightenRuntimeManager::Reset()
         m_UpdateManager->Update();
         m_UpdateManager->FlushAndWait();
     }
+    DestroyAlbedoJobs();
     m_PendingAlbedoSystems.clear();
     m_PendingAlbedoApplication.clear();
     for (auto& entry : m_Atlases)

@@ -178,11 +178,15 @@ public:
     bool RenderSystemAlbedo(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping, bool withEmission);
     bool AlbedoRenderingStep(int32_t budgetMilliseconds, const EnlightenSceneMapping& mapping);
     bool ApplyAlbedo(const Geo::GeoGuid& system);
+    // GPU renders in flight, by system.
+    size_t GetAlbedoJobCount() const { return m_AlbedoJobs.size(); }
     void AlbedoApplicationStep(int32_t budgetMilliseconds);
     // The system's renderers as the meta pass draws them, in mapping order.
     void BuildMetaPassRenderers(const Hash128& dataHash, const EnlightenSceneMapping& mapping,
                                 dynamic_array<MetaPassRendererInfo>& out) const;
     void SetAlbedoBudget(int32_t milliseconds) { m_AlbedoBudgetMilliseconds = milliseconds; }
+    // Whether this frame's albedo renders go through asynchronous readbacks.
+    bool UsesGpuAlbedo() const;
     const dynamic_array<Geo::GeoGuid>& GetPendingAlbedoSystems() const { return m_PendingAlbedoSystems; }
     const dynamic_array<Geo::GeoGuid>& GetPendingAlbedoApplication() const { return m_PendingAlbedoApplication; }
     int32_t GetAlbedoGeneration() const { return m_AlbedoGeneration; }
@@ -215,6 +219,15 @@ private:
         int32_t outputCounter;
     };
     typedef std::map<Geo::GeoGuid, Hash128> DataOfObjectMap;
+
+    // The system's data with everything an albedo render fills, and its albedo texture size; null when lacking.
+    RadiosityData* GetAlbedoTargets(const Geo::GeoGuid& system, int32_t& width, int32_t& height);
+    bool FillAlbedoBuffers(RadiosityData& data, int32_t width, int32_t height, bool withEmission);
+    bool StartAlbedoJob(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping, bool withEmission,
+                        AlbedoReadbackSet& job);
+    bool PollAlbedoJob(const Geo::GeoGuid& system, AlbedoReadbackSet& job);
+    void DestroyAlbedoJob(AlbedoReadbackSet* job);
+    void DestroyAlbedoJobs();
 
     void CreateUpdateManager();
     bool MustRecreateUpdateManager() const;
@@ -277,6 +290,7 @@ private:
     size_t m_PreviousPendingAlbedo = 0;
     int32_t m_AlbedoStallCount = 0;
     int32_t m_AlbedoBudgetMilliseconds = 8;
+    std::map<Geo::GeoGuid, AlbedoReadbackSet*> m_AlbedoJobs;
 };
 
 // Null before engine start and after shutdown.

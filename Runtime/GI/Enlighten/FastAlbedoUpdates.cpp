@@ -10,6 +10,11 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/GIDataObjects.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/AsyncGPUReadbackRequest.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -122,26 +127,39 @@ bool EnlightenRuntimeManager::SetEmissive(BaseRenderer* renderer, const ColorRGB
     return true;
 }
 
+RadiosityData* EnlightenRuntimeManager::GetAlbedoTargets(const Geo::GeoGuid& system, int32_t& width, int32_t& height)
+{
+    RadiosityData* data = m_DataStore.FindSystem(GetSystemDataHash(system));
+    if (data == nullptr || data->materialData == nullptr || data->GetAlbedoTextureData() == nullptr ||
+        data->GetEmissiveTextureData() == nullptr || data->GetAlbedoBuffer() == nullptr ||
+        data->GetEmissiveBuffer() == nullptr || data->GetDynamicMaterialWorkspace() == nullptr ||
+        !data->GetAlbedoTextureSize(width, height) || width <= 0 || height <= 0)
+        return nullptr;
+    return data;
+}
+
+bool EnlightenRuntimeManager::FillAlbedoBuffers(RadiosityData& data, int32_t width, int32_t height, bool withEmission)
+{
+    const Enlighten::InputTexture albedo{data.albedoTextureData, width, height, width * 4};
+    if (!Enlighten::InitialiseAlbedoBufferFromTexture(data.dynamicMaterialWorkspace, data.materialData, albedo, 1,
+                                                      data.albedoBuffer))
+        return false;
+    if (!withEmission)
+        return true;
+    const Enlighten::InputTexture emissive{data.emissiveTextureData, width, height, width * 8};
+    return Enlighten::InitialiseEmissiveBufferFromTexture(data.dynamicMaterialWorkspace, data.materialData, emissive,
+                                                          1, data.emissiveBuffer);
+}
+
 bool EnlightenRuntimeManager::RenderSystemAlbedo(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping,
                                                  bool withEmission)
 {
-    const Hash128 hash = GetSystemDataHash(system);
-    RadiosityData* data = m_DataStore.FindSystem(hash);
-    if (data == nullptr || data->materialData == nullptr)
-        return false;
-    uint8_t* albedoTexture = data->GetAlbedoTextureData();
-    uint8_t* emissiveTexture = data->GetEmissiveTextureData();
-    Enlighten::AlbedoBuffer* albedoBuffer = data->GetAlbedoBuffer();
-    Enlighten::EmissiveBuffer* emissiveBuffer = data->GetEmissiveBuffer();
-    Enlighten::DynamicMaterialWorkspace* workspace = data->GetDynamicMaterialWorkspace();
     int32_t width = 0, height = 0;
-    if (albedoTexture == nullptr || emissiveTexture == nullptr || albedoBuffer == nullptr ||
-        emissiveBuffer == nullptr || workspace == nullptr || !data->GetAlbedoTextureSize(width, height) ||
-        width <= 0 || height <= 0)
+    RadiosityData* data = GetAlbedoTargets(system, width, height);
+    if (data == nullptr)
         return false;
-
     dynamic_array<MetaPassRendererInfo> renderers(kMemTempAlloc);
-    BuildMetaPassRenderers(hash, mapping, renderers);
+    BuildMetaPassRenderers(data->systemHash, mapping, renderers);
 
     const int32_t renderWidth = width * 2, renderHeight = height * 2;
     const uint32_t* chartMask = fast_albedo::ChartMaskFor(*data, renderWidth, renderHeight);
@@ -153,31 +171,110 @@ bool EnlightenRuntimeManager::RenderSystemAlbedo(const Geo::GeoGuid& system, con
     bool ok = RenderAlbedoImmediate(renderWidth, renderHeight, renderers, rendered, 1, 1, kMetaPassAlbedo, true,
                                     chartMask);
     if (ok)
-        std::memcpy(albedoTexture, rendered, texels * 4);
+        std::memcpy(data->albedoTextureData, rendered, texels * 4);
     if (ok && withEmission)
     {
         ok = RenderEmissiveImmediate(renderWidth, renderHeight, renderers, rendered, 1, 1,
                                      kMetaPassRealtimeEmission, true, chartMask);
         if (ok)
-            std::memcpy(emissiveTexture, rendered, texels * 8);
+            std::memcpy(data->emissiveTextureData, rendered, texels * 8);
     }
     else if (ok)
-        std::memset(emissiveTexture, 0, texels * 8);
+        std::memset(data->emissiveTextureData, 0, texels * 8);
     FreeWithLabel(rendered, kMemTempAlloc);
-    if (!ok)
-        return false;
+    return ok && FillAlbedoBuffers(*data, width, height, withEmission);
+}
 
-    const Enlighten::InputTexture albedo{albedoTexture, width, height, width * 4};
-    if (!Enlighten::InitialiseAlbedoBufferFromTexture(workspace, data->materialData, albedo, 1, albedoBuffer))
+bool EnlightenRuntimeManager::UsesGpuAlbedo() const
+{
+    return m_GpuAlbedoAllowed != 0 && HasGfxDevice() && GetGfxDevice().GetRenderer() != kGfxRendererNull;
+}
+
+bool EnlightenRuntimeManager::StartAlbedoJob(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping,
+                                             bool withEmission, AlbedoReadbackSet& job)
+{
+    int32_t width = 0, height = 0;
+    RadiosityData* data = GetAlbedoTargets(system, width, height);
+    if (data == nullptr)
         return false;
-    if (withEmission)
+    dynamic_array<MetaPassRendererInfo> renderers(kMemTempAlloc);
+    BuildMetaPassRenderers(data->systemHash, mapping, renderers);
+    const uint32_t texels = uint32_t(width * 2) * uint32_t(height * 2);
+    job.albedo = ZORVA_NEW(AsyncGPUReadbackRequest, kMemGI)();
+    job.albedo->Init(texels * 4, false);
+    if (!RenderAlbedoAsync(width * 2, height * 2, renderers, job, kMetaPassAlbedo))
+        return false;
+    if (!withEmission)
+        return true;
+    job.emission = ZORVA_NEW(AsyncGPUReadbackRequest, kMemGI)();
+    job.emission->Init(texels * 8, false);
+    if (RenderEmissiveAsync(width * 2, height * 2, renderers, job, kMetaPassRealtimeEmission))
+        return true;
+    // The device may refuse an asynchronous readback of the half-float target (the GLES device does): the
+    // emission is read back at once, the albedo still arrives later.
+    job.emission->Reset();
+    ZORVA_DELETE(job.emission, kMemGI);
+    job.emission = nullptr;
+    if (job.emissionTexture != nullptr)
     {
-        const Enlighten::InputTexture emissive{emissiveTexture, width, height, width * 8};
-        if (!Enlighten::InitialiseEmissiveBufferFromTexture(workspace, data->materialData, emissive, 1,
-                                                            emissiveBuffer))
-            return false;
+        GetRenderBufferManager().ReleaseTempBuffer(job.emissionTexture);
+        job.emissionTexture = nullptr;
     }
+    const uint32_t* chartMask = fast_albedo::ChartMaskFor(*data, width * 2, height * 2);
+    job.emissionRead = RenderEmissiveImmediate(width * 2, height * 2, renderers, data->emissiveTextureData, 1, 1,
+                                               kMetaPassRealtimeEmission, true, chartMask);
+    return job.emissionRead;
+}
+
+bool EnlightenRuntimeManager::PollAlbedoJob(const Geo::GeoGuid& system, AlbedoReadbackSet& job)
+{
+    if (job.albedo->Update(false) == kAsyncReadbackInFlight ||
+        (job.emission != nullptr && job.emission->Update(false) == kAsyncReadbackInFlight))
+        return false;
+    int32_t width = 0, height = 0;
+    RadiosityData* data = GetAlbedoTargets(system, width, height);
+    const bool albedoRead = job.albedo->GetStatus() == kAsyncReadbackDone;
+    const bool emissionRead = job.emission == nullptr || job.emission->GetStatus() == kAsyncReadbackDone;
+    if (data == nullptr || !albedoRead || !emissionRead)
+        return true;
+    const int32_t renderWidth = width * 2, renderHeight = height * 2;
+    const uint32_t* chartMask = fast_albedo::ChartMaskFor(*data, renderWidth, renderHeight);
+    const ImageReference albedo(renderWidth, renderHeight, renderWidth * 4, 4, const_cast<void*>(job.albedo->GetData()));
+    ProcessAlbedoReadback(albedo, data->albedoTextureData, 1, 1, true, chartMask);
+    if (job.emission != nullptr)
+    {
+        const ImageReference emission(renderWidth, renderHeight, renderWidth * 8, 17,
+                                      const_cast<void*>(job.emission->GetData()));
+        ProcessEmissiveReadback(emission, data->emissiveTextureData, 1, 1, true, chartMask);
+    }
+    else if (!job.emissionRead)
+        std::memset(data->emissiveTextureData, 0, size_t(width) * size_t(height) * 8);
+    if (FillAlbedoBuffers(*data, width, height, job.emission != nullptr || job.emissionRead))
+        InsertSortedGuid(m_PendingAlbedoApplication, system);
     return true;
+}
+
+void EnlightenRuntimeManager::DestroyAlbedoJob(AlbedoReadbackSet* job)
+{
+    if (job == nullptr)
+        return;
+    for (AsyncGPUReadbackRequest* request : {job->albedo, job->emission})
+        if (request != nullptr)
+        {
+            request->Reset();
+            ZORVA_DELETE(request, kMemGI);
+        }
+    for (RenderTexture* texture : {job->albedoTexture, job->emissionTexture})
+        if (texture != nullptr)
+            GetRenderBufferManager().ReleaseTempBuffer(texture);
+    ZORVA_DELETE(job, kMemGI);
+}
+
+void EnlightenRuntimeManager::DestroyAlbedoJobs()
+{
+    for (auto& entry : m_AlbedoJobs)
+        DestroyAlbedoJob(entry.second);
+    m_AlbedoJobs.clear();
 }
 
 void EnlightenRuntimeManager::BuildMetaPassRenderers(const Hash128& dataHash, const EnlightenSceneMapping& mapping,
@@ -213,16 +310,47 @@ bool EnlightenRuntimeManager::AlbedoRenderingStep(int32_t budgetMilliseconds, co
         return true;
     const auto start = std::chrono::steady_clock::now();
     const bool withEmission = m_Queries.realtimeGI(GetGISettings());
-    while (!m_PendingAlbedoSystems.empty())
+    if (!UsesGpuAlbedo())
     {
-        const Geo::GeoGuid system = m_PendingAlbedoSystems.front();
-        if (RenderSystemAlbedo(system, mapping, withEmission))
-            InsertSortedGuid(m_PendingAlbedoApplication, system);
-        m_PendingAlbedoSystems.erase(m_PendingAlbedoSystems.begin());
-        if (fast_albedo::ElapsedMilliseconds(start) >= budgetMilliseconds)
-            break;
+        while (!m_PendingAlbedoSystems.empty())
+        {
+            const Geo::GeoGuid system = m_PendingAlbedoSystems.front();
+            if (RenderSystemAlbedo(system, mapping, withEmission))
+                InsertSortedGuid(m_PendingAlbedoApplication, system);
+            m_PendingAlbedoSystems.erase(m_PendingAlbedoSystems.begin());
+            if (fast_albedo::ElapsedMilliseconds(start) >= budgetMilliseconds)
+                break;
+        }
+        return m_PendingAlbedoSystems.empty();
     }
-    return m_PendingAlbedoSystems.empty();
+    // One walk: systems without a job start one (a failed start is tried again later), systems with one are polled
+    // and leave the list once their readbacks arrived.
+    size_t i = 0;
+    while (i < m_PendingAlbedoSystems.size())
+    {
+        const Geo::GeoGuid system = m_PendingAlbedoSystems[i];
+        auto found = m_AlbedoJobs.find(system);
+        if (found == m_AlbedoJobs.end())
+        {
+            AlbedoReadbackSet* job = ZORVA_NEW(AlbedoReadbackSet, kMemGI)();
+            if (StartAlbedoJob(system, mapping, withEmission, *job))
+                m_AlbedoJobs[system] = job;
+            else
+                DestroyAlbedoJob(job);
+            ++i;
+        }
+        else if (PollAlbedoJob(system, *found->second))
+        {
+            DestroyAlbedoJob(found->second);
+            m_AlbedoJobs.erase(found);
+            m_PendingAlbedoSystems.erase(m_PendingAlbedoSystems.begin() + i);
+        }
+        else
+            ++i;
+        if (fast_albedo::ElapsedMilliseconds(start) >= budgetMilliseconds)
+            return false;
+    }
+    return true;
 }
 
 bool EnlightenRuntimeManager::ApplyAlbedo(const Geo::GeoGuid& system)

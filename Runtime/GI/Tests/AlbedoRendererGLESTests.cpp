@@ -4,6 +4,8 @@
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/GI/AlbedoRenderer.h"
+#include "Runtime/Graphics/AsyncGPUReadbackRequest.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Half.h"
@@ -125,5 +127,34 @@ TEST_F(AlbedoRendererTest, EmissionIsDrawnOnlyForMaterialsWhoseGIFlagsSayItIsNot
         // The cleared alpha is 1 where nothing was drawn as well.
         EXPECT_EQ(HalfToFloat(texel[3]), 1.0f) << c.giFlags;
     }
+}
+
+TEST_F(AlbedoRendererTest, TheAsynchronousPathGivesTheImmediateBytesOnceItsReadbackArrives)
+{
+    Material* red = ColorMaterial("Standard.shader", ColorRGBAf(1, 0, 0, 1));
+    const dynamic_array<MetaPassRendererInfo> renderers = One(QuarterQuad(red));
+    std::vector<uint8_t> immediate(8 * 8 * 4, 0);
+    ASSERT_TRUE(RenderAlbedoImmediate(16, 16, renderers, immediate.data(), 1, 1, kMetaPassAlbedo, true, nullptr));
+
+    AsyncGPUReadbackRequest request;
+    request.Init(16 * 16 * 4, false);
+    AlbedoReadbackSet set;
+    set.albedo = &request;
+    ASSERT_TRUE(RenderAlbedoAsync(16, 16, renderers, set, kMetaPassAlbedo));
+    ASSERT_NE(set.albedoTexture, nullptr);
+    int frames = 0;
+    while (request.Update(false) == kAsyncReadbackInFlight && frames < 100)
+    {
+        m_Device->BeginFrame();
+        m_Device->EndFrame();
+        ++frames;
+    }
+    ASSERT_EQ(request.GetStatus(), kAsyncReadbackDone);
+    const ImageReference image(16, 16, 16 * 4, 4, const_cast<void*>(request.GetData()));
+    std::vector<uint8_t> later(8 * 8 * 4, 0xCD);
+    ProcessAlbedoReadback(image, later.data(), 1, 1, true, nullptr);
+    EXPECT_EQ(later, immediate);
+    GetRenderBufferManager().ReleaseTempBuffer(set.albedoTexture);
+    request.Reset();
 }
 } // namespace
