@@ -290,23 +290,27 @@ bool ReflectionProbes::Update()
     if (m_RealtimeProbesEnabled == 0)
         return false;
     m_SchedulingAllowed = false;
-    // Steps may remove probes (and so steps) while they run: work on copies.
+    // Steps may remove probes (and so steps) while they run: work on copies. A probe rendered once on awake
+    // stays listed until real-time GI has lit the scene it captures.
+    IEnlighten* enlighten = GetIEnlighten();
+    const bool giConverging = enlighten != nullptr && !enlighten->AreSystemsUpToDate();
     dynamic_array<ReflectionProbeRenderStep> immediate(kMemTempAlloc);
     immediate.swap(m_Immediate);
     for (const ReflectionProbeRenderStep& step : immediate)
     {
         if (!IsRegistered(*step.probe))
             continue;
+        if (giConverging && step.probe->GetRefreshMode() == ReflectionProbe::kRefreshOnAwake)
+        {
+            m_Immediate.push_back(step);
+            continue;
+        }
         ExecuteStep(step);
         if (HasGfxDevice())
             GetGfxDevice().FlushCommands();
     }
     bool finished = false;
-    // A probe rendered once on awake waits until real-time GI has lit the scene it captures.
-    IEnlighten* enlighten = GetIEnlighten();
-    const bool giWaits = !m_Queue.empty() && m_Queue.front().probe->GetRefreshMode() == ReflectionProbe::kRefreshOnAwake &&
-                         enlighten != nullptr && !enlighten->AreSystemsUpToDate();
-    if (!m_Queue.empty() && !giWaits)
+    if (!m_Queue.empty())
     {
         const ReflectionProbeRenderStep step = m_Queue.front();
         m_Queue.pop_front();

@@ -1,5 +1,8 @@
 #include "Runtime/Graphics/RendererAnimationBindings.h"
 
+#include "Runtime/Interfaces/IEnlighten.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/GenericPropertyBinding.h"
@@ -9,6 +12,7 @@
 #include "Runtime/Interfaces/AnimationBindingSlot.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
+#include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -183,6 +187,10 @@ public:
         case kMaterialPropertyColor:
             sheet->SetVectorComponent(property, int32_t(MaterialPropertyComponent(attribute)), kZero,
                                       kShaderPropFlagGamma, value);
+            // The blue channel is the colour's last one a curve writes: the whole emission colour reaches real-time
+            // GI then, for a renderer in a GI system.
+            if (MaterialPropertyComponent(attribute) == 2)
+                NotifyEmission(*renderer, *sheet, property);
             break;
         default:
             sheet->SetVectorComponent(property, int32_t(MaterialPropertyComponent(attribute)), kZero, 0, value);
@@ -240,6 +248,21 @@ public:
     core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
 
 private:
+    static void NotifyEmission(Renderer& renderer, const ShaderPropertySheet& sheet, int32_t property)
+    {
+        static const int32_t kEmissionColor = GetPropertyID("_EmissionColor");
+        IEnlighten* enlighten = GetIEnlighten();
+        if (property != kEmissionColor || enlighten == nullptr ||
+            renderer.GetRendererData().dynamicLightmapIndex == BaseRenderer::kNoLightmap)
+            return;
+        const int32_t index = sheet.FindPropertyIndex(property, kShaderPropVector);
+        if (index < 0)
+            return;
+        float colour[4];
+        sheet.GetVector(index, colour);
+        enlighten->SetEmissive(&renderer, ColorRGBAf(colour[0], colour[1], colour[2], colour[3]));
+    }
+
     // The property names the curves named, by their 28-bit hash.
     mutable std::map<uint32_t, int32_t> m_PropertyIDs;
 };

@@ -25,10 +25,10 @@ namespace realtime_gi_sample
 {
 using namespace realtime_gi_sample_scene;
 
-// The GI systems: the floor (x from -2 to 2, z from 2 down to 0, facing up) and the back wall (facing +z), each
-// 8 x 4 texels of an 8 x 8 system output, side by side on one 16 x 16 atlas.
+// The GI system: the floor (x from -2 to 2, z from 2 down to 0, facing up) and the back wall (facing +z), each
+// 8 x 4 texels, side by side in one 16 x 16 system output that fills its atlas.
 constexpr int32_t kAtlasSize = 16;
-constexpr int32_t kSystemSize = 8;
+constexpr int32_t kWallOffsetX = 8;
 constexpr int32_t kTexelsU = 8;
 constexpr int32_t kTexelsV = 4;
 
@@ -42,7 +42,7 @@ struct Plane
 };
 const Plane kPlanes[2] = {
     {"RealtimeGI_Floor", Vector3f(-2.0f, 0.0f, 2.0f), Vector3f(4.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -2.0f), 0},
-    {"RealtimeGI_Wall", Vector3f(-2.0f, 0.0f, 0.0f), Vector3f(4.0f, 0.0f, 0.0f), Vector3f(0.0f, 2.0f, 0.0f), kSystemSize},
+    {"RealtimeGI_Wall", Vector3f(-2.0f, 0.0f, 0.0f), Vector3f(4.0f, 0.0f, 0.0f), Vector3f(0.0f, 2.0f, 0.0f), kWallOffsetX},
 };
 
 // The plane as one quad whose third texture coordinates are its texels' place in the atlas.
@@ -71,28 +71,30 @@ gi_data_source::Scene DescribeGIScene(const std::vector<MeshRenderer*>& renderer
     gi_data_source::Scene scene;
     scene.scenePath = kScenePath;
     scene.atlases.push_back(kAtlasSize);
+    // One system, so that light bounces between the floor and the wall.
+    gi_data_source::System system;
+    system.name = "RealtimeGI_Room";
+    system.outputWidth = kAtlasSize;
+    system.outputHeight = kAtlasSize;
     for (size_t i = 0; i < 2; ++i)
     {
         const Plane& plane = kPlanes[i];
-        gi_data_source::System system;
-        system.name = plane.name;
-        system.outputWidth = kSystemSize;
-        system.outputHeight = kSystemSize;
-        system.atlasOffsetX = plane.atlasOffsetX;
         gi_data_source::Surface surface;
         surface.origin = plane.origin;
         surface.edgeU = plane.edgeU;
         surface.edgeV = plane.edgeV;
         surface.texelsU = kTexelsU;
         surface.texelsV = kTexelsV;
+        surface.outputX = plane.atlasOffsetX;
+        surface.material = uint32_t(i);
         system.surfaces.push_back(surface);
         system.materials.push_back(Hash128::FromHalves(0x5200 + i, 0x7100 + i));
         EnlightenRendererInformation renderer;
         renderer.renderer = static_cast<Object*>(renderers[i]);
-        renderer.instanceHash = system.materials[0];
+        renderer.instanceHash = system.materials[i];
         system.renderers.push_back(renderer);
-        scene.systems.push_back(system);
     }
+    scene.systems.push_back(system);
     gi_data_source::ProbeSet probes;
     probes.name = "RealtimeGI_Probes";
     for (float x : {-1.0f, 1.0f})
@@ -113,7 +115,7 @@ bool MakeRealtimeGISampleScene(Shader* shader, const std::vector<std::pair<int64
     MonoScript* turner = FindScript(scripts, "Sample.SunTurner");
     if (shader == nullptr || turner == nullptr)
     {
-        error = "no lightmapped diffuse shader or sun turner script for the real-time GI sample";
+        error = "no Standard shader or sun turner script for the real-time GI sample";
         return false;
     }
     // Straight down at the floor's middle.
@@ -149,14 +151,18 @@ bool MakeRealtimeGISampleScene(Shader* shader, const std::vector<std::pair<int64
     if (AddScript<ZorvaEngine::MonoBehaviour>(lightObject, *turner, objects, error) == nullptr)
         return false;
 
-    Material* material = Material::CreateMaterial(shader, 0);
-    material->SetName("RealtimeGI_Diffuse");
-    material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
-    objects.push_back(material);
-    made.push_back(material);
     std::vector<MeshRenderer*> renderers;
     for (int32_t i = 0; i < 2; ++i)
     {
+        const float* colour = i == 0 ? kFloorColour : kWallColour;
+        Material* material = Material::CreateMaterial(shader, 0);
+        material->SetName(i == 0 ? "RealtimeGI_Floor" : "RealtimeGI_Wall");
+        material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] =
+            ColorRGBAf(colour[0], colour[1], colour[2], 1.0f);
+        // Neither plane glows.
+        material->SetLightmapFlags(4);
+        objects.push_back(material);
+        made.push_back(material);
         Mesh* mesh = MakePlaneMesh(kPlanes[i], objects, made);
         GameObject& go = CreateGameObject(kPlanes[i].name, "Transform", nullptr);
         objects.push_back(&go);
@@ -175,7 +181,7 @@ bool MakeRealtimeGISampleScene(Shader* shader, const std::vector<std::pair<int64
         renderer->SetMaterial(material->GetInstanceID(), 0);
         // The realtime lightmap index is the system's entry in the GI mapping; the mesh's coordinates are the
         // atlas's already.
-        renderer->SetLightmapIndex(i, 1);
+        renderer->SetLightmapIndex(0, 1);
         renderer->SetLightmapST(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), 1);
         renderers.push_back(renderer);
     }

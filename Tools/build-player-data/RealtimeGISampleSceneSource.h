@@ -1,8 +1,8 @@
 #pragma once
 // The real-time GI sample's scene ("Assets/Scenes/RealtimeGI.zorva", opened with "-scene RealtimeGI"): a camera
-// looks straight down at a floor beside a wall, both under the lightmapped diffuse shader of the built-in
-// resources and lit only through their dynamic lightmaps, which the GI kit solves from the scene's GI data (two
-// systems on one atlas and a probe set of four light probes, baked into the player data under
+// looks straight down at a white floor beside a green wall, both under the "Standard" shader of the built-in
+// resources and lit only through their dynamic lightmaps, which the GI kit solves from the scene's GI data (one
+// system filling one atlas, and a probe set of four light probes, baked into the player data under
 // "Assets/Scenes/GI/RealtimeGI"). A directional light shines on the floor at 60 degrees from its normal; its
 // turner script (Sample.SunTurner) turns it to shine upwards in the Update of frame kTurnFrame.
 
@@ -21,13 +21,16 @@ namespace realtime_gi_sample_scene
 {
 constexpr const char* kSceneName = "RealtimeGI";
 constexpr const char* kScenePath = "Assets/Scenes/RealtimeGI.zorva";
-// "Lightmapped-Diffuse.shader" in the built-in resources.
-constexpr int64_t kShaderFileID = 7105;
+// "Standard.shader" in the built-in resources: its meta pass hands each plane's colour to the GI kit.
+constexpr int64_t kShaderFileID = 7106;
 constexpr float kCameraSize = 1.5f;
 constexpr float kBackground[3] = {0.1f, 0.1f, 0.3f};
 // sRGB before the engine's conversion to linear; intensity 1, bounce intensity 1.
 constexpr float kLightColour[3] = {1.0f, 0.8f, 0.4f};
 constexpr float kLightAngleDegrees = 60.0f;
+// The planes' own colours (gamma space): the floor white, the wall green, whose bounce tints the floor beside it.
+constexpr float kFloorColour[3] = {1.0f, 1.0f, 1.0f};
+constexpr float kWallColour[3] = {0.1f, 0.9f, 0.1f};
 constexpr int32_t kTurnFrame = 40;
 constexpr const char* kTurnedLine = "SunTurner: turned away in frame ";
 } // namespace realtime_gi_sample_scene

@@ -16,6 +16,7 @@
 #include "Runtime/GI/EnvironmentHash.h"
 #include "Runtime/GI/HashFile.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/ZorvaGPUTexture.h"
@@ -48,8 +49,6 @@ namespace
 namespace gi_runtime
 {
 constexpr float kPi = 3.14159265358979f;
-// Removal keys up to this many lights stay on the stack.
-constexpr size_t kStackLightKeys = 124;
 constexpr int32_t kTextureFormatRGBA32 = 4;
 constexpr int32_t kTextureFormatRGB9e5 = 22;
 // Texture kinds of the atlas textures, as the GI texture views name them.
@@ -61,13 +60,6 @@ EnlightenRuntimeManager* s_Manager = nullptr;
 Geo::AnsiAllocator* s_KitAllocator = nullptr;
 
 // Pending albedo lists hold each GUID once, in order.
-void InsertSorted(dynamic_array<Geo::GeoGuid>& list, const Geo::GeoGuid& guid)
-{
-    Geo::GeoGuid* at = std::lower_bound(list.begin(), list.end(), guid);
-    if (at == list.end() || *at != guid)
-        list.insert(at, guid);
-}
-
 Hash128 GuidAsHash(const Geo::GeoGuid& guid)
 {
     return Hash128::FromHalves(guid.A, guid.B);
@@ -146,6 +138,19 @@ RuntimeInitCallbackRegistration s_Registration(&InitializeAtStart, nullptr, 100)
 
 // ---------------------------------------------------------------------------------------------------------------
 // Process-wide choices.
+
+EnlightenRemovedLightKeys::EnlightenRemovedLightKeys(size_t count) : m_Keys(m_OnStack)
+{
+    if (count > kStackKeys)
+        m_Keys = static_cast<Hash128*>(
+            AllocateWithLabel(count * sizeof(Hash128), alignof(Hash128), kMemTempAlloc, 0, __FILE__, __LINE__));
+}
+
+EnlightenRemovedLightKeys::~EnlightenRemovedLightKeys()
+{
+    if (m_Keys != m_OnStack)
+        FreeWithLabel(m_Keys, kMemTempAlloc);
+}
 
 int32_t ComputeEnlightenWorkerThreadCount(int32_t processorCount, int32_t cpuUsagePercent)
 {
@@ -332,12 +337,6 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
         m_FalloffTable->Release();
 }
 
-bool EnlightenRuntimeManager::SetEmissive(BaseRenderer*, const ColorRGBAf&)
-{
-    // Emission reaches the kit through the albedo and emission updates, which this manager does not run yet.
-    return false;
-}
-
 bool EnlightenRuntimeManager::RequestAlbedoUpdate(int32_t rendererInstanceID)
 {
     LightmapSettings* settings = GetLightmapSettings();
@@ -351,14 +350,14 @@ bool EnlightenRuntimeManager::RequestAlbedoUpdate(int32_t rendererInstanceID)
     const EnlightenKitObjectRecord* record = m_SystemsInKit.Find(hash);
     if (record == m_SystemsInKit.end())
         return false;
-    gi_runtime::InsertSorted(m_PendingAlbedoSystems, record->guid);
+    InsertSortedGuid(m_PendingAlbedoSystems, record->guid);
     return true;
 }
 
 void EnlightenRuntimeManager::RequestAlbedoUpdateAll()
 {
     for (const auto& entry : m_Systems)
-        gi_runtime::InsertSorted(m_PendingAlbedoSystems, entry.first);
+        InsertSortedGuid(m_PendingAlbedoSystems, entry.first);
 }
 
 void EnlightenRuntimeManager::GetGIDataFolder(int32_t sceneHandle, core::string& folder)
@@ -482,6 +481,12 @@ Hash128 EnlightenRuntimeManager::GetSystemDataHash(const Geo::GeoGuid& guid) con
 {
     const auto found = m_DataOfObject.find(guid);
     return found != m_DataOfObject.end() ? found->second : Hash128();
+}
+
+Geo::GeoGuid EnlightenRuntimeManager::GetSystemGuid(const Hash128& dataHash)
+{
+    const EnlightenKitObjectRecord* record = m_SystemsInKit.Find(dataHash);
+    return record != m_SystemsInKit.end() ? record->guid : Geo::GeoGuid{0, 0};
 }
 
 bool EnlightenRuntimeManager::GetInputWorkspace(const Hash128& hash, const Enlighten::InputWorkspace*& workspace)
@@ -724,7 +729,7 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& hash, const EnlightenScen
     m_SystemsInKit.Add(EnlightenKitObjectRecord{hash, guid});
     m_Systems[guid] = system;
     m_DataOfObject[guid] = hash;
-    gi_runtime::InsertSorted(m_PendingAlbedoSystems, guid);
+    InsertSortedGuid(m_PendingAlbedoSystems, guid);
     return true;
 }
 
@@ -1185,11 +1190,8 @@ void EnlightenRuntimeManager::SynchroniseLights()
     const size_t removed = changes.removed.size();
     if (removed != 0)
     {
-        Hash128 onStack[gi_runtime::kStackLightKeys];
-        Hash128* keys = onStack;
-        if (removed > gi_runtime::kStackLightKeys)
-            keys = static_cast<Hash128*>(
-                AllocateWithLabel(removed * sizeof(Hash128), alignof(Hash128), kMemTempAlloc, 0, __FILE__, __LINE__));
+        EnlightenRemovedLightKeys buffer(removed);
+        Hash128* keys = buffer.Data();
         for (size_t i = 0; i < removed; ++i)
         {
             const EnlightenLightRecord& record = changes.removed[i];
@@ -1198,8 +1200,6 @@ void EnlightenRuntimeManager::SynchroniseLights()
                 m_UpdateManager->RemoveLight(Geo::GeoGuid{record.key[0], record.key[1]});
         }
         m_KitLights.RemoveKeys(keys, removed);
-        if (keys != onStack)
-            FreeWithLabel(keys, kMemTempAlloc);
     }
     for (const EnlightenLightRecord& record : changes.added)
     {
@@ -1279,12 +1279,30 @@ void EnlightenRuntimeManager::Update()
     if (m_SynchronousUpdate == 0 && m_UpdateManager->IsBusy())
         return;
 
-    // Albedo rendering and application run with the albedo updates; until then the pending lists only fill.
-    m_PreviousPendingAlbedo = m_PendingAlbedoSystems.size();
+    // Albedo first: while its rendering makes progress the solve waits for it, so that a scene's albedo is
+    // complete before the kit bounces light with it; a stalled rendering lets the solve run every fifth frame.
+    const size_t pending = m_PendingAlbedoSystems.size();
+    const LightmapSettings* settings = GetLightmapSettings();
+    const EnlightenSceneMapping empty;
+    const EnlightenSceneMapping& mapping = settings != nullptr ? settings->GetEnlightenSceneMapping() : empty;
+    if (!AlbedoRenderingStep(m_AlbedoBudgetMilliseconds, mapping))
+    {
+        const int32_t stalled = m_AlbedoStallCount++;
+        const bool progressed = pending < m_PreviousPendingAlbedo;
+        m_PreviousPendingAlbedo = pending;
+        if (progressed || stalled < 4)
+            return;
+        m_AlbedoStallCount = 0;
+    }
+    m_PreviousPendingAlbedo = pending;
 
     UpdateEnvironment();
     SynchroniseLights();
     SendSolveParameters(false);
+    const bool applying = !m_PendingAlbedoApplication.empty();
+    AlbedoApplicationStep(m_AlbedoBudgetMilliseconds);
+    if (applying)
+        ++m_AlbedoGeneration;
 
     if (m_SynchronousUpdate != 0)
     {
@@ -1348,6 +1366,7 @@ void EnlightenRuntimeManager::Reset()
         m_UpdateManager->Update();
         m_UpdateManager->FlushAndWait();
     }
+    DestroyAlbedoJobs();
     m_PendingAlbedoSystems.clear();
     m_PendingAlbedoApplication.clear();
     for (auto& entry : m_Atlases)

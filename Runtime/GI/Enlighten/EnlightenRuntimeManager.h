@@ -14,6 +14,7 @@
 #include "Platform/Enlighten/EnlightenUpdateManager.h"
 #include "Platform/Enlighten/GeoBase.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/GI/AlbedoRenderer.h"
 #include "Runtime/GI/RadiosityDataManager.h"
 #include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
@@ -27,6 +28,7 @@
 #include <vector>
 
 class AtlasedSystem;
+class EnlightenSceneMapping;
 struct GISettings;
 class HLRTManager;
 class Texture2D;
@@ -77,6 +79,24 @@ struct EnlightenKitObjectRecord
 {
     Hash128 hash;
     Geo::GeoGuid guid;
+};
+
+// The keys of the lights one synchronisation removes: up to kStackKeys on the stack, more from temporary memory.
+class EnlightenRemovedLightKeys
+{
+public:
+    static constexpr size_t kStackKeys = 124;
+    explicit EnlightenRemovedLightKeys(size_t count);
+    ~EnlightenRemovedLightKeys();
+    EnlightenRemovedLightKeys(const EnlightenRemovedLightKeys&) = delete;
+    EnlightenRemovedLightKeys& operator=(const EnlightenRemovedLightKeys&) = delete;
+
+    Hash128* Data() { return m_Keys; }
+    bool FromTemporaryMemory() const { return m_Keys != m_OnStack; }
+
+private:
+    Hash128 m_OnStack[kStackKeys];
+    Hash128* m_Keys;
 };
 
 // The light's key: its property hash, chained with its bake type and mixed lighting mode.
@@ -136,6 +156,8 @@ public:
 
     // The data hash of a system or probe set in the kit; zero when absent.
     Hash128 GetSystemDataHash(const Geo::GeoGuid& guid) const;
+    // The kit GUID of the system with that data hash; zero when it is not in the kit.
+    Geo::GeoGuid GetSystemGuid(const Hash128& dataHash);
     bool GetInputWorkspace(const Hash128& hash, const Enlighten::InputWorkspace*& workspace);
     bool IsIrradianceFormatRGB9e5() const { return m_OutputFormat == 22; }
     // Texture 0 irradiance, 1 directionality, 2 the systems' RGBX texture of the system's atlas; null for none.
@@ -149,6 +171,26 @@ public:
         bool (*realtimeEnvironment)(const GISettings& settings);
     };
     void SetRealtimeGIQueries(const RealtimeGIQueries& queries) { m_Queries = queries; }
+
+    // Albedo and emission updates. Rendering draws the system's renderers through their meta passes and fills its
+    // buffers; application hands the buffers to the kit. Both steps stop once the budget is used, after at least
+    // one system; each answers whether its list is empty.
+    bool RenderSystemAlbedo(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping, bool withEmission);
+    bool AlbedoRenderingStep(int32_t budgetMilliseconds, const EnlightenSceneMapping& mapping);
+    bool ApplyAlbedo(const Geo::GeoGuid& system);
+    // GPU renders in flight, by system.
+    size_t GetAlbedoJobCount() const { return m_AlbedoJobs.size(); }
+    void AlbedoApplicationStep(int32_t budgetMilliseconds);
+    // The system's renderers as the meta pass draws them, in mapping order.
+    void BuildMetaPassRenderers(const Hash128& dataHash, const EnlightenSceneMapping& mapping,
+                                dynamic_array<MetaPassRendererInfo>& out) const;
+    void SetAlbedoBudget(int32_t milliseconds) { m_AlbedoBudgetMilliseconds = milliseconds; }
+    // Whether this frame's albedo renders go through asynchronous readbacks.
+    bool UsesGpuAlbedo() const;
+    const dynamic_array<Geo::GeoGuid>& GetPendingAlbedoSystems() const { return m_PendingAlbedoSystems; }
+    const dynamic_array<Geo::GeoGuid>& GetPendingAlbedoApplication() const { return m_PendingAlbedoApplication; }
+    int32_t GetAlbedoGeneration() const { return m_AlbedoGeneration; }
+    int32_t GetOutputGeneration() const { return m_OutputGeneration; }
 
     // For the engine's own inspection and its tests.
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
@@ -177,6 +219,15 @@ private:
         int32_t outputCounter;
     };
     typedef std::map<Geo::GeoGuid, Hash128> DataOfObjectMap;
+
+    // The system's data with everything an albedo render fills, and its albedo texture size; null when lacking.
+    RadiosityData* GetAlbedoTargets(const Geo::GeoGuid& system, int32_t& width, int32_t& height);
+    bool FillAlbedoBuffers(RadiosityData& data, int32_t width, int32_t height, bool withEmission);
+    bool StartAlbedoJob(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping, bool withEmission,
+                        AlbedoReadbackSet& job);
+    bool PollAlbedoJob(const Geo::GeoGuid& system, AlbedoReadbackSet& job);
+    void DestroyAlbedoJob(AlbedoReadbackSet* job);
+    void DestroyAlbedoJobs();
 
     void CreateUpdateManager();
     bool MustRecreateUpdateManager() const;
@@ -238,6 +289,8 @@ private:
     // Albedo rendering's progress over frames.
     size_t m_PreviousPendingAlbedo = 0;
     int32_t m_AlbedoStallCount = 0;
+    int32_t m_AlbedoBudgetMilliseconds = 8;
+    std::map<Geo::GeoGuid, AlbedoReadbackSet*> m_AlbedoJobs;
 };
 
 // Null before engine start and after shutdown.

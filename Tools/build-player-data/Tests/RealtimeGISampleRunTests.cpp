@@ -1,7 +1,9 @@
-// The real-time GI sample opened with "-scene": the floor, lit only through its dynamic lightmap, shows in the
-// screenshot the irradiance the GI kit solved from the directional light (its linear colour at cos 60 degrees),
-// and once its turner script has turned the light away the floor is black in the next frame: the frame update of
-// the turn's frame sends the light as it is now, not as the camera culled it in the frame before.
+// The real-time GI sample opened with "-scene": the white floor, lit only through its dynamic lightmap, shows in
+// the screenshot the irradiance the GI kit solved from the directional light (its linear colour at cos 60
+// degrees) plus the green light its wall bounces back, which the wall's albedo, drawn through its meta pass,
+// gave the kit; once its turner script has turned the light away the direct light is gone in the next frame
+// (the frame update of the turn's frame sends the light as it is now, not as the camera culled it in the frame
+// before) and only the fading bounce is left.
 
 #include "Runtime/Camera/SharedLightData.h"
 #include "Tools/build-player-data/RealtimeGISampleSceneSource.h"
@@ -53,7 +55,6 @@ TEST_F(SampleSceneRunTest, TheRealtimeGISampleFloorShowsTheSolvedLightAndDarkens
     for (int i = 0; i < 3; ++i)
         lit[i] = int(std::lround(LightChannelToLinear(kLightColour[i]) *
                                  std::cos(kLightAngleDegrees * 3.14159265f / 180.0f) * 255.0f));
-    const int black[3] = {0, 0, 0};
     const int background[3] = {int(std::lround(kBackground[0] * 255.0f)), int(std::lround(kBackground[1] * 255.0f)),
                                int(std::lround(kBackground[2] * 255.0f))};
     for (const char* shot : {"lit.png", "turned.png"})
@@ -64,7 +65,32 @@ TEST_F(SampleSceneRunTest, TheRealtimeGISampleFloorShowsTheSolvedLightAndDarkens
         ASSERT_TRUE(ReadPNG(m_Folder.Path(shot), width, height, pixels) && width > 0 && height > 0);
         const bool turned = std::string(shot) == "turned.png";
         for (uint32_t column : {width / 4, width / 2, width * 3 / 4})
-            EXPECT_TRUE(ShowsColour(pixels, width, column, height / 2, turned ? black : lit)) << column;
+        {
+            const uint8_t* p = &pixels[(size_t(height / 2) * width + column) * 4];
+            SCOPED_TRACE(std::to_string(column) + ": " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
+                         std::to_string(p[2]));
+            if (turned)
+            {
+                // The direct light is gone; what the green wall still bounces fades.
+                EXPECT_LE(p[0], 3);
+                EXPECT_LE(p[2], 3);
+                EXPECT_LT(p[1], lit[1] / 4);
+                continue;
+            }
+            // Red and blue are the direct light's; the green wall's bounce adds green that the light alone lacks.
+            EXPECT_NEAR(p[0], lit[0], 3);
+            EXPECT_NEAR(p[2], lit[2], 3);
+            EXPECT_GE(p[1], lit[1] + 2);
+        }
+        if (!turned)
+        {
+            // Beside the wall (the picture's bottom edge is 0.5 behind it) its bounce tints the floor most.
+            const uint32_t besideWall = uint32_t(height * (2.5f - 0.15f) / 3.0f);
+            const uint8_t* near = &pixels[(size_t(besideWall) * width + width / 2) * 4];
+            const uint8_t* middle = &pixels[(size_t(height / 2) * width + width / 2) * 4];
+            EXPECT_GT(float(near[1]) / float(near[0]), float(middle[1]) / float(middle[0]))
+                << int(near[0]) << " " << int(near[1]) << " " << int(near[2]);
+        }
         // Above the floor, the camera's background.
         EXPECT_TRUE(ShowsColour(pixels, width, width / 2, height / 20, background));
     }

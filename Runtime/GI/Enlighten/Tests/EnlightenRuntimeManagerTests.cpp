@@ -5,6 +5,8 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 
 #include "Platform/Enlighten/EnlightenLights.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
@@ -13,9 +15,16 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
+#include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/GIHelpers.h"
+#include "Runtime/GI/GISystemTexturePreview.h"
 #include "Runtime/GI/HashFile.h"
+#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Graphics/BlitOperations/SharedExponent.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -31,14 +40,17 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/GIKitTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/GIDataSource.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -613,6 +625,25 @@ TEST_F(GIRuntimeTest, ALightChangedSinceItsCullingReachesTheKitAsItIsNow)
 
 TEST_F(GIRuntimeTest, RemovingManyLightsAtOnceTakesTheirKeysFromTemporaryMemory)
 {
+    // Up to 124 keys stay on the stack; one more takes all of them from this thread's temporary stack.
+    StackAllocator* temporary = GetMemoryManager().GetCurrentThreadStackAllocator();
+    ASSERT_NE(temporary, nullptr);
+    for (const size_t count : {size_t(1), size_t(124), size_t(125), size_t(1000)})
+    {
+        const size_t before = temporary->GetUsedBytes();
+        EnlightenRemovedLightKeys keys(count);
+        const bool fromTemporary = count > 124;
+        EXPECT_EQ(keys.FromTemporaryMemory(), fromTemporary) << count;
+        if (fromTemporary)
+            EXPECT_GE(temporary->GetUsedBytes(), before + count * sizeof(Hash128)) << count;
+        else
+            EXPECT_EQ(temporary->GetUsedBytes(), before) << count;
+        // Every key is writable.
+        for (size_t i = 0; i < count; ++i)
+            keys.Data()[i] = Hash128::FromHalves(i, ~i);
+        EXPECT_EQ(keys.Data()[count - 1], Hash128::FromHalves(count - 1, ~(count - 1)));
+    }
+
     LoadAndApply();
     for (const size_t count : {size_t(124), size_t(125)})
     {
@@ -692,6 +723,346 @@ TEST_F(GIRuntimeTest, TheKitSolvesOnNamedWorkerThreadsOfTheConfiguredCount)
     m_Manager->Update();
     EXPECT_EQ(m_Manager->GetWorkerThreadCount(), ComputeEnlightenWorkerThreadCount(2, 0));
     EXPECT_NE(log.Console().find("Setting up 1 worker threads for Enlighten.\n"), std::string::npos);
+    const auto workers = []
+    {
+        const std::vector<std::string> names = ProcessThreadNames();
+        return std::count(names.begin(), names.end(), std::string("EnlightenWorker"));
+    };
+    EXPECT_EQ(workers(), m_Manager->GetWorkerThreadCount());
+    // Three quarters of four processors: the kit is made again on the next frame with three named workers, and
+    // the old kit's worker is gone.
+    m_Manager->SetProcessorCount(4);
+    m_Graphics->GetTierSettings(GetGraphicsCaps().activeTier).realtimeGICPUUsage = 75;
+    m_Manager->Update();
+    ASSERT_EQ(m_Manager->GetWorkerThreadCount(), 3);
+    EXPECT_TRUE(Eventually([&] { return workers() == 3; })) << workers();
+    delete m_Manager;
+    m_Manager = nullptr;
+    EXPECT_TRUE(Eventually([&] { return workers() == 0; })) << workers();
+}
+} // namespace giruntimetest
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Albedo and emission updates.
+
+namespace
+{
+TEST(GIEmissionColourTest, ChannelsAreLinearisedByTheirRange)
+{
+    struct Case
+    {
+        float in, out;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f}, Case{0.04045f, 0.04045f / 12.92f},
+                          Case{0.5f, std::pow((0.5f + 0.055f) / 1.055f, 2.4f)}, Case{1.0f, 1.0f},
+                          Case{2.0f, std::pow(2.0f, 2.2f)}})
+        EXPECT_FLOAT_EQ(EmissionChannelToLinear(c.in), c.out) << c.in;
+    const ColorRGBAf linear = EmissionColourToLinear(ColorRGBAf(1.0f, 2.0f, 0.0f, 0.25f));
+    EXPECT_FLOAT_EQ(linear.g, std::pow(2.0f, 2.2f));
+    EXPECT_EQ(linear.a, 0.25f);
+}
+
+namespace giruntimetest
+{
+TEST_F(GIRuntimeTest, WithoutADeviceAlbedoIsRefusedAndTheBudgetStillTakesOneSystemAFrame)
+{
+    LoadAndApply();
+    ASSERT_EQ(m_Manager->GetPendingAlbedoCount(), 2u) << "systems added to the kit wait for their albedo";
+    m_Manager->SetAlbedoBudget(0);
+    m_Manager->SetSynchronousUpdate(1);
+    LogCapture log;
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetPendingAlbedoCount(), 1u);
+    EXPECT_EQ(log.Count("Error: Global Illumination requires a graphics device to render albedo."), 1);
+    // A failed render is not applied.
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoApplication().empty());
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetPendingAlbedoCount(), 0u);
+    EXPECT_EQ(log.Count("Error: Global Illumination requires a graphics device to render albedo."), 2);
+}
+
+TEST_F(GIRuntimeTest, AlbedoRenderingWithoutProgressHoldsTheSolveBackForFourFrames)
+{
+    LoadAndApply();
+    m_Manager->SetAlbedoBudget(0);
+    m_Manager->SetSynchronousUpdate(1);
+    LogCapture log;
+    std::vector<int> solved;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        // Both systems asked again every frame: the pending count never falls.
+        m_Manager->RequestAlbedoUpdateAll();
+        const uint64_t before = m_Manager->GetUpdateCount();
+        m_Manager->Update();
+        solved.push_back(m_Manager->GetUpdateCount() != before ? 1 : 0);
+    }
+    // Frames 1 to 4 wait, the fifth solves, and so on.
+    const std::vector<int> expected = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(solved, expected);
+}
+
+TEST_F(GIRuntimeTest, ApplyingAlbedoOfAnUnknownSystemFails)
+{
+    LoadAndApply();
+    LogCapture log;
+    EXPECT_FALSE(m_Manager->ApplyAlbedo(Geo::GeoGuid{1, 2}));
+    EXPECT_EQ(log.Count("Failed to apply albedo. SystemCoreData 00000000000000000000000000000000 not found."), 1);
+    // A renderer the GI mapping does not list has no emission to set.
+    GameObject& go = CreateGameObject("Unmapped", "Transform", "MeshRenderer", nullptr);
+    BaseRenderer* renderer = go.QueryComponent<MeshRenderer>();
+    EXPECT_FALSE(m_Manager->SetEmissive(renderer, ColorRGBAf(1, 1, 1, 1)));
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoApplication().empty());
+    DestroyObjectHighLevel(&go);
+}
+
+TEST_F(GIRuntimeTest, AnAnimatedEmissionColourReachesTheKitForMappedRenderersOnly)
+{
+    LoadAndApply();
+    // The floor system's renderer, mapped as the scene's renderers are, and one no GI system lists.
+    GameObject& mappedObject = CreateGameObject("Mapped", "Transform", "MeshRenderer", nullptr);
+    GameObject& otherObject = CreateGameObject("Other", "Transform", "MeshRenderer", nullptr);
+    MeshRenderer& mapped = *mappedObject.QueryComponent<MeshRenderer>();
+    MeshRenderer& other = *otherObject.QueryComponent<MeshRenderer>();
+    mapped.SetLightmapIndex(0, 1);
+    EnlightenRendererInformation record;
+    record.renderer = static_cast<Object*>(&mapped);
+    record.systemId = 0;
+    record.instanceHash = Hash128::FromHalves(0x1001, 0x2001);
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    mapping.GetRenderers().push_back(record);
+    mapping.RebuildRendererMap();
+    IEnlighten* previous = GetIEnlighten();
+    SetIEnlighten(m_Manager);
+
+    struct BindingDeleter
+    {
+        void operator()(IAnimationBinding* binding) const { ZORVA_DELETE(binding, kMemAnimation); }
+    };
+    std::unique_ptr<IAnimationBinding, BindingDeleter> binding(CreateRendererMaterialPropertyAnimationBinding());
+    for (MeshRenderer* renderer : {&other, &mapped})
+    {
+        BoundCurve channels[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            channels[c].targetObject = renderer;
+            channels[c].customBinding = binding.get();
+            GenericBinding generic;
+            ASSERT_TRUE(binding->GenerateBinding(core::string((std::string("material._EmissionColor.") + "rgb"[c]).c_str()), false, generic));
+            ASSERT_NE(binding->BindValue(*renderer, generic, channels[c]), nullptr);
+        }
+        // Red and green alone notify nothing; blue sends the whole colour.
+        binding->SetFloatValue(channels[0], 2.0f);
+        binding->SetFloatValue(channels[1], 0.5f);
+        EXPECT_TRUE(m_Manager->GetPendingAlbedoApplication().empty());
+        binding->SetFloatValue(channels[2], 0.0f);
+        const size_t expected = renderer == &mapped ? 1u : 0u;
+        EXPECT_EQ(m_Manager->GetPendingAlbedoApplication().size(), expected) << renderer->GetName();
+    }
+    // The system is queued once however often its emission changes.
+    EXPECT_TRUE(m_Manager->SetEmissive(&mapped, ColorRGBAf(1, 0, 0, 1)));
+    EXPECT_EQ(m_Manager->GetPendingAlbedoApplication().size(), 1u);
+    // Applied with the next frame.
+    m_Manager->SetSynchronousUpdate(1);
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoApplication().empty());
+    EXPECT_EQ(m_Manager->GetAlbedoGeneration(), 1);
+
+    SetIEnlighten(previous);
+    DestroyObjectHighLevel(&mappedObject);
+    DestroyObjectHighLevel(&otherObject);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Inspection textures.
+
+TEST(GISystemTextureTest, EachTypeBuildsItsOwnFormatNameAndSampling)
+{
+    // The device samples half floats.
+    const uint32_t halfUsage = GetGraphicsCaps().formatUsage[kFormatRGBA16_SFloat];
+    GetGraphicsCaps().formatUsage[kFormatRGBA16_SFloat] |= 1u << kUsageSample;
+    struct Case
+    {
+        int32_t type;
+        const char* name;
+        int32_t format;
+        int32_t filter;
+        bool error;
+    };
+    for (const Case& c : {Case{kGITextureCharting, "Zorva GI (6x4) Charting", 4, kTexFilterNearest, false},
+                          Case{kGITextureEmissive, "Zorva GI (6x4) Emissive fp16", 17, kTexFilterNearest, false},
+                          Case{kGITextureDirectionality, "Zorva GI (6x4) Realtime Directionality", 4,
+                               kTexFilterBilinear, false},
+                          Case{kGITextureBakedAlbedo, "Zorva GI (6x4) Baked Albedo", 5, kTexFilterNearest, false},
+                          Case{8, "Zorva GI (6x4)", 4, kTexFilterBilinear, true}})
+    {
+        LogCapture log;
+        Texture2D* texture = BuildSystemTexture(6, 4, c.type);
+        EXPECT_NE(texture, nullptr) << c.type;
+        if (texture == nullptr)
+            continue;
+        EXPECT_STREQ(texture->GetName(), c.name);
+        EXPECT_EQ(int32_t(texture->GetTextureFormat()), c.format) << c.type;
+        EXPECT_EQ(texture->GetSettings().m_FilterMode, c.filter) << c.type;
+        EXPECT_EQ(log.Count("Explicitly handle all the GI texture types in BuildSystemTexture."), c.error ? 1 : 0);
+        ImageReference image;
+        EXPECT_TRUE(texture->GetWritableImageData(image));
+        size_t nonZero = 0;
+        for (int32_t y = 0; y < image.GetHeight(); ++y)
+            for (int32_t x = 0; x < image.GetRowBytes(); ++x)
+                nonZero += image.GetRowPtr(y)[x] != 0 ? 1 : 0;
+        EXPECT_EQ(nonZero, 0u) << c.type;
+        DestroyObjectHighLevel(texture);
+    }
+    GetGraphicsCaps().formatUsage[kFormatRGBA16_SFloat] = halfUsage;
+}
+
+TEST(GISystemTextureTest, SizesOfInputSamplesAndOfChunkedTerrains)
+{
+    struct Case
+    {
+        int32_t points, width, height;
+    };
+    for (const Case& c : {Case{10, 3, 4}, Case{1, 1, 2}, Case{16, 4, 5}})
+    {
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(GetInputWorkspaceTextureSize(c.points, width, height)) << c.points;
+        EXPECT_EQ(width, c.width) << c.points;
+        EXPECT_EQ(height, c.height) << c.points;
+    }
+    int32_t width = 0, height = 0;
+    EXPECT_FALSE(GetInputWorkspaceTextureSize(0, width, height));
+    // 2 x 2 chunks of 17 x 17 outputs (8 x 8 albedo).
+    struct Chunked
+    {
+        int32_t type, chunk, size;
+    };
+    for (const Chunked& c : {Chunked{kGITextureIrradiance, 17, 33}, Chunked{kGITextureDirectionality, 17, 33},
+                             Chunked{kGITextureCharting, 17, 34}, Chunked{kGITextureAlbedo, 8, 16}})
+    {
+        int32_t w = c.chunk, h = c.chunk;
+        GetChunkedSystemTextureSize(c.type, 2, 2, w, h);
+        EXPECT_EQ(w, c.size) << c.type;
+        EXPECT_EQ(h, c.size) << c.type;
+    }
+}
+
+TEST_F(GIRuntimeTest, TheIrradianceAndAlbedoViewsShowTheSystemsOwnData)
+{
+    LoadAndApply();
+    m_Manager->SetSynchronousUpdate(1);
+    SharedLightData* sun = DirectionalLight(60.0f, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    m_Graphics->SetLightsUseLinearIntensity(true);
+    sun->UpdateFinalColor(true);
+    m_Manager->SetVisibleLights(&m_Lights[0], 1);
+    m_Manager->Update();
+
+    const Hash128& floor = m_Data.systemHashes[0];
+    Texture2D* irradiance = CreateEnlightenRuntimeTexture(*m_Manager, floor, kGITextureIrradiance);
+    ASSERT_NE(irradiance, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(GetSystemTextureSize(*m_Manager, floor, kGITextureIrradiance, width, height));
+    EXPECT_EQ(irradiance->GetDataWidth(), width);
+    ImageReference view;
+    ASSERT_TRUE(irradiance->GetWritableImageData(view));
+    uint32_t texel;
+    std::memcpy(&texel, view.GetRowPtr(1) + 3 * 4, 4);
+    float rgb[4], atlas[4];
+    UnpackRGB9E5(texel, rgb);
+    ReadIrradiance(3, 1, atlas);
+    EXPECT_EQ(rgb[0], atlas[0]);
+    EXPECT_GT(rgb[0], 0.4f);
+    DestroyObjectHighLevel(irradiance);
+
+    // The albedo data exists once asked for; without a device it stayed black.
+    ASSERT_NE(m_Manager->GetDataStore().FindSystem(floor)->GetAlbedoTextureData(), nullptr);
+    Texture2D* albedo = CreateEnlightenRuntimeTexture(*m_Manager, floor, kGITextureAlbedo);
+    ASSERT_NE(albedo, nullptr);
+    ASSERT_TRUE(GetSystemTextureSize(*m_Manager, floor, kGITextureAlbedo, width, height));
+    EXPECT_EQ(albedo->GetDataWidth(), width);
+    EXPECT_EQ(albedo->GetDataHeight(), height);
+    DestroyObjectHighLevel(albedo);
+    // A system the scene does not map has no view.
+    EXPECT_EQ(CreateEnlightenRuntimeTexture(*m_Manager, Hash128::FromHalves(5, 6), kGITextureAlbedo), nullptr);
+    m_Manager->SetVisibleLights(nullptr, 0);
+    ReleaseLights();
+}
+
+TEST_F(GIRuntimeTest, ThePreviewStepsThroughTheMappedRenderersAndRebuildsItsTextureForANewType)
+{
+    LoadAndApply();
+    GISystemTexturePreview preview;
+    // No renderer the mapping lists exists yet: the selection moves over nothing real.
+    preview.Select(m_Manager, 1);
+    EXPECT_EQ(preview.renderer, 0);
+
+    std::vector<GameObject*> objects;
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    mapping.GetRenderers().clear();
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        objects.push_back(&CreateGameObject("Mapped", "Transform", "MeshRenderer", nullptr));
+        EnlightenRendererInformation record;
+        record.renderer = static_cast<Object*>(objects.back()->QueryComponent<MeshRenderer>());
+        record.systemId = i == 2 ? 1 : 0;
+        mapping.GetRenderers().push_back(record);
+    }
+    mapping.RebuildRendererMap();
+    const int32_t third = objects[2]->QueryComponent<MeshRenderer>()->GetInstanceID();
+    struct Case
+    {
+        int32_t from, step, to;
+    };
+    // Step 1 on the last wraps to the first; a step back from the first to the last; steps beyond the count wrap.
+    for (const Case& c : {Case{2, 1, 0}, Case{0, -1, 2}, Case{1, 4, 2}, Case{0, 3, 0}})
+    {
+        preview.currentIndex = c.from;
+        preview.Select(m_Manager, c.step);
+        EXPECT_EQ(preview.currentIndex, c.to) << c.from << " + " << c.step;
+    }
+    preview.currentIndex = 1;
+    preview.Select(m_Manager, 1);
+    EXPECT_EQ(preview.renderer, third);
+    EXPECT_EQ(m_Manager->GetSystemDataHash(preview.system), m_Data.systemHashes[1]);
+
+    // Nothing while the world does not play.
+    const bool playing = IsWorldPlaying();
+    SetIsWorldPlaying(false);
+    preview.Update(m_Manager, 0.0);
+    EXPECT_EQ(preview.GetTexture(), nullptr);
+    // Playing: the irradiance view of the selected system, made again for another type.
+    SetIsWorldPlaying(true);
+    preview.Update(m_Manager, 0.0);
+    ASSERT_NE(preview.GetTexture(), nullptr);
+    EXPECT_EQ(std::string(preview.GetTexture()->GetName()).find(" Irradiance"), std::string("Zorva GI (8x8)").size());
+    const Hash128 firstKey = preview.GetTextureKey();
+    preview.textureType = kGITextureDirectionality;
+    preview.Update(m_Manager, 0.0);
+    ASSERT_NE(preview.GetTexture(), nullptr);
+    EXPECT_NE(preview.GetTextureKey(), firstKey);
+    EXPECT_NE(std::string(preview.GetTexture()->GetName()).find("Realtime Directionality"), std::string::npos);
+    SetIsWorldPlaying(playing);
+    // The key follows the type and, for albedo, the albedo generation.
+    const Hash128 irradiance = ComputeGIDebugTextureKey(preview.system, kGITextureIrradiance, 0, 0);
+    EXPECT_NE(irradiance, ComputeGIDebugTextureKey(preview.system, kGITextureAlbedo, 0, 0));
+    EXPECT_NE(ComputeGIDebugTextureKey(preview.system, kGITextureAlbedo, 0, 0),
+              ComputeGIDebugTextureKey(preview.system, kGITextureAlbedo, 1, 0));
+    EXPECT_EQ(irradiance, ComputeGIDebugTextureKey(preview.system, kGITextureIrradiance, 1, 0));
+    preview.Reset();
+    for (GameObject* go : objects)
+        DestroyObjectHighLevel(go);
+}
+
+TEST_F(GIRuntimeTest, WithoutMappedRenderersTheSelectionStays)
+{
+    LoadAndApply();
+    m_Settings->GetEnlightenSceneMapping().CopyFrom(EnlightenSceneMapping());
+    GISystemTexturePreview preview;
+    preview.currentIndex = 5;
+    preview.renderer = 77;
+    preview.Select(m_Manager, 1);
+    EXPECT_EQ(preview.currentIndex, 5);
+    EXPECT_EQ(preview.renderer, 77);
 }
 } // namespace giruntimetest
 } // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// GI inspection textures: any of a GI system's intermediate data (charting, albedo, emission, irradiance,
+// directionality, input samples) turned into a texture of its own. Main thread.
+
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/Hash128.h"
+
+#include <cstdint>
+
+class EnlightenRuntimeManager;
+class Material;
+class Texture2D;
+
+enum GITextureType : int32_t
+{
+    kGITextureCharting = 0,
+    kGITextureAlbedo = 1,
+    kGITextureEmissive = 2,
+    kGITextureIrradiance = 3,
+    kGITextureDirectionality = 4,
+    kGITextureBaked = 5,
+    kGITextureBakedDirectionality = 6,
+    kGITextureInputWorkspace = 7,
+    kGITextureBakedAlbedo = 9,
+    kGITextureBakedEmissive = 10,
+    kGITextureBakedCharting = 11,
+    kGITextureBakedTexelValidity = 12,
+    kGITextureBakedUVOverlap = 13,
+    kGITextureBakedLightmapCulling = 14,
+};
+
+// A new zeroed, uploaded texture named "Zorva GI (<width>x<height>)" and the type's suffix, in the type's format
+// and sampling; null when it cannot be made. An unknown type is reported and gets an RGBA32 texture.
+Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type);
+
+// The size of one system's view of that type; false when the system lacks what the view shows.
+bool GetSystemTextureSize(EnlightenRuntimeManager& manager, const Hash128& systemHash, int32_t type, int32_t& width,
+                          int32_t& height);
+// The view of a terrain split into chunksX x chunksY systems of chunk size width x height: neighbouring
+// chunks share their border texels in the irradiance and directionality outputs.
+void GetChunkedSystemTextureSize(int32_t type, int32_t chunksX, int32_t chunksY, int32_t& width, int32_t& height);
+// Input samples laid out in rows: width trunc(sqrt(count)), height trunc(count / width + 1); false below 1.
+bool GetInputWorkspaceTextureSize(int32_t pointCount, int32_t& width, int32_t& height);
+
+// The filled and uploaded view of the system; null when the system is not in the scene's GI mapping or lacks
+// the view's data.
+Texture2D* CreateEnlightenRuntimeTexture(EnlightenRuntimeManager& manager, const Hash128& systemHash, int32_t type);
+
+// The overlay's size on a screen: with scale > 0 the texture's aspect fitted into the screen less a 10-pixel margin,
+// times the scale; otherwise the texture's own size.
+void ComputeTextureOverlaySize(int32_t screenWidth, int32_t screenHeight, int32_t textureWidth, int32_t textureHeight,
+                               float scale, int32_t& width, int32_t& height);
+// Sets the device's built-in static and realtime lightmap scale-offsets.
+void SetLightmapSTBuiltins(const float scaleOffset[4]);
+// The texture over the game view from (5, 5), inside a one-pixel border; white when scaled to the screen, amber at
+// the texture's own size. The device's viewport and matrices are restored afterwards. Nothing without a texture
+// or without the debug shaders.
+void DrawTextureOverlay(Texture2D* texture, int32_t type, float scale);
+// Destroys the debug materials (made again on next use).
+void ReleaseGIDebugMaterials();
+// A wire box around the bounds, grown by 1 % on each axis, in the bounds colour; the world matrix is kept.
+void DrawBoundsWireframe(const Vector3f& centre, const Vector3f& extents);
