@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
-// Two 64-bit words; all zero names no trackable.
+// Two 64-bit words; all zero names no trackable. Plain data, as plug-ins write it: TrackableId() is zero.
 struct TrackableId
 {
-    uint64_t first = 0;
-    uint64_t second = 0;
+    uint64_t first;
+    uint64_t second;
 
     bool IsValid() const { return first != 0 || second != 0; }
     bool operator==(const TrackableId& other) const { return first == other.first && second == other.second; }
