@@ -70,3 +70,14 @@ template <class Kind> Kind* FindLiveXRSubsystem(XRSubsystemHandle handle)
 {
     return XRSubsystem::Exists(handle) ? dynamic_cast<Kind*>(static_cast<XRSubsystem*>(handle)) : nullptr;
 }
+
+// A kind's provider-registration entry: 2 for a handle that names no subsystem of the kind or a null provider,
+// else what the subsystem's registration answers.
+template <class Kind, class Provider, int32_t (Kind::*Register)(const Provider&)>
+int32_t RegisterKindProvider(XRSubsystemHandle handle, const Provider* provider)
+{
+    Kind* subsystem = FindLiveXRSubsystem<Kind>(handle);
+    if (subsystem == nullptr || provider == nullptr)
+        return kXRInvalidArguments;
+    return (subsystem->*Register)(*provider);
+}

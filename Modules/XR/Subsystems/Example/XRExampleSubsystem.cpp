@@ -19,14 +19,6 @@ int32_t ExampleCallback2DoesNothing(XRSubsystemHandle, void*, void*)
     return kXRSuccess;
 }
 
-int32_t ExampleRegisterProvider(XRSubsystemHandle handle, const XRExampleProvider* provider)
-{
-    XRExampleSubsystem* subsystem = FindXRExampleSubsystem(handle);
-    if (subsystem == nullptr || provider == nullptr)
-        return kXRInvalidArguments;
-    return subsystem->RegisterExampleProvider(*provider);
-}
-
 int32_t ExamplePrint(XRSubsystemHandle handle, const char* text)
 {
     const XRExampleSubsystem* subsystem = FindXRExampleSubsystem(handle);
@@ -45,8 +37,10 @@ int32_t ExamplePrintBool(XRSubsystemHandle handle, const bool* value)
     return kXRSuccess;
 }
 
-const XRExampleInterface s_ExampleInterface = {&XRRegisterLifecycleProvider, &ExampleRegisterProvider, &ExamplePrint,
-                                               &ExamplePrintBool};
+const XRExampleInterface s_ExampleInterface = {
+    &XRRegisterLifecycleProvider,
+    &RegisterKindProvider<XRExampleSubsystem, XRExampleProvider, &XRExampleSubsystem::RegisterExampleProvider>,
+    &ExamplePrint, &ExamplePrintBool};
 } // namespace
 
 const XRExampleInterface& GetXRExampleInterface()

@@ -5,14 +5,6 @@
 
 namespace
 {
-int32_t RegisterPlaneProviderEntry(XRSubsystemHandle handle, const PlaneProvider* provider)
-{
-    XRPlaneSubsystem* subsystem = FindLiveXRSubsystem<XRPlaneSubsystem>(handle);
-    if (subsystem == nullptr || provider == nullptr)
-        return kXRInvalidArguments;
-    return subsystem->RegisterPlaneProvider(*provider);
-}
-
 // Called by the provider on the job worker: they touch only the change set.
 ProviderPlane* AllocatePlanesEntry(PlaneChangeSet* changes, uint32_t count)
 {
@@ -24,8 +16,10 @@ Vector3f* AllocateBoundaryEntry(PlaneChangeSet* changes, const TrackableId* plan
     return changes != nullptr && planeId != nullptr ? AllocateBoundary(*changes, *planeId, count) : nullptr;
 }
 
-const XRPlaneSubsystemInterface s_PlaneInterface = {&XRRegisterLifecycleProvider, &RegisterPlaneProviderEntry,
-                                                    &AllocatePlanesEntry, &AllocateBoundaryEntry};
+const XRPlaneSubsystemInterface s_PlaneInterface = {
+    &XRRegisterLifecycleProvider,
+    &RegisterKindProvider<XRPlaneSubsystem, PlaneProvider, &XRPlaneSubsystem::RegisterPlaneProvider>,
+    &AllocatePlanesEntry, &AllocateBoundaryEntry};
 } // namespace
 
 const XRPlaneSubsystemInterface& GetXRPlaneInterface()

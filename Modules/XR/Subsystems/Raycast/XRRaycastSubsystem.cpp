@@ -11,14 +11,6 @@ int32_t RaycastDoesNothing(XRSubsystemHandle, void*, const void*, XRRaycastHitAr
     return kXRFailure;
 }
 
-int32_t RegisterRaycastProviderEntry(XRSubsystemHandle handle, const RaycastProvider* provider)
-{
-    XRRaycastSubsystem* subsystem = FindLiveXRSubsystem<XRRaycastSubsystem>(handle);
-    if (subsystem == nullptr || provider == nullptr)
-        return kXRInvalidArguments;
-    return subsystem->RegisterRaycastProvider(*provider);
-}
-
 XRRaycastHit* ResizeRaycastHitsEntry(XRRaycastHitArray* hits, uint32_t count)
 {
     return hits != nullptr ? ResizeRaycastHits(*hits, count) : nullptr;
@@ -29,8 +21,10 @@ XRRaycastHit* AppendRaycastHitsEntry(XRRaycastHitArray* hits, uint32_t count)
     return hits != nullptr ? AppendRaycastHits(*hits, count) : nullptr;
 }
 
-const XRRaycastSubsystemInterface s_RaycastInterface = {&XRRegisterLifecycleProvider, &RegisterRaycastProviderEntry,
-                                                        &ResizeRaycastHitsEntry, &AppendRaycastHitsEntry};
+const XRRaycastSubsystemInterface s_RaycastInterface = {
+    &XRRegisterLifecycleProvider,
+    &RegisterKindProvider<XRRaycastSubsystem, RaycastProvider, &XRRaycastSubsystem::RegisterRaycastProvider>,
+    &ResizeRaycastHitsEntry, &AppendRaycastHitsEntry};
 } // namespace
 
 const XRRaycastSubsystemInterface& GetXRRaycastInterface()

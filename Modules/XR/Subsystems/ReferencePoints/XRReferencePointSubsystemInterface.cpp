@@ -5,14 +5,6 @@
 
 namespace
 {
-int32_t RegisterReferencePointProviderEntry(XRSubsystemHandle handle, const ReferencePointProvider* provider)
-{
-    XRReferencePointSubsystem* subsystem = FindLiveXRSubsystem<XRReferencePointSubsystem>(handle);
-    if (subsystem == nullptr || provider == nullptr)
-        return kXRInvalidArguments;
-    return subsystem->RegisterReferencePointProvider(*provider);
-}
-
 // Called by the provider on the job worker: it touches only the snapshot.
 ProviderReferencePoint* AllocateReferencePointsEntry(ReferencePointSnapshot* snapshot, uint32_t count)
 {
@@ -20,7 +12,10 @@ ProviderReferencePoint* AllocateReferencePointsEntry(ReferencePointSnapshot* sna
 }
 
 const XRReferencePointSubsystemInterface s_ReferencePointInterface = {
-    &XRRegisterLifecycleProvider, &RegisterReferencePointProviderEntry, &AllocateReferencePointsEntry};
+    &XRRegisterLifecycleProvider,
+    &RegisterKindProvider<XRReferencePointSubsystem, ReferencePointProvider,
+                          &XRReferencePointSubsystem::RegisterReferencePointProvider>,
+    &AllocateReferencePointsEntry};
 } // namespace
 
 const XRReferencePointSubsystemInterface& GetXRReferencePointInterface()

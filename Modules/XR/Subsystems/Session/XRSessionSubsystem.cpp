@@ -40,15 +40,9 @@ void RunPauseChanged(const void* self, bool paused)
     From(self).PauseChanged(paused);
 }
 
-int32_t RegisterSessionProviderEntry(XRSubsystemHandle handle, const SessionProvider* provider)
-{
-    XRSessionSubsystem* subsystem = FindLiveXRSubsystem<XRSessionSubsystem>(handle);
-    if (subsystem == nullptr || provider == nullptr)
-        return kXRInvalidArguments;
-    return subsystem->RegisterSessionProvider(*provider);
-}
-
-const XRSessionSubsystemInterface s_SessionInterface = {&XRRegisterLifecycleProvider, &RegisterSessionProviderEntry};
+const XRSessionSubsystemInterface s_SessionInterface = {
+    &XRRegisterLifecycleProvider,
+    &RegisterKindProvider<XRSessionSubsystem, SessionProvider, &XRSessionSubsystem::RegisterSessionProvider>};
 } // namespace
 
 const XRSessionSubsystemInterface& GetXRSessionInterface()
