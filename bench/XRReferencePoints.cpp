@@ -1,7 +1,7 @@
 // The reference-point kind's apply step over a report of 1,000 reference points that are all known and
 // unchanged (one table lookup and two squared-difference tests each, no script call) against the bare cost of
-// that: a std::unordered_map lookup and the same two tests per point, in one run. The apply step also builds
-// its set of reported ids and walks its table for points gone, which the baseline does not.
+// that: a std::unordered_map lookup and the same two tests per point, in one run. The apply step also walks its
+// table for points gone, which the baseline does not.
 
 #include "Modules/XR/Subsystems/ReferencePoints/XRReferencePointSubsystem.h"
 #include "bench/BenchmarkMain.h"
@@ -93,7 +93,7 @@ void ReferencePointApplyStep(benchmark::State& state)
                        [&](const TrackableId& id) -> const ReferencePoint*
                        {
                            auto found = subsystem.GetReferencePoints().find(id);
-                           return found != subsystem.GetReferencePoints().end() ? &found->second : nullptr;
+                           return found != subsystem.GetReferencePoints().end() ? &found->second.record : nullptr;
                        });
     if (subsystem.GetReferencePoints().size() != kPointCount)
         state.SkipWithError("the apply step lost reference points");

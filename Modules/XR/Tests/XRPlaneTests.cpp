@@ -5,6 +5,7 @@
 #include "Modules/XR/Subsystems/Planes/PlaneSubsystemRegistry.h"
 #include "Modules/XR/Tests/XRTrackingTestSupport.h"
 #include "Runtime/Threads/Thread.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <gtest/gtest.h>
 

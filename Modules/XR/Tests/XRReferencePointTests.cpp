@@ -151,7 +151,7 @@ TEST_F(XRReferencePointTest, TheRecordKeepsTheLastReportAndAFailedReportTheLastU
     RunFrame();
     EXPECT_EQ(applied, points->GetLastUpdateFrame());
     ASSERT_EQ(1u, points->GetReferencePoints().size());
-    const ReferencePoint& record = points->GetReferencePoints().begin()->second;
+    const ReferencePoint& record = points->GetReferencePoints().begin()->second.record;
     EXPECT_EQ(2, record.trackingState);
     EXPECT_TRUE(SamePose(At(1, 2, 3), record.pose));
     // No script object, no event, but the report was applied.

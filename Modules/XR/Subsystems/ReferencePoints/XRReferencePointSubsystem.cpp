@@ -1,6 +1,5 @@
 #include "Modules/XR/Subsystems/ReferencePoints/XRReferencePointSubsystem.h"
 
-#include "Runtime/Core/Containers/hash_set.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
 
 namespace
@@ -77,20 +76,20 @@ void XRReferencePointSubsystem::GatherReport(ReferencePointReport& report)
 void XRReferencePointSubsystem::ApplyReport(const ReferencePointReport& report)
 {
     m_LastUpdateFrame = GetTrackingFrameCount();
-    const dynamic_array<ProviderReferencePoint>& points = report.snapshot.points;
-    core::hash_set<TrackableId> reported(kMemTempAlloc);
-    reported.reserve(2 * points.size());
-    for (const ProviderReferencePoint& point : points)
+    // Each reported point is marked with the report's number as it is looked up, so that an unchanged point
+    // costs that one lookup and the two pose tests, and the points gone are the unmarked ones.
+    const uint32_t number = ++m_ReportNumber;
+    for (const ProviderReferencePoint& point : report.snapshot.points)
     {
-        reported.insert(point.id);
         // A point seen for the first time starts untracked at the origin, so its first event says so.
-        const ReferencePoint fresh = {point.id, kTrackingStateNone, Pose::Identity()};
+        const KnownReferencePoint fresh = {{point.id, kTrackingStateNone, Pose::Identity()}, number};
         std::pair<ReferencePointTable::iterator, bool> found = m_ReferencePoints.insert(point.id, fresh);
-        Update(found.first->second, point, found.second);
+        found.first->second.lastReport = number;
+        Update(found.first->second.record, point, found.second);
     }
     // Erasing marks the bucket deleted and moves nothing, so the walk goes on past it.
     for (ReferencePointTable::iterator it = m_ReferencePoints.begin(); it != m_ReferencePoints.end(); ++it)
-        if (!reported.contains(it->first))
+        if (it->second.lastReport != number)
             m_ReferencePoints.erase(it);
 }
 

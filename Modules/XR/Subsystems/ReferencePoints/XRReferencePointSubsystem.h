@@ -24,7 +24,14 @@ struct ReferencePointReport
     ReferencePointSnapshot snapshot;
 };
 
-typedef core::hash_map<TrackableId, ReferencePoint> ReferencePointTable;
+// A known reference point with the number of the last report that listed it.
+struct KnownReferencePoint
+{
+    ReferencePoint record;
+    uint32_t lastReport;
+};
+
+typedef core::hash_map<TrackableId, KnownReferencePoint> ReferencePointTable;
 
 class XRReferencePointSubsystem : public XRFrameReportSubsystem<XRReferencePointSubsystem, ReferencePointReport>
 {
@@ -58,6 +65,8 @@ private:
 
     ReferencePointTable m_ReferencePoints{kMemVR};
     uint32_t m_LastUpdateFrame = 0;
+    // Counts the reports applied; a known point whose number is not the current one was not reported.
+    uint32_t m_ReportNumber = 0;
 };
 
 // Whether a reported pose differs from the stored one by more than rounding: the squared distance of the
