@@ -13,10 +13,6 @@ const XRListOnlyKind kListOnlyKinds[] = {
     {"displays", "XRDisplaySubsystemDescriptor", XR::kPlace_xrDisplaySubsystemDescriptor, kXRLegacyVRRoleDisplay},
     {"depths", "XRDepthSubsystemDescriptor", XR::kPlace_xrDepthSubsystemDescriptor, 0},
     {"meshings", "XRMeshSubsystemDescriptor", XR::kPlace_xrMeshSubsystemDescriptor, 0},
-    {"planes", "XRPlaneSubsystemDescriptor", XR::kPlace_xrPlaneSubsystemDescriptor, 0},
-    {"raycasts", "XRRaycastSubsystemDescriptor", XR::kPlace_xrRaycastSubsystemDescriptor, 0},
-    {"referencePoints", "XRReferencePointSubsystemDescriptor", XR::kPlace_xrReferencePointSubsystemDescriptor, 0},
-    {"sessions", "XRSessionSubsystemDescriptor", XR::kPlace_xrSessionSubsystemDescriptor, 0},
 };
 
 class XRListOnlyJsonObject : public XRJsonObjectOf<XRListOnlyDescriptor>

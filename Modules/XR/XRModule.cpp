@@ -3,6 +3,7 @@
 // module's clean-up.
 
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
+#include "Modules/XR/Subsystems/XRTrackingKinds.h"
 #include "Modules/XR/XRListOnlyDescriptor.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -29,6 +30,7 @@ void InitializeXRModule()
     const XRListOnlyKind* kinds = GetXRListOnlyKinds(count);
     for (size_t i = 0; i < count; ++i)
         manager.RegisterPrototype(ZORVA_NEW(XRListOnlyDescriptor, kMemVR)(kinds[i]));
+    RegisterXRTrackingPrototypes(manager);
 }
 
 void CleanupXRModule()

@@ -30,8 +30,38 @@ void CopyCut(char* field, size_t capacity, const core::string& text)
 }
 } // namespace
 
+namespace
+{
+// Main thread only, as subsystems are made and destroyed there.
+XRSubsystem* s_FirstExisting = nullptr;
+} // namespace
+
+XRSubsystem::XRSubsystem()
+{
+    m_NextExisting = s_FirstExisting;
+    if (s_FirstExisting != nullptr)
+        s_FirstExisting->m_PreviousExisting = this;
+    s_FirstExisting = this;
+}
+
+bool XRSubsystem::Exists(const void* address)
+{
+    if (address == nullptr)
+        return false;
+    for (const XRSubsystem* subsystem = s_FirstExisting; subsystem != nullptr; subsystem = subsystem->m_NextExisting)
+        if (subsystem == address)
+            return true;
+    return false;
+}
+
 XRSubsystem::~XRSubsystem()
 {
+    if (m_PreviousExisting != nullptr)
+        m_PreviousExisting->m_NextExisting = m_NextExisting;
+    else
+        s_FirstExisting = m_NextExisting;
+    if (m_NextExisting != nullptr)
+        m_NextExisting->m_PreviousExisting = m_PreviousExisting;
     for (void* block : ownedBlocks)
         ZORVA_FREE(kMemVR, block);
     ownedBlocks.clear_dealloc();

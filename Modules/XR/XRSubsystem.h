@@ -7,6 +7,7 @@
 // States: created -> initialised (Initialize answered 0) -> running (Start answered 0) <-> stopped ->
 // shut down (Shutdown stops a running subsystem first) -> destroyed. Main thread only.
 
+#include "Modules/XR/XRProviderTypes.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -18,7 +19,7 @@ class XRSubsystemDescriptor;
 class XRSubsystem
 {
 public:
-    XRSubsystem() = default;
+    XRSubsystem();
     // Frees the owned blocks and releases the script handle.
     virtual ~XRSubsystem();
     XRSubsystem(const XRSubsystem&) = delete;
@@ -32,6 +33,8 @@ public:
     virtual ScriptingClassPtr GetScriptSubsystemClass() const = 0;
 
     bool IsRunning() const { return running; }
+    // Whether the address is a subsystem made and not yet destroyed (also one still initialising).
+    static bool Exists(const void* address);
 
     // The provider's Initialize; 1 when none is registered.
     int32_t InitializeProvider();
@@ -55,4 +58,26 @@ public:
 
 private:
     template <class Callback> auto CallProvider(Callback callback) -> decltype(callback(nullptr, nullptr));
+
+    // The chain of existing subsystems.
+    XRSubsystem* m_PreviousExisting = nullptr;
+    XRSubsystem* m_NextExisting = nullptr;
 };
+
+// The existing subsystem of the kind that a plug-in's handle names; null for anything else, since a plug-in
+// only hands back what it was given.
+template <class Kind> Kind* FindLiveXRSubsystem(XRSubsystemHandle handle)
+{
+    return XRSubsystem::Exists(handle) ? dynamic_cast<Kind*>(static_cast<XRSubsystem*>(handle)) : nullptr;
+}
+
+// A kind's provider-registration entry: 2 for a handle that names no subsystem of the kind or a null provider,
+// else what the subsystem's registration answers.
+template <class Kind, class Provider, int32_t (Kind::*Register)(const Provider&)>
+int32_t RegisterKindProvider(XRSubsystemHandle handle, const Provider* provider)
+{
+    Kind* subsystem = FindLiveXRSubsystem<Kind>(handle);
+    if (subsystem == nullptr || provider == nullptr)
+        return kXRInvalidArguments;
+    return (subsystem->*Register)(*provider);
+}

@@ -3,10 +3,12 @@
 #include "Modules/XR/Stats/XRStatsInterface.h"
 #include "Modules/XR/Subsystems/Example/XRExampleInterface.h"
 #include "Runtime/PluginInterface/PluginInterface.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 #include "iOS/PluginClasses.h"
 
+#include <cstring>
 #include <memory>
 
 namespace xrtestplugin
@@ -52,6 +54,177 @@ void ShutdownExample(XRSubsystemHandle handle, void*)
     s_StopCountIndex = kXRInvalidStatIndex;
 }
 
+// ---- the tracking kinds
+
+const XRPlaneSubsystemInterface* s_Planes = nullptr;
+const XRReferencePointSubsystemInterface* s_ReferencePoints = nullptr;
+const XRRaycastSubsystemInterface* s_Raycasts = nullptr;
+const XRSessionSubsystemInterface* s_Sessions = nullptr;
+
+FrameScript& Script()
+{
+    static FrameScript script;
+    return script;
+}
+
+TrackingCounts& Tracking()
+{
+    static TrackingCounts counts;
+    return counts;
+}
+
+// The script's entry for the report that a counter numbers; null past the end.
+template <class Entry> const Entry* ScriptEntry(const std::vector<Entry>& entries, std::atomic<int>& counter)
+{
+    if (Thread::CurrentThreadIsMainThread())
+        ++Tracking().reportsOnMainThread;
+    const size_t index = size_t(counter.fetch_add(1));
+    return index < entries.size() ? &entries[index] : nullptr;
+}
+
+int32_t GetAllPlanes(XRSubsystemHandle, void*, PlaneChangeSet* changes)
+{
+    const PlaneReportScript* report = ScriptEntry(Script().planeReports, Tracking().planeReports);
+    if (report == nullptr)
+        return kXRFailure;
+    ProviderPlane* planes = s_Planes->AllocatePlanes(changes, uint32_t(report->planes.size()));
+    for (size_t i = 0; i < report->planes.size(); ++i)
+    {
+        const ScriptedPlane& scripted = report->planes[i];
+        planes[i] = scripted.plane;
+        if (scripted.boundary.empty())
+            continue;
+        Vector3f* points = s_Planes->AllocateBoundary(changes, &scripted.plane.id, uint32_t(scripted.boundary.size()));
+        std::memcpy(points, scripted.boundary.data(), scripted.boundary.size() * sizeof(Vector3f));
+    }
+    return report->status;
+}
+
+int32_t ReferencePointRequestUnused(XRSubsystemHandle, void*)
+{
+    return kXRFailure;
+}
+
+int32_t GetAllReferencePoints(XRSubsystemHandle, void*, ReferencePointSnapshot* snapshot)
+{
+    const ReferencePointReportScript* report =
+        ScriptEntry(Script().referencePointReports, Tracking().referencePointReports);
+    if (report == nullptr)
+        return kXRFailure;
+    ProviderReferencePoint* points =
+        s_ReferencePoints->AllocateReferencePoints(snapshot, uint32_t(report->points.size()));
+    if (!report->points.empty())
+        std::memcpy(points, report->points.data(), report->points.size() * sizeof(ProviderReferencePoint));
+    return report->status;
+}
+
+int32_t Raycast(XRSubsystemHandle, void*, const void*, XRRaycastHitArray* hits)
+{
+    ++Tracking().raycasts;
+    const std::vector<XRRaycastHit>& scripted = Script().raycastHits;
+    XRRaycastHit* added = s_Raycasts->AppendRaycastHits(hits, uint32_t(scripted.size()));
+    if (added == nullptr)
+        return kXRInvalidArguments;
+    if (!scripted.empty())
+        std::memcpy(added, scripted.data(), scripted.size() * sizeof(XRRaycastHit));
+    return kXRSuccess;
+}
+
+TrackingState GetTrackingState(XRSubsystemHandle, void*)
+{
+    const std::vector<TrackingState>& states = Script().trackingStates;
+    if (states.empty())
+        return kTrackingStateNone;
+    // Asked once after each frame start, which has been counted already.
+    const size_t index = size_t(Tracking().frameStarts - 1);
+    return index < states.size() ? states[index] : states.back();
+}
+
+void OnEarlyUpdate(XRSubsystemHandle, void*)
+{
+    ++Tracking().earlyUpdates;
+}
+
+void OnFrameStarted(XRSubsystemHandle, void*)
+{
+    ++Tracking().frameStarts;
+}
+
+void OnApplicationPause(XRSubsystemHandle, void*)
+{
+    ++Tracking().pauses;
+}
+
+void OnApplicationResume(XRSubsystemHandle, void*)
+{
+    ++Tracking().resumes;
+}
+
+// Each tracking subsystem registers its kind's provider as it initialises.
+template <int32_t (*RegisterKindProvider)(XRSubsystemHandle)>
+int32_t InitializeTracking(XRSubsystemHandle handle, void*)
+{
+    ++Tracking().initializes;
+    return RegisterKindProvider(handle);
+}
+
+int32_t RegisterPlanes(XRSubsystemHandle handle)
+{
+    const PlaneProvider provider = {nullptr, &GetAllPlanes};
+    return s_Planes->RegisterPlaneProvider(handle, &provider);
+}
+
+int32_t RegisterReferencePoints(XRSubsystemHandle handle)
+{
+    const ReferencePointProvider provider = {nullptr, &ReferencePointRequestUnused, &ReferencePointRequestUnused,
+                                             &GetAllReferencePoints};
+    return s_ReferencePoints->RegisterReferencePointProvider(handle, &provider);
+}
+
+int32_t RegisterRaycasts(XRSubsystemHandle handle)
+{
+    const RaycastProvider provider = {nullptr, &Raycast};
+    return s_Raycasts->RegisterRaycastProvider(handle, &provider);
+}
+
+int32_t RegisterSession(XRSubsystemHandle handle)
+{
+    const SessionProvider provider = {nullptr,         &GetTrackingState,   &OnEarlyUpdate,
+                                      &OnFrameStarted, &OnApplicationPause, &OnApplicationResume};
+    return s_Sessions->RegisterSessionProvider(handle, &provider);
+}
+
+int32_t StartTracking(XRSubsystemHandle, void*)
+{
+    ++Tracking().starts;
+    return kXRSuccess;
+}
+
+void StopTracking(XRSubsystemHandle, void*)
+{
+    ++Tracking().stops;
+}
+
+void ShutdownTracking(XRSubsystemHandle, void*)
+{
+    ++Tracking().shutdowns;
+}
+
+template <class Interface> const Interface* FindTable(const PluginInterfaceTable& registry, uint64_t high, uint64_t low)
+{
+    return static_cast<const Interface*>(registry.FindInterfaceByWords(high, low));
+}
+
+template <class Interface, int32_t (*RegisterKindProvider)(XRSubsystemHandle)>
+void RegisterTracking(const Interface* table, const char* id)
+{
+    if (table == nullptr)
+        return;
+    const XRLifecycleProvider provider = {nullptr, &InitializeTracking<RegisterKindProvider>, &StartTracking,
+                                          &StopTracking, &ShutdownTracking};
+    table->RegisterLifecycleProvider(kPluginName, id, &provider);
+}
+
 // "loadPlugin": the tables from the registry, then the providers.
 ios::ObjectRef LoadPlugin(const std::vector<ios::ObjectRef>&)
 {
@@ -69,6 +242,16 @@ ios::ObjectRef LoadPlugin(const std::vector<ios::ObjectRef>&)
                                               &ShutdownExample};
         example->RegisterLifecycleProvider(kPluginName, kExampleId, &provider);
     }
+    s_Planes = FindTable<XRPlaneSubsystemInterface>(*registry, kXRPlaneInterfaceIDHigh, kXRPlaneInterfaceIDLow);
+    s_ReferencePoints = FindTable<XRReferencePointSubsystemInterface>(*registry, kXRReferencePointInterfaceIDHigh,
+                                                                      kXRReferencePointInterfaceIDLow);
+    s_Raycasts = FindTable<XRRaycastSubsystemInterface>(*registry, kXRRaycastInterfaceIDHigh, kXRRaycastInterfaceIDLow);
+    s_Sessions = FindTable<XRSessionSubsystemInterface>(*registry, kXRSessionInterfaceIDHigh, kXRSessionInterfaceIDLow);
+    RegisterTracking<XRPlaneSubsystemInterface, &RegisterPlanes>(s_Planes, kPlanesId);
+    RegisterTracking<XRReferencePointSubsystemInterface, &RegisterReferencePoints>(s_ReferencePoints,
+                                                                                   kReferencePointsId);
+    RegisterTracking<XRRaycastSubsystemInterface, &RegisterRaycasts>(s_Raycasts, kRaycastsId);
+    RegisterTracking<XRSessionSubsystemInterface, &RegisterSession>(s_Sessions, kSessionId);
     return nullptr;
 }
 
@@ -92,5 +275,21 @@ Counts& GetCounts()
 {
     static Counts counts;
     return counts;
+}
+
+void SetFrameScript(const FrameScript& script)
+{
+    Script() = script;
+    TrackingCounts& counts = Tracking();
+    counts.planeReports = 0;
+    counts.referencePointReports = 0;
+    counts.reportsOnMainThread = 0;
+    counts.initializes = counts.starts = counts.stops = counts.shutdowns = 0;
+    counts.raycasts = counts.earlyUpdates = counts.frameStarts = counts.pauses = counts.resumes = 0;
+}
+
+const TrackingCounts& GetTrackingCounts()
+{
+    return Tracking();
 }
 } // namespace xrtestplugin

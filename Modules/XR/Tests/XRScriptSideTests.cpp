@@ -1,9 +1,11 @@
 // The XR module and its script side: the invokers around a reload, script descriptors and subsystems for the
 // kinds whose script classes the module's table has, and the subsystem module's internal calls. The module's
-// assembly is a small image of the tests' own, with a script class for the example kind's descriptor only.
+// assembly is a small image of the tests' own, with a script class for the example kind's descriptor only
+// and tracking kinds' subsystem classes whose events record what they receive (XRTrackingTestSupport.h).
 
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
 #include "Modules/XR/Tests/XRTestSupport.h"
+#include "Modules/XR/Tests/XRTrackingTestSupport.h"
 #include "Modules/XR/XRSubsystemBindings.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -67,9 +69,6 @@ XR_SCRIPT_TEST_CLASS(Camera)
 XR_SCRIPT_TEST_CLASS(Depth)
 XR_SCRIPT_TEST_CLASS(Display)
 XR_SCRIPT_TEST_CLASS(Mesh)
-XR_SCRIPT_TEST_CLASS(Plane)
-XR_SCRIPT_TEST_CLASS(ReferencePoint)
-XR_SCRIPT_TEST_CLASS(Session)
 XR_SCRIPT_TEST_CLASS(MeshResult)
 XR_SCRIPT_TEST_CLASS(MeshStatus)
 XR_SCRIPT_TEST_CLASS(Bone)
@@ -78,6 +77,52 @@ XR_SCRIPT_TEST_CLASS(Hand)
 XR_SCRIPT_TEST_CLASS(FeatureUsage)
 XR_SCRIPT_TEST_CLASS(Tracking)
 #undef XR_SCRIPT_TEST_CLASS
+
+// The tracking kinds' records as their events pass them.
+struct BoundedPlaneValue
+{
+    TARVIK_STRUCT(BoundedPlaneValue)
+    BoundedPlane value;
+};
+struct ReferencePointValue
+{
+    TARVIK_STRUCT(ReferencePointValue)
+    ::ReferencePoint value;
+};
+struct PoseValue
+{
+    TARVIK_STRUCT(PoseValue)
+    Pose value;
+};
+
+class PlaneSubsystem : public Tarvik::Object
+{
+    TARVIK_CLASS(PlaneSubsystem, Tarvik::Object)
+
+public:
+    void Added(BoundedPlaneValue plane) { xrtest::Events().planes.push_back({"added", plane.value}); }
+    void Updated(BoundedPlaneValue plane) { xrtest::Events().planes.push_back({"updated", plane.value}); }
+    void Removed(BoundedPlaneValue plane) { xrtest::Events().planes.push_back({"removed", plane.value}); }
+};
+
+class ReferencePointSubsystem : public Tarvik::Object
+{
+    TARVIK_CLASS(ReferencePointSubsystem, Tarvik::Object)
+
+public:
+    void Updated(ReferencePointValue point, int32_t previousState, PoseValue previousPose)
+    {
+        xrtest::Events().referencePoints.push_back({point.value, previousState, previousPose.value});
+    }
+};
+
+class SessionSubsystem : public Tarvik::Object
+{
+    TARVIK_CLASS(SessionSubsystem, Tarvik::Object)
+
+public:
+    void Changed(int32_t state) { xrtest::Events().trackingStates.push_back(state); }
+};
 } // namespace xrscripttest
 
 #define XR_IMAGE "ZorvaEngine.XRModule.dll"
@@ -118,19 +163,22 @@ TARVIK_REGISTER(xrscripttest::Mesh, XR_IMAGE, XR_KINDS, "XRMeshSubsystem")
 {
     r.Method("InvokeMeshReadyDelegate", &xrscripttest::Mesh::Event);
 }
-TARVIK_REGISTER(xrscripttest::Plane, XR_IMAGE, XR_KINDS, "XRPlaneSubsystem")
+TARVIK_REGISTER(xrscripttest::BoundedPlaneValue, XR_IMAGE, XR_KINDS, "BoundedPlane") {}
+TARVIK_REGISTER(xrscripttest::ReferencePointValue, XR_IMAGE, XR_KINDS, "ReferencePoint") {}
+TARVIK_REGISTER(xrscripttest::PoseValue, XR_IMAGE, "XRTests", "PoseValue") {}
+TARVIK_REGISTER(xrscripttest::PlaneSubsystem, XR_IMAGE, XR_KINDS, "XRPlaneSubsystem")
 {
-    r.Method("InvokePlaneAddedEvent", &xrscripttest::Plane::Event);
-    r.Method("InvokePlaneRemovedEvent", &xrscripttest::Plane::Event);
-    r.Method("InvokePlaneUpdatedEvent", &xrscripttest::Plane::Event);
+    r.Method("InvokePlaneAddedEvent", &xrscripttest::PlaneSubsystem::Added);
+    r.Method("InvokePlaneRemovedEvent", &xrscripttest::PlaneSubsystem::Removed);
+    r.Method("InvokePlaneUpdatedEvent", &xrscripttest::PlaneSubsystem::Updated);
 }
-TARVIK_REGISTER(xrscripttest::ReferencePoint, XR_IMAGE, XR_KINDS, "XRReferencePointSubsystem")
+TARVIK_REGISTER(xrscripttest::ReferencePointSubsystem, XR_IMAGE, XR_KINDS, "XRReferencePointSubsystem")
 {
-    r.Method("InvokeReferencePointUpdatedEvent", &xrscripttest::ReferencePoint::Event);
+    r.Method("InvokeReferencePointUpdatedEvent", &xrscripttest::ReferencePointSubsystem::Updated);
 }
-TARVIK_REGISTER(xrscripttest::Session, XR_IMAGE, XR_KINDS, "XRSessionSubsystem")
+TARVIK_REGISTER(xrscripttest::SessionSubsystem, XR_IMAGE, XR_KINDS, "XRSessionSubsystem")
 {
-    r.Method("InvokeTrackingStateChangedEvent", &xrscripttest::Session::Event);
+    r.Method("InvokeTrackingStateChangedEvent", &xrscripttest::SessionSubsystem::Changed);
 }
 TARVIK_REGISTER(xrscripttest::MeshResult, XR_IMAGE, XR_KINDS, "MeshGenerationResult") {}
 TARVIK_REGISTER(xrscripttest::MeshStatus, XR_IMAGE, XR_KINDS, "MeshGenerationStatus") {}

@@ -2,6 +2,7 @@
 // XR plug-in, and the XR test data whose manifest names the engine's test plug-in.
 
 #include "Modules/XR/Stats/XRStats.h"
+#include "Modules/XR/Subsystems/Planes/XRPlaneSubsystem.h"
 #include "Modules/XR/XRPluginManifest.h"
 #include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemDescriptor.h"
@@ -9,6 +10,8 @@
 #include "Tools/XRTestPlugin/XRTestPlugin.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 #include "Tools/build-player-data/XRStereoSampleSceneSource.h"
+
+#include <cstring>
 
 namespace
 {
@@ -104,6 +107,28 @@ TEST_F(PlayerRunTest, OnlyTheXRTestDataLoadsTheTestPluginAndItsExampleRunsInTheP
                   "the library released with the last subsystem");
             Check(manager.CreateSubsystem(*descriptor) != nullptr && xrtestplugin::GetCounts().loads == 2, 10,
                   "loaded again for a new subsystem");
+            // Its planes, reported on the player's job workers and applied by its loop: two, then one of them.
+            xrtestplugin::FrameScript script;
+            script.planeReports.resize(2);
+            xrtestplugin::ScriptedPlane plane;
+            std::memset(&plane.plane, 0, sizeof(plane.plane));
+            plane.plane.pose = Pose::Identity();
+            for (uint64_t id = 1; id <= 2; ++id)
+            {
+                plane.plane.id.first = id;
+                script.planeReports[0].planes.push_back(plane);
+            }
+            script.planeReports[1].planes.push_back(plane);
+            xrtestplugin::SetFrameScript(script);
+            auto* planes = dynamic_cast<XRPlaneSubsystem*>(manager.CreateSubsystem(
+                *manager.FindDescriptor(xrtestplugin::kPluginName, xrtestplugin::kPlanesId, manager.GetDescriptors())));
+            Check(planes != nullptr && planes->Start() == 0, 12, "its planes started");
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            const xrtestplugin::TrackingCounts& tracking = xrtestplugin::GetTrackingCounts();
+            Check(planes->GetPlanes().size() == 1 && planes->GetPlanes().begin()->first.first == 2 &&
+                      tracking.planeReports == 3 && tracking.reportsOnMainThread == 0,
+                  13, "two reports applied, the third refused, all on workers");
             ZorvaShutdownEngine();
             Check(xrtestplugin::GetCounts().shutdowns == 2, 11, "shut down with the player");
             std::_Exit(0);

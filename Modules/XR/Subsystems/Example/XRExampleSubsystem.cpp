@@ -7,8 +7,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
 
-#include <algorithm>
-
 namespace
 {
 int32_t ExampleCallback1DoesNothing(XRSubsystemHandle, void*, XRExampleRecord*)
@@ -19,14 +17,6 @@ int32_t ExampleCallback1DoesNothing(XRSubsystemHandle, void*, XRExampleRecord*)
 int32_t ExampleCallback2DoesNothing(XRSubsystemHandle, void*, void*)
 {
     return kXRSuccess;
-}
-
-int32_t ExampleRegisterProvider(XRSubsystemHandle handle, const XRExampleProvider* provider)
-{
-    XRExampleSubsystem* subsystem = FindXRExampleSubsystem(handle);
-    if (subsystem == nullptr || provider == nullptr)
-        return kXRInvalidArguments;
-    return subsystem->RegisterExampleProvider(*provider);
 }
 
 int32_t ExamplePrint(XRSubsystemHandle handle, const char* text)
@@ -47,8 +37,10 @@ int32_t ExamplePrintBool(XRSubsystemHandle handle, const bool* value)
     return kXRSuccess;
 }
 
-const XRExampleInterface s_ExampleInterface = {&XRRegisterLifecycleProvider, &ExampleRegisterProvider, &ExamplePrint,
-                                               &ExamplePrintBool};
+const XRExampleInterface s_ExampleInterface = {
+    &XRRegisterLifecycleProvider,
+    &RegisterKindProvider<XRExampleSubsystem, XRExampleProvider, &XRExampleSubsystem::RegisterExampleProvider>,
+    &ExamplePrint, &ExamplePrintBool};
 } // namespace
 
 const XRExampleInterface& GetXRExampleInterface()
@@ -58,15 +50,7 @@ const XRExampleInterface& GetXRExampleInterface()
 
 XRExampleSubsystem* FindXRExampleSubsystem(XRSubsystemHandle handle)
 {
-    // A plug-in hands back what it was given; anything that is not a live example subsystem is refused.
-    XRSubsystemManager* manager = XRSubsystemManager::GetIfExists();
-    if (handle == nullptr || manager == nullptr)
-        return nullptr;
-    const dynamic_array<XRSubsystem*>& live = manager->GetSubsystems();
-    XRSubsystem* subsystem = static_cast<XRSubsystem*>(handle);
-    if (std::find(live.begin(), live.end(), subsystem) == live.end())
-        return nullptr;
-    return dynamic_cast<XRExampleSubsystem*>(subsystem);
+    return FindLiveXRSubsystem<XRExampleSubsystem>(handle);
 }
 
 XRExampleSubsystem::XRExampleSubsystem() : provider{nullptr, &ExampleCallback1DoesNothing, &ExampleCallback2DoesNothing}
