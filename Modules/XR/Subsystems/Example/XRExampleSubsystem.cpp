@@ -7,8 +7,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
 
-#include <algorithm>
-
 namespace
 {
 int32_t ExampleCallback1DoesNothing(XRSubsystemHandle, void*, XRExampleRecord*)
@@ -58,15 +56,7 @@ const XRExampleInterface& GetXRExampleInterface()
 
 XRExampleSubsystem* FindXRExampleSubsystem(XRSubsystemHandle handle)
 {
-    // A plug-in hands back what it was given; anything that is not a live example subsystem is refused.
-    XRSubsystemManager* manager = XRSubsystemManager::GetIfExists();
-    if (handle == nullptr || manager == nullptr)
-        return nullptr;
-    const dynamic_array<XRSubsystem*>& live = manager->GetSubsystems();
-    XRSubsystem* subsystem = static_cast<XRSubsystem*>(handle);
-    if (std::find(live.begin(), live.end(), subsystem) == live.end())
-        return nullptr;
-    return dynamic_cast<XRExampleSubsystem*>(subsystem);
+    return FindLiveXRSubsystem<XRExampleSubsystem>(handle);
 }
 
 XRExampleSubsystem::XRExampleSubsystem() : provider{nullptr, &ExampleCallback1DoesNothing, &ExampleCallback2DoesNothing}
