@@ -69,6 +69,7 @@ ios::ObjectRef LoadPlugin(const std::vector<ios::ObjectRef>&)
                                               &ShutdownExample};
         example->RegisterLifecycleProvider(kPluginName, kExampleId, &provider);
     }
+    RegisterSurroundingsProviders(*registry);
     return nullptr;
 }
 

@@ -50,14 +50,15 @@ struct Bookkeeping
     static void Unused() {}
 };
 
-// The table's other required classes and event methods, so that its build finds everything it requires.
+// The table's other required classes and event methods, so that its build finds everything it requires; an
+// event seen is recorded by its class's name.
 #define XR_SCRIPT_TEST_CLASS(Name)                                                                                     \
     class Name : public Tarvik::Object                                                                                 \
     {                                                                                                                  \
         TARVIK_CLASS(Name, Tarvik::Object)                                                                             \
                                                                                                                        \
     public:                                                                                                            \
-        void Event() {}                                                                                                \
+        void Event() { Seen().push_back(#Name); }                                                                      \
     };
 XR_SCRIPT_TEST_CLASS(Descriptors)
 XR_SCRIPT_TEST_CLASS(Instances)
@@ -70,7 +71,6 @@ XR_SCRIPT_TEST_CLASS(Mesh)
 XR_SCRIPT_TEST_CLASS(Plane)
 XR_SCRIPT_TEST_CLASS(ReferencePoint)
 XR_SCRIPT_TEST_CLASS(Session)
-XR_SCRIPT_TEST_CLASS(MeshResult)
 XR_SCRIPT_TEST_CLASS(MeshStatus)
 XR_SCRIPT_TEST_CLASS(Bone)
 XR_SCRIPT_TEST_CLASS(Eyes)
@@ -78,6 +78,29 @@ XR_SCRIPT_TEST_CLASS(Hand)
 XR_SCRIPT_TEST_CLASS(FeatureUsage)
 XR_SCRIPT_TEST_CLASS(Tracking)
 #undef XR_SCRIPT_TEST_CLASS
+
+// A finished mesh request as the script value type holds it.
+struct MeshResult
+{
+    TARVIK_STRUCT(MeshResult)
+
+    uint64_t idFirst, idSecond;
+    Tarvik::Object* mesh;
+    Tarvik::Object* meshCollider;
+    int32_t status;
+    uint32_t attributes;
+};
+
+// "InvokeMeshReadyDelegate <status> <attributes> <mesh or null> <id words>", when the request's callback is
+// not null.
+void MeshReady(MeshResult result, Tarvik::Object* onComplete)
+{
+    if (onComplete == nullptr)
+        return;
+    Seen().push_back("InvokeMeshReadyDelegate " + std::to_string(result.status) + " " +
+                     std::to_string(result.attributes) + " " + (result.mesh != nullptr ? "mesh" : "null") + " " +
+                     std::to_string(result.idFirst) + ":" + std::to_string(result.idSecond));
+}
 } // namespace xrscripttest
 
 #define XR_IMAGE "ZorvaEngine.XRModule.dll"
@@ -116,7 +139,7 @@ TARVIK_REGISTER(xrscripttest::Display, XR_IMAGE, XR_KINDS, "XRDisplaySubsystem")
 }
 TARVIK_REGISTER(xrscripttest::Mesh, XR_IMAGE, XR_KINDS, "XRMeshSubsystem")
 {
-    r.Method("InvokeMeshReadyDelegate", &xrscripttest::Mesh::Event);
+    r.Method("InvokeMeshReadyDelegate", &xrscripttest::MeshReady);
 }
 TARVIK_REGISTER(xrscripttest::Plane, XR_IMAGE, XR_KINDS, "XRPlaneSubsystem")
 {
@@ -132,7 +155,15 @@ TARVIK_REGISTER(xrscripttest::Session, XR_IMAGE, XR_KINDS, "XRSessionSubsystem")
 {
     r.Method("InvokeTrackingStateChangedEvent", &xrscripttest::Session::Event);
 }
-TARVIK_REGISTER(xrscripttest::MeshResult, XR_IMAGE, XR_KINDS, "MeshGenerationResult") {}
+TARVIK_REGISTER(xrscripttest::MeshResult, XR_IMAGE, XR_KINDS, "MeshGenerationResult")
+{
+    r.Field("idFirst", &xrscripttest::MeshResult::idFirst);
+    r.Field("idSecond", &xrscripttest::MeshResult::idSecond);
+    r.Field("mesh", &xrscripttest::MeshResult::mesh);
+    r.Field("meshCollider", &xrscripttest::MeshResult::meshCollider);
+    r.Field("status", &xrscripttest::MeshResult::status);
+    r.Field("attributes", &xrscripttest::MeshResult::attributes);
+}
 TARVIK_REGISTER(xrscripttest::MeshStatus, XR_IMAGE, XR_KINDS, "MeshGenerationStatus") {}
 TARVIK_REGISTER(xrscripttest::Bone, XR_IMAGE, "ZorvaEngine.XR", "Bone") {}
 TARVIK_REGISTER(xrscripttest::Eyes, XR_IMAGE, "ZorvaEngine.XR", "Eyes") {}

@@ -209,9 +209,7 @@ void MeshSubsystem::GenerateMeshAsync(const TrackableId& meshId, Mesh* mesh, uin
                                       ScriptingObjectPtr onComplete)
 {
     int32_t refused = -1;
-    if (!running)
-        refused = kMeshGenerationCanceled;
-    else if (!meshId.IsValid() || mesh == nullptr)
+    if (!meshId.IsValid() || mesh == nullptr)
         refused = kMeshGenerationInvalidMeshId;
     else if (m_Pending.find(meshId) != m_Pending.end())
         refused = kMeshGenerationAlreadyInProgress;

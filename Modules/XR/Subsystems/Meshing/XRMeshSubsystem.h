@@ -69,8 +69,8 @@ public:
     // The provider's list of meshes; false when it fails.
     bool GetMeshInfos(dynamic_array<MeshInfo>& infos);
     // The script's request for one mesh into `mesh` with the attributes it allows; the callback gets the result.
-    // A request that cannot start (not running, a null id, one already pending for the id, no mesh) is reported
-    // at once. Main thread.
+    // A request that cannot start (a null id or mesh, one already pending for the id) is reported at once. A
+    // provider may generate whether or not the subsystem runs. Main thread.
     void GenerateMeshAsync(const TrackableId& meshId, Mesh* mesh, uint32_t attributes, ScriptingObjectPtr onComplete);
 
     typedef core::hash_map<TrackableId, MeshGenerationRequest*> PendingTable;
