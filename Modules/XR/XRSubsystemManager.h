@@ -106,6 +106,7 @@ private:
     XRDescriptorList m_ManagedProviderDescriptors;
     dynamic_array<XRSubsystem*> m_Subsystems;
     dynamic_array<XRSubsystem*> m_LegacyVRSubsystems;
+    XRSubsystem* m_Initializing = nullptr;
     bool m_HasDisplays = false;
 };
 

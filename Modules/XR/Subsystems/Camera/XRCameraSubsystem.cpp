@@ -221,6 +221,8 @@ void XRCameraSubsystem::SyncTextures(XRCameraFrame& frame)
             if (HasGfxDevice())
                 GetGfxDevice().RegisterNativeTexture(texture->GetTextureID(), desc.nativeTexture);
             entry.desc.nativeTexture = desc.nativeTexture;
+            // Sampler state lives with the native texture: the new one gets the wrapper's.
+            texture->ApplySettings();
         }
     }
     for (size_t i = kept; i < textures.size(); ++i)
@@ -253,6 +255,8 @@ void XRCameraSubsystem::MakeTexture(TextureEntry& entry)
             texture->SetWrapMode(kTexWrapClamp);
             texture->SetColorSpace(1);
             texture->SetFilterMode(kTexFilterBilinear);
+            // The setters apply only what changed; the provider's texture still has the device's defaults.
+            texture->ApplySettings();
             entry.texture = texture->GetInstanceID();
         }
         else
