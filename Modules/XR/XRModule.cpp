@@ -29,7 +29,7 @@ void InitializeXRModule()
     const XRListOnlyKind* kinds = GetXRListOnlyKinds(count);
     for (size_t i = 0; i < count; ++i)
         manager.RegisterPrototype(kinds[i].newPrototype != nullptr ? kinds[i].newPrototype()
-                                                           : ZORVA_NEW(XRListOnlyDescriptor, kMemVR)(kinds[i]));
+                                                                   : ZORVA_NEW(XRListOnlyDescriptor, kMemVR)(kinds[i]));
 }
 
 void CleanupXRModule()

@@ -1,9 +1,10 @@
 // Fuzzes the XR module's manifests the way the player takes them: the input is one
 // "ZorvaSubsystemsManifest.json" in a folder of the player data's "ZorvaSubsystems" folder. The manifests are
 // reloaded, every accepted descriptor's subsystem is created (loading the engine's test plug-in when the
-// manifest names it), started, stopped and destroyed, the legacy VR device's stand-ins are made, started and
-// destroyed, and the manifests are reloaded again.
+// manifest names it), started, run for one frame of the XR module's callback lists, stopped and destroyed, the legacy
+// VR device's stand-ins are made, started and destroyed, and the manifests are reloaded again.
 
+#include "Modules/XR/XRModuleCallbacks.h"
 #include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -63,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (XRSubsystem* subsystem = manager.CreateSubsystem(*descriptor))
         {
             subsystem->Start();
+            XRModuleCallbacks& callbacks = XRModuleCallbacks::Get();
+            callbacks.xrEarlyUpdate.Invoke();
+            callbacks.xrUpdate.Invoke();
             subsystem->Stop();
             manager.DestroySubsystem(subsystem);
         }

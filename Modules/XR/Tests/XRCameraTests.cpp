@@ -56,8 +56,8 @@ protected:
     void SetUp() override
     {
         MeshDrawGLESTest::SetUp();
-        m_Scripts =
-            std::make_unique<scriptingtest::CoreModuleScriptScope>("XR Camera Tests", std::vector<const char*>{XRScriptingClasses::kAssembly});
+        m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
+            "XR Camera Tests", std::vector<const char*>{XRScriptingClasses::kAssembly});
         m_PreviousScreen = GetScreenManagerPtr();
         m_Screen.width = 640;
         m_Screen.height = 480;
@@ -297,9 +297,9 @@ TEST_F(XRCameraTest, MatricesReachTheCameraAndTheMaterialAndTheScreenIsSentAsThe
         EXPECT_EQ(640.0f, params.screenWidth);
         EXPECT_EQ(480.0f, params.screenHeight);
     }
-    EXPECT_EQ(uint32_t(kXRCameraValidProjectionMatrix | kXRCameraValidDisplayMatrix |
-                       kXRCameraValidAverageColorTemperature),
-              m_Subsystem->validFlags);
+    EXPECT_EQ(
+        uint32_t(kXRCameraValidProjectionMatrix | kXRCameraValidDisplayMatrix | kXRCameraValidAverageColorTemperature),
+        m_Subsystem->validFlags);
     EXPECT_EQ(6500.0f, m_Subsystem->averageColorTemperature);
     EXPECT_EQ(0, std::memcmp(frame.projectionMatrix, camera.GetProjectionMatrix().GetPtr(), sizeof(float) * 16));
     SharedMaterialData* shared = material.AcquireSharedMaterialData();

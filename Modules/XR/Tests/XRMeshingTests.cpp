@@ -51,9 +51,25 @@ TEST(XRMeshDataAllocatorTest, AllocateMeshCarvesTheArraysOfOneBufferThatOnlyGrow
         {"nothing at all", N | U, 0, 0, 0, 0, true, 0, 0, {-1, -1, -1, -1, -1}},
         {"normals, uvs and 16-bit indices", N | U, 10, 6, 0, N | U, true, 332, N | U, {120, -1, 240, -1, 320}},
         {"colors that are not allowed", N | U, 4, 3, 1, C | N, true, 332, N, {48, -1, -1, -1, 96}},
-        {"an index format of neither size", N | T | U | C, 2, 9, 7, N | T | U | C, true, 332, N | T | U | C,
+        {"an index format of neither size",
+         N | T | U | C,
+         2,
+         9,
+         7,
+         N | T | U | C,
+         true,
+         332,
+         N | T | U | C,
          {24, 48, 80, 96, -1}},
-        {"every array, larger", N | T | U | C, 20, 3, 1, N | T | U | C, true, 1052, N | T | U | C,
+        {"every array, larger",
+         N | T | U | C,
+         20,
+         3,
+         1,
+         N | T | U | C,
+         true,
+         1052,
+         N | T | U | C,
          {240, 480, 800, 960, 1040}},
         {"counts whose size overflows", N, uint64_t(1) << 62, 0, 0, N, false, 1052, 0, {-1, -1, -1, -1, -1}},
         {"indices whose size overflows", 0, 1, uint64_t(1) << 63, 1, 0, false, 1052, 0, {-1, -1, -1, -1, -1}},
@@ -65,8 +81,7 @@ TEST(XRMeshDataAllocatorTest, AllocateMeshCarvesTheArraysOfOneBufferThatOnlyGrow
         SCOPED_TRACE(c.what);
         allocator.SetAllowedAttributes(c.allowed);
         const void* before = allocator.GetBuffer();
-        MeshDescription* published =
-            allocator.AllocateMesh(c.vertices, c.indices, c.indexFormat, c.requested, 0x7A6);
+        MeshDescription* published = allocator.AllocateMesh(c.vertices, c.indices, c.indexFormat, c.requested, 0x7A6);
         EXPECT_EQ(c.capacity, allocator.GetBufferCapacity());
         EXPECT_EQ(c.attributes, allocator.GetAttributes());
         if (!c.answers)
@@ -273,8 +288,9 @@ TEST_F(XRMeshRequestTest, ARequestBecomesTheMeshAndStopOnlyEndsRequestsOfARunnin
     EXPECT_FALSE(Pending(id)->onComplete.IsEmpty());
     Finish(id);
     EXPECT_EQ(nullptr, Pending(id));
-    EXPECT_EQ((std::vector<std::string>{"InvokeMeshReadyDelegate 2 0 mesh 7:8", "InvokeMeshReadyDelegate 0 0 mesh 7:8"}),
-              xrscripttest::Seen());
+    EXPECT_EQ(
+        (std::vector<std::string>{"InvokeMeshReadyDelegate 2 0 mesh 7:8", "InvokeMeshReadyDelegate 0 0 mesh 7:8"}),
+        xrscripttest::Seen());
     EXPECT_EQ(3u, m_Mesh->GetVertexCount());
     EXPECT_EQ(1, m_Provider.released);
 
@@ -335,7 +351,8 @@ TEST_F(XRMeshRequestTest, ArraysTheMeshRefusesEndTheRequestInAnError)
         {"a triangle of 32-bit indices", {corners, nullptr, nullptr, nullptr, nullptr, wide, 3, 3, 1, 0}, true},
         {"an index past the vertices", {corners, nullptr, nullptr, nullptr, nullptr, outside, 3, 3, 1, 0}, false},
         {"vertices without positions", {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 3, 0, 5, 0}, false},
-        {"more vertices than a mesh holds", {corners, nullptr, nullptr, nullptr, nullptr, nullptr, uint64_t(1) << 33, 0, 5, 0},
+        {"more vertices than a mesh holds",
+         {corners, nullptr, nullptr, nullptr, nullptr, nullptr, uint64_t(1) << 33, 0, 5, 0},
          false},
         {"no indices", {corners, nullptr, nullptr, nullptr, nullptr, nullptr, 3, 3, 5, 0}, true},
     };

@@ -8,8 +8,8 @@
 #include "Modules/XR/Tests/XRTestSupport.h"
 #include "Modules/XR/XRModuleCallbacks.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
-#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tools/XRTestPlugin/XRTestPlugin.h"
@@ -63,8 +63,8 @@ protected:
     {
         Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
         const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
-        const ColorRGBA32 grey[4] = {{128, 128, 128, 255}, {128, 128, 128, 255}, {128, 128, 128, 255},
-                                     {128, 128, 128, 255}};
+        const ColorRGBA32 grey[4] = {
+            {128, 128, 128, 255}, {128, 128, 128, 255}, {128, 128, 128, 255}, {128, 128, 128, 255}};
         const float uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
         const uint16_t indices[6] = {0, 3, 1, 3, 0, 2};
         mesh->SetVertices(corners, 4);
@@ -98,7 +98,8 @@ TEST_F(XRTestPluginSurroundingsTest, TheCameraTextureDrawsGreenThenRedThroughThe
         if (wrapper == 0)
             wrapper = camera->textures[0].texture;
         EXPECT_EQ(wrapper, camera->textures[0].texture);
-        EXPECT_EQ(static_cast<Texture*>(dynamic_cast<Texture2D*>(Object::IDToPointer(wrapper))), material->GetTexture(GetPropertyID(xrtestplugin::kCameraTextureProperty)));
+        EXPECT_EQ(static_cast<Texture*>(dynamic_cast<Texture2D*>(Object::IDToPointer(wrapper))),
+                  material->GetTexture(GetPropertyID(xrtestplugin::kCameraTextureProperty)));
         EXPECT_EQ(reinterpret_cast<void*>(uintptr_t(xrtestplugin::GetCameraTextureName(step.color))),
                   camera->textures[0].desc.nativeTexture);
 

@@ -249,8 +249,8 @@ void XRCameraSubsystem::MakeTexture(TextureEntry& entry)
         const int32_t width = int32_t(uint32_t(entry.desc.width));
         const int32_t height = int32_t(uint32_t(entry.desc.height));
         const int32_t format = int32_t(GetTextureFormatFromGraphicsFormat(uint32_t(entry.desc.graphicsFormat)));
-        if (texture->InitTexture(width, height, format, Texture2D::kKeepDeviceTextures, 1, -1,
-                                 entry.desc.nativeTexture, kTexDim2D))
+        if (texture->InitTexture(width, height, format, Texture2D::kKeepDeviceTextures, 1, -1, entry.desc.nativeTexture,
+                                 kTexDim2D))
         {
             texture->SetWrapMode(kTexWrapClamp);
             texture->SetColorSpace(1);

@@ -84,9 +84,9 @@ void MeshRegisterMeshProvider(XRSubsystemHandle handle, const MeshProvider* prov
         subsystem->RegisterMeshProvider(provider);
 }
 
-const XRMeshSubsystemInterface s_MeshInterface = {&MeshAllocateMeshInfos, &MeshAllocateMesh,
-                                                  &MeshSetMesh,           &MeshSetMeshUserValue,
-                                                  &MeshRegisterMeshProvider, &XRRegisterLifecycleProvider};
+const XRMeshSubsystemInterface s_MeshInterface = {
+    &MeshAllocateMeshInfos, &MeshAllocateMesh,         &MeshSetMesh,
+    &MeshSetMeshUserValue,  &MeshRegisterMeshProvider, &XRRegisterLifecycleProvider};
 
 void FinishGenerationOnMainThread(void* data)
 {
@@ -98,8 +98,8 @@ void FinishGenerationOnMainThread(void* data)
 void RunGeneration(void* data)
 {
     MeshGenerationRequest* request = static_cast<MeshGenerationRequest*>(data);
-    request->generated = request->provider.GenerateMesh(request->subsystem, request->provider.userData,
-                                                        &request->meshId, request->node);
+    request->generated =
+        request->provider.GenerateMesh(request->subsystem, request->provider.userData, &request->meshId, request->node);
     GetBackgroundJobQueue()->ScheduleMainThreadJob(&FinishGenerationOnMainThread, request);
 }
 } // namespace
@@ -233,8 +233,8 @@ void MeshSubsystem::GenerateMeshAsync(const TrackableId& meshId, Mesh* mesh, uin
     else
     {
         // Without the background queue (tools) the provider generates here.
-        request->generated = request->provider.GenerateMesh(this, request->provider.userData, &request->meshId,
-                                                            allocator);
+        request->generated =
+            request->provider.GenerateMesh(this, request->provider.userData, &request->meshId, allocator);
         FinishRequest(request);
     }
 }
@@ -288,7 +288,8 @@ void MeshSubsystem::Report(const TrackableId& meshId, Mesh* mesh, int32_t status
 bool SetMeshFromDescription(Mesh& mesh, const MeshDescription& description)
 {
     const uint64_t vertexCount = description.vertexCount;
-    const bool indexed = description.indexFormat == kXRMeshIndexFormat16 || description.indexFormat == kXRMeshIndexFormat32;
+    const bool indexed =
+        description.indexFormat == kXRMeshIndexFormat16 || description.indexFormat == kXRMeshIndexFormat32;
     mesh.Clear(false);
     if (vertexCount > UINT32_MAX || (indexed && description.indexCount > UINT32_MAX) ||
         (vertexCount != 0 && description.positions == nullptr) ||
@@ -307,8 +308,8 @@ bool SetMeshFromDescription(Mesh& mesh, const MeshDescription& description)
         mesh.SetColors32(reinterpret_cast<const ColorRGBA32*>(description.colors), count);
     if (indexed && description.indexCount != 0)
     {
-        const uint32_t flags =
-            Mesh::kIndicesMarkCollisionDirty | (description.indexFormat == kXRMeshIndexFormat16 ? Mesh::kIndicesSource16Bit : 0u);
+        const uint32_t flags = Mesh::kIndicesMarkCollisionDirty |
+                               (description.indexFormat == kXRMeshIndexFormat16 ? Mesh::kIndicesSource16Bit : 0u);
         if (!mesh.SetIndices(description.indices, uint32_t(description.indexCount), 0, kPrimitiveTriangles, 0, flags))
         {
             mesh.Clear(false);
