@@ -1,5 +1,8 @@
 #include "Modules/XR/XRListOnlyDescriptor.h"
 
+#include "Modules/XR/Subsystems/Camera/XRCameraSubsystem.h"
+#include "Modules/XR/Subsystems/Depth/XRDepthSubsystem.h"
+#include "Modules/XR/Subsystems/Meshing/XRMeshSubsystem.h"
 #include "Modules/XR/XRManifestListReader.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
 
@@ -9,10 +12,10 @@ typedef XRScriptingClasses XR;
 
 const XRListOnlyKind kListOnlyKinds[] = {
     {"inputs", "XRInputSubsystemDescriptor", XR::kPlace_xrInputSubsystemDescriptor, 0},
-    {"cameras", "XRCameraSubsystemDescriptor", XR::kPlace_xrCameraSubsystemDescriptor, 0},
+    {"cameras", "XRCameraSubsystemDescriptor", XR::kPlace_xrCameraSubsystemDescriptor, 0, &NewXRCameraPrototype},
     {"displays", "XRDisplaySubsystemDescriptor", XR::kPlace_xrDisplaySubsystemDescriptor, kXRLegacyVRRoleDisplay},
-    {"depths", "XRDepthSubsystemDescriptor", XR::kPlace_xrDepthSubsystemDescriptor, 0},
-    {"meshings", "XRMeshSubsystemDescriptor", XR::kPlace_xrMeshSubsystemDescriptor, 0},
+    {"depths", "XRDepthSubsystemDescriptor", XR::kPlace_xrDepthSubsystemDescriptor, 0, &NewXRDepthPrototype},
+    {"meshings", "XRMeshSubsystemDescriptor", XR::kPlace_xrMeshSubsystemDescriptor, 0, &NewXRMeshPrototype},
 };
 
 class XRListOnlyJsonObject : public XRJsonObjectOf<XRListOnlyDescriptor>

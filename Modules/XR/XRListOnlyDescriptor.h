@@ -1,8 +1,8 @@
 #pragma once
 // The descriptor of a kind whose subsystem the engine does not build yet: its manifest list is read (the
 // common keys) and listed, its descriptors get script objects and analytics like any other, but it publishes
-// no provider interface and makes no subsystem, so creating one answers null. Each kind replaces its entry
-// with its own descriptor class when it is built.
+// no provider interface and makes no subsystem, so creating one answers null. Each kind, once built, names
+// its own prototype in its row.
 
 #include "Modules/XR/XRJsonObject.h"
 #include "Modules/XR/XRSubsystemDescriptor.h"
@@ -17,6 +17,8 @@ struct XRListOnlyKind
     // The kind's script descriptor class, by its place in the XR module's script table.
     int32_t scriptDescriptorPlace;
     uint32_t legacyVRRoles;
+    // A built kind's own prototype, made in this row's place; null while the kind only lists.
+    XRSubsystemDescriptor* (*newPrototype)() = nullptr;
 };
 
 class XRListOnlyDescriptor : public XRSubsystemDescriptor

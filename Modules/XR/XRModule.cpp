@@ -29,7 +29,8 @@ void InitializeXRModule()
     size_t count = 0;
     const XRListOnlyKind* kinds = GetXRListOnlyKinds(count);
     for (size_t i = 0; i < count; ++i)
-        manager.RegisterPrototype(ZORVA_NEW(XRListOnlyDescriptor, kMemVR)(kinds[i]));
+        manager.RegisterPrototype(kinds[i].newPrototype != nullptr ? kinds[i].newPrototype()
+                                                                   : ZORVA_NEW(XRListOnlyDescriptor, kMemVR)(kinds[i]));
     RegisterXRTrackingPrototypes(manager);
 }
 

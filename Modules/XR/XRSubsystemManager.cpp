@@ -271,7 +271,9 @@ void XRSubsystemManager::ReportSingleSubsystemInfo(const core::string& id)
 
 bool XRSubsystemManager::IsLive(const XRSubsystem* subsystem) const
 {
-    return std::find(m_Subsystems.begin(), m_Subsystems.end(), subsystem) != m_Subsystems.end();
+    // A plug-in hands its providers over from its Initialize, before the subsystem is listed.
+    return (subsystem != nullptr && subsystem == m_Initializing) ||
+           std::find(m_Subsystems.begin(), m_Subsystems.end(), subsystem) != m_Subsystems.end();
 }
 
 XRSubsystem* XRSubsystemManager::CreateSubsystem(XRSubsystemDescriptor& descriptor)
@@ -289,7 +291,10 @@ XRSubsystem* XRSubsystemManager::CreateSubsystem(XRSubsystemDescriptor& descript
     if (subsystem == nullptr)
         return nullptr;
     subsystem->descriptor = &descriptor;
-    if (subsystem->Initialize() != kXRSuccess)
+    m_Initializing = subsystem;
+    const int32_t initialized = subsystem->Initialize();
+    m_Initializing = nullptr;
+    if (initialized != kXRSuccess)
     {
         ZORVA_DELETE(subsystem, kMemVR);
         return nullptr;

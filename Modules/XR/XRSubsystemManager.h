@@ -93,10 +93,11 @@ public:
     void StopLegacyVRSubsystems();
     void DestroyLegacyVRSubsystems();
 
+    bool IsLive(const XRSubsystem* subsystem) const;
+
 private:
     void ForgetManifests();
     void ReadManifest(const core::string& path, const char* text);
-    bool IsLive(const XRSubsystem* subsystem) const;
 
     dynamic_array<XRPluginManifest*> m_Plugins;
     XRDescriptorList m_Prototypes;
@@ -105,12 +106,24 @@ private:
     XRDescriptorList m_ManagedProviderDescriptors;
     dynamic_array<XRSubsystem*> m_Subsystems;
     dynamic_array<XRSubsystem*> m_LegacyVRSubsystems;
+    XRSubsystem* m_Initializing = nullptr;
     bool m_HasDisplays = false;
 };
 
 // The lifecycle-registration entry of every kind's provider interface table.
 int32_t XRRegisterLifecycleProvider(const char* pluginName, const char* subsystemId,
                                     const XRLifecycleProvider* provider);
+
+// The live subsystem of the kind that a plug-in's handle names; null for anything else, since a plug-in only
+// hands back what it was given.
+template <class Kind> Kind* FindLiveXRSubsystem(XRSubsystemHandle handle)
+{
+    XRSubsystemManager* manager = XRSubsystemManager::GetIfExists();
+    XRSubsystem* subsystem = static_cast<XRSubsystem*>(handle);
+    if (subsystem == nullptr || manager == nullptr || !manager->IsLive(subsystem))
+        return nullptr;
+    return dynamic_cast<Kind*>(subsystem);
+}
 
 // Whether the XR module may call its script side: the script runtime is up with the XR module's assembly.
 bool IsXRScriptingAvailable();

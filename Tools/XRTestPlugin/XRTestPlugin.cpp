@@ -252,6 +252,7 @@ ios::ObjectRef LoadPlugin(const std::vector<ios::ObjectRef>&)
                                                                                    kReferencePointsId);
     RegisterTracking<XRRaycastSubsystemInterface, &RegisterRaycasts>(s_Raycasts, kRaycastsId);
     RegisterTracking<XRSessionSubsystemInterface, &RegisterSession>(s_Sessions, kSessionId);
+    RegisterSurroundingsProviders(*registry);
     return nullptr;
 }
 

@@ -9,6 +9,11 @@
 // set: report i of the planes or reference points is entry i of the script, answered with the entry's status
 // (past the end they answer 1, so nothing changes), the tracking state after frame start i is entry i (past
 // the end the last one, 0 without any), and every raycast appends the script's hits.
+//
+// It also sees surroundings: "ZorvaTestCamera" reports one 4 x 4 RGBA texture "_MainTex" each frame, a GL
+// texture it made and filled, green or red as asked; "ZorvaTestDepth" reports kPointCount known points;
+// "ZorvaTestMeshing" lists one mesh, a cube of half size 0.5 around the origin, and generates it in the
+// engine's arrays or, when asked, hands over arrays of its own.
 
 #include "Modules/XR/Subsystems/Planes/XRPlaneSubsystemInterface.h"
 #include "Modules/XR/Subsystems/Raycast/XRRaycastSubsystemInterface.h"
@@ -16,7 +21,10 @@
 #include "Modules/XR/Subsystems/Session/XRSessionSubsystemInterface.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
+
+struct PluginInterfaceTable;
 
 namespace xrtestplugin
 {
@@ -29,6 +37,22 @@ constexpr const char* kPlanesId = "ZorvaTestPlanes";
 constexpr const char* kRaycastsId = "ZorvaTestRaycasts";
 constexpr const char* kReferencePointsId = "ZorvaTestReferencePoints";
 constexpr const char* kSessionId = "ZorvaTestSession";
+constexpr const char* kCameraId = "ZorvaTestCamera";
+constexpr const char* kDepthId = "ZorvaTestDepth";
+constexpr const char* kMeshingId = "ZorvaTestMeshing";
+constexpr const char* kCameraTextureProperty = "_MainTex";
+constexpr uint32_t kCameraTextureSize = 4;
+constexpr uint32_t kPointCount = 3;
+// The cube's mesh id (its two words) and the user value its generations carry.
+constexpr uint64_t kCubeMeshIdFirst = 0x5A;
+constexpr uint64_t kCubeMeshIdSecond = 0xC0BE;
+constexpr uint64_t kCubeUserValue = 0xC0FFEE;
+
+enum CameraColor
+{
+    kCameraGreen,
+    kCameraRed,
+};
 
 // What the plug-in was asked to do since the last reset.
 struct Counts
@@ -38,6 +62,12 @@ struct Counts
     int starts = 0;
     int stops = 0;
     int shutdowns = 0;
+    int cameraFrames = 0;
+    int pointClouds = 0;
+    int meshesGenerated = 0;
+    // The user values the engine handed back when it had read a mesh.
+    int meshesReleased = 0;
+    uint64_t lastReleasedValue = 0;
 };
 Counts& GetCounts();
 
@@ -88,4 +118,14 @@ struct TrackingCounts
 // Replaces the script and clears the counts; only while no report is in flight.
 void SetFrameScript(const FrameScript& script);
 const TrackingCounts& GetTrackingCounts();
+// Which texture the camera reports from the next frame on; its GL name (0 before the first frame).
+void SetCameraColor(CameraColor color);
+uint32_t GetCameraTextureName(CameraColor color);
+// Point i is (3i + 1, 3i + 2, 3i + 3) with confidence (i + 1) / 4.
+float PointCoordinate(uint32_t point, uint32_t axis);
+float PointConfidence(uint32_t point);
+// Whether the cube comes in arrays of the plug-in's own (SetMesh) instead of the engine's (AllocateMesh).
+void SetMeshUsesOwnArrays(bool own);
+// Registers the camera, depth and meshing providers with the tables found in the registry.
+void RegisterSurroundingsProviders(const PluginInterfaceTable& registry);
 } // namespace xrtestplugin

@@ -52,14 +52,15 @@ struct Bookkeeping
     static void Unused() {}
 };
 
-// The table's other required classes and event methods, so that its build finds everything it requires.
+// The table's other required classes and event methods, so that its build finds everything it requires; an
+// event seen is recorded by its class's name.
 #define XR_SCRIPT_TEST_CLASS(Name)                                                                                     \
     class Name : public Tarvik::Object                                                                                 \
     {                                                                                                                  \
         TARVIK_CLASS(Name, Tarvik::Object)                                                                             \
                                                                                                                        \
     public:                                                                                                            \
-        void Event() {}                                                                                                \
+        void Event() { Seen().push_back(#Name); }                                                                      \
     };
 XR_SCRIPT_TEST_CLASS(Descriptors)
 XR_SCRIPT_TEST_CLASS(Instances)
@@ -69,7 +70,6 @@ XR_SCRIPT_TEST_CLASS(Camera)
 XR_SCRIPT_TEST_CLASS(Depth)
 XR_SCRIPT_TEST_CLASS(Display)
 XR_SCRIPT_TEST_CLASS(Mesh)
-XR_SCRIPT_TEST_CLASS(MeshResult)
 XR_SCRIPT_TEST_CLASS(MeshStatus)
 XR_SCRIPT_TEST_CLASS(Bone)
 XR_SCRIPT_TEST_CLASS(Eyes)
@@ -123,6 +123,28 @@ class SessionSubsystem : public Tarvik::Object
 public:
     void Changed(int32_t state) { xrtest::Events().trackingStates.push_back(state); }
 };
+// A finished mesh request as the script value type holds it.
+struct MeshResult
+{
+    TARVIK_STRUCT(MeshResult)
+
+    uint64_t idFirst, idSecond;
+    Tarvik::Object* mesh;
+    Tarvik::Object* meshCollider;
+    int32_t status;
+    uint32_t attributes;
+};
+
+// "InvokeMeshReadyDelegate <status> <attributes> <mesh or null> <id words>", when the request's callback is
+// not null.
+void MeshReady(MeshResult result, Tarvik::Object* onComplete)
+{
+    if (onComplete == nullptr)
+        return;
+    Seen().push_back("InvokeMeshReadyDelegate " + std::to_string(result.status) + " " +
+                     std::to_string(result.attributes) + " " + (result.mesh != nullptr ? "mesh" : "null") + " " +
+                     std::to_string(result.idFirst) + ":" + std::to_string(result.idSecond));
+}
 } // namespace xrscripttest
 
 #define XR_IMAGE "ZorvaEngine.XRModule.dll"
@@ -161,7 +183,7 @@ TARVIK_REGISTER(xrscripttest::Display, XR_IMAGE, XR_KINDS, "XRDisplaySubsystem")
 }
 TARVIK_REGISTER(xrscripttest::Mesh, XR_IMAGE, XR_KINDS, "XRMeshSubsystem")
 {
-    r.Method("InvokeMeshReadyDelegate", &xrscripttest::Mesh::Event);
+    r.Method("InvokeMeshReadyDelegate", &xrscripttest::MeshReady);
 }
 TARVIK_REGISTER(xrscripttest::BoundedPlaneValue, XR_IMAGE, XR_KINDS, "BoundedPlane") {}
 TARVIK_REGISTER(xrscripttest::ReferencePointValue, XR_IMAGE, XR_KINDS, "ReferencePoint") {}
@@ -180,7 +202,15 @@ TARVIK_REGISTER(xrscripttest::SessionSubsystem, XR_IMAGE, XR_KINDS, "XRSessionSu
 {
     r.Method("InvokeTrackingStateChangedEvent", &xrscripttest::SessionSubsystem::Changed);
 }
-TARVIK_REGISTER(xrscripttest::MeshResult, XR_IMAGE, XR_KINDS, "MeshGenerationResult") {}
+TARVIK_REGISTER(xrscripttest::MeshResult, XR_IMAGE, XR_KINDS, "MeshGenerationResult")
+{
+    r.Field("idFirst", &xrscripttest::MeshResult::idFirst);
+    r.Field("idSecond", &xrscripttest::MeshResult::idSecond);
+    r.Field("mesh", &xrscripttest::MeshResult::mesh);
+    r.Field("meshCollider", &xrscripttest::MeshResult::meshCollider);
+    r.Field("status", &xrscripttest::MeshResult::status);
+    r.Field("attributes", &xrscripttest::MeshResult::attributes);
+}
 TARVIK_REGISTER(xrscripttest::MeshStatus, XR_IMAGE, XR_KINDS, "MeshGenerationStatus") {}
 TARVIK_REGISTER(xrscripttest::Bone, XR_IMAGE, "ZorvaEngine.XR", "Bone") {}
 TARVIK_REGISTER(xrscripttest::Eyes, XR_IMAGE, "ZorvaEngine.XR", "Eyes") {}

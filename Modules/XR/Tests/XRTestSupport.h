@@ -118,13 +118,15 @@ struct RecordingProvider
 };
 
 // A player-data bundle in a temporary folder whose manifests the engine's manager reads; the manager forgets
-// them, and the tests' plug-in class goes, after each test.
-class XRManifestTest : public EngineTest
+// them (its subsystems ending while the base fixture's engine parts still exist), and the tests' plug-in class
+// goes, after each test. Over any engine fixture.
+template <class Base> class XRManifestTestOn : public Base
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        Base::SetUp();
+        m_OwnsFileSystem = GetVirtualFileSystem() == nullptr;
         CreateVirtualFileSystem();
         m_Folder.MakeFolder("Bundle");
         m_Folder.MakeFolder("Bundle/Data");
@@ -154,8 +156,9 @@ protected:
         Manager().ReloadManifests();
         SetHostFolders(HostFolders());
         ios::UnregisterPluginClass(kTestLibrary);
-        DestroyVirtualFileSystem();
-        EngineTest::TearDown();
+        if (m_OwnsFileSystem)
+            DestroyVirtualFileSystem();
+        Base::TearDown();
     }
 
     static XRSubsystemManager& Manager() { return XRSubsystemManager::Get(); }
@@ -203,5 +206,10 @@ protected:
     TemporaryFolder m_Folder;
     std::string m_Bundle;
     std::deque<RecordingProvider> m_Providers;
+    bool m_OwnsFileSystem = false;
+};
+
+class XRManifestTest : public XRManifestTestOn<EngineTest>
+{
 };
 } // namespace xrtest

@@ -101,6 +101,15 @@ void Invoke_XRDepthSubsystem_InvokePointCloudUpdatedEvent(const ScriptingGCHandl
         RunManagedCallback(invocation, exception);
 }
 
+void Invoke_XRMeshSubsystem_InvokeMeshReadyDelegate(void* result, ScriptingObjectPtr onComplete,
+                                                    ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(XRScriptingClasses::Get().xrMeshSubsystem_InvokeMeshReadyDelegate);
+    invocation.AddStruct(result);
+    invocation.AddObject(onComplete);
+    RunManagedCallback(invocation, exception);
+}
+
 void Invoke_XRPlaneSubsystem_InvokePlaneAddedEvent(const ScriptingGCHandle& subsystem, void* plane,
                                                    ScriptingExceptionPtr* exception)
 {

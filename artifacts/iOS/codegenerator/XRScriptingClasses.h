@@ -1,5 +1,5 @@
 #pragma once
-// The XR module's table ("ZorvaEngine.XRModule.dll") and its thirteen invokers. Every subsystem and
+// The XR module's table ("ZorvaEngine.XRModule.dll") and its fourteen invokers. Every subsystem and
 // descriptor class is optional (no script object is made for a native subsystem whose class is absent)
 // while their event methods are required. A native subsystem or descriptor type names the class entry of
 // its script class by its place in the record (XRScriptingClasses::kPlace_..., read with ClassAt).
@@ -119,6 +119,9 @@ void Invoke_XRCameraSubsystem_InvokeFrameReceivedEvent(const ScriptingGCHandle& 
                                                        ScriptingExceptionPtr* exception = nullptr);
 void Invoke_XRDepthSubsystem_InvokePointCloudUpdatedEvent(const ScriptingGCHandle& subsystem,
                                                           ScriptingExceptionPtr* exception = nullptr);
+// A finished mesh request (a static method): its MeshGenerationResult record and the callback the script gave.
+void Invoke_XRMeshSubsystem_InvokeMeshReadyDelegate(void* result, ScriptingObjectPtr onComplete,
+                                                    ScriptingExceptionPtr* exception = nullptr);
 void Invoke_XRPlaneSubsystem_InvokePlaneAddedEvent(const ScriptingGCHandle& subsystem, void* plane,
                                                    ScriptingExceptionPtr* exception = nullptr);
 void Invoke_XRPlaneSubsystem_InvokePlaneRemovedEvent(const ScriptingGCHandle& subsystem, void* plane,
