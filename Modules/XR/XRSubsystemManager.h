@@ -114,16 +114,5 @@ private:
 int32_t XRRegisterLifecycleProvider(const char* pluginName, const char* subsystemId,
                                     const XRLifecycleProvider* provider);
 
-// The live subsystem of the kind that a plug-in's handle names; null for anything else, since a plug-in only
-// hands back what it was given.
-template <class Kind> Kind* FindLiveXRSubsystem(XRSubsystemHandle handle)
-{
-    XRSubsystemManager* manager = XRSubsystemManager::GetIfExists();
-    XRSubsystem* subsystem = static_cast<XRSubsystem*>(handle);
-    if (subsystem == nullptr || manager == nullptr || !manager->IsLive(subsystem))
-        return nullptr;
-    return dynamic_cast<Kind*>(subsystem);
-}
-
 // Whether the XR module may call its script side: the script runtime is up with the XR module's assembly.
 bool IsXRScriptingAvailable();

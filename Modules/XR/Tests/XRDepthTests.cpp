@@ -196,9 +196,9 @@ TEST_F(XRDepthTest, TheInterfaceRefusesWhatItCannotUseAndKeepsTheDefaultWithoutA
     EXPECT_EQ(kXRInvalidArguments, table.ResizePointCloud(&none, 4));
     EXPECT_EQ(nullptr, table.GetPointCloudPoints(&none));
     EXPECT_EQ(nullptr, table.GetPointCloudConfidences(nullptr));
-    // A handle that names no live depth subsystem.
+    // A handle that names no subsystem.
     const XRDepthProvider provider = {&m_Provider, &ScriptedDepth::GetPointCloud};
-    EXPECT_EQ(kXRInvalidArguments, table.SetDepthProvider(m_Subsystem, &provider));
+    EXPECT_EQ(kXRInvalidArguments, table.SetDepthProvider(static_cast<XRSubsystemHandle>(&m_Provider), &provider));
 
     const XRDepthProvider empty = {&m_Provider, nullptr};
     EXPECT_EQ(kXRInvalidArguments, m_Subsystem->SetDepthProvider(empty));
