@@ -195,7 +195,8 @@ void VisualEffect::CreateSystems()
 Component* VisualEffect::FindRenderer() const
 {
     GameObject* gameObject = GetGameObjectPtr();
-    const RuntimeType* type = TypeManager::Get().FindTypeByName("VFXRenderer");
+    // Classes are registered before any component exists: one look-up serves every frame.
+    static const RuntimeType* const type = TypeManager::Get().FindTypeByName("VFXRenderer");
     return gameObject != nullptr && type != nullptr ? gameObject->QueryComponentByType(type) : nullptr;
 }
 

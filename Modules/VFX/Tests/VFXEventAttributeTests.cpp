@@ -6,6 +6,8 @@
 #include "Modules/VFX/Tests/VisualEffectTestSupport.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
+#include "Tarvik/InternalCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,14 @@ TEST_F(VFXSpawnerStateTest, BuffersWithoutElementsTakeAndGiveNothing)
     EXPECT_EQ(nullptr, state->SpawnCount());
     EXPECT_TRUE(out.GetData().empty());
     VFXSpawnerState::Destroy(state, kMemVFX);
+}
+TEST(VFXInternalCalls, TheDestroyCallsAreRegisteredUnderTheirScriptNames)
+{
+    RegisterAllInternalCalls();
+    EXPECT_EQ(reinterpret_cast<Tarvik::NativeFunction>(&VFXEventAttribute_CUSTOM_Internal_Destroy),
+              Tarvik::ResolveInternalCall("ZorvaEngine.Experimental.VFX.VFXEventAttribute::Internal_Destroy"));
+    EXPECT_EQ(reinterpret_cast<Tarvik::NativeFunction>(&VFXSpawnerState_CUSTOM_Internal_Destroy),
+              Tarvik::ResolveInternalCall("ZorvaEngine.Experimental.VFX.VFXSpawnerState::Internal_Destroy"));
 }
 } // namespace vfxeventattributetests
 } // namespace
