@@ -91,8 +91,8 @@ void VFXSpawnerState::Copy(const VFXAttributeBuffer& source, uint32_t slot)
     {
         if (step.sourceOffset >= sourceWords || step.destinationOffset >= destinationWords)
             continue;
-        const uint64_t count =
-            std::min<uint64_t>({step.count, sourceWords - step.sourceOffset, destinationWords - step.destinationOffset});
+        const uint64_t count = std::min<uint64_t>(
+            {step.count, sourceWords - step.sourceOffset, destinationWords - step.destinationOffset});
         std::memcpy(output->GetData().data() + step.destinationOffset, source.GetData().data() + step.sourceOffset,
                     size_t(count) * sizeof(uint32_t));
     }

@@ -29,8 +29,8 @@ public:
     // Plans from the asset's default event attribute and from each input buffer of the component into the
     // attribute's buffer; inputs of equal plans share one. Not playing, no time, afterwards. An input index
     // outside the component's CPU buffers plans nothing for its slot.
-    void BuildPlans(const VisualEffect& component, VFXEventAttribute* attribute, const dynamic_array<uint32_t>& playInputs,
-                    const dynamic_array<uint32_t>& stopInputs);
+    void BuildPlans(const VisualEffect& component, VFXEventAttribute* attribute,
+                    const dynamic_array<uint32_t>& playInputs, const dynamic_array<uint32_t>& stopInputs);
 
     // Start or stop, copying the source's first element through the slot's plan into the output's first element,
     // only the words both hold. Play restarts the time, Stop keeps it.

@@ -173,7 +173,8 @@ void VisualEffect::CreateBuffers()
     const dynamic_array<VFXGPUBufferDesc>& gpu = m_AssetPtr->GetGPUBufferDescs();
     m_GPUBuffers.reserve(gpu.size());
     for (const VFXGPUBufferDesc& desc : gpu)
-        m_GPUBuffers.push_back(ZORVA_NEW(ComputeBuffer, GetMemoryLabel())(desc.size, desc.stride, uint32_t(desc.type), 0));
+        m_GPUBuffers.push_back(
+            ZORVA_NEW(ComputeBuffer, GetMemoryLabel())(desc.size, desc.stride, uint32_t(desc.type), 0));
     m_GPUBufferEntries.resize_initialized(gpu.size(), 0);
     const dynamic_array<VFXCPUBufferDesc>& cpu = m_AssetPtr->GetCPUBufferDescs();
     m_CPUBuffers.reserve(cpu.size());

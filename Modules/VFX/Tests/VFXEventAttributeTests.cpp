@@ -51,10 +51,11 @@ protected:
     VFXEventAttribute* Output(uint32_t capacity = 1)
     {
         VFXEventAttribute* output = VFXEventAttribute::Create(kMemVFX);
-        output->GetBuffer()->InitFromDesc(CPUDesc(capacity, 5,
-                                                  {Element("spawnCount", kVFXValueFloat, 0),
-                                                   Element("color", kVFXValueFloat3, 1), Element("size", kVFXValueFloat, 4)},
-                                                  {0, 0, 0, 0, 9}));
+        output->GetBuffer()->InitFromDesc(
+            CPUDesc(capacity, 5,
+                    {Element("spawnCount", kVFXValueFloat, 0), Element("color", kVFXValueFloat3, 1),
+                     Element("size", kVFXValueFloat, 4)},
+                    {0, 0, 0, 0, 9}));
         return output;
     }
     static dynamic_array<uint32_t> List(std::initializer_list<uint32_t> values)

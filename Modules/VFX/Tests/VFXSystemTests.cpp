@@ -108,15 +108,15 @@ const MappingCase kMappingCases[] = {
     // A spawner's buffers are the CPU buffers: one of them here.
     {"SpawnerCPUBufferInside", 0, [](VFXSystemDesc& d) { d.buffers.push_back(VFXMapping::Make("b", 0)); }, true},
     {"SpawnerCPUBufferOutside", 0, [](VFXSystemDesc& d) { d.buffers.push_back(VFXMapping::Make("b", 1)); }, false},
-    {"MeshParamOutside", 2, [](VFXSystemDesc& d) { d.tasks[0].params.push_back(VFXMapping::Make("mesh", 20)); },
-     false},
+    {"MeshParamOutside", 2, [](VFXSystemDesc& d) { d.tasks[0].params.push_back(VFXMapping::Make("mesh", 20)); }, false},
     {"SubMeshMaskOutside", 2,
      [](VFXSystemDesc& d) { d.tasks[0].params.push_back(VFXMapping::Make("subMeshMask", 99)); }, false},
     {"SortPriorityIsAPlainInteger", 1,
      [](VFXSystemDesc& d) { d.tasks[0].params.push_back(VFXMapping::Make("sortPriority", 500)); }, true},
 };
 INSTANTIATE_TEST_SUITE_P(Table, VFXSystemMappingTest, ::testing::ValuesIn(kMappingCases),
-                         [](const ::testing::TestParamInfo<MappingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MappingCase>& info)
+                         { return std::string(info.param.name); });
 
 // A kernel with a constant buffer of a float and an int, three textures and a buffer.
 ComputeShader& BindingShader()

@@ -177,8 +177,8 @@ uint32_t* VFXSystem::GetValue(uint32_t expressionIndex) const
         return nullptr;
     const VFXExpressionContainer::Expression& expression = expressions[expressionIndex];
     VFXValueContainer& values = m_Owner->GetValueContainer();
-    const uint32_t size = VFXValueContainer::FindValueTypeSize(VFXExpressionContainer::FindResultType(
-        expression.op, expression.data));
+    const uint32_t size =
+        VFXValueContainer::FindValueTypeSize(VFXExpressionContainer::FindResultType(expression.op, expression.data));
     if (!values.HasWords(expression.valueIndex, size == 0 ? 1 : size))
         return nullptr;
     return values.GetWords().data() + expression.valueIndex;
@@ -251,8 +251,7 @@ void VFXSystem::SetComputeBuffers(ComputeShader& shader, int32_t kernel, const d
 void VFXSystem::SetComputeBakedTexture(ComputeShader& shader) const
 {
     const Texture2D* baked = m_Owner->GetBakedTexture();
-    shader.SetTexture(0, GetVFXBakedTextureName(), baked != nullptr ? baked->GetTextureID() : 0u, kTexDim2D,
-                      0);
+    shader.SetTexture(0, GetVFXBakedTextureName(), baked != nullptr ? baked->GetTextureID() : 0u, kTexDim2D, 0);
 }
 
 ComputeShader* VFXSystem::PrepareComputeTask(const VFXTaskDesc& task) const
