@@ -32,6 +32,7 @@
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
 #include "Modules/VFX/Public/VisualEffect.h"
+#include "Modules/VFX/Tests/VFXSheetBytes.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -141,18 +142,6 @@ VFXLayoutElementDesc Element(const char* name, int32_t type, uint32_t element, u
     return VFXLayoutElementDesc::Make(name, type, bucket, structure, element);
 }
 
-// The sheet's binary form, as the component stores it.
-std::vector<uint8_t> SheetBytes(VFXPropertySheetExposed& sheet)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter writer(bytes);
-    FastBinaryWrite write;
-    write.GetCachedWriter().InitWrite(writer);
-    sheet.Transfer(write);
-    write.GetCachedWriter().FinishWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 template <class T> VFXEntryExposed<T> Override(const char* name, const T& value)
 {
     VFXEntryExposed<T> entry;
@@ -174,7 +163,7 @@ void WriteSeeds(const std::string& folder)
         sheet.m_Float.m_Array.push_back(Override("Missing", 1.0f));
         sheet.m_Vector4f.m_Array.push_back(Override("Rate", Vector4f(1, 2, 3, 4)));
         ObjectFileWriter writer({{1, sample}});
-        const std::vector<uint8_t> tail = SheetBytes(sheet);
+        const std::vector<uint8_t> tail = vfxtest::SheetBytes(sheet);
         writer.objects[0].bytes.insert(writer.objects[0].bytes.end(), tail.begin(), tail.end());
         WriteSeed(folder + "/sample-with-sheet", writer);
     }

@@ -1,9 +1,9 @@
 // The component's stored form and its property sheet: overrides applied by name at every build and written back
 // before every write, entries for names the asset does not expose kept, a never-built component written as it
 // was read, unnamed entries, the matrix's field order and a property whose type changed.
+#include "Modules/VFX/Tests/VFXSheetBytes.h"
 #include "Modules/VFX/Tests/VisualEffectTestSupport.h"
 
-#include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
@@ -25,17 +25,6 @@ template <class T> VFXEntryExposed<T> Entry(const char* name, const T& value, bo
         entry.m_Name.Init(name);
     entry.m_Overridden = overridden;
     return entry;
-}
-
-std::vector<uint8_t> SheetBytes(VFXPropertySheetExposed& sheet)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter writer(bytes);
-    FastBinaryWrite write;
-    write.GetCachedWriter().InitWrite(writer);
-    sheet.Transfer(write);
-    write.GetCachedWriter().FinishWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 float FloatAt(const std::vector<uint8_t>& bytes, size_t offset)

@@ -16,6 +16,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -169,19 +170,30 @@ const VFXGPUBufferDesc& VFXSystem::GetGPUBufferDesc(uint32_t i) const
     return m_Owner->GetAsset()->GetGPUBufferDescs()[i];
 }
 
-uint32_t* VFXSystem::GetValue(uint32_t expressionIndex) const
+bool VFXSystem::FindMappedValue(const VFXMapping& mapping, int32_t& type, int32_t& valueIndex) const
 {
     const dynamic_array<VFXExpressionContainer::Expression>& expressions =
         m_Owner->GetAsset()->GetInfos().m_Expressions.m_Expressions;
-    if (expressionIndex >= expressions.size())
+    if (mapping.index < 0 || size_t(mapping.index) >= expressions.size())
+        return false;
+    const VFXExpressionContainer::Expression& expression = expressions[mapping.index];
+    type = VFXExpressionContainer::FindResultType(expression.op, expression.data);
+    valueIndex = expression.valueIndex;
+    return true;
+}
+
+uint32_t* VFXSystem::GetValue(uint32_t expressionIndex) const
+{
+    VFXMapping mapping;
+    mapping.index = expressionIndex > uint32_t(INT32_MAX) ? -1 : int32_t(expressionIndex);
+    int32_t type, v;
+    if (!FindMappedValue(mapping, type, v))
         return nullptr;
-    const VFXExpressionContainer::Expression& expression = expressions[expressionIndex];
+    const uint32_t size = VFXValueContainer::FindValueTypeSize(type);
     VFXValueContainer& values = m_Owner->GetValueContainer();
-    const uint32_t size =
-        VFXValueContainer::FindValueTypeSize(VFXExpressionContainer::FindResultType(expression.op, expression.data));
-    if (!values.HasWords(expression.valueIndex, size == 0 ? 1 : size))
+    if (!values.HasWords(v, size == 0 ? 1 : size))
         return nullptr;
-    return values.GetWords().data() + expression.valueIndex;
+    return values.GetWords().data() + v;
 }
 
 Object* VFXSystem::ResolveProcessor(const VFXTaskDesc& task) const
@@ -203,16 +215,12 @@ Shader* VFXSystem::GetShader(const VFXTaskDesc& task) const
 
 void VFXSystem::SetComputeValues(ComputeShader& shader, int32_t kernel, const dynamic_array<VFXMapping>& values) const
 {
-    const dynamic_array<VFXExpressionContainer::Expression>& expressions =
-        m_Owner->GetAsset()->GetInfos().m_Expressions.m_Expressions;
     VFXValueContainer& container = m_Owner->GetValueContainer();
     for (const VFXMapping& mapping : values)
     {
-        if (mapping.index < 0 || size_t(mapping.index) >= expressions.size())
+        int32_t type, v;
+        if (!FindMappedValue(mapping, type, v))
             continue;
-        const VFXExpressionContainer::Expression& expression = expressions[mapping.index];
-        const int32_t type = VFXExpressionContainer::FindResultType(expression.op, expression.data);
-        const int32_t v = expression.valueIndex;
         if ((type >= kVFXValueFloat && type <= kVFXValueUint32) || type == kVFXValueMatrix4x4)
         {
             const uint32_t size = VFXValueContainer::FindValueTypeSize(type);
@@ -307,18 +315,14 @@ void VFXSystem::SetMaterialBuffers(Material& material, const dynamic_array<VFXMa
 
 void VFXSystem::SetMaterialValues(Material& material, const dynamic_array<VFXMapping>& values) const
 {
-    const dynamic_array<VFXExpressionContainer::Expression>& expressions =
-        m_Owner->GetAsset()->GetInfos().m_Expressions.m_Expressions;
     VFXValueContainer& container = m_Owner->GetValueContainer();
     material.BuildProperties();
     material.UnshareMaterialData();
     for (const VFXMapping& mapping : values)
     {
-        if (mapping.index < 0 || size_t(mapping.index) >= expressions.size())
+        int32_t type, v;
+        if (!FindMappedValue(mapping, type, v))
             continue;
-        const VFXExpressionContainer::Expression& expression = expressions[mapping.index];
-        const int32_t type = VFXExpressionContainer::FindResultType(expression.op, expression.data);
-        const int32_t v = expression.valueIndex;
         const int32_t name = mapping.nameId.index;
         const uint32_t size = VFXValueContainer::FindValueTypeSize(type);
         if (size != 0 && !container.HasWords(v, size))

@@ -95,6 +95,8 @@ public:
 
 private:
     Object* ResolveProcessor(const VFXTaskDesc& task) const;
+    // The value type and first value word of the mapping's expression; false outside the expressions.
+    bool FindMappedValue(const VFXMapping& mapping, int32_t& type, int32_t& valueIndex) const;
 
     VisualEffect* m_Owner;
     uint32_t m_SystemIndex;
