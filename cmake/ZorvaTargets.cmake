@@ -649,6 +649,11 @@ function(zorva_add_fuzzers)
     if(uses_probe_builder)
       target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/LightProbeAssetBuilder.cpp)
     endif()
+    # Targets that run on the tests' recording device compile it in.
+    file(STRINGS ${f} uses_recording_device REGEX "Tests/Support/RecordingGfxDevice" LIMIT_COUNT 1)
+    if(uses_recording_device)
+      target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/RecordingGfxDevice.cpp)
+    endif()
     # Targets whose particles collide with the tests' physics modules.
     file(STRINGS ${f} uses_particle_physics REGEX "Tests/Support/TestParticlePhysics" LIMIT_COUNT 1)
     if(uses_particle_physics)

@@ -1,5 +1,6 @@
 #include "Modules/VFX/VFXModule.h"
 
+#include "Modules/VFX/Public/VisualEffect.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 
 namespace
@@ -11,6 +12,7 @@ void VFXModuleHook() {}
 void InitializeVFXModule()
 {
     s_VFXModuleLoaded = true;
+    SeedGlobalEffectRandom();
 }
 
 void CleanupVFXModule()

@@ -10,6 +10,11 @@
 // the expressions are evaluated twice into a baked texture sized for their bakes, and the overrides are written
 // back into the sheet.
 //
+// Each asset read is then played by a component on a game object, on the recording device with a manager in its
+// slot: built from the asset with the sheet, sent its events (with an attribute laid out as the asset's, without
+// one, and under a name it lacks) and a simulation request, run for three frames through the manager's three
+// passes (the second culled), written, and let go of as a destroyed asset's effects are.
+//
 // A visual-effect manager record of the file before that is read both ways, awoken, written back and read again,
 // then runs frames from its slot, idle without compute shaders, and its time steps of a few frame lengths.
 //
@@ -21,10 +26,14 @@
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/VFX/Public/VFXAttributeBuffer.h"
 #include "Modules/VFX/Public/VFXEvaluationContext.h"
+#include "Modules/VFX/Public/VFXEventAttribute.h"
 #include "Modules/VFX/Public/VFXExposedValues.h"
 #include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
+#include "Modules/VFX/Public/VisualEffect.h"
+#include "Modules/VFX/Tests/VFXSheetBytes.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -35,9 +44,11 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Tests/ComputeShaderTestSupport.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSerializedInput.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/StoredLayout.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
@@ -132,18 +143,6 @@ VFXLayoutElementDesc Element(const char* name, int32_t type, uint32_t element, u
     return VFXLayoutElementDesc::Make(name, type, bucket, structure, element);
 }
 
-// The sheet's binary form, as the component stores it.
-std::vector<uint8_t> SheetBytes(VFXPropertySheetExposed& sheet)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter writer(bytes);
-    FastBinaryWrite write;
-    write.GetCachedWriter().InitWrite(writer);
-    sheet.Transfer(write);
-    write.GetCachedWriter().FinishWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 template <class T> VFXEntryExposed<T> Override(const char* name, const T& value)
 {
     VFXEntryExposed<T> entry;
@@ -165,7 +164,7 @@ void WriteSeeds(const std::string& folder)
         sheet.m_Float.m_Array.push_back(Override("Missing", 1.0f));
         sheet.m_Vector4f.m_Array.push_back(Override("Rate", Vector4f(1, 2, 3, 4)));
         ObjectFileWriter writer({{1, sample}});
-        const std::vector<uint8_t> tail = SheetBytes(sheet);
+        const std::vector<uint8_t> tail = vfxtest::SheetBytes(sheet);
         writer.objects[0].bytes.insert(writer.objects[0].bytes.end(), tail.begin(), tail.end());
         WriteSeed(folder + "/sample-with-sheet", writer);
     }
@@ -328,6 +327,49 @@ void PlayValues(const VisualEffectAsset& asset, VFXPropertySheetExposed& sheet)
         DestroyObjectHighLevel(baked);
 }
 
+// Prewarms and simulation requests beyond this many steps are legal, but each step costs a frame.
+constexpr uint32_t kMaxPrewarmSteps = 64;
+
+// A component playing the asset as a scene's would, with the sheet as it was read.
+void PlayComponent(VisualEffectAsset& asset, const VFXPropertySheetExposed& sheet)
+{
+    const VFXExpressionContainer& expressions = asset.GetInfos().m_Expressions;
+    if (asset.GetInfos().m_PreWarmStepCount > kMaxPrewarmSteps ||
+        VFXTextureGenerator::GetHeight(expressions.GetCurveCount(), expressions.GetGradientCount()) > kMaxBakedHeight)
+        return;
+    computetest::ComputeDevice device;
+    computetest::ComputeDeviceScope scope(device);
+    VFXManager* manager = CreateObjectFromCode<VFXManager>();
+    SetManagerInSlot(ManagerContext::kVFXManager, manager);
+    GameObject& gameObject = CreateGameObject("Effect", "Transform", nullptr);
+    auto* effect = static_cast<VisualEffect*>(AddComponent(gameObject, TypeOf<VisualEffect>(), nullptr, nullptr));
+    effect->GetPropertySheet() = sheet;
+    effect->RebuildFromAsset(&asset);
+    VFXEventAttribute* attribute = VFXEventAttribute::Create(kMemVFX);
+    attribute->InitFromAsset(asset);
+    effect->SendEvent(GetVFXOnPlayEventName(), attribute);
+    for (size_t e = 0; e < asset.GetEventDescs().size() && e < kMaxBuffers; ++e)
+        effect->SendEvent(asset.GetEventDescs()[e].name, e % 2 == 0 ? attribute : nullptr);
+    effect->SendEvent(FastPropertyName("NoSuchEvent"), attribute);
+    VFXEventAttribute::Destroy(attribute, kMemVFX);
+    effect->Simulate(3, 0.02f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        effect->SetCulled(frame == 1);
+        effect->PrepareUpdate();
+        effect->Update(1.0f / 60.0f, 0.02f, manager->GetFrameBatch());
+        effect->PostUpdate();
+    }
+    Written(*effect);
+    manager->ResetEffectsUsingAsset(asset);
+    if (effect->GetAsset() != nullptr || !effect->GetSystems().empty() || !effect->GetEventQueue().empty())
+        __builtin_trap();
+    effect->Update(1.0f / 60.0f, 0.02f, manager->GetFrameBatch());
+    DestroyObjectHighLevel(&gameObject);
+    SetManagerInSlot(ManagerContext::kVFXManager, nullptr);
+    DestroyObjectHighLevel(manager);
+}
+
 // The sheet in the record's bytes after the asset's; empty when none is left.
 void ReadSheet(dynamic_array<uint8_t>& bytes, size_t assetBytes, VFXPropertySheetExposed& sheet)
 {
@@ -463,6 +505,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     RunAttributeBuffers(*asset);
                     RunAttributeBuffers(*again);
                     PlayValues(*asset, sheet);
+                    PlayComponent(*asset, sheet);
                     DestroyObjectHighLevel(again);
                 }
                 DestroyObjectHighLevel(fast);

@@ -53,6 +53,8 @@
 #include "Modules/Video/Public/VideoClip.h"
 #include "Modules/Video/Public/VideoPlayer.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/VFX/Public/VisualEffect.h"
+#include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics/PhysicsManager.h"
@@ -584,6 +586,7 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
     Material* particleMaterial = nullptr;
     Material* trailMaterial = nullptr;
     Texture2D* particleShapeTexture = nullptr;
+    VisualEffectAsset* sampleEffect = nullptr;
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
@@ -609,7 +612,7 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         std::vector<std::string> values;
         std::vector<std::pair<MonoScript*, std::vector<std::string>>> more;
         bool camera = false, light = false, mesh = false, group = false, hasSprite = false, collider = false;
-        bool pointLight = false, litMesh = false;
+        bool pointLight = false, litMesh = false, visualEffect = false;
         float lightRange = 0;
         Vector2f colliderSize(1, 1);
         int32_t groupOrder = 0;
@@ -692,6 +695,13 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
                     if (ok)
                         links.push_back(SubEmitterLink{name, type, word.substr(equals + 1)});
                 }
+            }
+            // A "vfx" word adds a visual effect playing the sample effect, simulated also while culled.
+            if (ok && keyword == "vfx")
+            {
+                visualEffect = true;
+                keyword.clear();
+                fields >> keyword;
             }
             if (ok && keyword == "script")
             {
@@ -837,6 +847,21 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
             std::fprintf(stderr, "zorva-build-player-data: %s on scene line \"%s\"\n",
                          spriteError.empty() ? "cannot add a sorting group" : spriteError.c_str(), line.c_str());
             return false;
+        }
+        if (visualEffect)
+        {
+            if (sampleEffect == nullptr)
+            {
+                sampleEffect = MakeSampleVisualEffectAsset();
+                // Until effects have a renderer nothing reports them visible.
+                sampleEffect->GetInfos().m_CullingFlags = 0;
+            }
+            auto* effect =
+                static_cast<VisualEffect*>(AddComponent(gameObject, TypeOf<VisualEffect>(), nullptr, nullptr));
+            if (effect == nullptr)
+                return false;
+            effect->RebuildFromAsset(sampleEffect);
+            objects.push_back(effect);
         }
         if (!particleKind.empty())
         {
@@ -989,6 +1014,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         objects.push_back(trailMaterial);
     if (particleShapeTexture != nullptr)
         objects.push_back(particleShapeTexture);
+    if (sampleEffect != nullptr)
+        objects.push_back(sampleEffect);
     // The game's windows on their own canvas, the booster views with their art.
     if (additions == SceneAdditions::kGame)
     {
@@ -1048,6 +1075,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         DestroyObjectHighLevel(trailMaterial);
     if (particleShapeTexture != nullptr)
         DestroyObjectHighLevel(particleShapeTexture);
+    if (sampleEffect != nullptr)
+        DestroyObjectHighLevel(sampleEffect);
     written = written && WriteScenePreload(preloaded, data, index, settings);
     return written;
 }

@@ -133,11 +133,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Showcase\"\n(.|\n)*Probe: scene loaded: \"Showcase\", mode "
         "2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 83 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 84 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Showcase\", build index 12, 19 roots, 1 scene\\(s\\) of 34 in the build\n"
+        "(.|\n)*Probe: active scene \"Showcase\", build index 12, 20 roots, 1 scene\\(s\\) of 34 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }

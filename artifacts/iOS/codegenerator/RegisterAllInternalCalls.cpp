@@ -8,6 +8,7 @@
 #include "Runtime/Export/Physics/CharacterControllerBindings.h"
 #include "Runtime/Export/Physics/JointBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
+#include "Modules/VFX/Public/VFXBindings.h"
 #include "Modules/XR/XRSubsystemBindings.h"
 #include "Runtime/Export/2D/SpriteBindings.h"
 #include "Runtime/Export/Analytics/AnalyticsBindings.h"
@@ -265,6 +266,10 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.Experimental.SubsystemManager
     Register_ZorvaEngine_Experimental_SubsystemManager_ReportSingleSubsystemAnalytics();
     Register_ZorvaEngine_Experimental_SubsystemManager_StaticConstructScriptingClassMap();
+    // ZorvaEngine.Experimental.VFX.VFXEventAttribute
+    Register_ZorvaEngine_Experimental_VFX_VFXEventAttribute_Internal_Destroy();
+    // ZorvaEngine.Experimental.VFX.VFXSpawnerState
+    Register_ZorvaEngine_Experimental_VFX_VFXSpawnerState_Internal_Destroy();
     // ZorvaEngine.GameObject
     Register_ZorvaEngine_GameObject_GetComponent();
     Register_ZorvaEngine_GameObject_GetComponentFastPath();
