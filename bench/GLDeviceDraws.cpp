@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/Support/WorldTintProgramGLES.h"
 #include "bench/BenchmarkMain.h"
 #include "iOS/EAGLContext.h"
@@ -38,11 +39,15 @@ struct DeviceDrawBench
     GfxBuffer* indices = nullptr;
     VertexDeclaration* declaration = nullptr;
     Matrix4x4f worlds[2];
+    GLint worldLocation = -1;
 
     DeviceDrawBench() : shellContext(ios::EAGLContext::Create(ios::kEAGLRenderingAPIOpenGLES3))
     {
         if (shellContext == nullptr)
             return;
+        // The built-in name tables: without them the program finds no world matrix and _Tint has no id, so
+        // neither side would upload anything.
+        RuntimeInitCallbacks::ExecuteInitializations();
         ZorvaSetEAGLContext(shellContext.get());
         ZorvaSetMainScreenSize(64, 64);
         SetGfxDeviceShellCallbacks({&SelectES3, nullptr});
@@ -89,7 +94,18 @@ struct DeviceDrawBench
         const GpuProgramParameters* blocks[kGfxShaderStageCount] = {nullptr, parameters.get()};
         const uint8_t* data[kGfxShaderStageCount] = {nullptr, stream.data()};
         device->SetShadersThreadable(programs, blocks, data);
+        // The driver compiles its variant of the program at the first draw: outside either side's timing.
+        GfxBuffer* streams[1] = {vertices};
+        const uint32_t strides[1] = {12};
+        const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
+        device->DrawBuffers(indices, 2, streams, strides, 1, &range, 1, declaration);
+        device->FinishCommands();
+        if (program->IsSupported())
+            worldLocation =
+                static_cast<GlslGpuProgramGLES&>(*program).GetBuiltinMatrixLocation(kBuiltinObjectToWorld, *parameters);
     }
+    // Both sides upload the world matrix each draw, or neither runs.
+    bool Ready() const { return device != nullptr && worldLocation >= 0; }
 };
 
 DeviceDrawBench& Bench()
@@ -101,8 +117,8 @@ DeviceDrawBench& Bench()
 void DeviceSetWorldMatrixAndDraw(benchmark::State& state)
 {
     DeviceDrawBench& bench = Bench();
-    if (bench.device == nullptr || !bench.program->IsSupported())
-        return state.SkipWithError("no OpenGL ES device");
+    if (!bench.Ready())
+        return state.SkipWithError("no OpenGL ES device, or its program has no world matrix");
     GfxDevice& device = *Opaque(static_cast<GfxDevice*>(bench.device));
     GfxBuffer* streams[1] = {bench.vertices};
     const uint32_t strides[1] = {12};
@@ -122,16 +138,15 @@ void DeviceSetWorldMatrixAndDraw(benchmark::State& state)
 void RawUniformMatrixAndDrawElements(benchmark::State& state)
 {
     DeviceDrawBench& bench = Bench();
-    if (bench.device == nullptr || !bench.program->IsSupported())
-        return state.SkipWithError("no OpenGL ES device");
+    if (!bench.Ready())
+        return state.SkipWithError("no OpenGL ES device, or its program has no world matrix");
     // The device leaves its program, attributes and index buffer bound after one draw of its own.
     GfxBuffer* streams[1] = {bench.vertices};
     const uint32_t strides[1] = {12};
     const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
     bench.device->DrawBuffers(bench.indices, 2, streams, strides, 1, &range, 1, bench.declaration);
     const GLESEntryPoints& gl = *Opaque(&bench.device->GetApi().gl);
-    GlslGpuProgramGLES& glsl = static_cast<GlslGpuProgramGLES&>(*bench.program);
-    const GLint location = glsl.GetBuiltinMatrixLocation(kBuiltinObjectToWorld, *bench.parameters);
+    const GLint location = bench.worldLocation;
     uint32_t draw = 0;
     for (auto _ : state)
     {

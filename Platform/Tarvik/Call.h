@@ -38,6 +38,8 @@ struct MethodHead
     Invoker m_invoker = nullptr;
     Class* m_class = nullptr;
     uint8_t m_kind = 0;
+    // The parameter count, up to 255: what a call's argument array must hold.
+    uint8_t m_paramCount = 0;
 };
 
 // Called from a catch (...) handler: the exception in flight into the slot (a forced unwind goes on).

@@ -7,6 +7,7 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -523,6 +524,7 @@ void Method::UpdateKind()
     m_kind = static_cast<uint8_t>((constructor ? kKindConstructor : 0) | (initializes ? kKindInitializesClass : 0) |
                                   (!initializes && !m_class->IsValueType() ? kKindChecksTarget : 0) |
                                   (initializes || m_invoker == nullptr ? kKindSlowCall : 0));
+    m_paramCount = static_cast<uint8_t>(std::min<size_t>(m_params.size(), 255));
 }
 
 // ---- Types ----

@@ -79,6 +79,12 @@ void ScriptingArguments::AddString(const char* utf8)
     AddString(ScriptingStringNew(utf8));
 }
 
+void ScriptingArguments::ClearPointersUpTo(int count)
+{
+    for (int i = m_Count; i < count && i < kMaxArgs; ++i)
+        m_Arguments[i] = nullptr;
+}
+
 int ScriptingArguments::AdjustArgumentsToMatchMethod(ScriptingMethodPtr method)
 {
     int parameters = ScriptingMethodGetParamCount(method);

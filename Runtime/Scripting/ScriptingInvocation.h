@@ -31,18 +31,9 @@ public:
         kOutReference = 12,
     };
 
-    ScriptingArguments() : m_Count(0)
-    {
-        // Two pointers a step, unrolled into six wide stores: a plain loop becomes a string store, which
-        // takes longer to start than the whole call it prepares.
-        static_assert(kMaxArgs % 2 == 0);
-#pragma GCC unroll 6
-        for (int i = 0; i < kMaxArgs; i += 2)
-        {
-            m_Arguments[i] = nullptr;
-            m_Arguments[i + 1] = nullptr;
-        }
-    }
+    // The argument pointers past the count are cleared at the call, and only those the method's parameters
+    // read (ClearPointersReadBy): a call with all its arguments stores nothing more than they do.
+    ScriptingArguments() : m_Count(0) {}
     ScriptingArguments(const ScriptingArguments& other);
     ScriptingArguments& operator=(const ScriptingArguments& other);
 
@@ -99,7 +90,15 @@ public:
 
     int GetCount() const { return m_Count; }
     Kind GetKindAt(int index) const { return static_cast<Kind>(m_Kinds[index]); }
+    // The first count pointers; the rest are null only once ClearPointersReadBy has run.
     void* const* GetArgumentPointers() const { return m_Arguments; }
+    // A method with more parameters than the count reads null for each missing argument.
+    void ClearPointersReadBy(ScriptingMethodPtr method)
+    {
+        const int read = ScriptingMethodGetParamCountInline(method);
+        if (read > m_Count) [[unlikely]]
+            ClearPointersUpTo(read);
+    }
     bool GetBooleanAt(int index) const { return m_Values[index].bytes[0] == 1; }
     // Trims the count to the method's parameter count when it is smaller; returns the parameter count.
     int AdjustArgumentsToMatchMethod(ScriptingMethodPtr method);
@@ -125,6 +124,7 @@ private:
         return false;
     }
     [[gnu::cold]] static void ReportTooManyArguments();
+    [[gnu::cold]] void ClearPointersUpTo(int count);
     // The value into the low bytes of its slot, the slot's address into the argument array.
     template <class T> void AddValue(Kind kind, T value)
     {
@@ -168,11 +168,14 @@ public:
 
     // Runs the call. The slot receives the script exception or null; on an exception the result is null
     // and, while logException is set, the exception is reported against the context object.
-    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception = nullptr, bool convertArguments = false)
+    // Inline at each call site, so that a call's stores and tests fold with its adds.
+    [[gnu::always_inline]] ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception = nullptr,
+                                                     bool convertArguments = false)
     {
         ScriptingExceptionPtr local = nullptr;
         ScriptingExceptionPtr* slot = exception != nullptr ? exception : &local;
         void* target = object != nullptr ? static_cast<void*>(object) : targetAddress;
+        ClearPointersReadBy(method);
         ScriptingObjectPtr result = convertArguments
                                         ? ScriptingMethodInvoke(method, target, *this, slot, true)
                                         : ScriptingMethodInvokeArguments(method, target, GetArgumentPointers(), slot);
@@ -193,12 +196,14 @@ public:
 
     void SetObject(ScriptingObjectPtr target) { ScriptingObjectRef::Store(&object, target); }
 
+    // First, so that it lies in the argument block's tail padding beside the count: a call's count and
+    // context go in with one store.
+    int32_t objectInstanceIDContextForException = 0;
+    bool logException = true;
     ScriptingMethodPtr method = nullptr;
     ScriptingObjectPtr object = nullptr;
     // A value-type target when object is null (an unboxed enumerator value).
     void* targetAddress = nullptr;
-    int32_t objectInstanceIDContextForException = 0;
-    bool logException = true;
 
 private:
     void ReportException(ScriptingExceptionPtr exception) const;

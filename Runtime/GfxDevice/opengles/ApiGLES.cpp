@@ -1003,6 +1003,23 @@ void ApiGLES::DisableVertexAttrib(int index)
     gl.glDisableVertexAttribArray(index);
 }
 
+void ApiGLES::DisableVertexAttribsExcept(uint32_t keep, int count)
+{
+    // Attribute 0 stays enabled. With a valid cache only the enabled ones are visited, lowest first, as the
+    // one-by-one calls would disable them.
+    const int limit = std::min(count, 32);
+    uint32_t range = limit >= 32 ? ~1u : ((1u << std::max(limit, 1)) - 1u) & ~1u;
+    uint32_t pending = range & ~keep;
+    if (m_CacheValid)
+        pending &= m_EnabledAttributes;
+    while (pending != 0)
+    {
+        const int index = __builtin_ctz(pending);
+        pending &= pending - 1;
+        DisableVertexAttrib(index);
+    }
+}
+
 void ApiGLES::BindFramebuffer(int kind, FramebufferHandle handle)
 {
     // Always compared, whatever the cache flag.

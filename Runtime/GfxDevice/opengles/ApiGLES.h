@@ -263,6 +263,8 @@ public:
     void SetVertexAttrib(int index, uint32_t buffer, uint32_t format, uint32_t dimension, int32_t stride,
                          uint64_t offset);
     void DisableVertexAttrib(int index);
+    // Disables every attribute from 1 below count that keep leaves out.
+    void DisableVertexAttribsExcept(uint32_t keep, int count);
 
     // Framebuffers. Kind 0 draw, 1 read.
     void BindFramebuffer(int kind, FramebufferHandle handle);

@@ -520,13 +520,8 @@ void GfxDeviceGLES::BeforeDrawCall()
 {
     if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer())
         frameBuffer->ApplyPendingRenderTargets();
+    // The world-view matrix is made when asked for (GetWorldViewMatrix): no program reads it from here.
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
-    if (values.worldViewDirty)
-    {
-        values.worldView = values.matrices[kBuiltinMatrixView];
-        values.worldView *= values.world;
-        values.worldViewDirty = false;
-    }
     if (m_Program != nullptr && m_Parameters != nullptr)
     {
         // A pass stays applied across draws whose per-object built-ins differ: what changed since the stream
@@ -544,9 +539,13 @@ void GfxDeviceGLES::BeforeDrawCall()
         if (m_WorldDirty || m_State.IsVertexInputDirty())
         {
             UploadBuiltinMatrix(kBuiltinObjectToWorld, values.world);
-            Matrix4x4f inverse;
-            values.world.InvertAffine(inverse);
-            UploadBuiltinMatrix(kBuiltinWorldToObject, inverse);
+            // The inverse only for a program that reads it.
+            if (m_Program->GetBuiltinMatrixLocation(kBuiltinWorldToObject, *m_Parameters) >= 0)
+            {
+                Matrix4x4f inverse;
+                values.world.InvertAffine(inverse);
+                UploadBuiltinMatrix(kBuiltinWorldToObject, inverse);
+            }
         }
         if (m_MatrixChangeBits != 0)
         {

@@ -39,9 +39,7 @@ void BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t
         api.SetVertexAttrib(k, name, (word >> 16) & 0xFF, (word >> 24) & 0xF, int32_t(stride), offset);
         bound |= 1u << k;
     }
-    for (int k = 1; k < maxAttributes; ++k)
-        if ((bound & (1u << k)) == 0)
-            api.DisableVertexAttrib(k);
+    api.DisableVertexAttribsExcept(bound, maxAttributes);
 }
 
 void UniformArrayGLES::Build(const std::vector<UniformDescGLES>& uniforms)

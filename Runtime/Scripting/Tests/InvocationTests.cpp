@@ -6,6 +6,9 @@
 
 #include "Tarvik/Registration.h"
 
+#include <cstring>
+#include <new>
+
 namespace
 {
 class ScriptingInvocationTest : public ScriptingBridgeTest
@@ -80,6 +83,36 @@ TEST_F(ScriptingInvocationTest, CheckedCallsRefuseMissingMethodsLoudlyAndWrongCo
     EXPECT_EQ(nullptr, call.InvokeChecked(&exception));
     EXPECT_EQ(nullptr, exception);
     EXPECT_EQ(1u, m_Log->Entries().size());
+}
+
+// Parameters past the arguments given read null, whatever the block's memory held before: through a prepared
+// call and through the runtime facade's invoke, with the block built over stale bytes.
+TEST_F(ScriptingInvocationTest, MissingArgumentsReadNull)
+{
+    ScriptingMethodPtr nullCount = FindMethod(WalkerClass(), "NullCount");
+    ASSERT_NE(nullptr, nullCount);
+    ScriptingObjectPtr given = scriptingtest::NewWrapper(nullptr);
+    for (int count = 0; count <= 2; ++count)
+    {
+        SCOPED_TRACE(count);
+        alignas(ScriptingInvocation) unsigned char memory[sizeof(ScriptingInvocation)];
+        std::memset(memory, 0xAB, sizeof(memory));
+        ScriptingInvocation* call = new (memory) ScriptingInvocation(nullCount);
+        for (int i = 0; i < count; ++i)
+            call->AddObject(given);
+        EXPECT_EQ(2 - count, call->InvokeInt());
+
+        alignas(ScriptingArguments) unsigned char block[sizeof(ScriptingArguments)];
+        std::memset(block, 0xCD, sizeof(block));
+        ScriptingArguments* arguments = new (block) ScriptingArguments();
+        for (int i = 0; i < count; ++i)
+            arguments->AddObject(given);
+        ScriptingExceptionPtr exception = nullptr;
+        ScriptingObjectPtr boxed = ScriptingMethodInvoke(nullCount, nullptr, *arguments, &exception, false);
+        ASSERT_NE(nullptr, boxed);
+        EXPECT_EQ(nullptr, exception);
+        EXPECT_EQ(2 - count, *static_cast<int32_t*>(ScriptingObjectUnbox(boxed)));
+    }
 }
 
 TEST_F(ScriptingInvocationTest, CallsReturnBoxedResultsAndTypedAnswers)

@@ -82,6 +82,7 @@ TARVIK_REGISTER(Walker, kTestImage, "Tests", "Walker")
     r.Method("Fail", &Walker::Fail);
     r.Method("Sum", &Walker::Sum);
     r.Method("RaiseForNull", &Walker::RaiseForNull);
+    r.Method("NullCount", &Walker::NullCount);
 }
 TARVIK_REGISTER(Point, kTestImage, "Tests", "Point")
 {

@@ -70,6 +70,7 @@ public:
     void Fail() { Tarvik::Throw<Tarvik::InvalidOperationException>("walker failed"); }
     static int32_t Sum(int32_t a, int32_t b) { return a + b; }
     static void RaiseForNull();
+    static int32_t NullCount(Tarvik::Object* a, Tarvik::Object* b) { return (a == nullptr) + (b == nullptr); }
 };
 
 struct Point

@@ -628,11 +628,20 @@ ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, void* target
                                          ScriptingExceptionPtr* exception, bool convert)
 {
     // The runtime clears the slot and writes the exception into it: the reference store's plain write.
+    // Parameters past the block's count read null.
+    void* const* pointers = arguments.GetArgumentPointers();
+    void* padded[ScriptingArguments::kMaxArgs];
+    if (ScriptingMethodGetParamCountInline(method) > arguments.GetCount())
+    {
+        const int count = arguments.GetCount();
+        for (int i = 0; i < ScriptingArguments::kMaxArgs; ++i)
+            padded[i] = i < count ? pointers[i] : nullptr;
+        pointers = padded;
+    }
     if (convert)
-        return S(Tarvik::InvokeConverted(M(method), target,
-                                         reinterpret_cast<Tarvik::Object* const*>(arguments.GetArgumentPointers()),
+        return S(Tarvik::InvokeConverted(M(method), target, reinterpret_cast<Tarvik::Object* const*>(pointers),
                                          arguments.GetCount(), E(exception)));
-    return ScriptingMethodInvokeArguments(method, target, arguments.GetArgumentPointers(), exception);
+    return ScriptingMethodInvokeArguments(method, target, pointers, exception);
 }
 
 // ---- Strings ----

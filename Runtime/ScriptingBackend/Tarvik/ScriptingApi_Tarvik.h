@@ -198,6 +198,12 @@ ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, void* target
                                          ScriptingExceptionPtr* exception, bool convert);
 // The same without conversion, given the block's argument pointers: inline, so that a prepared call costs
 // little more than the call wrapper's own call.
+// The parameter count from the method record's head (0 for null), without a call.
+inline int ScriptingMethodGetParamCountInline(ScriptingMethodPtr method)
+{
+    return method != nullptr ? reinterpret_cast<const Tarvik::detail::MethodHead*>(method)->m_paramCount : 0;
+}
+
 inline ScriptingObjectPtr ScriptingMethodInvokeArguments(ScriptingMethodPtr method, void* target,
                                                          void* const* arguments, ScriptingExceptionPtr* exception)
 {
