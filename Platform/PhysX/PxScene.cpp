@@ -340,6 +340,30 @@ void RegisterThickFields(btCollisionDispatcher& dispatcher)
         }
 }
 
+// A body that collides through its one shape itself (no compound) meets the filter shader at every step, as a
+// compound's child does through the child-pair callbacks; a pair the shader keeps apart makes no points.
+void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const btCollisionObject* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const btCollisionObject* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btCollisionShape* sa = a->getCollisionShape();
+    const btCollisionShape* sb = b->getCollisionShape();
+    const bool direct = !sa->isCompound() && !sb->isCompound() &&
+                        (btRigidBody::upcast(a) != nullptr || btRigidBody::upcast(b) != nullptr);
+    if (direct && !ChildPairCallback(sa, sb))
+    {
+        if (pair.m_algorithm != nullptr)
+        {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i)
+                manifolds[i]->clearManifold();
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 void InstallCallbacks()
 {
     gCompoundChildShapePairCallback = ChildPairCallback;
@@ -407,6 +431,7 @@ Scene::Scene(const PxSceneDesc& desc)
     m_Configuration = New<btDefaultCollisionConfiguration>(pools);
     m_Dispatcher = New<btCollisionDispatcher>(m_Configuration);
     RegisterThickFields(*m_Dispatcher);
+    m_Dispatcher->setNearCallback(FilteredNearCallback);
     m_Broadphase = New<btDbvtBroadphase>();
     m_Solver = NewJointSolver();
     m_World = New<SweptWorld>(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
