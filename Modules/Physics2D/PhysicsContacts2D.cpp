@@ -576,7 +576,7 @@ void PhysicsContacts2D::ReportContacts(Collider2D* collider, bool sendMessages)
             m_KeptSlice = std::make_unique<ReportSlice>(m_Label);
         ReportSlice& slice = kept ? *m_KeptSlice : *(own = std::make_unique<ReportSlice>(m_Label));
         slice.Clear();
-        m_KeptSliceInUse = kept || m_KeptSliceInUse;
+        m_KeptSliceInUse = true;
         struct Release
         {
             bool& inUse;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,7 +79,10 @@ protected:
             for (int i = 0; i < message.collision->trackedCount; ++i)
                 seen.pointCount += message.collision->contacts[i].pointCount;
         }
-        static_cast<PhysicsContacts2DTest*>(userData)->m_Seen.push_back(seen);
+        PhysicsContacts2DTest& test = *static_cast<PhysicsContacts2DTest*>(userData);
+        test.m_Seen.push_back(seen);
+        if (test.m_OnSeen)
+            test.m_OnSeen(seen);
     }
     GameObject& Place(const char* name, Vector3f position)
     {
@@ -119,6 +123,8 @@ protected:
 
     std::vector<GameObject*> m_Objects;
     std::vector<SeenMessage> m_Seen;
+    // Runs inside the delivery, after each message is recorded.
+    std::function<void(const SeenMessage&)> m_OnSeen;
     Physics2DSettings* m_Settings = nullptr;
     Object* m_SavedSettings = nullptr;
     bool m_WasPlaying = false;
@@ -281,6 +287,40 @@ TEST_F(PhysicsContacts2DTest, DisablingAColliderReportsItsExitAtOnceWhenTheSetti
         for (GameObject* go : m_Objects)
             DestroyGameObject(*go);
         m_Objects.clear();
+    }
+}
+
+// A report begun from a handler (a collider disabled while the step's messages are delivered) delivers its
+// own messages at once; the step's remaining messages still carry their own copies of their pairs.
+TEST_F(PhysicsContacts2DTest, AReportFromAHandlerLeavesTheStepsRemainingMessagesIntact)
+{
+    m_Settings->SetCallbacksOnDisable(true);
+    BoxCollider2D& first = Box("first", Vector3f(0, 0, 0), kRigidbodyDynamic);
+    Box("first ground", Vector3f(0.5f, 0, 0), -1);
+    // Between two grounds: its disabling reports two exits.
+    BoxCollider2D& second = Box("second", Vector3f(10, 0, 0), kRigidbodyDynamic);
+    Box("second ground", Vector3f(10.5f, 0, 0), -1);
+    Box("third ground", Vector3f(9.5f, 0, 0), -1);
+    m_OnSeen = [&](const SeenMessage& seen) {
+        if (seen.name == "OnCollisionEnter2D" && (seen.colliders[0] == &first || seen.colliders[1] == &first))
+            second.SetEnabled(false);
+    };
+    Step();
+    m_OnSeen = nullptr;
+    ASSERT_EQ((std::vector<std::string>{"OnCollisionEnter2D", "OnCollisionExit2D", "OnCollisionExit2D",
+                                        "OnCollisionEnter2D", "OnCollisionEnter2D"}),
+              Names());
+    for (size_t i = 1; i < m_Seen.size(); ++i)
+    {
+        const SeenMessage& seen = m_Seen[i];
+        EXPECT_TRUE(seen.colliders[0] == &second || seen.colliders[1] == &second) << i;
+        if (i < 3)
+            EXPECT_EQ(0, seen.trackedCount) << i;
+        else
+        {
+            EXPECT_GT(seen.trackedCount, 0) << i;
+            EXPECT_GT(seen.pointCount, 0) << i;
+        }
     }
 }
 
