@@ -291,37 +291,46 @@ TEST_F(PhysicsContacts2DTest, DisablingAColliderReportsItsExitAtOnceWhenTheSetti
 }
 
 // A report begun from a handler (a collider disabled while the step's messages are delivered) delivers its
-// own messages at once; the step's remaining messages still carry their own copies of their pairs.
+// own messages at once; the step's remaining messages, delivered after them, still carry their own copies of
+// their pairs. Each box rests on two grounds, whichever pair is delivered first.
 TEST_F(PhysicsContacts2DTest, AReportFromAHandlerLeavesTheStepsRemainingMessagesIntact)
 {
     m_Settings->SetCallbacksOnDisable(true);
-    BoxCollider2D& first = Box("first", Vector3f(0, 0, 0), kRigidbodyDynamic);
-    Box("first ground", Vector3f(0.5f, 0, 0), -1);
-    // Between two grounds: its disabling reports two exits.
-    BoxCollider2D& second = Box("second", Vector3f(10, 0, 0), kRigidbodyDynamic);
-    Box("second ground", Vector3f(10.5f, 0, 0), -1);
-    Box("third ground", Vector3f(9.5f, 0, 0), -1);
+    BoxCollider2D* boxes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const float x = 10.0f * float(i);
+        boxes[i] = &Box("box", Vector3f(x, 0, 0), kRigidbodyDynamic);
+        Box("ground", Vector3f(x + 0.5f, -0.99f, 0), -1);
+        Box("ground", Vector3f(x - 0.5f, -0.99f, 0), -1);
+    }
+    auto owns = [](const SeenMessage& seen, const Collider2D* box) {
+        return seen.colliders[0] == box || seen.colliders[1] == box;
+    };
+    bool disabled = false;
     m_OnSeen = [&](const SeenMessage& seen) {
-        if (seen.name == "OnCollisionEnter2D" && (seen.colliders[0] == &first || seen.colliders[1] == &first))
-            second.SetEnabled(false);
+        if (!disabled)
+            boxes[owns(seen, boxes[0]) ? 1 : 0]->SetEnabled(false);
+        disabled = true;
     };
     Step();
     m_OnSeen = nullptr;
-    ASSERT_EQ((std::vector<std::string>{"OnCollisionEnter2D", "OnCollisionExit2D", "OnCollisionExit2D",
-                                        "OnCollisionEnter2D", "OnCollisionEnter2D"}),
-              Names());
-    for (size_t i = 1; i < m_Seen.size(); ++i)
+    // The first enter, the exits of the report from the handler delivered at once, then the step's other enters.
+    ASSERT_GE(m_Seen.size(), 3u);
+    EXPECT_EQ("OnCollisionEnter2D", m_Seen[0].name);
+    size_t next = 1;
+    for (; next < m_Seen.size() && m_Seen[next].name == "OnCollisionExit2D"; ++next)
+        EXPECT_EQ(0, m_Seen[next].trackedCount) << next;
+    EXPECT_GE(next, 3u);
+    std::set<std::pair<Collider2D*, Collider2D*>> entered{{m_Seen[0].colliders[0], m_Seen[0].colliders[1]}};
+    for (size_t i = next; i < m_Seen.size(); ++i)
     {
-        const SeenMessage& seen = m_Seen[i];
-        EXPECT_TRUE(seen.colliders[0] == &second || seen.colliders[1] == &second) << i;
-        if (i < 3)
-            EXPECT_EQ(0, seen.trackedCount) << i;
-        else
-        {
-            EXPECT_GT(seen.trackedCount, 0) << i;
-            EXPECT_GT(seen.pointCount, 0) << i;
-        }
+        EXPECT_EQ("OnCollisionEnter2D", m_Seen[i].name) << i;
+        EXPECT_GT(m_Seen[i].trackedCount, 0) << i;
+        EXPECT_GT(m_Seen[i].pointCount, 0) << i;
+        entered.insert({m_Seen[i].colliders[0], m_Seen[i].colliders[1]});
     }
+    EXPECT_EQ(4u, entered.size());
 }
 
 // Pairs lie in creation order, so jobs over consecutive ranges deliver in that order when each job's slice
