@@ -17,6 +17,8 @@
 
 #include <box2d/b2_collision.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -89,6 +91,20 @@ void ContactPairPool2D::Free(Collision2DRecord* record)
         ++chunk->freeCount;
         return;
     }
+}
+
+void ContactPairPool2D::FreeAll()
+{
+    for (Chunk* chunk = m_First; chunk != nullptr; chunk = chunk->next)
+    {
+        if (chunk->freeCount == kRecordsPerChunk)
+            continue;
+        chunk->firstFree = 0;
+        chunk->freeCount = kRecordsPerChunk;
+        for (int i = 0; i < kRecordsPerChunk; ++i)
+            *reinterpret_cast<uint8_t*>(&chunk->records[i]) = uint8_t(i + 1);
+    }
+    m_LastUsed = m_First;
 }
 
 size_t ContactPairPool2D::GetChunkCount() const
@@ -421,6 +437,15 @@ struct PhysicsContacts2D::ReportSlice
     ContactPairPool2D copies;
     size_t begin = 0;
     size_t end = 0;
+
+    void Clear()
+    {
+        triggers.resize_uninitialized(0);
+        collisions.resize_uninitialized(0);
+        toCompact.resize_uninitialized(0);
+        toRemove.resize_uninitialized(0);
+        copies.FreeAll();
+    }
 };
 
 namespace
@@ -428,6 +453,19 @@ namespace
 bool AwakeOrWithoutBody(const Rigidbody2D* rigidbody)
 {
     return rigidbody != nullptr && (rigidbody->GetBody() == nullptr || rigidbody->GetBody()->IsAwake());
+}
+
+// A message's copy of the pair: the tracked entries and the pair's own fields; readers stop at the tracked
+// count, so the entries past it are not copied.
+Collision2DRecord* CopyForMessage(ContactPairPool2D& copies, const Collision2DRecord& pair)
+{
+    Collision2DRecord* copy = copies.Allocate();
+    const int tracked = std::clamp(pair.trackedCount, 0, Collision2DRecord::kMaxContacts);
+    std::memcpy(static_cast<void*>(copy->contacts), pair.contacts, sizeof(ContactEntry2D) * size_t(tracked));
+    constexpr size_t kFields = offsetof(Collision2DRecord, trackedCount);
+    std::memcpy(reinterpret_cast<char*>(copy) + kFields, reinterpret_cast<const char*>(&pair) + kFields,
+                sizeof(Collision2DRecord) - kFields);
+    return copy;
 }
 
 // A body on its collider's own game object is left out, so that no game object gets a message twice.
@@ -469,10 +507,7 @@ void PhysicsContacts2D::ProcessPair(Collision2DRecord& pair, bool sendMessages, 
         message.rigidbodies[1] = OtherObjectsBody(pair.rigidbodies[1], pair.colliders[1]);
         message.collision = nullptr;
         if (!pair.trigger)
-        {
-            message.collision = slice.copies.Allocate();
-            std::memcpy(static_cast<void*>(message.collision), &pair, sizeof(pair));
-        }
+            message.collision = CopyForMessage(slice.copies, pair);
         list->push_back(message);
         added = &list->back();
     }
@@ -487,8 +522,7 @@ void PhysicsContacts2D::ProcessPair(Collision2DRecord& pair, bool sendMessages, 
             if (!pair.trigger)
             {
                 added->collision->reportState = kContactEnter;
-                exit.collision = slice.copies.Allocate();
-                std::memcpy(static_cast<void*>(exit.collision), &pair, sizeof(pair));
+                exit.collision = CopyForMessage(slice.copies, pair);
                 exit.collision->trackedCount = 0;
                 exit.collision->reportState = kContactExit;
                 exit.collision->touchingCount = 0;
@@ -536,7 +570,23 @@ void PhysicsContacts2D::ReportContacts(Collider2D* collider, bool sendMessages)
                       JobQueueExists();
     if (!jobs)
     {
-        ReportSlice slice(m_Label);
+        std::unique_ptr<ReportSlice> own;
+        const bool kept = !m_KeptSliceInUse;
+        if (kept && m_KeptSlice == nullptr)
+            m_KeptSlice = std::make_unique<ReportSlice>(m_Label);
+        ReportSlice& slice = kept ? *m_KeptSlice : *(own = std::make_unique<ReportSlice>(m_Label));
+        slice.Clear();
+        m_KeptSliceInUse = true;
+        struct Release
+        {
+            bool& inUse;
+            bool kept;
+            ~Release()
+            {
+                if (kept)
+                    inUse = false;
+            }
+        } release{m_KeptSliceInUse, kept};
         for (size_t i = 0; i < m_Pairs.size();)
         {
             Collision2DRecord& pair = *m_Pairs[i];

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace zorva2d
 {
@@ -101,6 +102,8 @@ public:
 
     Collision2DRecord* Allocate();
     void Free(Collision2DRecord* record);
+    // Every record free again; the chunks stay for the next records.
+    void FreeAll();
     size_t GetChunkCount() const;
 
 private:
@@ -177,6 +180,10 @@ private:
     void DeliverOne(const ContactMessage2D& message);
 
     MemLabelId m_Label;
+    // The serial report's messages and copies, kept from step to step so that their memory is reused; a report
+    // begun while it is in use (from a handler) makes its own.
+    std::unique_ptr<ReportSlice> m_KeptSlice;
+    bool m_KeptSliceInUse = false;
     core::hash_map<ColliderPairKey2D, uint32_t, ColliderPairKeyHash2D> m_Index;
     dynamic_array<Collision2DRecord*> m_Pairs;
     ContactPairPool2D m_Pool;

@@ -326,6 +326,10 @@ public:
     // Rebuilds the compound from the attached solid shapes, taking the body out of its world meanwhile so
     // that no collision algorithm keeps a child that is gone.
     void RebuildCompound();
+    // The body collides through its one solid convex shape itself when the compound holds only that shape at
+    // the body's own frame: Bullet then pairs it with its shape's own algorithms instead of through the
+    // compound's child trees. Otherwise the body collides through the compound.
+    void SelectCollisionShape();
     void UpdateMassProps();
     // Continuous detection is Bullet's swept-sphere motion clamping, sized from the compound, where the scene
     // allows it.

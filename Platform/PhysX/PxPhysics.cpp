@@ -531,9 +531,31 @@ void ActorCore::RebuildCompound()
             compound.addChildShape(toMass * ToBt(shapes[i]->getLocalPose()) * shapes[i]->GeometryOffset(),
                                    shapes[i]->Bullet());
     compound.recalculateLocalAabb();
+    SelectCollisionShape();
     if (inWorld)
         AddToWorld();
     UpdateCcd();
+}
+
+void ActorCore::SelectCollisionShape()
+{
+    btCollisionShape* chosen = &compound;
+    if (compound.getNumChildShapes() == 1)
+    {
+        const btTransform& child = compound.getChildTransform(0);
+        const btMatrix3x3& basis = child.getBasis();
+        const bool identity = child.getOrigin() == btVector3(0, 0, 0) && basis.getRow(0) == btVector3(1, 0, 0) &&
+                              basis.getRow(1) == btVector3(0, 1, 0) && basis.getRow(2) == btVector3(0, 0, 1);
+        if (identity && compound.getChildShape(0)->isConvex())
+            chosen = compound.getChildShape(0);
+    }
+    if (body->getCollisionShape() == chosen)
+        return;
+    body->setCollisionShape(chosen);
+    // The pairs of a body in its world keep algorithms made for the last shape.
+    if (scene != nullptr && body->getBroadphaseHandle() != nullptr)
+        scene->World().getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(),
+                                                                                      scene->World().getDispatcher());
 }
 
 void ActorCore::UpdateCcd()
@@ -625,6 +647,7 @@ void ActorCore::SetMassFrame(const PxTransform& pose)
         if (shapes[i]->attached && !shapes[i]->IsTrigger())
             compound.updateChildTransform(child++, toMass * ToBt(shapes[i]->getLocalPose()), false);
     compound.recalculateLocalAabb();
+    SelectCollisionShape();
     UpdateCcd();
     const btTransform t = actorPose * MassFrame();
     body->setWorldTransform(t);

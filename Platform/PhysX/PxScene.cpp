@@ -340,6 +340,30 @@ void RegisterThickFields(btCollisionDispatcher& dispatcher)
         }
 }
 
+// A body that collides through its one shape itself (no compound) meets the filter shader at every step, as a
+// compound's child does through the child-pair callbacks; a pair the shader keeps apart makes no points.
+void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const btCollisionObject* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const btCollisionObject* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btCollisionShape* sa = a->getCollisionShape();
+    const btCollisionShape* sb = b->getCollisionShape();
+    const bool direct = !sa->isCompound() && !sb->isCompound() &&
+                        (btRigidBody::upcast(a) != nullptr || btRigidBody::upcast(b) != nullptr);
+    if (direct && !ChildPairCallback(sa, sb))
+    {
+        if (pair.m_algorithm != nullptr)
+        {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i)
+                manifolds[i]->clearManifold();
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 void InstallCallbacks()
 {
     gCompoundChildShapePairCallback = ChildPairCallback;
@@ -407,6 +431,7 @@ Scene::Scene(const PxSceneDesc& desc)
     m_Configuration = New<btDefaultCollisionConfiguration>(pools);
     m_Dispatcher = New<btCollisionDispatcher>(m_Configuration);
     RegisterThickFields(*m_Dispatcher);
+    m_Dispatcher->setNearCallback(FilteredNearCallback);
     m_Broadphase = New<btDbvtBroadphase>();
     m_Solver = NewJointSolver();
     m_World = New<SweptWorld>(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
@@ -668,11 +693,17 @@ void Scene::AddPair(btAlignedObjectArray<PairRecord>& pairs, Shape* a, Shape* b,
         std::swap(a, b);
     const PxU64 key = PairKey(a, b);
     PairRecord* record = nullptr;
-    for (int i = pairs.size() - 1; i >= 0 && !record; --i)
-        if (pairs[i].key == key)
-            record = &pairs[i];
+    const unsigned mask = unsigned(m_PairSlots.size()) - 1;
+    unsigned slot = unsigned((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    for (; m_PairSlots[int(slot)] >= 0; slot = (slot + 1) & mask)
+        if (pairs[m_PairSlots[int(slot)]].key == key)
+        {
+            record = &pairs[m_PairSlots[int(slot)]];
+            break;
+        }
     if (!record)
     {
+        m_PairSlots[int(slot)] = pairs.size();
         PairRecord fresh;
         fresh.key = key;
         fresh.shapes[0] = a;
@@ -710,8 +741,15 @@ void Scene::BuildEvents()
     m_TriggerEvents.resize(0);
     m_Points.resize(0);
 
-    btAlignedObjectArray<PairRecord> current;
+    btAlignedObjectArray<PairRecord>& current = m_Current;
+    current.resize(0);
     const int manifolds = m_Dispatcher->getNumManifolds();
+    // Each manifold adds one record at most: a table of twice as many slots always has an empty one.
+    int slots = 16;
+    while (slots < 2 * manifolds)
+        slots *= 2;
+    m_PairSlots.resize(slots);
+    std::fill_n(&m_PairSlots[0], slots, -1);
     for (int m = 0; m < manifolds; ++m)
     {
         const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);

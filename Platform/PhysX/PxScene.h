@@ -154,6 +154,9 @@ private:
 
     // The last step's touching pairs, sorted by key; this step's events and their points.
     btAlignedObjectArray<PairRecord> m_Touching;
+    btAlignedObjectArray<PairRecord> m_Current;
+    // This step's records by key: an open table of indices into m_Current (-1 empty), twice its size at least.
+    btAlignedObjectArray<int> m_PairSlots;
     btAlignedObjectArray<PairRecord> m_Gone;
     btAlignedObjectArray<PxContactPair> m_ContactEvents;
     btAlignedObjectArray<PxContactPairHeader> m_ContactHeaders;

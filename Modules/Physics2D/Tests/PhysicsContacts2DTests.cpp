@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,7 +79,10 @@ protected:
             for (int i = 0; i < message.collision->trackedCount; ++i)
                 seen.pointCount += message.collision->contacts[i].pointCount;
         }
-        static_cast<PhysicsContacts2DTest*>(userData)->m_Seen.push_back(seen);
+        PhysicsContacts2DTest& test = *static_cast<PhysicsContacts2DTest*>(userData);
+        test.m_Seen.push_back(seen);
+        if (test.m_OnSeen)
+            test.m_OnSeen(seen);
     }
     GameObject& Place(const char* name, Vector3f position)
     {
@@ -119,6 +123,8 @@ protected:
 
     std::vector<GameObject*> m_Objects;
     std::vector<SeenMessage> m_Seen;
+    // Runs inside the delivery, after each message is recorded.
+    std::function<void(const SeenMessage&)> m_OnSeen;
     Physics2DSettings* m_Settings = nullptr;
     Object* m_SavedSettings = nullptr;
     bool m_WasPlaying = false;
@@ -282,6 +288,49 @@ TEST_F(PhysicsContacts2DTest, DisablingAColliderReportsItsExitAtOnceWhenTheSetti
             DestroyGameObject(*go);
         m_Objects.clear();
     }
+}
+
+// A report begun from a handler (a collider disabled while the step's messages are delivered) delivers its
+// own messages at once; the step's remaining messages, delivered after them, still carry their own copies of
+// their pairs. Each box rests on two grounds, whichever pair is delivered first.
+TEST_F(PhysicsContacts2DTest, AReportFromAHandlerLeavesTheStepsRemainingMessagesIntact)
+{
+    m_Settings->SetCallbacksOnDisable(true);
+    BoxCollider2D* boxes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const float x = 10.0f * float(i);
+        boxes[i] = &Box("box", Vector3f(x, 0, 0), kRigidbodyDynamic);
+        Box("ground", Vector3f(x + 0.5f, -0.99f, 0), -1);
+        Box("ground", Vector3f(x - 0.5f, -0.99f, 0), -1);
+    }
+    auto owns = [](const SeenMessage& seen, const Collider2D* box) {
+        return seen.colliders[0] == box || seen.colliders[1] == box;
+    };
+    bool disabled = false;
+    m_OnSeen = [&](const SeenMessage& seen) {
+        if (!disabled)
+            boxes[owns(seen, boxes[0]) ? 1 : 0]->SetEnabled(false);
+        disabled = true;
+    };
+    Step();
+    m_OnSeen = nullptr;
+    // The first enter, the exits of the report from the handler delivered at once, then the step's other enters.
+    ASSERT_GE(m_Seen.size(), 3u);
+    EXPECT_EQ("OnCollisionEnter2D", m_Seen[0].name);
+    size_t next = 1;
+    for (; next < m_Seen.size() && m_Seen[next].name == "OnCollisionExit2D"; ++next)
+        EXPECT_EQ(0, m_Seen[next].trackedCount) << next;
+    EXPECT_GE(next, 3u);
+    std::set<std::pair<Collider2D*, Collider2D*>> entered{{m_Seen[0].colliders[0], m_Seen[0].colliders[1]}};
+    for (size_t i = next; i < m_Seen.size(); ++i)
+    {
+        EXPECT_EQ("OnCollisionEnter2D", m_Seen[i].name) << i;
+        EXPECT_GT(m_Seen[i].trackedCount, 0) << i;
+        EXPECT_GT(m_Seen[i].pointCount, 0) << i;
+        entered.insert({m_Seen[i].colliders[0], m_Seen[i].colliders[1]});
+    }
+    EXPECT_EQ(4u, entered.size());
 }
 
 // Pairs lie in creation order, so jobs over consecutive ranges deliver in that order when each job's slice

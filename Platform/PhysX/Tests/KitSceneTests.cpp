@@ -256,6 +256,27 @@ TEST(KitSceneTest, SuppressedPairsNeverCollideAlsoForOneChildOfACompound)
     (void)upper;
 }
 
+// A body whose one box sits at its own frame collides through the box itself, outside the compound's child
+// callbacks: the filter still meets the pair at every step, and a pair suppressed while it rests lets go.
+TEST(KitSceneTest, ARestingSingleBoxFallsThroughOnceItsPairIsSuppressed)
+{
+    KitScene kit;
+    kit.Ground(kit.scene);
+    PxRigidDynamic* body = kit.Box(kit.scene, PxVec3(0, 2, 0));
+    // Awake throughout: a sleeping body's pairs are not processed.
+    body->setSleepThreshold(0.0f);
+
+    kit.Step(kit.scene, 100);
+    EXPECT_NEAR(0.5f, body->getGlobalPose().p.y, 0.05f);
+    EXPECT_GT(kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_PERSISTS), 0);
+
+    FirstShape(body)->setSimulationFilterData(PxFilterData(0, 0, 0, 1));
+    kit.events.Clear();
+    kit.Step(kit.scene, 100);
+    EXPECT_LT(body->getGlobalPose().p.y, -5.0f);
+    EXPECT_EQ(0, kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_PERSISTS));
+}
+
 TEST(KitSceneTest, RaycastDownHitsTheTopFaceOfTheStaticBox)
 {
     KitScene kit;
