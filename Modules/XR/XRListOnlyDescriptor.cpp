@@ -8,7 +8,6 @@ namespace
 typedef XRScriptingClasses XR;
 
 const XRListOnlyKind kListOnlyKinds[] = {
-    {"inputs", "XRInputSubsystemDescriptor", XR::kPlace_xrInputSubsystemDescriptor, 0},
     {"cameras", "XRCameraSubsystemDescriptor", XR::kPlace_xrCameraSubsystemDescriptor, 0},
     {"displays", "XRDisplaySubsystemDescriptor", XR::kPlace_xrDisplaySubsystemDescriptor, kXRLegacyVRRoleDisplay},
     {"depths", "XRDepthSubsystemDescriptor", XR::kPlace_xrDepthSubsystemDescriptor, 0},

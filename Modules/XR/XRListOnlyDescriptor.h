@@ -39,5 +39,5 @@ private:
     const XRListOnlyKind* m_Kind = nullptr;
 };
 
-// The kinds after the example one that list only, in registration order (input to session).
+// The kinds after the example one that list only, in registration order (camera to session).
 const XRListOnlyKind* GetXRListOnlyKinds(size_t& count);
