@@ -212,9 +212,10 @@ void XRInputTracking::SendPendingEvents()
     // Events queued while these are sent wait for the next update.
     dynamic_array<XRTrackingEvent> events(kMemVR);
     events.swap(pendingEvents);
-    if (events.empty())
+    // Without the script side there is nobody to tell: the events go.
+    if (events.empty() || !IsXRScriptingAvailable())
         return;
-    if ((s_ScriptMethodStale || inputTrackingClass == nullptr) && IsXRScriptingAvailable())
+    if (s_ScriptMethodStale || inputTrackingClass == nullptr)
     {
         const XRScriptingClasses& table = XRScriptingClasses::Get();
         inputTrackingClass = table.inputTracking;

@@ -132,4 +132,15 @@ inline Describe Device(const char* name, int32_t role, std::vector<FeatureRow> f
         }
     };
 }
+// The script side's InputTracking.InvokeTrackingEvent, as the tests register it: "<type> <node> <id> <tracked>".
+inline std::vector<std::string>& TrackingEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+inline void RecordTrackingEvent(int32_t type, int32_t node, uint64_t id, bool tracked)
+{
+    TrackingEvents().push_back(std::to_string(type) + " " + std::to_string(node) + " " + std::to_string(id) + " " +
+                               (tracked ? "true" : "false"));
+}
 } // namespace xrinputtest

@@ -3,6 +3,7 @@
 // assembly is a small image of the tests' own, with a script class for the example kind's descriptor only.
 
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
+#include "Modules/XR/Tests/XRInputTestSupport.h"
 #include "Modules/XR/Tests/XRTestSupport.h"
 #include "Modules/XR/XRSubsystemBindings.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -140,7 +141,7 @@ TARVIK_REGISTER(xrscripttest::Hand, XR_IMAGE, "ZorvaEngine.XR", "Hand") {}
 TARVIK_REGISTER(xrscripttest::FeatureUsage, XR_IMAGE, "ZorvaEngine.XR", "InputFeatureUsage") {}
 TARVIK_REGISTER(xrscripttest::Tracking, XR_IMAGE, "ZorvaEngine.XR", "InputTracking")
 {
-    r.Method("InvokeTrackingEvent", &xrscripttest::Tracking::Event);
+    r.Method("InvokeTrackingEvent", &xrinputtest::RecordTrackingEvent);
 }
 #undef XR_IMAGE
 #undef XR_EXPERIMENTAL
