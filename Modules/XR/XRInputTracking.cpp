@@ -40,8 +40,8 @@ const NodeRow kNodeRows[] = {
 };
 constexpr size_t kNodeRowCount = sizeof(kNodeRows) / sizeof(kNodeRows[0]);
 // In XRTrackedFeature order.
-const char* const kPoseSuffixes[] = {"Position", "Rotation", "Velocity", "AngularVelocity", "Acceleration",
-                                     "AngularAcceleration"};
+const char* const kPoseSuffixes[] = {"Position",        "Rotation",     "Velocity",
+                                     "AngularVelocity", "Acceleration", "AngularAcceleration"};
 constexpr int kPoseUsageCount = 6;
 const char* const kNodeDisplayNames[] = {"Left Eye", "Right Eye", "Center Eye", "Head"};
 
@@ -159,8 +159,7 @@ void XRInputTracking::OnDeviceConnected(const ZorvaXRInputDeviceDefinition& defi
         XRTrackedNode& node = nodes.emplace_back();
         const int32_t type = kNodeRows[row].node;
         if (type <= kXRNodeHead)
-            node.name.assign(
-                Format("%s - %s", definition.deviceName.c_str(), kNodeDisplayNames[type]).c_str());
+            node.name.assign(Format("%s - %s", definition.deviceName.c_str(), kNodeDisplayNames[type]).c_str());
         else
             node.name.assign(definition.deviceName.c_str());
         node.nodeType = type;

@@ -44,8 +44,8 @@ protected:
     // A device of the role with one feature per control, each written every update; answers its joystick row.
     int32_t Connect(uint32_t id, int32_t role, std::vector<Control> controls)
     {
-        const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                 " " + std::to_string(id);
+        const std::string name =
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + " " + std::to_string(id);
         TestInputSubsystem& input = *m_Subsystem;
         input.provider.describe[id] = [=](IZorvaXRInputDeviceDefinition& definition)
         {
@@ -99,13 +99,13 @@ TEST_F(XRInputManagerTest, TriggersFillTheirAxesAndTheSharedOneClamped)
     {
         std::vector<std::pair<int32_t, float>> leftRows, rightRows;
         for (float value : c.left)
-            leftRows.emplace_back(Connect(id++, kXRInputDeviceRoleLeftController,
-                                          {{"Trigger", kXRInputFeatureTypeAxis1D, value, 0}}),
-                                  value);
+            leftRows.emplace_back(
+                Connect(id++, kXRInputDeviceRoleLeftController, {{"Trigger", kXRInputFeatureTypeAxis1D, value, 0}}),
+                value);
         for (float value : c.right)
-            rightRows.emplace_back(Connect(id++, kXRInputDeviceRoleRightController,
-                                           {{"Trigger", kXRInputFeatureTypeAxis1D, value, 0}}),
-                                   value);
+            rightRows.emplace_back(
+                Connect(id++, kXRInputDeviceRoleRightController, {{"Trigger", kXRInputFeatureTypeAxis1D, value, 0}}),
+                value);
         for (const auto& [row, value] : leftRows)
         {
             EXPECT_EQ(value, Axis(row, 8));
@@ -125,7 +125,8 @@ TEST_F(XRInputManagerTest, TriggersFillTheirAxesAndTheSharedOneClamped)
 
 TEST_F(XRInputManagerTest, StickAxesInvertYOnlyThroughTheHandTable)
 {
-    const int32_t hand = Connect(1, kXRInputDeviceRoleLeftController, {{"Primary2DAxis", kXRInputFeatureTypeAxis2D, 0.3f, 0.6f}});
+    const int32_t hand =
+        Connect(1, kXRInputDeviceRoleLeftController, {{"Primary2DAxis", kXRInputFeatureTypeAxis2D, 0.3f, 0.6f}});
     const int32_t generic = Connect(2, kXRInputDeviceRoleOther, {{"AxisId1", kXRInputFeatureTypeAxis2D, 0.3f, 0.6f}});
     const int32_t last = Connect(3, kXRInputDeviceRoleOther, {{"AxisId28", kXRInputFeatureTypeAxis2D, 0.7f, 0.9f}});
     EXPECT_EQ(0.3f, Axis(hand, 0));

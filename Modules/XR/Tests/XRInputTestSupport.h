@@ -5,8 +5,8 @@
 
 #include "Modules/XR/IXRInputSubsystemListener.h"
 #include "Modules/XR/Subsystems/Input/XRInputSubsystem.h"
-#include "Modules/XR/XRInputSubsystemRegistry.h"
 #include "Modules/XR/Tests/XRTestSupport.h"
+#include "Modules/XR/XRInputSubsystemRegistry.h"
 #include "Tests/Support/EngineTestHarness.h"
 
 #include <functional>
@@ -27,10 +27,7 @@ struct TestInputProvider
     std::vector<std::string> calls;
     std::vector<uint32_t> commands;
 
-    XRInputProvider Record()
-    {
-        return {this, &OnFrame, &DescribeDevice, &WriteDeviceState, &OnDeviceCommand};
-    }
+    XRInputProvider Record() { return {this, &OnFrame, &DescribeDevice, &WriteDeviceState, &OnDeviceCommand}; }
     static TestInputProvider& From(void* data) { return *static_cast<TestInputProvider*>(data); }
     static void OnFrame(XRSubsystemHandle, void* data) { From(data).calls.push_back("OnFrame"); }
     static int32_t DescribeDevice(XRSubsystemHandle, void* data, uint32_t id, IZorvaXRInputDeviceDefinition* definition)
@@ -63,7 +60,10 @@ class LoggingListener : public IXRInputSubsystemListener
 public:
     LoggingListener() { JoinRegistry(); }
     void Reset() override { log.push_back("reset"); }
-    void OnDeviceConnected(const ZorvaXRInputDeviceDefinition& definition) override { log.push_back("+" + Id(definition)); }
+    void OnDeviceConnected(const ZorvaXRInputDeviceDefinition& definition) override
+    {
+        log.push_back("+" + Id(definition));
+    }
     void OnDeviceDisconnected(const ZorvaXRInputDeviceDefinition& definition) override
     {
         log.push_back("-" + Id(definition));

@@ -131,10 +131,11 @@ TEST_F(XRInputToISXTest, TheDescriptionIsCompactJSONWithTheFeaturesCapabilities)
     const std::string expected =
         "{\"deviceName\":\"Hand \\\"L\\\"\",\"manufacturer\":\"Zorva\",\"serialNumber\":\"S-1\",\"deviceRole\":2,"
         "\"deviceId\":" +
-        std::to_string(input.Id(4)) + ",\"inputFeatures\":[{\"name\":\"trigger\",\"usageHints\":[{\"content\":"
+        std::to_string(input.Id(4)) +
+        ",\"inputFeatures\":[{\"name\":\"trigger\",\"usageHints\":[{\"content\":"
         "\"Trigger\",\"id\":" +
-        std::to_string(XRInputUsageHash("Trigger")) + "},{\"content\":\"Squeeze\",\"id\":" +
-        std::to_string(XRInputUsageHash("Squeeze")) +
+        std::to_string(XRInputUsageHash("Trigger")) +
+        "},{\"content\":\"Squeeze\",\"id\":" + std::to_string(XRInputUsageHash("Squeeze")) +
         "}],\"featureType\":3,\"customSize\":4294967295},{\"name\":\"blob\",\"usageHints\":[],\"featureType\":0,"
         "\"customSize\":3}]}";
     EXPECT_EQ(expected, capabilities);

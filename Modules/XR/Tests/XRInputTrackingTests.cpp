@@ -4,8 +4,8 @@
 #include "Modules/XR/Tests/XRInputTestSupport.h"
 #include "Modules/XR/XRInputTracking.h"
 #include "Modules/XR/XRInputTrackingFacade.h"
-#include "Tests/Support/CoreModuleScriptScope.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/LogCapture.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
 
@@ -266,12 +266,12 @@ TEST_F(XRInputTrackingScriptTest, EventsQueuedWhileDisabledAreAllSentAtTheFirstE
     EXPECT_TRUE(XRInputTracking::s_TrackingEventsEnabled);
     XRInputSubsystemRegistry::Get().Update(kXRInputUpdateFrameStarted);
     // A node without "IsTracked" counts as tracked: acquired at the first enabled update, sent after the rest.
-    EXPECT_EQ((std::vector<std::string>{Event(kXRTrackingEventNodeAdded, kXRNodeGamepad, input.Id(1), false),
-                                        Event(kXRTrackingEventNodeAdded, kXRNodeTrackingBase, input.Id(2), false),
-                                        Event(kXRTrackingEventNodeRemoved, kXRNodeGamepad, input.Id(1), false),
-                                        Event(kXRTrackingEventTrackingAcquired, kXRNodeTrackingBase, input.Id(2),
-                                              true)}),
-              TrackingEvents());
+    EXPECT_EQ(
+        (std::vector<std::string>{Event(kXRTrackingEventNodeAdded, kXRNodeGamepad, input.Id(1), false),
+                                  Event(kXRTrackingEventNodeAdded, kXRNodeTrackingBase, input.Id(2), false),
+                                  Event(kXRTrackingEventNodeRemoved, kXRNodeGamepad, input.Id(1), false),
+                                  Event(kXRTrackingEventTrackingAcquired, kXRNodeTrackingBase, input.Id(2), true)}),
+        TrackingEvents());
     EXPECT_TRUE(Tracking().GetPendingEvents().empty());
 }
 } // namespace

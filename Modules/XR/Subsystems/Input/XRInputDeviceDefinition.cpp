@@ -67,7 +67,8 @@ ZorvaXRInputDeviceDefinition::ZorvaXRInputDeviceDefinition(const ZorvaXRInputDev
 
 int32_t ZorvaXRInputDeviceDefinition::SetName(const char* name)
 {
-    return SetText(deviceName, name, "XRInput Plugin SDK: XRInputDeviceDefinition::SetName Failed. deviceName was invalid.");
+    return SetText(deviceName, name,
+                   "XRInput Plugin SDK: XRInputDeviceDefinition::SetName Failed. deviceName was invalid.");
 }
 
 int32_t ZorvaXRInputDeviceDefinition::SetRole(int32_t role)

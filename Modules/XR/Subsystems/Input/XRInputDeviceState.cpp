@@ -17,8 +17,9 @@ void XRInputDeviceState::Build(const XRInputFeatureDefinition* features, uint32_
         const XRInputFeatureDefinition& feature = features[i];
         const bool custom = feature.featureType == kXRInputFeatureTypeCustom;
         const uint32_t size = custom ? feature.customSize : FeatureTypeSize(feature.featureType);
-        const bool aligned = custom ? size >= 4 : (feature.featureType >= kXRInputFeatureTypeDiscrete &&
-                                                   feature.featureType <= kXRInputFeatureTypeEyes);
+        const bool aligned = custom ? size >= 4
+                                    : (feature.featureType >= kXRInputFeatureTypeDiscrete &&
+                                       feature.featureType <= kXRInputFeatureTypeEyes);
         if (aligned)
             offset = (offset + 3u) & ~3u;
         offsets[i] = offset;
@@ -82,8 +83,8 @@ const uint8_t* ReadableBytes(const ZorvaXRInputDeviceDefinition& definition, uin
     return definition.state.GetFeatureBytes(featureIndex);
 }
 
-template <class T> bool ReadValue(const ZorvaXRInputDeviceDefinition& definition, uint32_t featureIndex, int32_t type,
-                                  T& value)
+template <class T>
+bool ReadValue(const ZorvaXRInputDeviceDefinition& definition, uint32_t featureIndex, int32_t type, T& value)
 {
     const uint8_t* bytes = ReadableBytes(definition, featureIndex, type);
     if (bytes == nullptr)
@@ -98,7 +99,8 @@ int32_t XRInputWriteCustom(XRInputDeviceState* state, uint32_t featureIndex, con
     if (state == nullptr)
         return kXRInvalidArguments;
     // A custom write fills the feature exactly.
-    if (featureIndex >= state->featureCount || size != state->GetSpace(featureIndex) || (size != 0 && source == nullptr))
+    if (featureIndex >= state->featureCount || size != state->GetSpace(featureIndex) ||
+        (size != 0 && source == nullptr))
         return kXRFailure;
     if (size != 0)
         std::memcpy(state->buffer + state->offsets[featureIndex], source, size);

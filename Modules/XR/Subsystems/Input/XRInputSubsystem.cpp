@@ -127,13 +127,29 @@ int32_t InputAddFeatureUsage(IZorvaXRInputDeviceDefinition* definition, uint32_t
     return definition != nullptr ? definition->AddFeatureUsage(index, usage) : kXRInvalidArguments;
 }
 
-const XRInputInterface s_InputInterface = {
-    &XRRegisterLifecycleProvider, &InputRegisterProvider,  &InputReportConnected,  &InputReportDisconnected,
-    &InputGetVRDevicePointer,     &InputSetName,           &InputSetRole,          &InputSetManufacturer,
-    &InputSetSerialNumber,        &InputAddFeature,        &InputAddCustomFeature, &InputAddFeatureWithUsage,
-    &InputAddFeatureUsage,        &XRInputWriteCustom,     &XRInputWriteBinary,    &XRInputWriteDiscrete,
-    &XRInputWriteAxis1D,          &XRInputWriteAxis2D,     &XRInputWriteAxis3D,    &XRInputWriteRotation,
-    &XRInputWriteBone,            &XRInputWriteHand,       &XRInputWriteEyes};
+const XRInputInterface s_InputInterface = {&XRRegisterLifecycleProvider,
+                                           &InputRegisterProvider,
+                                           &InputReportConnected,
+                                           &InputReportDisconnected,
+                                           &InputGetVRDevicePointer,
+                                           &InputSetName,
+                                           &InputSetRole,
+                                           &InputSetManufacturer,
+                                           &InputSetSerialNumber,
+                                           &InputAddFeature,
+                                           &InputAddCustomFeature,
+                                           &InputAddFeatureWithUsage,
+                                           &InputAddFeatureUsage,
+                                           &XRInputWriteCustom,
+                                           &XRInputWriteBinary,
+                                           &XRInputWriteDiscrete,
+                                           &XRInputWriteAxis1D,
+                                           &XRInputWriteAxis2D,
+                                           &XRInputWriteAxis3D,
+                                           &XRInputWriteRotation,
+                                           &XRInputWriteBone,
+                                           &XRInputWriteHand,
+                                           &XRInputWriteEyes};
 } // namespace
 
 const XRInputInterface& GetXRInputInterface()
@@ -178,21 +194,25 @@ int32_t XRInputSubsystem::Start()
 void XRInputSubsystem::Stop()
 {
     if (const auto* input = dynamic_cast<const XRInputSubsystemDescriptor*>(descriptor))
-        if (input->disablesLegacyInput)
-            XRInputSubsystemRegistry::Get().legacyInputEnabled = true;
+        if (XRInputSubsystemRegistry* registry = XRInputSubsystemRegistry::GetIfExists();
+            registry != nullptr && input->disablesLegacyInput)
+            registry->legacyInputEnabled = true;
     StopProvider();
 }
 
 void XRInputSubsystem::Shutdown()
 {
-    XRInputSubsystemRegistry& registry = XRInputSubsystemRegistry::Get();
+    // At engine shutdown the registry may be gone before the subsystems: there is nobody left to tell.
+    XRInputSubsystemRegistry* registry = XRInputSubsystemRegistry::GetIfExists();
     for (ZorvaXRInputDeviceDefinition* definition : devices)
     {
-        registry.OnDeviceDisconnected(*definition);
+        if (registry != nullptr)
+            registry->OnDeviceDisconnected(*definition);
         ZORVA_DELETE(definition, kMemVR);
     }
     devices.clear();
-    registry.RemoveInputSubsystem(uint32_t(subsystemIndex));
+    if (registry != nullptr)
+        registry->RemoveInputSubsystem(uint32_t(subsystemIndex));
     subsystemIndex = -1;
     ShutdownProvider();
 }
