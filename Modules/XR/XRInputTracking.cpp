@@ -1,6 +1,5 @@
 #include "Modules/XR/XRInputTracking.h"
 
-#include "Modules/XR/XRInputDevices.h"
 #include "Modules/XR/XRInputSubsystemRegistry.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -16,7 +15,6 @@ bool XRInputTracking::s_ScriptMethodStale = false;
 
 namespace
 {
-RuntimeStatic<XRInputDevices> s_InputDevices(kMemVR, 16, "VR", "XRInputDevices");
 RuntimeStatic<XRInputTracking> s_InputTracking(kMemVR, 16, "VR", "XRInputTracking");
 
 struct NodeRow
@@ -117,11 +115,6 @@ XRInputTracking& XRInputTracking::Get()
 XRInputTracking* XRInputTracking::GetIfExists()
 {
     return s_InputTracking.GetIfExists();
-}
-
-XRInputDevices& XRInputDevices::Get()
-{
-    return *s_InputDevices.Get();
 }
 
 XRInputTracking::XRInputTracking()

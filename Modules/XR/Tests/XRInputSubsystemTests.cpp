@@ -177,4 +177,33 @@ TEST_F(XRInputSubsystemTest, TheHubsListsDriveBothUpdateTypes)
     GetModuleCallbackRecord().exitPlayMode.Invoke();
     EXPECT_EQ((std::vector<std::string>{"reset"}), listener.log);
 }
+
+TEST_F(XRInputSubsystemTest, ADescriptorThatDisablesLegacyInputClearsTheFlagWhileStarted)
+{
+    XRInputSubsystemDescriptor prototype;
+    XRJsonObject* list =
+        prototype.ReadManifestList("{\"inputs\": [{\"id\": \"a\", \"disablesLegacyInput\": true}, {\"id\": \"b\"}]}");
+    ASSERT_EQ(2u, list->GetDescriptorCount());
+    EXPECT_TRUE(static_cast<XRInputSubsystemDescriptor*>(list->GetDescriptor(0))->disablesLegacyInput);
+    EXPECT_FALSE(static_cast<XRInputSubsystemDescriptor*>(list->GetDescriptor(1))->disablesLegacyInput);
+    EXPECT_STREQ("inputs", list->GetKey());
+    ZORVA_DELETE(list, kMemVR);
+
+    XRInputSubsystemRegistry& registry = XRInputSubsystemRegistry::Get();
+    for (bool disables : {false, true})
+    {
+        TestInputSubsystem input;
+        input.descriptor.disablesLegacyInput = disables;
+        ASSERT_EQ(kXRSuccess, input->Start());
+        EXPECT_EQ(!disables, registry.legacyInputEnabled);
+        input->Stop();
+        EXPECT_TRUE(registry.legacyInputEnabled);
+    }
+    // A start the provider refuses leaves the flag.
+    TestInputSubsystem refused;
+    refused.descriptor.disablesLegacyInput = true;
+    refused.recorder.startAnswer = kXRFailure;
+    EXPECT_EQ(kXRFailure, refused->Start());
+    EXPECT_TRUE(registry.legacyInputEnabled);
+}
 } // namespace

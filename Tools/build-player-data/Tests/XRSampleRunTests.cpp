@@ -2,13 +2,13 @@
 // XR plug-in, and the XR test data whose manifest names the engine's test plug-in.
 
 #include "Modules/XR/Stats/XRStats.h"
+#include "Modules/XR/XRInputManager.h"
+#include "Modules/XR/XRInputTracking.h"
+#include "Modules/XR/XRInputTrackingFacade.h"
 #include "Modules/XR/XRPluginManifest.h"
 #include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemDescriptor.h"
 #include "Modules/XR/XRSubsystemManager.h"
-#include "Modules/XR/XRInputManager.h"
-#include "Modules/XR/XRInputTracking.h"
-#include "Modules/XR/XRInputTrackingFacade.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/JoystickNames.h"
 #include "Tools/XRTestPlugin/XRTestPlugin.h"
