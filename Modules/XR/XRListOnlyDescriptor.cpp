@@ -11,7 +11,6 @@ namespace
 typedef XRScriptingClasses XR;
 
 const XRListOnlyKind kListOnlyKinds[] = {
-    {"inputs", "XRInputSubsystemDescriptor", XR::kPlace_xrInputSubsystemDescriptor, 0},
     {"cameras", "XRCameraSubsystemDescriptor", XR::kPlace_xrCameraSubsystemDescriptor, 0, &NewXRCameraPrototype},
     {"displays", "XRDisplaySubsystemDescriptor", XR::kPlace_xrDisplaySubsystemDescriptor, kXRLegacyVRRoleDisplay},
     {"depths", "XRDepthSubsystemDescriptor", XR::kPlace_xrDepthSubsystemDescriptor, 0, &NewXRDepthPrototype},

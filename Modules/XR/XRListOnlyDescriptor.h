@@ -41,5 +41,5 @@ private:
     const XRListOnlyKind* m_Kind = nullptr;
 };
 
-// The kinds after the example one that list only, in registration order (input to meshing).
+// The kinds after the example one that list only, in registration order (camera to meshing).
 const XRListOnlyKind* GetXRListOnlyKinds(size_t& count);

@@ -3,6 +3,7 @@
 // module's clean-up.
 
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
+#include "Modules/XR/Subsystems/Input/XRInputSubsystem.h"
 #include "Modules/XR/Subsystems/XRTrackingKinds.h"
 #include "Modules/XR/XRListOnlyDescriptor.h"
 #include "Modules/XR/XRSubsystemManager.h"
@@ -26,6 +27,7 @@ void InitializeXRModule()
     if (!manager.GetPrototypes().empty())
         return;
     manager.RegisterPrototype(ZORVA_NEW(XRExampleSubsystemDescriptor, kMemVR)());
+    manager.RegisterPrototype(ZORVA_NEW(XRInputSubsystemDescriptor, kMemVR)());
     size_t count = 0;
     const XRListOnlyKind* kinds = GetXRListOnlyKinds(count);
     for (size_t i = 0; i < count; ++i)

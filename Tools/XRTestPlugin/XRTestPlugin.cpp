@@ -2,6 +2,7 @@
 
 #include "Modules/XR/Stats/XRStatsInterface.h"
 #include "Modules/XR/Subsystems/Example/XRExampleInterface.h"
+#include "Modules/XR/Subsystems/Input/XRInputInterface.h"
 #include "Runtime/PluginInterface/PluginInterface.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -10,6 +11,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace xrtestplugin
 {
@@ -225,6 +228,122 @@ void RegisterTracking(const Interface* table, const char* id)
     table->RegisterLifecycleProvider(kPluginName, id, &provider);
 }
 
+// ---- the input provider
+
+const XRInputInterface* s_Input = nullptr;
+std::thread s_ReportThread;
+
+void JoinReportThread()
+{
+    if (s_ReportThread.joinable())
+        s_ReportThread.join();
+}
+
+void AddPose(IZorvaXRInputDeviceDefinition* definition, const char* prefix)
+{
+    const std::string name(prefix);
+    s_Input->AddFeatureWithUsage(definition, (name + " Position").c_str(), kXRInputFeatureTypeAxis3D,
+                                 (name + "Position").c_str());
+    s_Input->AddFeatureWithUsage(definition, (name + " Rotation").c_str(), kXRInputFeatureTypeRotation,
+                                 (name + "Rotation").c_str());
+}
+
+int32_t DescribeTestDevice(XRSubsystemHandle, void*, uint32_t deviceId, IZorvaXRInputDeviceDefinition* definition)
+{
+    if (deviceId == kHeadsetId)
+    {
+        s_Input->SetName(definition, "Zorva Test Headset");
+        s_Input->SetRole(definition, kXRInputDeviceRoleHeadMounted);
+        s_Input->SetSerialNumber(definition, "ZTH-1");
+        AddPose(definition, "Device");
+        AddPose(definition, "LeftEye");
+        AddPose(definition, "RightEye");
+        AddPose(definition, "CenterEye");
+        return kXRSuccess;
+    }
+    const bool left = deviceId == kLeftControllerId;
+    s_Input->SetName(definition, left ? "Zorva Test Controller Left" : "Zorva Test Controller Right");
+    s_Input->SetRole(definition, left ? kXRInputDeviceRoleLeftController : kXRInputDeviceRoleRightController);
+    s_Input->SetSerialNumber(definition, left ? "ZTC-L" : "ZTC-R");
+    s_Input->AddFeatureWithUsage(definition, "Trigger", kXRInputFeatureTypeAxis1D, "Trigger");
+    s_Input->AddFeatureWithUsage(definition, "Primary 2D Axis", kXRInputFeatureTypeAxis2D, "Primary2DAxis");
+    s_Input->AddFeatureWithUsage(definition, "Primary Button", kXRInputFeatureTypeBinary, "PrimaryButton");
+    AddPose(definition, "Device");
+    return kXRSuccess;
+}
+
+// Feature indices follow DescribeTestDevice's order.
+int32_t WriteTestDeviceState(XRSubsystemHandle, void*, uint64_t deviceId, int32_t, XRInputDeviceState* state)
+{
+    const uint32_t id = uint32_t(deviceId);
+    if (id == kHeadsetId)
+    {
+        s_Input->WriteAxis3D(state, 0, 0.0f, 1.6f, 0.05f);
+        s_Input->WriteRotation(state, 1, 0.0f, 0.0f, 0.0f, 1.0f);
+        s_Input->WriteAxis3D(state, 2, -0.032f, 1.6f, 0.0f);
+        s_Input->WriteRotation(state, 3, 0.0f, 0.0f, 0.0f, 1.0f);
+        s_Input->WriteAxis3D(state, 4, 0.032f, 1.6f, 0.0f);
+        s_Input->WriteRotation(state, 5, 0.0f, 0.0f, 0.0f, 1.0f);
+        s_Input->WriteAxis3D(state, 6, kCenterEyePosition[0], kCenterEyePosition[1], kCenterEyePosition[2]);
+        s_Input->WriteRotation(state, 7, kCenterEyeRotation[0], kCenterEyeRotation[1], kCenterEyeRotation[2],
+                               kCenterEyeRotation[3]);
+        return kXRSuccess;
+    }
+    const bool left = id == kLeftControllerId;
+    s_Input->WriteAxis1D(state, 0, left ? kLeftTrigger : kRightTrigger);
+    s_Input->WriteAxis2D(state, 1, 0.0f, left ? 0.5f : -0.5f);
+    s_Input->WriteBinary(state, 2, left ? 1 : 0);
+    s_Input->WriteAxis3D(state, 3, left ? -0.2f : 0.2f, 1.2f, 0.3f);
+    s_Input->WriteRotation(state, 4, 0.0f, 0.0f, 0.0f, 1.0f);
+    return kXRSuccess;
+}
+
+void CountInputFrame(XRSubsystemHandle, void*)
+{
+    ++GetCounts().inputFrames;
+}
+
+int32_t AnswerNoCommand(XRSubsystemHandle, void*, uint32_t, uint64_t, void*, uint32_t)
+{
+    return kXRFailure;
+}
+
+int32_t InitializeInput(XRSubsystemHandle handle, void*)
+{
+    ++GetCounts().initializes;
+    if (s_Input == nullptr)
+        return kXRFailure;
+    const XRInputProvider provider = {nullptr, &CountInputFrame, &DescribeTestDevice, &WriteTestDeviceState,
+                                      &AnswerNoCommand};
+    return s_Input->RegisterInputProvider(handle, &provider);
+}
+
+// Connections come from a thread of the plug-in's own, as a device runtime would report them.
+int32_t StartInput(XRSubsystemHandle handle, void*)
+{
+    ++GetCounts().starts;
+    JoinReportThread();
+    s_ReportThread = std::thread(
+        [handle]
+        {
+            for (uint32_t id : {kHeadsetId, kLeftControllerId, kRightControllerId})
+                s_Input->ReportDeviceConnected(handle, id);
+        });
+    return kXRSuccess;
+}
+
+void StopInput(XRSubsystemHandle, void*)
+{
+    ++GetCounts().stops;
+    JoinReportThread();
+}
+
+void ShutdownInput(XRSubsystemHandle, void*)
+{
+    ++GetCounts().shutdowns;
+    JoinReportThread();
+}
+
 // "loadPlugin": the tables from the registry, then the providers.
 ios::ObjectRef LoadPlugin(const std::vector<ios::ObjectRef>&)
 {
@@ -241,6 +360,13 @@ ios::ObjectRef LoadPlugin(const std::vector<ios::ObjectRef>&)
         const XRLifecycleProvider provider = {nullptr, &InitializeExample, &StartExample, &StopExample,
                                               &ShutdownExample};
         example->RegisterLifecycleProvider(kPluginName, kExampleId, &provider);
+    }
+    s_Input = static_cast<const XRInputInterface*>(
+        registry->FindInterfaceByWords(kXRInputInterfaceIDHigh, kXRInputInterfaceIDLow));
+    if (s_Input != nullptr)
+    {
+        const XRLifecycleProvider provider = {nullptr, &InitializeInput, &StartInput, &StopInput, &ShutdownInput};
+        s_Input->RegisterLifecycleProvider(kPluginName, kInputId, &provider);
     }
     s_Planes = FindTable<XRPlaneSubsystemInterface>(*registry, kXRPlaneInterfaceIDHigh, kXRPlaneInterfaceIDLow);
     s_ReferencePoints = FindTable<XRReferencePointSubsystemInterface>(*registry, kXRReferencePointInterfaceIDHigh,
@@ -271,6 +397,11 @@ void UnregisterClass(void*)
 // As a plug-in linked into the application: its class exists from the program's start.
 RuntimeInitCallbackRegistration s_ClassRegistration(&RegisterClass, &UnregisterClass, 0);
 } // namespace
+
+void WaitForInputReports()
+{
+    JoinReportThread();
+}
 
 Counts& GetCounts()
 {

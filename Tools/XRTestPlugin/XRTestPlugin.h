@@ -5,6 +5,10 @@
 // "ZorvaTestExample" of the plug-in "ZorvaTestXR" and keeps two statistics per subsystem: "startCount" and
 // "stopCount". Only a manifest that names the class as its library loads it (the XR test data's does).
 //
+// Its input descriptor "ZorvaTestInput" serves a headset (device, eye and centre-eye poses) and two controllers
+// ("Trigger", "Primary2DAxis", "PrimaryButton" and poses), whose connections a thread of the plug-in's own
+// reports when the subsystem starts.
+//
 // It also serves one descriptor of each tracking kind, whose providers answer from a frame script that tests
 // set: report i of the planes or reference points is entry i of the script, answered with the entry's status
 // (past the end they answer 1, so nothing changes), the tracking state after frame start i is entry i (past
@@ -31,6 +35,17 @@ namespace xrtestplugin
 constexpr const char* kClassName = "ZorvaTestXRPlugin";
 constexpr const char* kPluginName = "ZorvaTestXR";
 constexpr const char* kExampleId = "ZorvaTestExample";
+constexpr const char* kInputId = "ZorvaTestInput";
+// The plug-in's own device ids.
+constexpr uint32_t kHeadsetId = 1;
+constexpr uint32_t kLeftControllerId = 2;
+constexpr uint32_t kRightControllerId = 3;
+// The poses and values the plug-in writes every update.
+constexpr float kCenterEyePosition[3] = {0.0f, 1.6f, 0.0f};
+// A quarter turn about the vertical axis, written with twice its length (the reader normalises it).
+constexpr float kCenterEyeRotation[4] = {0.0f, 1.41421356f, 0.0f, 1.41421356f};
+constexpr float kLeftTrigger = 0.5f;
+constexpr float kRightTrigger = 0.25f;
 constexpr const char* kStartCountStat = "startCount";
 constexpr const char* kStopCountStat = "stopCount";
 constexpr const char* kPlanesId = "ZorvaTestPlanes";
@@ -68,8 +83,11 @@ struct Counts
     // The user values the engine handed back when it had read a mesh.
     int meshesReleased = 0;
     uint64_t lastReleasedValue = 0;
+    int inputFrames = 0;
 };
 Counts& GetCounts();
+// Waits until the thread that reports the input devices' connections has reported them all.
+void WaitForInputReports();
 
 // One plane of a report, with the outline it reports (none when empty).
 struct ScriptedPlane

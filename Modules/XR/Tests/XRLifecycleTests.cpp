@@ -95,7 +95,7 @@ TEST_F(XRLifecycleTest, CreationFailsWithoutLibraryObjectOrInitialisation)
 {
     WriteManifest("lost",
                   "{\"name\": \"Lost\", \"libraryName\": \"NoSuchPluginClass\", \"examples\": [{\"id\": \"x\"}]}");
-    WriteManifest("p", Manifest("P", "\"examples\": [{\"id\": \"unserved\"}, {\"id\": \"failing\"}], \"inputs\": "
+    WriteManifest("p", Manifest("P", "\"examples\": [{\"id\": \"unserved\"}, {\"id\": \"failing\"}], \"cameras\": "
                                      "[{\"id\": \"listed\"}]"));
     Reload();
     RecordingProvider& failing = NewProvider();

@@ -4,6 +4,7 @@
 // and tracking kinds' subsystem classes whose events record what they receive (XRTrackingTestSupport.h).
 
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
+#include "Modules/XR/Tests/XRInputTestSupport.h"
 #include "Modules/XR/Tests/XRTestSupport.h"
 #include "Modules/XR/Tests/XRTrackingTestSupport.h"
 #include "Modules/XR/XRSubsystemBindings.h"
@@ -218,7 +219,7 @@ TARVIK_REGISTER(xrscripttest::Hand, XR_IMAGE, "ZorvaEngine.XR", "Hand") {}
 TARVIK_REGISTER(xrscripttest::FeatureUsage, XR_IMAGE, "ZorvaEngine.XR", "InputFeatureUsage") {}
 TARVIK_REGISTER(xrscripttest::Tracking, XR_IMAGE, "ZorvaEngine.XR", "InputTracking")
 {
-    r.Method("InvokeTrackingEvent", &xrscripttest::Tracking::Event);
+    r.Method("InvokeTrackingEvent", &xrinputtest::RecordTrackingEvent);
 }
 #undef XR_IMAGE
 #undef XR_EXPERIMENTAL

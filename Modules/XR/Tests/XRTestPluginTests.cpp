@@ -2,8 +2,14 @@
 // subsystem it serves, and its statistics read back through the store.
 
 #include "Modules/XR/Stats/XRStats.h"
+#include "Modules/XR/Tests/XRInputTestSupport.h"
 #include "Modules/XR/Tests/XRTestSupport.h"
+#include "Modules/XR/XRInputTracking.h"
+#include "Modules/XR/XRInputTrackingFacade.h"
+#include "Modules/XR/XRModuleCallbacks.h"
+#include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tools/XRTestPlugin/XRTestPlugin.h"
+#include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -66,5 +72,47 @@ TEST_F(XRTestPluginTest, ItsExampleSubsystemLoadsThePluginOnceAndPublishesStatis
     EXPECT_EQ(nullptr, XRStats::GetIfExists());
     ASSERT_NE(nullptr, Manager().CreateSubsystem(*descriptor));
     EXPECT_EQ(2, xrtestplugin::GetCounts().loads);
+}
+
+// Its input subsystem's headset and controllers, connected from the plug-in's own thread, reach the script
+// side's tracking events and the facade's poses.
+TEST_F(XRTestPluginTest, ItsInputDevicesBecomeTrackedNodesForTheScriptSide)
+{
+    scriptingtest::CoreModuleScriptScope scope("XR Test Plug-in Tests", {XRScriptingClasses::kAssembly});
+    // Whatever earlier tests left queued goes first.
+    XRInputTracking::s_TrackingEventsEnabled = true;
+    XRInputTracking::Get().OnUpdate(kXRInputUpdateFrame);
+    xrinputtest::TrackingEvents().clear();
+
+    XRSubsystemDescriptor* descriptor =
+        Manager().FindDescriptor(xrtestplugin::kPluginName, xrtestplugin::kInputId, Manager().GetDescriptors());
+    ASSERT_NE(nullptr, descriptor);
+    XRSubsystem* subsystem = Manager().CreateSubsystem(*descriptor);
+    ASSERT_NE(nullptr, subsystem);
+    ASSERT_EQ(kXRSuccess, subsystem->Start());
+    xrtestplugin::WaitForInputReports();
+    EXPECT_TRUE(xrinputtest::TrackingEvents().empty());
+    XRModuleCallbacks::Get().xrUpdate.Invoke();
+    EXPECT_EQ(1, xrtestplugin::GetCounts().inputFrames);
+
+    std::vector<std::string> added;
+    for (const std::string& event : xrinputtest::TrackingEvents())
+        if (event[0] == '0')
+            added.push_back(event.substr(0, 3));
+    EXPECT_EQ((std::vector<std::string>{"0 0", "0 1", "0 2", "0 3", "0 4", "0 5"}), added);
+    const Vector3f eye = XRInputTrackingFacade::Get().GetLocalPosition(kXRNodeCenterEye);
+    EXPECT_EQ(Vector3f(xrtestplugin::kCenterEyePosition[0], xrtestplugin::kCenterEyePosition[1],
+                       xrtestplugin::kCenterEyePosition[2]),
+              eye);
+    const Quaternionf turn = XRInputTrackingFacade::Get().GetLocalRotation(kXRNodeCenterEye);
+    EXPECT_NEAR(0.70710678f, turn.y, 1e-6f);
+    EXPECT_NEAR(0.70710678f, turn.w, 1e-6f);
+
+    Manager().DestroySubsystem(subsystem);
+    EXPECT_TRUE(XRInputTracking::Get().GetNodes().empty());
+    XRInputTracking::Get().OnUpdate(kXRInputUpdateFrame);
+    XRInputTracking::s_TrackingEventsEnabled = false;
+    if (XRScriptingClasses::IsBuilt())
+        XRScriptingClasses::Cleanup();
 }
 } // namespace

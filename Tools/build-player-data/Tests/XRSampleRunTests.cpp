@@ -3,10 +3,15 @@
 
 #include "Modules/XR/Stats/XRStats.h"
 #include "Modules/XR/Subsystems/Planes/XRPlaneSubsystem.h"
+#include "Modules/XR/XRInputManager.h"
+#include "Modules/XR/XRInputTracking.h"
+#include "Modules/XR/XRInputTrackingFacade.h"
 #include "Modules/XR/XRPluginManifest.h"
 #include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemDescriptor.h"
 #include "Modules/XR/XRSubsystemManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/JoystickNames.h"
 #include "Tools/XRTestPlugin/XRTestPlugin.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 #include "Tools/build-player-data/XRStereoSampleSceneSource.h"
@@ -131,6 +136,45 @@ TEST_F(PlayerRunTest, OnlyTheXRTestDataLoadsTheTestPluginAndItsExampleRunsInTheP
                   13, "two reports applied, the third refused, all on workers");
             ZorvaShutdownEngine();
             Check(xrtestplugin::GetCounts().shutdowns == 2, 11, "shut down with the player");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PlayerRunTest, TheTestPluginsInputDevicesReachTrackingAndJoysticksThroughThePlayerLoop)
+{
+    BuildSampleData();
+    ASSERT_TRUE(WriteXRTestData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle() + "/Data"));
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            XRSubsystemManager& manager = XRSubsystemManager::Get();
+            XRSubsystemDescriptor* descriptor =
+                manager.FindDescriptor(xrtestplugin::kPluginName, xrtestplugin::kInputId, manager.GetDescriptors());
+            Check(descriptor != nullptr, 2, "the input descriptor");
+            XRSubsystem* subsystem = manager.CreateSubsystem(*descriptor);
+            Check(subsystem != nullptr && subsystem->Start() == 0, 3, "the input subsystem started");
+            xrtestplugin::WaitForInputReports();
+            Check(XRInputTracking::Get().GetNodes().empty(), 4, "nothing before the next frame");
+            for (int frame = 0; frame < 2; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(XRInputTracking::Get().GetNodes().size() == 6, 5, "the headset's four nodes and two hands");
+            const Vector3f eye = XRInputTrackingFacade::Get().GetLocalPosition(kXRNodeCenterEye);
+            Check(eye.y == xrtestplugin::kCenterEyePosition[1], 6, "the centre eye's pose");
+            Check(XRInputManager::Get().GetMappedDevices().size() == 2, 7, "two controllers as joysticks");
+            const int32_t left = GetJoystickNames().GetJoystickIndex("Zorva Test Controller Left", false) + 1;
+            const int32_t right = GetJoystickNames().GetJoystickIndex("Zorva Test Controller Right", false) + 1;
+            const InputManager& input = GetInputManager();
+            Check(left > 0 && right > 0 && input.GetJoystickAxis(left, 8) == xrtestplugin::kLeftTrigger &&
+                      input.GetJoystickAxis(right, 9) == xrtestplugin::kRightTrigger,
+                  8, "the triggers' axes");
+            Check(input.GetJoystickAxis(left, 2) == xrtestplugin::kRightTrigger - xrtestplugin::kLeftTrigger &&
+                      input.GetJoystickAxis(right, 2) == input.GetJoystickAxis(left, 2),
+                  9, "the shared trigger axis");
+            manager.DestroySubsystem(subsystem);
+            Check(XRInputTracking::Get().GetNodes().empty() && XRInputManager::Get().GetMappedDevices().empty(), 10,
+                  "withdrawn with the subsystem");
+            ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
