@@ -57,6 +57,9 @@ int32_t BindingStage(int32_t programStage)
     return programStage == 1 || programStage == 2 ? programStage : 0;
 }
 
+// A value list ends with this word (the records' words are 32 bits wide in the stream both back ends read).
+constexpr uint32_t kValueListEnd = 0xFFFFu;
+
 struct ValueRecord
 {
     uint16_t parameter;
@@ -83,10 +86,10 @@ const uint8_t* SkipValueRecords(const uint8_t* at, const dynamic_array<ValuePara
 {
     for (;;)
     {
-        uint16_t word;
-        std::memcpy(&word, at, 2);
-        if (word == 0xFFFF)
-            return at + 2;
+        uint32_t word;
+        std::memcpy(&word, at, 4);
+        if (word == kValueListEnd)
+            return at + 4;
         ValueRecord record;
         std::memcpy(&record, at, 4);
         if (record.parameter >= values.size())
@@ -161,11 +164,11 @@ void GpuProgramMetal::ApplyParameters(GfxDeviceMetalBase& device, const GpuProgr
             state.FindConstantBuffer(MetalConstantBufferState::MakeKey(uint32_t(cb.name), uint32_t(cb.size)));
         for (;;)
         {
-            uint16_t word;
-            std::memcpy(&word, at, 2);
-            if (word == 0xFFFF)
+            uint32_t word;
+            std::memcpy(&word, at, 4);
+            if (word == kValueListEnd)
             {
-                at += 2;
+                at += 4;
                 break;
             }
             ValueRecord record;
