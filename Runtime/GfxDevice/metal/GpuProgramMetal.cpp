@@ -331,8 +331,11 @@ MTLRenderPipelineState* CreateRenderPipelineState(const metal::PipeKey& key)
         }
         descriptor->colorAttachments()->setObject(attachment.get(), i);
     }
+    // A function that does not compile fails the state: draws with the key are dropped.
     MTLFunction* vertexFunction = vertex->GetFunction(kMetalNoRemapKey);
     MTLFunction* fragmentFunction = fragment->GetFunction(key.remap);
+    if (vertexFunction == nullptr || fragmentFunction == nullptr)
+        return nullptr;
     descriptor->setVertexFunction(vertexFunction);
     descriptor->setFragmentFunction(fragmentFunction);
     if (fragment->GetName() != nullptr)

@@ -1,0 +1,204 @@
+// The Metal draw path: draws without a pipeline state dropped with the pass left open, instance counts, state
+// sent only where and when it must be, indirect draws with and without GPU arguments, statistics by topology,
+// and dynamic geometry drawn from the vertices written into scratch memory.
+
+#include "Runtime/GfxDevice/metal/Tests/MetalDrawTestFixture.h"
+
+#include "Runtime/GfxDevice/GfxDrawBatch.h"
+#include "Runtime/GfxDevice/GfxRenderStates.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+
+namespace
+{
+const std::array<float, 4> kWhite = {1, 1, 1, 1};
+
+MTLDeviceFacts WithoutIndirectDraws()
+{
+    MTLDeviceFacts facts;
+    facts.featureSets = {0, 1, 2, 3};
+    return facts;
+}
+
+// The integer arguments of each recorded call, in order.
+std::vector<std::vector<int64_t>> Arguments(const std::vector<MTLRecordedCall>& calls)
+{
+    std::vector<std::vector<int64_t>> all;
+    for (const MTLRecordedCall& call : calls)
+    {
+        std::vector<int64_t> values;
+        for (const MTLRecordedValue& value : call.arguments)
+            if (value.kind == MTLRecordedValue::kInteger)
+                values.push_back(value.integer);
+        all.push_back(values);
+    }
+    return all;
+}
+
+TEST_F(MetalDrawTest, ADrawWithoutAPipelineStateIsDroppedAndThePassStaysOpen)
+{
+    GfxBuffer* triangle = Triangle();
+    SetDrawPrograms(kWhite, kWhite);
+    Draw(triangle);
+    ASSERT_TRUE(Context().IsRenderEncoderOpen());
+    MTLRenderCommandEncoder* encoder = Context().GetRenderEncoder();
+    LogCapture capture;
+    GpuProgram* broken = MakeProgram(kGpuProgramMetalFS, MakeMetalProgramBlob("missing", kMetalDrawFragmentSource));
+    SetPrograms(m_Vertex, m_VertexLayout, {}, broken, nullptr, {});
+    Draw(triangle);
+    EXPECT_EQ(encoder, Context().GetRenderEncoder());
+    SetDrawPrograms(kWhite, kWhite);
+    Draw(triangle);
+    RunFrame();
+    EXPECT_EQ(2u, DrawCount());
+}
+
+TEST_F(MetalDrawTest, InstanceCountsOfZeroDrawOneInstance)
+{
+    GfxBuffer* triangle = Triangle();
+    SetDrawPrograms(kWhite, kWhite);
+    MetalRecording recording(MTLRecorder::Selectors({"drawPrimitives:vertexStart:vertexCount:instanceCount:"}));
+    Draw(triangle, 3, 0);
+    Draw(triangle, 3, 5);
+    const std::vector<std::vector<int64_t>> expected = {{MTLPrimitiveTypeTriangle, 0, 3, 1},
+                                                        {MTLPrimitiveTypeTriangle, 0, 3, 5}};
+    EXPECT_EQ(expected, Arguments(MTLRecorder::Calls()));
+}
+
+TEST_F(MetalDrawTest, DepthStencilStateIsSetOnlyOnPassesWithDepthAndStateIsSentAgainAfterInvalidation)
+{
+    GfxBuffer* triangle = Triangle();
+    const GfxDepthState depth = {1, 4};
+    const GfxRasterState raster = {2, 0, 0.0f, 1};
+    Device().SetDepthState(Device().CreateDepthState(depth));
+    Device().SetRasterState(Device().CreateRasterState(raster));
+    SetDrawPrograms(kWhite, kWhite);
+    const std::vector<std::string> state = {"setRenderPipelineState:", "setDepthStencilState:",
+                                            "setStencilReferenceValue:", "setCullMode:"};
+    {
+        MetalRecording recording(MTLRecorder::Selectors(state));
+        Draw(triangle);
+        Draw(triangle);
+        // Once per encoder, and no depth-stencil state without a depth texture.
+        EXPECT_EQ((std::vector<std::string>{"setRenderPipelineState:", "setStencilReferenceValue:", "setCullMode:"}),
+                  MTLRecorder::Selectors());
+    }
+    RenderSurfaceMetalDepth* depthSurface = m_Env->MakeDepthSurface(4, 4);
+    Device().SetRenderTargets(MetalDeviceTestEnv::Targets(m_Target, depthSurface));
+    {
+        MetalRecording recording(MTLRecorder::Selectors(state));
+        Draw(triangle);
+        EXPECT_EQ(state, MTLRecorder::Selectors());
+        Device().InvalidateState();
+        Draw(triangle);
+        const std::vector<MTLRecordedCall> calls = MTLRecorder::Calls();
+        ASSERT_EQ(8u, calls.size());
+        EXPECT_EQ(state, std::vector<std::string>({calls[4].selector, calls[5].selector, calls[6].selector,
+                                                   calls[7].selector}));
+        EXPECT_EQ(int64_t(uint32_t(-1)), calls[6].arguments[0].integer);
+    }
+    RunFrame();
+}
+
+TEST_F(MetalDrawTest, IndirectDrawsReadTheirArgumentsOnTheCPUWithoutIndirectSupport)
+{
+    struct Case
+    {
+        const char* name;
+        MTLDeviceFacts facts;
+        uint32_t offset;
+        std::vector<std::string> selectors;
+    };
+    const std::vector<Case> cases = {
+        {"GPU arguments",
+         MTLDeviceFacts(),
+         0,
+         {"drawPrimitives:indirectBuffer:indirectBufferOffset:",
+          "drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:"}},
+        {"CPU arguments",
+         WithoutIndirectDraws(),
+         0,
+         {"drawPrimitives:vertexStart:vertexCount:instanceCount:",
+          "drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:"}},
+        // Arguments that do not lie inside their buffer drop the direct draw; the indexed procedural draw
+        // still goes to the GPU, which Metal checks.
+        {"CPU arguments past the buffer", WithoutIndirectDraws(), 24, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start(c.facts);
+        GfxBuffer* triangle = Triangle();
+        // Vertex (or index) count 3, one instance, first vertex 0; the indexed form reads five words.
+        const uint32_t words[8] = {3, 1, 0, 0, 0, 0, 0, 0};
+        GfxBuffer* arguments = MakeBuffer(kGfxBufferTargetStructured, words, sizeof(words), 4, kGfxBufferUsageDynamic);
+        const uint16_t indices[4] = {0, 1, 2, 0};
+        GfxBuffer* indexBuffer = MakeBuffer(kGfxBufferTargetIndex, indices, sizeof(indices), 2);
+        SetDrawPrograms(kWhite, kWhite);
+        std::vector<std::string> selectors = {"drawPrimitives:indirectBuffer:indirectBufferOffset:",
+                                              "drawPrimitives:vertexStart:vertexCount:instanceCount:",
+                                              "drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:"
+                                              "indirectBuffer:indirectBufferOffset:"};
+        MetalRecording recording(MTLRecorder::Selectors(selectors));
+        const uint32_t stride = 12;
+        const GfxIndirectDrawArgs indirect = {0, arguments, c.offset};
+        Device().DrawBuffersIndirect(nullptr, &triangle, &stride, 1, indirect, PositionDeclaration());
+        if (c.offset == 0)
+            Device().DrawProceduralIndexedIndirect(indexBuffer, 0, arguments, 0);
+        EXPECT_EQ(c.selectors, MTLRecorder::Selectors());
+        if (c.selectors.size() > 1 && c.selectors[0].find("vertexStart") != std::string::npos)
+            EXPECT_EQ((std::vector<int64_t>{MTLPrimitiveTypeTriangle, 0, 3, 1}), Arguments(MTLRecorder::Calls())[0]);
+        RunFrame();
+        Release();
+    }
+}
+
+TEST_F(MetalDrawTest, StatisticsCountPrimitivesByTopology)
+{
+    struct Case
+    {
+        uint32_t topology, vertices;
+        int32_t primitives;
+    };
+    const Case cases[] = {{0, 9, 3}, {1, 6, 4}, {1, 1, 0}, {2, 8, 4}, {2, 10, 4}, {3, 6, 3}, {4, 5, 4}, {5, 7, 7}};
+    std::vector<float> positions(30, 0.0f);
+    GfxBuffer* vertices = MakeBuffer(kGfxBufferTargetVertex, positions.data(), uint32_t(positions.size() * 4), 12);
+    SetDrawPrograms(kWhite, kWhite);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.topology);
+        Device().ResetFrameStats();
+        Draw(vertices, c.vertices, 2, c.topology);
+        const GfxDrawStats& stats = Device().GetFrameStats().GetDrawStats();
+        EXPECT_EQ(1, stats.drawCalls);
+        EXPECT_EQ(1, stats.batches);
+        EXPECT_EQ(2 * c.primitives, stats.primitives);
+        EXPECT_EQ(2 * int32_t(c.vertices), stats.vertices);
+    }
+}
+
+TEST_F(MetalDrawTest, DynamicGeometryChunksDrawTheVerticesWrittenForThem)
+{
+    DynamicVBO* vbo = Device().GetDynamicVBO();
+    ASSERT_NE(nullptr, vbo);
+    SetDrawPrograms(kWhite, kWhite);
+    std::vector<uint64_t> expected;
+    for (int chunk = 0; chunk < 3; ++chunk)
+    {
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(vbo->GetChunk(12, 3, 0, 0, kDynamicVBOTriangles, &vertices, &indices));
+        float positions[9];
+        for (int i = 0; i < 9; ++i)
+            positions[i] = float(chunk * 10 + i);
+        std::memcpy(vertices, positions, sizeof(positions));
+        expected.push_back(MTLExecution::DigestBytes(positions, sizeof(positions)));
+        vbo->ReleaseChunk(3, 0);
+        const DynamicVBOChunkDrawParams params = {PositionDeclaration(), 1, 1};
+        vbo->DrawChunk(params);
+    }
+    RunFrame();
+    ASSERT_EQ(3u, DrawCount());
+    for (size_t draw = 0; draw < 3; ++draw)
+        EXPECT_EQ(expected[draw], DigestOf(draw, "vertex layout", 1)) << draw;
+}
+} // namespace
