@@ -508,8 +508,8 @@ bool GfxDeviceMetalBase::PrepareDraw(VertexDeclaration* declaration, const uint3
     GpuProgramMetal* fragment = m_Context.GetProgram(2);
     MetalCommandContext::State& state = m_Context.GetState();
     key = metal::PipeKey::Make();
-    key.vertexProgram = vertex;
-    key.fragmentProgram = fragment;
+    key.vertexProgram = vertex != nullptr ? vertex->GetSerial() : 0;
+    key.fragmentProgram = fragment != nullptr ? fragment->GetSerial() : 0;
     key.declaration = static_cast<const VertexDeclarationMetal*>(declaration);
     key.blend = state.blend;
     key.remap = (uint64_t(m_Context.GetColorOutputMap()) << 32) | m_Context.GetInputMap();
@@ -520,7 +520,7 @@ bool GfxDeviceMetalBase::PrepareDraw(VertexDeclaration* declaration, const uint3
     key.flags = vertex != nullptr && vertex->patchType != 0 ? 1 : 0;
     for (int32_t stream = 0; stream < 4; ++stream)
         key.strides[stream] = stream < streamCount && strides != nullptr ? uint8_t(strides[stream]) : 0xFF;
-    MTLRenderPipelineState* pipeline = vertex != nullptr ? vertex->GetPipelineState(key) : nullptr;
+    MTLRenderPipelineState* pipeline = vertex != nullptr ? vertex->GetPipelineState(key, fragment) : nullptr;
     if (pipeline == nullptr)
         return false;
     if (beforeDrawCall)

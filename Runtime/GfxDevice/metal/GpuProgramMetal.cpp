@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -161,7 +162,12 @@ MTLFunction* GetMetalFunction(MTLLibrary* library, const char* name)
 
 // ---- Programs
 
-GpuProgramMetal::GpuProgramMetal() : m_Functions(kMemHashMap)
+namespace
+{
+std::atomic<uint64_t> s_NextProgramSerial{1};
+}
+
+GpuProgramMetal::GpuProgramMetal() : m_Functions(kMemHashMap), m_Serial(s_NextProgramSerial.fetch_add(1))
 {
     m_Kind = 2;
 }
@@ -225,9 +231,12 @@ MTLFunction* GpuProgramMetal::GetFunction(uint64_t remapKey)
     return function;
 }
 
-MTLRenderPipelineState* GpuProgramMetal::GetPipelineState(const metal::PipeKey& key)
+MTLRenderPipelineState* GpuProgramMetal::GetPipelineState(const metal::PipeKey& key, GpuProgramMetal* fragment)
 {
-    return m_PipelineCache.Get(key, [](const metal::PipeKey& made) { return CreateRenderPipelineState(made); });
+    if (key.vertexProgram != m_Serial || fragment == nullptr || key.fragmentProgram != fragment->GetSerial())
+        return nullptr;
+    return m_PipelineCache.Get(key, [this, fragment](const metal::PipeKey& made)
+                               { return CreateRenderPipelineState(made, this, fragment); });
 }
 
 GpuProgramMetal* CreateGpuProgramMetal(int32_t programType, const uint8_t* blob, size_t size)
@@ -280,11 +289,10 @@ GpuProgramMetal* CreateGpuProgramMetal(int32_t programType, const uint8_t* blob,
 
 // ---- Pipeline states
 
-MTLRenderPipelineState* CreateRenderPipelineState(const metal::PipeKey& key)
+MTLRenderPipelineState* CreateRenderPipelineState(const metal::PipeKey& key, GpuProgramMetal* vertex,
+                                                  GpuProgramMetal* fragment)
 {
     GfxDeviceMetalBase* device = GetCurrentMetalDevice();
-    GpuProgramMetal* vertex = const_cast<GpuProgramMetal*>(key.vertexProgram);
-    GpuProgramMetal* fragment = const_cast<GpuProgramMetal*>(key.fragmentProgram);
     if (device == nullptr || vertex == nullptr || fragment == nullptr ||
         key.formatSetIndex >= device->GetAttachmentFormatCount())
         return nullptr;

@@ -25,10 +25,12 @@ constexpr uint32_t kMetalProgramMagic = 0xF00DCAFEu;
 namespace metal
 {
 // What a render pipeline state is made of. Hashed and compared as bytes: every key is zero-filled first (Make).
+// Programs are named by serial numbers that are never reused: an entry keyed by a destroyed fragment program
+// stays in its vertex program's cache, and a new program at the same address must not find it.
 struct PipeKey
 {
-    const GpuProgramMetal* vertexProgram;
-    const GpuProgramMetal* fragmentProgram;
+    uint64_t vertexProgram;
+    uint64_t fragmentProgram;
     const VertexDeclarationMetal* declaration;
     const BlendStateDesc* blend;
     uint64_t remap;
@@ -83,8 +85,11 @@ public:
     // Writes a prepared parameter block (values converted into the constant buffers, textures, buffers and
     // constant buffers that graphics buffers supply) for the program's stage.
     void ApplyParameters(GfxDeviceMetalBase& device, const GpuProgramParameters& layout, const uint8_t* block);
-    // The render pipeline state of a vertex program for the key; null when it cannot be made (not retried).
-    MTLRenderPipelineState* GetPipelineState(const metal::PipeKey& key);
+    // The render pipeline state of a vertex program for the key (whose fragment program is given); null when it
+    // cannot be made (not retried).
+    MTLRenderPipelineState* GetPipelineState(const metal::PipeKey& key, GpuProgramMetal* fragment);
+    // Never reused, from 1.
+    uint64_t GetSerial() const { return m_Serial; }
 
     int32_t GetStage() const { return m_Stage; }
     bool HasSource() const { return !m_Source.empty(); }
@@ -126,6 +131,7 @@ private:
     StrongRef<MTLFunction> m_PatchKernel;
     int32_t m_Stage = 0;
     uint32_t m_CompileCount = 0;
+    uint64_t m_Serial;
     PipelineCache m_PipelineCache;
 };
 
@@ -146,5 +152,7 @@ class MetalConstantBufferState;
 void WriteConstantValues(MetalConstantBufferState& state, int32_t entry, int32_t type, uint32_t offset,
                          const float* values, uint32_t count);
 
-// Builds the render pipeline state of a key (the vertex program's cache calls it); one reference or null.
-MTLRenderPipelineState* CreateRenderPipelineState(const metal::PipeKey& key);
+// Builds the render pipeline state of a key of the two programs (the vertex program's cache calls it); one
+// reference or null.
+MTLRenderPipelineState* CreateRenderPipelineState(const metal::PipeKey& key, GpuProgramMetal* vertex,
+                                                  GpuProgramMetal* fragment);

@@ -42,6 +42,7 @@ struct PatchIn
 class MetalPipelineTest : public MetalDrawTest
 {
 protected:
+    GpuProgramMetal* m_KeyVertex = nullptr;
     uint16_t Formats(const std::vector<MTLPixelFormat>& colors, uint8_t samples = 1,
                      MTLPixelFormat depth = MTLPixelFormatInvalid)
     {
@@ -58,8 +59,9 @@ protected:
     metal::PipeKey Key(GpuProgramMetal* vertex, uint16_t formats, const BlendStateDesc* blend = nullptr)
     {
         metal::PipeKey key = metal::PipeKey::Make();
-        key.vertexProgram = vertex;
-        key.fragmentProgram = Fragment();
+        key.vertexProgram = vertex->GetSerial();
+        key.fragmentProgram = Fragment()->GetSerial();
+        m_KeyVertex = vertex;
         key.blend = blend;
         key.remap = kMetalNoRemapKey;
         key.formatSetIndex = formats;
@@ -83,10 +85,11 @@ protected:
         desc.alphaToCoverage = alphaToCoverage ? 1 : 0;
         return Metal().GetStateCaches()->CreateBlendState(desc);
     }
-    // The descriptor of a new pipeline state; the state is released.
+    // The descriptor of a new pipeline state of the last key's programs; the state is released.
     StrongRef<MTLRenderPipelineDescriptor> Build(const metal::PipeKey& key)
     {
-        StrongRef<MTLRenderPipelineState> state = StrongRef<MTLRenderPipelineState>::Adopt(CreateRenderPipelineState(key));
+        StrongRef<MTLRenderPipelineState> state =
+            StrongRef<MTLRenderPipelineState>::Adopt(CreateRenderPipelineState(key, m_KeyVertex, Fragment()));
         if (!state)
             return StrongRef<MTLRenderPipelineDescriptor>();
         return StrongRef<MTLRenderPipelineDescriptor>(const_cast<MTLRenderPipelineDescriptor*>(&state->Descriptor()));
@@ -266,8 +269,8 @@ TEST_F(MetalPipelineTest, AFailedCreationIsReportedOnceAndNotRetriedForItsKey)
     key.strides[0] = 12;
     LogCapture capture;
     MetalRecording recording(MTLRecorder::Selectors({"newRenderPipelineStateWithDescriptor:error:"}));
-    EXPECT_EQ(nullptr, vertex->GetPipelineState(key));
-    EXPECT_EQ(nullptr, vertex->GetPipelineState(key));
+    EXPECT_EQ(nullptr, vertex->GetPipelineState(key, Fragment()));
+    EXPECT_EQ(nullptr, vertex->GetPipelineState(key, Fragment()));
     EXPECT_EQ(1u, MTLRecorder::Calls().size());
     EXPECT_NE(std::string::npos, capture.Console().find("Metal: Error creating pipeline state (Hidden/Broken): "));
 }
