@@ -219,6 +219,6 @@ BENCHMARK(LayerEncoderCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace metaldrawbench
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"metaldrawbench::LayerEncoderCalls/real_time",
-                                "metaldrawbench::DeviceDrawBuffers/real_time"}},
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LayerEncoderCalls/real_time",
+                                "DeviceDrawBuffers/real_time"}},
                      .same = {"draws/iteration"})

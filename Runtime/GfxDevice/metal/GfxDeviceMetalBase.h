@@ -260,6 +260,9 @@ public:
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
                              int32_t streamCount, const GfxIndirectDrawArgs& arguments,
                              VertexDeclaration* declaration) override;
+    // Items drawn with one program, each with its constants at a 64-byte stride of scratch memory, its own
+    // buffer, instance data and geometry.
+    void DrawBuffersBatch(const GfxDrawBatch& batch) override;
     void DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     void DrawProceduralIndirect(int32_t topology, GfxBuffer* arguments, uint32_t offset) override;
     void DrawProceduralIndexed(GfxBuffer* indexBuffer, int32_t topology, int32_t indexCount,

@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDrawBatch.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -843,5 +845,172 @@ void GfxDeviceMetalBase::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, i
             indices->GetDesc().stride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16, indices->GetMTLBuffer(),
             indices->GetOffset(), argumentBuffer->GetMTLBuffer(),
             argumentBuffer->GetOffset() + argumentBuffer->GetDataOffset() + offset);
+    AfterDrawCall();
+}
+
+// ---- Batched draws
+
+namespace
+{
+// The buffer stages a batch binding word selects (bit 24 + k: program stage k, bind index in the nibble at 4k),
+// as (binding stage, index) pairs.
+int32_t BatchBindings(uint32_t word, int32_t stages[3], int32_t indices[3])
+{
+    int32_t count = 0;
+    for (int32_t k = 0; k < 3; ++k)
+        if ((word & (1u << (24 + k))) != 0)
+        {
+            stages[count] = k;
+            indices[count] = int32_t((word >> (4 * k)) & 0xF);
+            ++count;
+        }
+    return count;
+}
+
+void ReleaseBatchInstanceData(GfxDrawBatchInstanceData* data)
+{
+    if (data != nullptr && data->referenceCount.fetch_sub(1) == 1)
+    {
+        const MemLabelId label = data->label;
+        data->~GfxDrawBatchInstanceData();
+        ZORVA_FREE(label, data);
+    }
+}
+
+// What the caller promised (a geometry record for the first item, buffers in every record, ranges for every
+// item, constants when they have a size); null when kept, else the fault.
+const char* FindMetalBatchFault(const GfxDrawBatch& batch)
+{
+    if (batch.itemCount <= 0 || batch.items == nullptr)
+        return "no items";
+    if ((batch.items[0].flags & kGfxBatchItemNextGeometry) == 0 || batch.geometry == nullptr)
+        return "the first item has no geometry";
+    int32_t geometry = 0;
+    for (int32_t i = 0; i < batch.itemCount; ++i)
+    {
+        const GfxDrawBatchItem& item = batch.items[i];
+        if (item.flags & kGfxBatchItemNextGeometry)
+        {
+            const GfxDrawBatchGeometry& g = batch.geometry[geometry++];
+            if (g.indexBuffer == nullptr || g.declaration == nullptr || g.streamCount > kGfxBatchMaxStreams)
+                return "a geometry record without index buffer or layout";
+            for (uint32_t s = 0; s < g.streamCount; ++s)
+                if (g.streams[s] == nullptr)
+                    return "a geometry record without a stream buffer";
+        }
+        if (item.rangeCount == 0 || batch.ranges == nullptr)
+            return "an item without draw ranges";
+        if ((item.stage1TextureCount != 0 || item.stage2TextureCount != 0) && batch.textures == nullptr)
+            return "an item without its textures";
+    }
+    if (batch.constantSize > 0 && batch.constants == nullptr)
+        return "no per-item constants";
+    return nullptr;
+}
+} // namespace
+
+void GfxDeviceMetalBase::DrawBuffersBatch(const GfxDrawBatch& batch)
+{
+    const auto finish = [&]()
+    {
+        for (int32_t i = 0; batch.instanceData != nullptr && i < batch.itemCount; ++i)
+            ReleaseBatchInstanceData(batch.instanceData[i]);
+        if (batch.items != nullptr)
+            ZORVA_FREE(kMemTempJobAlloc, batch.items);
+    };
+    if (const char* fault = FindMetalBatchFault(batch))
+    {
+        ErrorStringMsg("Batched draw refused: %s; nothing drawn", fault);
+        finish();
+        return;
+    }
+    MetalConstantBufferState& state = m_Context.GetConstantBuffers();
+    // Per-item constants go to scratch memory, each item's at a 64-byte stride.
+    const uint32_t stride = (batch.constantSize + 63u) & ~63u;
+    ScratchAllocation constants;
+    if (batch.constantSize != 0)
+    {
+        uint8_t* at = static_cast<uint8_t*>(
+            GetMainScratchBuffer()->Allocate(uint32_t(batch.itemCount) * stride, &constants, 64));
+        if (at == nullptr)
+        {
+            ErrorString("Batched draw refused: no memory for its constants; nothing drawn");
+            finish();
+            return;
+        }
+        for (int32_t i = 0; i < batch.itemCount; ++i)
+            std::memcpy(at + size_t(i) * stride, batch.constants + size_t(i) * batch.constantSize, batch.constantSize);
+    }
+    SetInvertProjectionMatrix(m_BuiltinParamValues.projectionInverted);
+    BeforeDrawCall();
+    int32_t constantStages[3], constantIndices[3], itemStages[3], itemIndices[3], instanceStages[3],
+        instanceIndices[3];
+    const int32_t constantBindings = BatchBindings(batch.constantBinding, constantStages, constantIndices);
+    const int32_t itemBindings = BatchBindings(batch.itemBufferBinding, itemStages, itemIndices);
+    const int32_t instanceBindings = BatchBindings(batch.instanceBinding, instanceStages, instanceIndices);
+    const DrawRange* ranges = batch.ranges;
+    const GfxTextureBinding* textures = batch.textures;
+    const GfxDrawBatchGeometry* geometry = nullptr;
+    int32_t nextGeometry = 0;
+    for (int32_t i = 0; i < batch.itemCount; ++i)
+    {
+        const GfxDrawBatchItem& item = batch.items[i];
+        const DrawRange* itemRanges = ranges;
+        ranges += item.rangeCount;
+        if (item.flags & kGfxBatchItemNextGeometry)
+            geometry = &batch.geometry[nextGeometry++];
+        SetBackfaceMode((item.flags & kGfxBatchItemBackface) != 0);
+        const GfxTextureBinding* fragmentTextures = textures;
+        textures += item.stage2TextureCount;
+        const GfxTextureBinding* vertexTextures = nullptr;
+        if (item.flags & kGfxBatchItemBindResources)
+        {
+            vertexTextures = textures;
+            textures += item.stage1TextureCount;
+        }
+        if (item.stage2TextureCount != 0)
+            SetTextures(2, item.stage2TextureCount, fragmentTextures);
+        metal::PipeKey key;
+        if (!PrepareDraw(geometry->declaration, geometry->strides, int32_t(geometry->streamCount), false, key))
+            continue;
+        if (batch.constantSize != 0)
+            for (int32_t b = 0; b < constantBindings; ++b)
+                state.SetBuffer(constantStages[b], constantIndices[b], constants.buffer.get(),
+                                constants.offset + uint32_t(i) * stride, false);
+        if ((item.flags & kGfxBatchItemBindResources) != 0)
+        {
+            if (BufferMetal* buffer = static_cast<BufferMetal*>(item.buffer))
+            {
+                buffer->StampUse();
+                for (int32_t b = 0; b < itemBindings; ++b)
+                    state.SetBuffer(itemStages[b], itemIndices[b], buffer->GetMTLBuffer(), buffer->GetOffset(), false);
+            }
+            if (item.stage1TextureCount != 0)
+                SetTextures(1, item.stage1TextureCount, vertexTextures);
+        }
+        const GfxDrawBatchInstanceData* instances = batch.instanceData != nullptr ? batch.instanceData[i] : nullptr;
+        const uint32_t indexSize = geometry->indexBuffer->GetStride() == 4 ? 4 : 2;
+        if (instances != nullptr && instanceBindings != 0 && instances->instanceCount > 0 && instances->data != nullptr &&
+            instances->bytesPerInstance > 0)
+        {
+            const uint64_t bytes = uint64_t(instances->instanceCount) * uint64_t(instances->bytesPerInstance);
+            ScratchAllocation block;
+            void* at = bytes <= UINT32_MAX ? GetMainScratchBuffer()->Allocate(uint32_t(bytes), &block, 64) : nullptr;
+            if (at == nullptr)
+                continue;
+            std::memcpy(at, instances->data, size_t(bytes));
+            for (int32_t b = 0; b < instanceBindings; ++b)
+                state.SetBuffer(instanceStages[b], instanceIndices[b], block.buffer.get(), block.offset, false);
+            std::vector<DrawRange> instanced(itemRanges, itemRanges + item.rangeCount);
+            for (DrawRange& range : instanced)
+                range.instanceCount = uint32_t(instances->instanceCount);
+            DrawRecords(key, geometry->indexBuffer, indexSize, geometry->streams, geometry->strides,
+                        int32_t(geometry->streamCount), instanced.data(), item.rangeCount, 0);
+        }
+        else
+            DrawRecords(key, geometry->indexBuffer, indexSize, geometry->streams, geometry->strides,
+                        int32_t(geometry->streamCount), itemRanges, item.rangeCount, 0);
+    }
+    finish();
     AfterDrawCall();
 }

@@ -202,3 +202,87 @@ TEST_F(MetalDrawTest, DynamicGeometryChunksDrawTheVerticesWrittenForThem)
         EXPECT_EQ(expected[draw], DigestOf(draw, "vertex layout", 1)) << draw;
 }
 } // namespace
+
+namespace
+{
+constexpr const char* kBatchVertexSource = R"(
+#include <metal_stdlib>
+using namespace metal;
+struct VertexIn
+{
+    float3 position [[attribute(0)]];
+};
+struct Globals
+{
+    float4x4 objectToWorld;
+    float4 tint;
+};
+struct PerDraw
+{
+    float4x4 values;
+};
+vertex float4 batchVertex(VertexIn in [[stage_in]], constant Globals& globals [[buffer(0)]],
+                          constant PerDraw& perDraw [[buffer(2)]])
+{
+    return perDraw.values * float4(in.position, 1.0);
+}
+)";
+
+// Each item of a batch reads its own per-draw constants, laid out at 64-byte strides whatever their size.
+TEST_F(MetalDrawTest, EachDrawOfABatchReadsItsOwnConstants)
+{
+    GfxBuffer* triangle = Triangle();
+    const uint16_t triangleIndices[3] = {0, 1, 2};
+    GfxBuffer* indices = MakeBuffer(kGfxBufferTargetIndex, triangleIndices, sizeof(triangleIndices), 2);
+    GpuProgram* vertex =
+        MakeProgram(kGpuProgramMetalVS, MakeMetalProgramBlob("batchVertex", kBatchVertexSource), 1u);
+    GpuProgramMetal* fragment = MakeFragmentProgram();
+    GpuProgramParameters* vertexLayout = MakeLayout("Globals", 80, 0, {{"_VertexTint", 64}});
+    GpuProgramParameters* fragmentLayout = MakeLayout("TintBuffer", 16, 0, {{"_Tint", 0}});
+    SetPrograms(vertex, vertexLayout, Block(*vertexLayout, {}), fragment, fragmentLayout,
+                Block(*fragmentLayout, {}));
+    constexpr int32_t kItems = 3;
+    std::vector<float> constants(kItems * 16);
+    for (size_t i = 0; i < constants.size(); ++i)
+        constants[i] = float(i + 1);
+    GfxDrawBatchItem* items = static_cast<GfxDrawBatchItem*>(
+        ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(GfxDrawBatchItem) * kItems, 8));
+    for (int32_t i = 0; i < kItems; ++i)
+        items[i] = GfxDrawBatchItem{nullptr, uint8_t(i == 0 ? kGfxBatchItemNextGeometry : 0), 1, 0, 0};
+    const DrawRange ranges[kItems] = {{0, 0, 3, 0, 0, 3, 1}, {0, 0, 3, 0, 0, 3, 1}, {0, 0, 3, 0, 0, 3, 1}};
+    GfxDrawBatchGeometry geometry = {};
+    geometry.indexBuffer = indices;
+    geometry.streamCount = 1;
+    geometry.streams[0] = triangle;
+    geometry.strides[0] = 12;
+    geometry.declaration = PositionDeclaration();
+    GfxDrawBatch batch = {};
+    batch.itemCount = kItems;
+    batch.items = items;
+    batch.ranges = ranges;
+    batch.geometry = &geometry;
+    batch.constants = reinterpret_cast<const uint8_t*>(constants.data());
+    batch.constantSize = 64;
+    // The vertex stage (bit 25) at buffer 2 (the nibble of stage 1).
+    batch.constantBinding = (1u << 25) | (2u << 4);
+    Device().DrawBuffersBatch(batch);
+    RunFrame();
+    ASSERT_EQ(size_t(kItems), DrawCount());
+    std::vector<NSUInteger> offsets;
+    size_t draw = 0;
+    for (const MTLCommandDigest& digest : MTLExecution::Digests())
+    {
+        if (digest.selector.compare(0, 4, "draw") != 0)
+            continue;
+        SCOPED_TRACE(draw);
+        const MTLRangeDigest* range = digest.Find("vertex buffer", 2);
+        ASSERT_NE(nullptr, range);
+        EXPECT_EQ(MTLExecution::DigestBytes(constants.data() + draw * 16, 64), range->digest);
+        offsets.push_back(range->offset);
+        ++draw;
+    }
+    ASSERT_EQ(size_t(kItems), offsets.size());
+    EXPECT_EQ(offsets[0] + 64, offsets[1]);
+    EXPECT_EQ(offsets[1] + 64, offsets[2]);
+}
+} // namespace
