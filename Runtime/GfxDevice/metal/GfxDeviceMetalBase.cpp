@@ -69,6 +69,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MTLDevice* device)
     m_HeapPool.reset(ZORVA_NEW(MetalHeapPool, kMemGfxDevice)(device));
     m_Context.GetConstantBuffers().SetScratchBuffer(m_ScratchBuffers[0].get());
     m_VertexDeclarations = std::make_unique<VertexDeclarationCacheMetal>();
+    m_ComputePipelines = std::make_unique<ComputePipelineCache>();
     for (int32_t i = 0; i < kMetalBufferedFrames; ++i)
         m_FrameSemaphore->Signal();
     m_FormatKeys.reserve(16);
@@ -91,6 +92,9 @@ GfxDeviceMetalBase::~GfxDeviceMetalBase()
     m_Context.GetConstantBuffers().SetScratchBuffer(nullptr);
     if (m_VertexDeclarations)
         m_VertexDeclarations->Clear();
+    if (m_ComputePipelines)
+        m_ComputePipelines->Reset([](MTLComputePipelineState* const& state) { Release(state); });
+    m_ComputePipelines.reset();
     m_VertexDeclarations.reset();
     m_ScratchBuffers[0].reset();
     m_ScratchBuffers[1].reset();

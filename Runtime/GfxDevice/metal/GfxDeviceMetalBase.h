@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/utilities/GfxDeviceStateCache.h"
+#include "Runtime/GfxDevice/utilities/GfxDoubleCache.h"
 #include "Runtime/Threads/LightweightSemaphore.h"
 
 #include <atomic>
@@ -28,6 +29,8 @@ class DepthStencilStateCache;
 class FrameTimingManagerMetal;
 class MetalHeapPool;
 class VertexDeclarationCacheMetal;
+class GpuProgramMetal;
+struct VertexDeclarationMetal;
 namespace metal
 {
 struct PipeKey;
@@ -286,6 +289,17 @@ public:
                      GfxBuffer* const* vertexBuffers, const uint32_t* strides, int32_t streamCount,
                      const DrawRange* ranges, int32_t rangeCount, uint32_t instanceShift);
     void DrawBuffersStereoInstanced(const StereoDrawArguments& arguments, uint32_t instanceShift);
+    // Tessellated records: the vertex program's patch kernel computes each record's factors on the early
+    // command buffer, then the patches are drawn.
+    void DrawTessellated(const metal::PipeKey& key, GfxBuffer* indexBuffer, uint32_t indexSize,
+                         GfxBuffer* const* vertexBuffers, const uint32_t* strides, int32_t streamCount,
+                         const DrawRange* ranges, int32_t rangeCount);
+    void DrawTessellatedPatches(const metal::PipeKey& key, GfxBuffer* indexBuffer, uint32_t indexSize,
+                                GfxBuffer* const* vertexBuffers, const uint32_t* strides, int32_t streamCount,
+                                const DrawRange* ranges, int32_t rangeCount);
+    // The compute pipeline of a program's patch kernel for a vertex layout and index size, made once.
+    MTLComputePipelineState* GetPatchKernelPipeline(GpuProgramMetal& program, const VertexDeclarationMetal* declaration,
+                                                    const uint32_t* strides, int32_t streamCount, uint32_t indexSize);
     void BeginProfileEvent(const ProfilerMarker* marker) override;
     void EndProfileEvent(const ProfilerMarker* marker) override;
     void InsertGPUFence(GPUFence* fence, int32_t stage) override;
@@ -367,6 +381,19 @@ protected:
     GfxResourceIDMap m_BuffersByID;
     uint32_t m_NextBufferID = 1;
     std::unique_ptr<VertexDeclarationCacheMetal> m_VertexDeclarations;
+    // Compute pipeline states by kernel program, layout and index size; zero-filled keys.
+    struct MetalComputePipelineKey
+    {
+        uint64_t program;
+        const VertexDeclarationMetal* declaration;
+        uint32_t indexSize;
+        uint8_t strides[4];
+    };
+    typedef GfxDoubleCache<MetalComputePipelineKey, MTLComputePipelineState*, GfxGenericHash<MetalComputePipelineKey>,
+                           GfxGenericEqual<MetalComputePipelineKey>, GfxDoubleCacheConcurrencyPolicy::LocklessGet,
+                           GfxDoubleCacheDefaultEmptyDeletedGenerator<MetalComputePipelineKey>, kMemGfxDeviceId>
+        ComputePipelineCache;
+    std::unique_ptr<ComputePipelineCache> m_ComputePipelines;
 };
 
 // The device made for renderer 16; null when the shell has no Metal device.

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/DepthStencilStateCache.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalClassTable.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationCacheMetal.h"
@@ -590,9 +591,11 @@ void GfxDeviceMetalBase::DrawRecords(const metal::PipeKey& key, GfxBuffer* index
                                      GfxBuffer* const* vertexBuffers, const uint32_t* strides, int32_t streamCount,
                                      const DrawRange* ranges, int32_t rangeCount, uint32_t instanceShift)
 {
-    // Tessellated programs are drawn through their patch kernel, which this device does not run yet.
     if ((key.flags & 1) != 0)
+    {
+        DrawTessellated(key, indexBuffer, indexSize, vertexBuffers, strides, streamCount, ranges, rangeCount);
         return;
+    }
     MetalConstantBufferState& state = m_Context.GetConstantBuffers();
     BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
     for (int32_t r = 0; r < rangeCount; ++r)
@@ -784,7 +787,12 @@ void GfxDeviceMetalBase::DrawProcedural(int32_t topology, int32_t vertexCount, i
     metal::PipeKey key;
     if (vertexCount < 0 || !PrepareDraw(nullptr, nullptr, 0, true, key))
         return;
-    if ((key.flags & 1) == 0)
+    if ((key.flags & 1) != 0)
+    {
+        const DrawRange range = {uint32_t(topology), 0, 0, 0, 0, uint32_t(vertexCount), uint32_t(instanceCount)};
+        DrawTessellated(key, nullptr, 2, nullptr, nullptr, 0, &range, 1);
+    }
+    else
     {
         WriteDrawCallInfo(0, uint32_t(std::max(instanceCount, 1)));
         m_Context.GetConstantBuffers().FlushBufferBindings(0, 1, 2);
@@ -1013,4 +1021,178 @@ void GfxDeviceMetalBase::DrawBuffersBatch(const GfxDrawBatch& batch)
     }
     finish();
     AfterDrawCall();
+}
+
+// ---- Tessellated draws
+
+namespace
+{
+// A patch kernel's buffers from its base: control-point outputs, per-patch data, factors and the patch info
+// (those the program has), then the streams and the index buffer.
+constexpr NSUInteger kPatchKernelStreamOffset = 4;
+} // namespace
+
+MTLComputePipelineState* GfxDeviceMetalBase::GetPatchKernelPipeline(GpuProgramMetal& program,
+                                                                    const VertexDeclarationMetal* declaration,
+                                                                    const uint32_t* strides, int32_t streamCount,
+                                                                    uint32_t indexSize)
+{
+    MetalComputePipelineKey key;
+    std::memset(static_cast<void*>(&key), 0, sizeof(key));
+    key.program = program.GetSerial();
+    key.declaration = declaration;
+    key.indexSize = indexSize;
+    for (int32_t stream = 0; stream < 4; ++stream)
+        key.strides[stream] = stream < streamCount && strides != nullptr ? uint8_t(strides[stream]) : 0xFF;
+    GpuProgramMetal* made = &program;
+    MTLDevice* device = m_MTLDevice.get();
+    return m_ComputePipelines->Get(
+        key,
+        [made, device, declaration, strides, streamCount, indexSize](const MetalComputePipelineKey&)
+        {
+            MTLFunction* kernel = made->GetPatchKernel();
+            if (kernel == nullptr)
+                return static_cast<MTLComputePipelineState*>(nullptr);
+            const MetalClassTable& classes = GetMetalClassTable();
+            StrongRef<MTLComputePipelineDescriptor> descriptor = StrongRef<MTLComputePipelineDescriptor>::Adopt(
+                MetalNew<MTLComputePipelineDescriptor>(classes.computePipelineDescriptor));
+            if (!descriptor)
+                return static_cast<MTLComputePipelineState*>(nullptr);
+            // The streams follow the kernel's own buffers; the control points are read as the stage input.
+            MTLStageInputOutputDescriptor* stageInput = MTLStageInputOutputDescriptor::stageInputOutputDescriptor();
+            const NSUInteger first = made->patchKernelBufferBase + kPatchKernelStreamOffset;
+            const int32_t* attributes = made->GetChannelBindings();
+            const uint32_t mask = uint32_t(made->GetSourceMap());
+            for (int32_t channel = 0; declaration != nullptr && channel < kVertexChannelCount; ++channel)
+            {
+                const ChannelInfo& record = declaration->channels.channels[channel];
+                if ((mask & (1u << channel)) == 0 || attributes[channel] < 0 || record.stream >= streamCount)
+                    continue;
+                MTLAttributeDescriptor* attribute = stageInput->attributes()->objectAtIndexedSubscript(
+                    NSUInteger(attributes[channel]));
+                if (attribute == nullptr)
+                    continue;
+                attribute->setFormat(GetMetalVertexFormat(record.format, record.GetDimension()));
+                attribute->setOffset(record.offset);
+                attribute->setBufferIndex(first + record.stream);
+            }
+            for (int32_t stream = 0; stream < streamCount; ++stream)
+            {
+                MTLBufferLayoutDescriptor* layout = stageInput->layouts()->objectAtIndexedSubscript(first + stream);
+                layout->setStride(strides[stream]);
+                layout->setStepFunction(MTLStepFunctionThreadPositionInGridX);
+            }
+            stageInput->setIndexType(indexSize == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16);
+            stageInput->setIndexBufferIndex(first + NSUInteger(streamCount));
+            descriptor->setComputeFunction(kernel);
+            descriptor->setStageInputDescriptor(stageInput);
+            NSError* error = nullptr;
+            MTLComputePipelineState* state =
+                device->newComputePipelineStateWithDescriptor(descriptor.get(), MTLPipelineOptionNone, nullptr, &error);
+            if (error != nullptr)
+                PrintConsole("Metal: Error creating compute pipeline state: %s\n", error->localizedDescription().c_str());
+            return state;
+        });
+}
+
+void GfxDeviceMetalBase::DrawTessellated(const metal::PipeKey& key, GfxBuffer* indexBuffer, uint32_t indexSize,
+                                         GfxBuffer* const* vertexBuffers, const uint32_t* strides, int32_t streamCount,
+                                         const DrawRange* ranges, int32_t rangeCount)
+{
+    DrawTessellatedPatches(key, indexBuffer, indexSize, vertexBuffers, strides, streamCount, ranges, rangeCount);
+}
+
+void GfxDeviceMetalBase::DrawTessellatedPatches(const metal::PipeKey& key, GfxBuffer* indexBuffer, uint32_t indexSize,
+                                                GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                                                int32_t streamCount, const DrawRange* ranges, int32_t rangeCount)
+{
+    GpuProgramMetal* program = m_Context.GetProgram(1);
+    if (program == nullptr || program->GetPatchKernel() == nullptr || program->patchControlPointCount <= 0)
+        return;
+    MTLComputePipelineState* pipeline = GetPatchKernelPipeline(*program, key.declaration, strides, streamCount,
+                                                               indexSize);
+    if (pipeline == nullptr)
+        return;
+    const uint32_t controlPoints = uint32_t(program->patchControlPointCount);
+    const uint32_t perGroup = std::max(program->patchesPerThreadgroup, 1u);
+    MetalConstantBufferState& state = m_Context.GetConstantBuffers();
+    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
+    for (int32_t r = 0; r < rangeCount; ++r)
+    {
+        const DrawRange& range = ranges[r];
+        const uint32_t elements =
+            indices != nullptr ? range.indexCount : (range.vertexCount > range.firstVertex ? range.vertexCount - range.firstVertex : 0);
+        const uint32_t patches = elements / controlPoints;
+        const uint32_t instances = std::max(range.instanceCount, 1u);
+        if (patches == 0)
+            continue;
+        // The kernel writes the control points (at the stride the pipeline laid them out with), the per-patch
+        // data and the factors (8 bytes a patch) into GPU memory; the patch count and control points go in a
+        // small block it reads.
+        const uint64_t drawn = uint64_t(patches) * instances;
+        const uint64_t outputBytes = (drawn * controlPoints * program->controlPointStride + 63) & ~uint64_t(63);
+        const uint64_t constantBytes = (drawn * program->patchDataStride + 63) & ~uint64_t(63);
+        const uint64_t factorBytes = (drawn * 8 + 63) & ~uint64_t(63);
+        if (outputBytes > UINT32_MAX || constantBytes > UINT32_MAX || factorBytes > UINT32_MAX)
+            continue;
+        ScratchAllocation outputs, constants, factors, info;
+        if (outputBytes != 0)
+            GetGPUScratchBuffer()->Allocate(uint32_t(outputBytes), &outputs, 64);
+        if (constantBytes != 0)
+            GetGPUScratchBuffer()->Allocate(uint32_t(constantBytes), &constants, 64);
+        GetGPUScratchBuffer()->Allocate(uint32_t(factorBytes), &factors, 64);
+        uint8_t* infoBytes = static_cast<uint8_t*>(GetMainScratchBuffer()->Allocate(64, &info, 64));
+        if (!factors.buffer || infoBytes == nullptr || (outputBytes != 0 && !outputs.buffer) ||
+            (constantBytes != 0 && !constants.buffer))
+            continue;
+        std::memset(infoBytes, 0, 64);
+        const uint16_t points16 = uint16_t(controlPoints);
+        std::memcpy(infoBytes, &patches, 4);
+        std::memcpy(infoBytes + 4, &points16, 2);
+
+        MTLComputeCommandEncoder* compute = m_Context.OpenEarlyComputeEncoder();
+        if (compute == nullptr)
+            return;
+        compute->setComputePipelineState(pipeline);
+        NSUInteger index = program->patchKernelBufferBase;
+        if (outputs.buffer)
+            compute->setBuffer(outputs.buffer.get(), outputs.offset, index++);
+        if (constants.buffer)
+            compute->setBuffer(constants.buffer.get(), constants.offset, index++);
+        compute->setBuffer(factors.buffer.get(), factors.offset, index++);
+        compute->setBuffer(info.buffer.get(), info.offset, index++);
+        const NSUInteger streamBase = program->patchKernelBufferBase + kPatchKernelStreamOffset;
+        for (int32_t stream = 0; stream < streamCount; ++stream)
+            if (BufferMetal* buffer = static_cast<BufferMetal*>(vertexBuffers[stream]))
+            {
+                buffer->StampUse();
+                compute->setBuffer(buffer->GetMTLBuffer(),
+                                   buffer->GetOffset() + NSUInteger(range.baseVertex) * strides[stream],
+                                   streamBase + NSUInteger(stream));
+            }
+        if (indices != nullptr)
+        {
+            indices->StampUse();
+            compute->setBuffer(indices->GetMTLBuffer(), indices->GetOffset() + range.firstIndexByte,
+                               streamBase + NSUInteger(streamCount));
+        }
+        compute->setStageInRegion(MTLRegionMake2D(0, 0, patches * controlPoints, instances));
+        compute->dispatchThreadgroups(MTLSizeMake((patches + perGroup - 1) / perGroup, instances, 1),
+                                      MTLSizeMake(perGroup * controlPoints, 1, 1));
+        m_Context.EndComputeEncoder();
+
+        // The post-tessellation vertex function reads what the kernel wrote.
+        if (outputs.buffer)
+            state.SetBuffer(1, key.firstVertexBuffer, outputs.buffer.get(), outputs.offset, false);
+        if (constants.buffer)
+            state.SetBuffer(1, key.firstVertexBuffer + 1, constants.buffer.get(), constants.offset, false);
+        MTLRenderCommandEncoder* encoder = m_Context.GetRenderEncoder();
+        if (encoder == nullptr)
+            return;
+        encoder->setTessellationFactorBuffer(factors.buffer.get(), factors.offset, 0);
+        state.FlushBufferBindings(0, 0, 2);
+        encoder->setTessellationFactorScale(1.0f);
+        encoder->drawPatches(controlPoints, 0, patches * instances, nullptr, 0, 1, 0);
+        CountDraw(range.topology, elements, range.vertexCount, instances, r == 0);
+    }
 }

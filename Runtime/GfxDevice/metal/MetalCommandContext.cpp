@@ -422,7 +422,28 @@ void MetalCommandContext::EndComputeEncoder()
     PopDebugGroups(m_ComputeEncoder.get());
     m_ComputeEncoder->endEncoding();
     m_ComputeEncoder = StrongRef<MTLComputeCommandEncoder>();
-    m_ConstantBuffers.ResetBindings();
+    m_ConstantBuffers.ResetComputeBindings();
+}
+
+MTLComputeCommandEncoder* MetalCommandContext::OpenEarlyComputeEncoder()
+{
+    if (m_ComputeEncoder)
+        return m_ComputeEncoder.get();
+    if (!m_EarlyCommandBuffer)
+    {
+        // Made after the current command buffer but enqueued now: it runs first.
+        GetCommandBuffer(true);
+        if (!m_Queue)
+            return nullptr;
+        m_EarlyCommandBuffer = m_Queue->commandBuffer();
+        if (!m_EarlyCommandBuffer)
+            return nullptr;
+        m_EarlyCommandBuffer->enqueue();
+    }
+    m_ComputeEncoder = m_EarlyCommandBuffer->computeCommandEncoder();
+    if (m_ComputeEncoder)
+        PushDebugGroups(m_ComputeEncoder.get());
+    return m_ComputeEncoder.get();
 }
 
 void MetalCommandContext::SetEndOfPassCallback(EndOfPassCallback callback, void* userData)

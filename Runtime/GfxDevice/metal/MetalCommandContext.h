@@ -65,6 +65,9 @@ public:
     // Encoders.
     MTLRenderCommandEncoder* GetRenderEncoder() const { return m_RenderEncoder.get(); }
     MTLComputeCommandEncoder* GetComputeEncoder() const { return m_ComputeEncoder.get(); }
+    // A compute encoder on the early command buffer, which is enqueued when it is made and so runs before the
+    // current one, whose render encoder may stay open (tessellation patch kernels).
+    MTLComputeCommandEncoder* OpenEarlyComputeEncoder();
     bool IsRenderEncoderOpen() const { return m_RenderEncoder || m_ParallelEncoder; }
     // Opens the pass when no render encoder is open, and replays what every new encoder gets.
     void EnsureRenderEncoder();

@@ -101,8 +101,10 @@ public:
     // Binds the draw-call-info slot: laid out first when its layout changed; left alone unused or bound.
     void BindDrawCallInfo();
 
-    // An encoder ended: nothing is bound any more, and what was bound may be read by the GPU.
+    // A render encoder ended: nothing is bound any more, and what was bound may be read by the GPU.
     void ResetBindings();
+    // A compute encoder ended: only the compute stage's bindings are gone.
+    void ResetComputeBindings() { m_Stages[0] = StageBindings(); }
     // Before a commit: later writes take new memory.
     void CloseBlocks();
     // The frame's memory starts again (at submit).

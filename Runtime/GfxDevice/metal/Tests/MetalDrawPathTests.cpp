@@ -286,3 +286,84 @@ TEST_F(MetalDrawTest, EachDrawOfABatchReadsItsOwnConstants)
     EXPECT_EQ(offsets[1] + 64, offsets[2]);
 }
 } // namespace
+
+namespace
+{
+constexpr const char* kTessellatedSource = R"(
+#include <metal_stdlib>
+using namespace metal;
+struct ControlPoint
+{
+    float3 position [[attribute(0)]];
+};
+struct PatchIn
+{
+    patch_control_point<ControlPoint> points;
+};
+struct Globals
+{
+    float4x4 objectToWorld;
+    float4 tint;
+};
+[[patch(triangle, 3)]] vertex float4 tessVertex(PatchIn in [[stage_in]], constant Globals& globals [[buffer(0)]])
+{
+    return float4(0.0);
+}
+kernel void patchKernel(device float4* points [[buffer(0)]], device half* factors [[buffer(1)]],
+                        constant uint& info [[buffer(2)]], uint index [[thread_position_in_grid]])
+{
+    factors[index] = 1.0;
+}
+)";
+
+// A tessellated draw runs the patch kernel first, on the early command buffer, in the groups its patches and
+// control points make, then draws the patches with the factors the kernel wrote.
+TEST_F(MetalDrawTest, ATessellatedDrawDispatchesItsPatchKernelBeforeDrawingPatches)
+{
+    std::vector<float> positions(3 * 3 * 12, 0.0f);
+    GfxBuffer* vertices = MakeBuffer(kGfxBufferTargetVertex, positions.data(), uint32_t(positions.size() * 4), 12);
+    GpuProgram* vertex =
+        MakeProgram(kGpuProgramMetalVS, MakeMetalProgramBlob("tessVertex", kTessellatedSource, 2, 0, 4), 1u);
+    GpuProgramMetal* fragment = MakeFragmentProgram();
+    GpuProgramParameters* vertexLayout = MakeLayout("Globals", 80, 0, {{"_VertexTint", 64}});
+    GpuProgramParameters* fragmentLayout = MakeLayout("TintBuffer", 16, 0, {{"_Tint", 0}});
+    SetPrograms(vertex, vertexLayout, Block(*vertexLayout, {}), fragment, fragmentLayout, Block(*fragmentLayout, {}));
+    EXPECT_TRUE(Device().IsShaderActive(3));
+    MetalRecording recording(MTLRecorder::Selectors(
+        {"setBuffer:offset:atIndex:", "dispatchThreadgroups:threadsPerThreadgroup:", "setTessellationFactorBuffer:offset:instanceStride:",
+         "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:",
+         "enqueue", "commit"}));
+    // 30 vertices: 10 patches of 3, two instances.
+    Draw(vertices, 30, 2);
+    RunFrame();
+    const std::vector<MTLRecordedCall> dispatches = MTLRecorder::CallsTo("dispatchThreadgroups:threadsPerThreadgroup:");
+    ASSERT_EQ(1u, dispatches.size());
+    // (10 + 4 - 1) / 4 groups by 2 instances, of 4 x 3 threads.
+    EXPECT_EQ((std::vector<double>{3, 2, 1}), dispatches[0].arguments[0].numbers);
+    EXPECT_EQ((std::vector<double>{12, 1, 1}), dispatches[0].arguments[1].numbers);
+    const std::vector<MTLRecordedCall> patches = MTLRecorder::CallsTo(
+        "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:");
+    ASSERT_EQ(1u, patches.size());
+    EXPECT_EQ(3, patches[0].arguments[0].integer);
+    EXPECT_EQ(20, patches[0].arguments[2].integer);
+    // The factor buffer the kernel wrote (its buffer 1, after the control points) is the one the patches read.
+    const std::vector<MTLRecordedCall> factors = MTLRecorder::CallsTo("setTessellationFactorBuffer:offset:instanceStride:");
+    ASSERT_EQ(1u, factors.size());
+    bool kernelWroteIt = false;
+    for (const MTLRecordedCall& call : MTLRecorder::CallsTo("setBuffer:offset:atIndex:"))
+        kernelWroteIt |= call.arguments[0].integer == factors[0].arguments[0].integer &&
+                         call.arguments[1].integer == factors[0].arguments[1].integer && call.arguments[2].integer == 1;
+    EXPECT_TRUE(kernelWroteIt);
+    // The kernel's command buffer was enqueued before the frame's, so it ran first.
+    size_t dispatchAt = 0, drawAt = 0, at = 0;
+    for (const MTLCommandDigest& digest : MTLExecution::Digests())
+    {
+        if (digest.selector.rfind("dispatch", 0) == 0)
+            dispatchAt = ++at;
+        else if (digest.selector.rfind("drawPatches", 0) == 0)
+            drawAt = ++at;
+    }
+    EXPECT_LT(dispatchAt, drawAt);
+    EXPECT_NE(0u, dispatchAt);
+}
+} // namespace
