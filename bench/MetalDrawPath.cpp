@@ -70,7 +70,7 @@ struct Scene
     GfxBuffer* indices = nullptr;
     VertexDeclaration* declaration = nullptr;
     StrongRef<MTLRenderPipelineState> pipeline; // the baseline's
-    StrongRef<MTLBuffer> constants;              // the baseline's
+    StrongRef<MTLBuffer> constants;             // the baseline's
 };
 
 GfxBuffer* MakeBuffer(GfxDevice& device, uint32_t target, const void* data, uint32_t size, uint32_t stride)
@@ -131,7 +131,8 @@ Scene& TheScene()
         layout->attributes()->objectAtIndexedSubscript(0)->setBufferIndex(1);
         layout->layouts()->objectAtIndexedSubscript(1)->setStride(12);
         descriptor->setVertexDescriptor(layout);
-        s->pipeline = StrongRef<MTLRenderPipelineState>::Adopt(layer->newRenderPipelineStateWithDescriptor(descriptor.get(), nullptr));
+        s->pipeline = StrongRef<MTLRenderPipelineState>::Adopt(
+            layer->newRenderPipelineStateWithDescriptor(descriptor.get(), nullptr));
         s->constants = StrongRef<MTLBuffer>::Adopt(layer->newBufferWithLength(256, 0));
         return s;
     }();
@@ -219,6 +220,5 @@ BENCHMARK(LayerEncoderCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace metaldrawbench
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"LayerEncoderCalls/real_time",
-                                "DeviceDrawBuffers/real_time"}},
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LayerEncoderCalls/real_time", "DeviceDrawBuffers/real_time"}},
                      .same = {"draws/iteration"})

@@ -222,7 +222,8 @@ TEST(MetalLibrary, FunctionsAnswerTheirAttributesAndPatchesFromTheirDeclarations
         MTLDataType type;
         bool controlPoint;
     };
-    const Expected expected[] = {{4, MTLDataTypeFloat4, false}, {0, MTLDataTypeFloat3, true}, {3, MTLDataTypeHalf2, true}};
+    const Expected expected[] = {
+        {4, MTLDataTypeFloat4, false}, {0, MTLDataTypeFloat3, true}, {3, MTLDataTypeHalf2, true}};
     const std::vector<MTLAttribute> stage = patch->stageInputAttributes();
     ASSERT_EQ(3u, stage.size());
     for (size_t i = 0; i < stage.size(); ++i)

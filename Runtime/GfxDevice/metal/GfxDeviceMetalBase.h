@@ -282,8 +282,8 @@ public:
     void BindBufferById(uint32_t id, int32_t index, int32_t stage, bool rememberWriter);
     // The pipeline state for the current programs, declaration, streams and targets, set on the open encoder
     // with the depth-stencil and raster state that changed; false (the draw is dropped) without one.
-    bool PrepareDraw(VertexDeclaration* declaration, const uint32_t* strides, int32_t streamCount,
-                     bool beforeDrawCall, metal::PipeKey& key);
+    bool PrepareDraw(VertexDeclaration* declaration, const uint32_t* strides, int32_t streamCount, bool beforeDrawCall,
+                     metal::PipeKey& key);
     // The records of a prepared draw, each with its streams bound and its statistics counted.
     void DrawRecords(const metal::PipeKey& key, GfxBuffer* indexBuffer, uint32_t indexSize,
                      GfxBuffer* const* vertexBuffers, const uint32_t* strides, int32_t streamCount,

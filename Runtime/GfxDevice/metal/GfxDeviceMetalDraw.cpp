@@ -27,8 +27,8 @@ namespace
 {
 MTLPrimitiveType MetalPrimitiveType(uint32_t topology)
 {
-    static const MTLPrimitiveType kTypes[6] = {MTLPrimitiveTypeTriangle, MTLPrimitiveTypeTriangleStrip,
-                                               MTLPrimitiveTypeTriangle, MTLPrimitiveTypeLine,
+    static const MTLPrimitiveType kTypes[6] = {MTLPrimitiveTypeTriangle,  MTLPrimitiveTypeTriangleStrip,
+                                               MTLPrimitiveTypeTriangle,  MTLPrimitiveTypeLine,
                                                MTLPrimitiveTypeLineStrip, MTLPrimitiveTypePoint};
     return topology < 6 ? kTypes[topology] : MTLPrimitiveTypeTriangle;
 }
@@ -137,10 +137,10 @@ void WriteConstantValues(MetalConstantBufferState& state, int32_t entry, int32_t
         else
         {
             // Truncated toward zero; floats outside the 32-bit range saturate instead of being undefined.
-            const int32_t whole = value != value                ? 0
-                                  : value >= 2147483647.0f      ? INT32_MAX
-                                  : value <= -2147483648.0f     ? INT32_MIN
-                                                                : int32_t(value);
+            const int32_t whole = value != value            ? 0
+                                  : value >= 2147483647.0f  ? INT32_MAX
+                                  : value <= -2147483648.0f ? INT32_MIN
+                                                            : int32_t(value);
             if (type == 4)
             {
                 const uint16_t low = uint16_t(uint32_t(whole) & 0xFFFFu);
@@ -848,11 +848,11 @@ void GfxDeviceMetalBase::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, i
     WriteDrawCallInfo(0, 1);
     m_Context.GetConstantBuffers().FlushBufferBindings(0, 1, 2);
     if (MTLRenderCommandEncoder* encoder = m_Context.GetRenderEncoder())
-        encoder->drawIndexedPrimitivesIndirect(
-            MetalPrimitiveType(uint32_t(topology)),
-            indices->GetDesc().stride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16, indices->GetMTLBuffer(),
-            indices->GetOffset(), argumentBuffer->GetMTLBuffer(),
-            argumentBuffer->GetOffset() + argumentBuffer->GetDataOffset() + offset);
+        encoder->drawIndexedPrimitivesIndirect(MetalPrimitiveType(uint32_t(topology)),
+                                               indices->GetDesc().stride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16,
+                                               indices->GetMTLBuffer(), indices->GetOffset(),
+                                               argumentBuffer->GetMTLBuffer(),
+                                               argumentBuffer->GetOffset() + argumentBuffer->GetDataOffset() + offset);
     AfterDrawCall();
 }
 
@@ -938,8 +938,8 @@ void GfxDeviceMetalBase::DrawBuffersBatch(const GfxDrawBatch& batch)
     ScratchAllocation constants;
     if (batch.constantSize != 0)
     {
-        uint8_t* at = static_cast<uint8_t*>(
-            GetMainScratchBuffer()->Allocate(uint32_t(batch.itemCount) * stride, &constants, 64));
+        uint8_t* at =
+            static_cast<uint8_t*>(GetMainScratchBuffer()->Allocate(uint32_t(batch.itemCount) * stride, &constants, 64));
         if (at == nullptr)
         {
             ErrorString("Batched draw refused: no memory for its constants; nothing drawn");
@@ -951,8 +951,7 @@ void GfxDeviceMetalBase::DrawBuffersBatch(const GfxDrawBatch& batch)
     }
     SetInvertProjectionMatrix(m_BuiltinParamValues.projectionInverted);
     BeforeDrawCall();
-    int32_t constantStages[3], constantIndices[3], itemStages[3], itemIndices[3], instanceStages[3],
-        instanceIndices[3];
+    int32_t constantStages[3], constantIndices[3], itemStages[3], itemIndices[3], instanceStages[3], instanceIndices[3];
     const int32_t constantBindings = BatchBindings(batch.constantBinding, constantStages, constantIndices);
     const int32_t itemBindings = BatchBindings(batch.itemBufferBinding, itemStages, itemIndices);
     const int32_t instanceBindings = BatchBindings(batch.instanceBinding, instanceStages, instanceIndices);
@@ -998,8 +997,8 @@ void GfxDeviceMetalBase::DrawBuffersBatch(const GfxDrawBatch& batch)
         }
         const GfxDrawBatchInstanceData* instances = batch.instanceData != nullptr ? batch.instanceData[i] : nullptr;
         const uint32_t indexSize = geometry->indexBuffer->GetStride() == 4 ? 4 : 2;
-        if (instances != nullptr && instanceBindings != 0 && instances->instanceCount > 0 && instances->data != nullptr &&
-            instances->bytesPerInstance > 0)
+        if (instances != nullptr && instanceBindings != 0 && instances->instanceCount > 0 &&
+            instances->data != nullptr && instances->bytesPerInstance > 0)
         {
             const uint64_t bytes = uint64_t(instances->instanceCount) * uint64_t(instances->bytesPerInstance);
             ScratchAllocation block;
@@ -1068,8 +1067,8 @@ MTLComputePipelineState* GfxDeviceMetalBase::GetPatchKernelPipeline(GpuProgramMe
                 const ChannelInfo& record = declaration->channels.channels[channel];
                 if ((mask & (1u << channel)) == 0 || attributes[channel] < 0 || record.stream >= streamCount)
                     continue;
-                MTLAttributeDescriptor* attribute = stageInput->attributes()->objectAtIndexedSubscript(
-                    NSUInteger(attributes[channel]));
+                MTLAttributeDescriptor* attribute =
+                    stageInput->attributes()->objectAtIndexedSubscript(NSUInteger(attributes[channel]));
                 if (attribute == nullptr)
                     continue;
                 attribute->setFormat(GetMetalVertexFormat(record.format, record.GetDimension()));
@@ -1090,7 +1089,8 @@ MTLComputePipelineState* GfxDeviceMetalBase::GetPatchKernelPipeline(GpuProgramMe
             MTLComputePipelineState* state =
                 device->newComputePipelineStateWithDescriptor(descriptor.get(), MTLPipelineOptionNone, nullptr, &error);
             if (error != nullptr)
-                PrintConsole("Metal: Error creating compute pipeline state: %s\n", error->localizedDescription().c_str());
+                PrintConsole("Metal: Error creating compute pipeline state: %s\n",
+                             error->localizedDescription().c_str());
             return state;
         });
 }
@@ -1109,8 +1109,8 @@ void GfxDeviceMetalBase::DrawTessellatedPatches(const metal::PipeKey& key, GfxBu
     GpuProgramMetal* program = m_Context.GetProgram(1);
     if (program == nullptr || program->GetPatchKernel() == nullptr || program->patchControlPointCount <= 0)
         return;
-    MTLComputePipelineState* pipeline = GetPatchKernelPipeline(*program, key.declaration, strides, streamCount,
-                                                               indexSize);
+    MTLComputePipelineState* pipeline =
+        GetPatchKernelPipeline(*program, key.declaration, strides, streamCount, indexSize);
     if (pipeline == nullptr)
         return;
     const uint32_t controlPoints = uint32_t(program->patchControlPointCount);
@@ -1121,7 +1121,8 @@ void GfxDeviceMetalBase::DrawTessellatedPatches(const metal::PipeKey& key, GfxBu
     {
         const DrawRange& range = ranges[r];
         const uint32_t elements =
-            indices != nullptr ? range.indexCount : (range.vertexCount > range.firstVertex ? range.vertexCount - range.firstVertex : 0);
+            indices != nullptr ? range.indexCount
+                               : (range.vertexCount > range.firstVertex ? range.vertexCount - range.firstVertex : 0);
         const uint32_t patches = elements / controlPoints;
         const uint32_t instances = std::max(range.instanceCount, 1u);
         if (patches == 0)

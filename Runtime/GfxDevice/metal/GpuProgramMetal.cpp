@@ -85,8 +85,8 @@ uint32_t LayOutPatchAttributes(const std::vector<MTLAttribute>& attributes, bool
         MTLAttributeFormat format;
         const uint32_t size = GetPatchDataLayout(attribute.attributeType(), format);
         const uint32_t at = AlignTo(offset, size);
-        MTLVertexAttributeDescriptor* made = MetalNew<MTLVertexAttributeDescriptor>(
-            GetMetalClassTable().vertexAttributeDescriptor);
+        MTLVertexAttributeDescriptor* made =
+            MetalNew<MTLVertexAttributeDescriptor>(GetMetalClassTable().vertexAttributeDescriptor);
         if (made != nullptr)
         {
             made->setFormat(format);
@@ -132,8 +132,8 @@ MTLLibrary* CreateMetalLibrary(const char* source, size_t length, uint64_t remap
         char defines[160];
         std::snprintf(defines, sizeof(defines),
                       "#define XLT_REMAP_I {%d,%d,%d,%d,%d,%d,%d,%d}\n#define XLT_REMAP_O {%d,%d,%d,%d,%d,%d,%d,%d}",
-                      groups[0], groups[1], groups[2], groups[3], groups[4], groups[5], groups[6], groups[7],
-                      groups[8], groups[9], groups[10], groups[11], groups[12], groups[13], groups[14], groups[15]);
+                      groups[0], groups[1], groups[2], groups[3], groups[4], groups[5], groups[6], groups[7], groups[8],
+                      groups[9], groups[10], groups[11], groups[12], groups[13], groups[14], groups[15]);
         compiled = std::string(defines) + "\n" + text;
     }
     else
@@ -298,8 +298,8 @@ MTLRenderPipelineState* CreateRenderPipelineState(const metal::PipeKey& key, Gpu
         return nullptr;
     const MetalAttachmentFormatKey& formats = device->GetAttachmentFormatKey(key.formatSetIndex);
     const MetalClassTable& classes = GetMetalClassTable();
-    StrongRef<MTLRenderPipelineDescriptor> descriptor =
-        StrongRef<MTLRenderPipelineDescriptor>::Adopt(MetalNew<MTLRenderPipelineDescriptor>(classes.renderPipelineDescriptor));
+    StrongRef<MTLRenderPipelineDescriptor> descriptor = StrongRef<MTLRenderPipelineDescriptor>::Adopt(
+        MetalNew<MTLRenderPipelineDescriptor>(classes.renderPipelineDescriptor));
     if (!descriptor)
         return nullptr;
     const MTLPixelFormat depthFormat = MTLPixelFormat(formats.depthFormat);
@@ -379,8 +379,8 @@ MTLRenderPipelineState* CreateRenderPipelineState(const metal::PipeKey& key, Gpu
             layout->attributes()->setObject(attribute, NSUInteger(attributes[channel]));
             attribute->release();
             const uint8_t end = uint8_t(record.offset + record.GetDimension() * GetVertexFormatSize(record.format));
-            strides[record.stream] = key.strides[record.stream] != 0 ? key.strides[record.stream]
-                                                                    : std::max(strides[record.stream], end);
+            strides[record.stream] =
+                key.strides[record.stream] != 0 ? key.strides[record.stream] : std::max(strides[record.stream], end);
         }
         for (uint32_t stream = 0; stream < kMaxVertexStreams; ++stream)
         {
@@ -429,7 +429,8 @@ MTLRenderPipelineState* CreateRenderPipelineState(const metal::PipeKey& key, Gpu
         descriptor->setTessellationOutputWindingOrder(MTLWinding(vertex->tessellationOutputWinding));
     }
     NSError* error = nullptr;
-    MTLRenderPipelineState* state = device->GetMTLDevice()->newRenderPipelineStateWithDescriptor(descriptor.get(), &error);
+    MTLRenderPipelineState* state =
+        device->GetMTLDevice()->newRenderPipelineStateWithDescriptor(descriptor.get(), &error);
     if (error != nullptr)
     {
         char message[2048];

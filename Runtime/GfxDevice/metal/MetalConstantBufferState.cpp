@@ -193,8 +193,7 @@ bool MetalConstantBufferState::WriteConstants(int32_t entryIndex, uint32_t offse
     return true;
 }
 
-bool MetalConstantBufferState::SetBuffer(int32_t stage, int32_t index, MTLBuffer* buffer, NSUInteger offset,
-                                         bool force)
+bool MetalConstantBufferState::SetBuffer(int32_t stage, int32_t index, MTLBuffer* buffer, NSUInteger offset, bool force)
 {
     if (stage < 0 || stage >= kStageCount || index < 0 || index >= kMaxBuffers)
     {

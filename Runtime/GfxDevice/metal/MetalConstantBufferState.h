@@ -19,10 +19,10 @@ public:
     // What memory a constant buffer's values live in.
     enum SlotKind : int32_t
     {
-        kSlotOrdinary = 0,    // the current programs' constant buffers
-        kSlotOutside = 1,     // the programs' buffers flagged as bound from outside (instancing)
-        kSlotBatchDraw = 2,   // per-draw constants of a batched draw
-        kSlotBatchItem = 3,   // a batched item's own buffer
+        kSlotOrdinary = 0,     // the current programs' constant buffers
+        kSlotOutside = 1,      // the programs' buffers flagged as bound from outside (instancing)
+        kSlotBatchDraw = 2,    // per-draw constants of a batched draw
+        kSlotBatchItem = 3,    // a batched item's own buffer
         kSlotDrawCallInfo = 4, // the draw-call info and the stereo eye index
         kSlotCount = 5
     };

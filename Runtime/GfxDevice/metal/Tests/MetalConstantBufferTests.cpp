@@ -27,8 +27,8 @@ TEST_F(MetalDrawTest, TwoWritesBetweenDrawsMakeOneVersionAndAWriteAfterADrawKeep
     Draw(triangle);
     const uint32_t firstCursor = Constants().GetSlot(0).cursor;
     // Two writes after the draw: the first makes a new version, the second writes into it.
-    const int32_t entry = Constants().FindConstantBuffer(
-        MetalConstantBufferState::MakeKey(uint32_t(GetPropertyID("TintBuffer")), 16));
+    const int32_t entry =
+        Constants().FindConstantBuffer(MetalConstantBufferState::MakeKey(uint32_t(GetPropertyID("TintBuffer")), 16));
     ASSERT_GE(entry, 0);
     Constants().WriteConstants(entry, 0, kGreen.data(), 16);
     const uint32_t secondCursor = Constants().GetSlot(0).cursor;
@@ -49,12 +49,12 @@ TEST_F(MetalDrawTest, AnIdenticalSmallWriteAfterADrawNeitherCopiesNorRebinds)
     GfxBuffer* triangle = Triangle();
     SetDrawPrograms(kRed, kGreen);
     Draw(triangle);
-    const int32_t entry = Constants().FindConstantBuffer(
-        MetalConstantBufferState::MakeKey(uint32_t(GetPropertyID("TintBuffer")), 16));
+    const int32_t entry =
+        Constants().FindConstantBuffer(MetalConstantBufferState::MakeKey(uint32_t(GetPropertyID("TintBuffer")), 16));
     const uint32_t cursor = Constants().GetSlot(0).cursor;
-    MetalRecording recording(MTLRecorder::Selectors({"setFragmentBuffer:offset:atIndex:",
-                                                     "setFragmentBufferOffset:atIndex:", "setVertexBufferOffset:atIndex:",
-                                                     "setVertexBuffer:offset:atIndex:", "setVertexBuffers:offsets:withRange:"}));
+    MetalRecording recording(MTLRecorder::Selectors(
+        {"setFragmentBuffer:offset:atIndex:", "setFragmentBufferOffset:atIndex:", "setVertexBufferOffset:atIndex:",
+         "setVertexBuffer:offset:atIndex:", "setVertexBuffers:offsets:withRange:"}));
     EXPECT_FALSE(Constants().WriteConstants(entry, 0, kGreen.data(), 16));
     Draw(triangle);
     EXPECT_EQ(cursor, Constants().GetSlot(0).cursor);
@@ -73,8 +73,8 @@ TEST_F(MetalDrawTest, NewBuffersAtNeighbouringIndicesGoInOneRangeCall)
     Context().EnsureRenderEncoder();
     GfxBuffer* a = MakeBuffer(kGfxBufferTargetVertex, nullptr, 64);
     GfxBuffer* b = MakeBuffer(kGfxBufferTargetVertex, nullptr, 64);
-    MetalRecording recording(MTLRecorder::Selectors({"setVertexBuffer:offset:atIndex:", "setVertexBuffers:offsets:withRange:",
-                                                     "setVertexBufferOffset:atIndex:"}));
+    MetalRecording recording(MTLRecorder::Selectors(
+        {"setVertexBuffer:offset:atIndex:", "setVertexBuffers:offsets:withRange:", "setVertexBufferOffset:atIndex:"}));
     Constants().SetBuffer(1, 3, static_cast<BufferMetal*>(a)->GetMTLBuffer(), 0, false);
     Constants().SetBuffer(1, 4, static_cast<BufferMetal*>(b)->GetMTLBuffer(), 0, false);
     Constants().FlushBufferBindings(0, 1, 2);
@@ -159,20 +159,22 @@ TEST_F(MetalDrawTest, AVectorArrayRecordTakesItsWholeElementsAndWritesOnlyItsCom
     layout->AddVectorParam("_After", 64, 0, kShaderParamFloat, 4, cb, -1, nullptr);
     layout->MakeReady();
     std::vector<uint8_t> block;
-    const auto word = [&](uint32_t value)
-    {
-        block.insert(block.end(), reinterpret_cast<const uint8_t*>(&value), reinterpret_cast<const uint8_t*>(&value) + 4);
+    const auto word = [&](uint32_t value) {
+        block.insert(block.end(), reinterpret_cast<const uint8_t*>(&value),
+                     reinterpret_cast<const uint8_t*>(&value) + 4);
     };
     word(0xFFFF);
     word(3u << 16 | 0);
     for (int i = 0; i < 12; ++i)
     {
         const float value = float(i + 1);
-        block.insert(block.end(), reinterpret_cast<const uint8_t*>(&value), reinterpret_cast<const uint8_t*>(&value) + 4);
+        block.insert(block.end(), reinterpret_cast<const uint8_t*>(&value),
+                     reinterpret_cast<const uint8_t*>(&value) + 4);
     }
     word(1u << 16 | 1);
     for (float value : {9.0f, 8.0f, 7.0f, 6.0f})
-        block.insert(block.end(), reinterpret_cast<const uint8_t*>(&value), reinterpret_cast<const uint8_t*>(&value) + 4);
+        block.insert(block.end(), reinterpret_cast<const uint8_t*>(&value),
+                     reinterpret_cast<const uint8_t*>(&value) + 4);
     word(0xFFFF);
     for (uint32_t end : {0u, 0xFFFFFFFFu, 0u, 0u})
         word(end);
@@ -237,5 +239,36 @@ TEST_F(MetalDrawTest, BufferAndRandomWriteIndicesOutsideTheTablesAreRefused)
     EXPECT_TRUE(Device().HasActiveRandomWriteTargets());
     Device().ClearRandomWriteTargets();
     EXPECT_FALSE(Device().HasActiveRandomWriteTargets());
+}
+} // namespace
+
+namespace
+{
+// The stereo constants: the eye index (eye 2, both, written as 0) and the stereo globals image of the stereo
+// block, into the programs' built-in buffers.
+TEST_F(MetalDrawTest, TheStereoEyeWritesTheEyeIndexAndTheStereoGlobals)
+{
+    GpuProgramMetal* vertex = MakeVertexProgram();
+    m_Layouts.push_back(std::make_unique<GpuProgramParameters>());
+    GpuProgramParameters* layout = m_Layouts.back().get();
+    layout->AddConstantBuffer("ZorvaStereoEyeIndex", 16, 3);
+    layout->AddConstantBuffer("ZorvaStereoGlobals", 1088, 4);
+    layout->MakeReady();
+    SetPrograms(vertex, layout, {}, nullptr, nullptr, {});
+    MetalConstantBufferState& state = Constants();
+    ASSERT_GE(state.GetEyeIndexEntry(), 0);
+    ASSERT_GE(state.GetStereoGlobalsEntry(), 0);
+    EXPECT_EQ(int32_t(MetalConstantBufferState::kSlotDrawCallInfo),
+              state.GetEntries()[size_t(state.GetEyeIndexEntry())].kind);
+    for (const auto& eye : {std::pair<int, int32_t>{1, 1}, {0, 0}, {2, 0}})
+    {
+        SCOPED_TRACE(eye.first);
+        Metal().SetStereoEye(eye.first, false);
+        int32_t written = -1;
+        std::memcpy(&written, EntryBytes(state, state.GetEyeIndexEntry(), 4).data(), 4);
+        EXPECT_EQ(eye.second, written);
+    }
+    const std::vector<uint8_t> globals = EntryBytes(state, state.GetStereoGlobalsEntry(), sizeof(StereoGlobals));
+    EXPECT_EQ(0, std::memcmp(globals.data(), Device().GetStereoSupport().GetGlobals(1), sizeof(StereoGlobals)));
 }
 } // namespace

@@ -72,8 +72,8 @@ TEST_F(MetalDrawTest, DepthStencilStateIsSetOnlyOnPassesWithDepthAndStateIsSentA
     Device().SetDepthState(Device().CreateDepthState(depth));
     Device().SetRasterState(Device().CreateRasterState(raster));
     SetDrawPrograms(kWhite, kWhite);
-    const std::vector<std::string> state = {"setRenderPipelineState:", "setDepthStencilState:",
-                                            "setStencilReferenceValue:", "setCullMode:"};
+    const std::vector<std::string> state = {
+        "setRenderPipelineState:", "setDepthStencilState:", "setStencilReferenceValue:", "setCullMode:"};
     {
         MetalRecording recording(MTLRecorder::Selectors(state));
         Draw(triangle);
@@ -92,8 +92,8 @@ TEST_F(MetalDrawTest, DepthStencilStateIsSetOnlyOnPassesWithDepthAndStateIsSentA
         Draw(triangle);
         const std::vector<MTLRecordedCall> calls = MTLRecorder::Calls();
         ASSERT_EQ(8u, calls.size());
-        EXPECT_EQ(state, std::vector<std::string>({calls[4].selector, calls[5].selector, calls[6].selector,
-                                                   calls[7].selector}));
+        EXPECT_EQ(state, std::vector<std::string>(
+                             {calls[4].selector, calls[5].selector, calls[6].selector, calls[7].selector}));
         EXPECT_EQ(int64_t(uint32_t(-1)), calls[6].arguments[0].integer);
     }
     RunFrame();
@@ -234,19 +234,17 @@ TEST_F(MetalDrawTest, EachDrawOfABatchReadsItsOwnConstants)
     GfxBuffer* triangle = Triangle();
     const uint16_t triangleIndices[3] = {0, 1, 2};
     GfxBuffer* indices = MakeBuffer(kGfxBufferTargetIndex, triangleIndices, sizeof(triangleIndices), 2);
-    GpuProgram* vertex =
-        MakeProgram(kGpuProgramMetalVS, MakeMetalProgramBlob("batchVertex", kBatchVertexSource), 1u);
+    GpuProgram* vertex = MakeProgram(kGpuProgramMetalVS, MakeMetalProgramBlob("batchVertex", kBatchVertexSource), 1u);
     GpuProgramMetal* fragment = MakeFragmentProgram();
     GpuProgramParameters* vertexLayout = MakeLayout("Globals", 80, 0, {{"_VertexTint", 64}});
     GpuProgramParameters* fragmentLayout = MakeLayout("TintBuffer", 16, 0, {{"_Tint", 0}});
-    SetPrograms(vertex, vertexLayout, Block(*vertexLayout, {}), fragment, fragmentLayout,
-                Block(*fragmentLayout, {}));
+    SetPrograms(vertex, vertexLayout, Block(*vertexLayout, {}), fragment, fragmentLayout, Block(*fragmentLayout, {}));
     constexpr int32_t kItems = 3;
     std::vector<float> constants(kItems * 16);
     for (size_t i = 0; i < constants.size(); ++i)
         constants[i] = float(i + 1);
-    GfxDrawBatchItem* items = static_cast<GfxDrawBatchItem*>(
-        ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(GfxDrawBatchItem) * kItems, 8));
+    GfxDrawBatchItem* items =
+        static_cast<GfxDrawBatchItem*>(ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(GfxDrawBatchItem) * kItems, 8));
     for (int32_t i = 0; i < kItems; ++i)
         items[i] = GfxDrawBatchItem{nullptr, uint8_t(i == 0 ? kGfxBatchItemNextGeometry : 0), 1, 0, 0};
     const DrawRange ranges[kItems] = {{0, 0, 3, 0, 0, 3, 1}, {0, 0, 3, 0, 0, 3, 1}, {0, 0, 3, 0, 0, 3, 1}};
@@ -330,7 +328,8 @@ TEST_F(MetalDrawTest, ATessellatedDrawDispatchesItsPatchKernelBeforeDrawingPatch
     SetPrograms(vertex, vertexLayout, Block(*vertexLayout, {}), fragment, fragmentLayout, Block(*fragmentLayout, {}));
     EXPECT_TRUE(Device().IsShaderActive(3));
     MetalRecording recording(MTLRecorder::Selectors(
-        {"setBuffer:offset:atIndex:", "dispatchThreadgroups:threadsPerThreadgroup:", "setTessellationFactorBuffer:offset:instanceStride:",
+        {"setBuffer:offset:atIndex:", "dispatchThreadgroups:threadsPerThreadgroup:",
+         "setTessellationFactorBuffer:offset:instanceStride:",
          "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:",
          "enqueue", "commit"}));
     // 30 vertices: 10 patches of 3, two instances.
@@ -347,7 +346,8 @@ TEST_F(MetalDrawTest, ATessellatedDrawDispatchesItsPatchKernelBeforeDrawingPatch
     EXPECT_EQ(3, patches[0].arguments[0].integer);
     EXPECT_EQ(20, patches[0].arguments[2].integer);
     // The factor buffer the kernel wrote (its buffer 1, after the control points) is the one the patches read.
-    const std::vector<MTLRecordedCall> factors = MTLRecorder::CallsTo("setTessellationFactorBuffer:offset:instanceStride:");
+    const std::vector<MTLRecordedCall> factors =
+        MTLRecorder::CallsTo("setTessellationFactorBuffer:offset:instanceStride:");
     ASSERT_EQ(1u, factors.size());
     bool kernelWroteIt = false;
     for (const MTLRecordedCall& call : MTLRecorder::CallsTo("setBuffer:offset:atIndex:"))

@@ -65,8 +65,8 @@ inline std::vector<uint8_t> MakeMetalProgramBlob(const std::string& entry, const
     std::vector<uint8_t> blob(header);
     const uint32_t nameOffset = header;
     const uint32_t sourceOffset = header + uint32_t(entry.size()) + 1;
-    const uint32_t words[9] = {kMetalProgramMagic, nameOffset, version, sourceOffset, 0, 0, maxFactor,
-                               patchesPerGroup,    kernelBase};
+    const uint32_t words[9] = {kMetalProgramMagic, nameOffset,      version,   sourceOffset, 0, 0,
+                               maxFactor,          patchesPerGroup, kernelBase};
     std::memcpy(blob.data(), words, header);
     blob.insert(blob.end(), entry.begin(), entry.end());
     blob.push_back(0);
@@ -186,9 +186,9 @@ protected:
         SetPrograms(m_Vertex, m_VertexLayout, Block(*m_VertexLayout, {{"_VertexTint", vertexTint}}), m_Fragment,
                     m_FragmentLayout, Block(*m_FragmentLayout, {{"_Tint", fragmentTint}}));
     }
-    void SetPrograms(GpuProgram* vertex, const GpuProgramParameters* vertexLayout, const std::vector<uint8_t>& vertexBlock,
-                     GpuProgram* fragment, const GpuProgramParameters* fragmentLayout,
-                     const std::vector<uint8_t>& fragmentBlock)
+    void SetPrograms(GpuProgram* vertex, const GpuProgramParameters* vertexLayout,
+                     const std::vector<uint8_t>& vertexBlock, GpuProgram* fragment,
+                     const GpuProgramParameters* fragmentLayout, const std::vector<uint8_t>& fragmentBlock)
     {
         GpuProgram* programs[6] = {nullptr, vertex, fragment};
         const GpuProgramParameters* layouts[6] = {nullptr, vertexLayout, fragmentLayout};

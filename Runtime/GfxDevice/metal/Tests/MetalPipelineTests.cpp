@@ -115,7 +115,8 @@ TEST_F(MetalPipelineTest, BlendingAndCoverageFollowTheKeysBlendStateAndFormats)
         bool alphaToCoverage;
     };
     const auto on = [](uint32_t mask, MTLBlendFactor source, MTLBlendOperation rgb = MTLBlendOperationAdd,
-                       MTLBlendOperation alpha = MTLBlendOperationAdd) { return std::make_tuple(true, mask, source, rgb, alpha); };
+                       MTLBlendOperation alpha = MTLBlendOperationAdd)
+    { return std::make_tuple(true, mask, source, rgb, alpha); };
     const auto off = std::make_tuple(false, uint32_t(MTLColorWriteMaskAll), MTLBlendFactorOne, MTLBlendOperationAdd,
                                      MTLBlendOperationAdd);
     const std::vector<Case> cases = {
@@ -172,16 +173,15 @@ TEST_F(MetalPipelineTest, BlendingAndCoverageFollowTheKeysBlendStateAndFormats)
         Build(Key(vertex, Formats({MTLPixelFormatRGBA8Uint}), Blend(kAlphaBlend)));
     ASSERT_TRUE(integer);
     EXPECT_FALSE(integer->colorAttachments()->objectAtIndexedSubscript(0)->blendingEnabled());
-    EXPECT_NE(std::string::npos,
-              capture.Console().find("Metal: Blending not supported for format " +
-                                     std::to_string(int(MTLPixelFormatRGBA8Uint)) + "\n"));
+    EXPECT_NE(std::string::npos, capture.Console().find("Metal: Blending not supported for format " +
+                                                        std::to_string(int(MTLPixelFormatRGBA8Uint)) + "\n"));
 }
 
 TEST_F(MetalPipelineTest, VertexLayoutsComeFromTheDeclarationTheKeysStridesOrTheFunction)
 {
     // Position (3 floats at 0) and colour (four 8-bit values at 12) of stream 0.
-    GpuProgramMetal* vertex = static_cast<GpuProgramMetal*>(
-        MakeProgram(kGpuProgramMetalVS, MakeMetalProgramBlob("colorVertex", kColorVertexSource), (1u << 0) | (1u << 3)));
+    GpuProgramMetal* vertex = static_cast<GpuProgramMetal*>(MakeProgram(
+        kGpuProgramMetalVS, MakeMetalProgramBlob("colorVertex", kColorVertexSource), (1u << 0) | (1u << 3)));
     VertexChannelsInfo channels;
     std::memset(static_cast<void*>(&channels), 0, sizeof(channels));
     channels.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat32, 3};

@@ -56,7 +56,8 @@ TEST_F(MetalDrawTest, BlobHeadersAreReadByTheirLayoutAndVersion)
         std::memcpy(legacy.data(), &sourceOffset, 4);
         legacy.insert(legacy.end(), name.begin(), name.end());
         legacy.push_back(0);
-        legacy.insert(legacy.end(), kMetalDrawFragmentSource, kMetalDrawFragmentSource + std::strlen(kMetalDrawFragmentSource));
+        legacy.insert(legacy.end(), kMetalDrawFragmentSource,
+                      kMetalDrawFragmentSource + std::strlen(kMetalDrawFragmentSource));
     }
     const std::vector<Case> cases = {
         {"legacy", legacy, 4, 0, 0, 0},
@@ -123,7 +124,8 @@ TEST_F(MetalDrawTest, FastMathAndRemapDefinesFollowTheTextAndTheKey)
 {
     const std::string plain = kMetalDrawFragmentSource;
     const std::string commented = "// ZORVA_DISABLE_FASTMATH\n" + plain;
-    StrongRef<MTLLibrary> fast = StrongRef<MTLLibrary>::Adopt(CreateMetalLibrary(plain.c_str(), plain.size(), kMetalNoRemapKey));
+    StrongRef<MTLLibrary> fast =
+        StrongRef<MTLLibrary>::Adopt(CreateMetalLibrary(plain.c_str(), plain.size(), kMetalNoRemapKey));
     StrongRef<MTLLibrary> precise =
         StrongRef<MTLLibrary>::Adopt(CreateMetalLibrary(commented.c_str(), commented.size(), kMetalNoRemapKey));
     ASSERT_TRUE(fast && precise);
@@ -144,7 +146,8 @@ TEST_F(MetalDrawTest, FastMathAndRemapDefinesFollowTheTextAndTheKey)
     {
         SCOPED_TRACE(c.key);
         MetalRecording recording(MTLRecorder::Selectors({"newLibraryWithSource:options:error:"}));
-        StrongRef<MTLLibrary> library = StrongRef<MTLLibrary>::Adopt(CreateMetalLibrary(plain.c_str(), plain.size(), c.key));
+        StrongRef<MTLLibrary> library =
+            StrongRef<MTLLibrary>::Adopt(CreateMetalLibrary(plain.c_str(), plain.size(), c.key));
         ASSERT_TRUE(library);
         const std::vector<std::string> texts = CompiledTexts();
         ASSERT_EQ(1u, texts.size());
@@ -178,8 +181,8 @@ TEST_F(MetalDrawTest, AVertexFunctionWithPatchesTakesItsTessellationSettings)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.maxFactor);
-        GpuProgramMetal* program = static_cast<GpuProgramMetal*>(
-            MakeProgram(kGpuProgramMetalVS, MakeMetalProgramBlob("patchVertex", kPatchSource, 2, c.maxFactor, c.perGroup)));
+        GpuProgramMetal* program = static_cast<GpuProgramMetal*>(MakeProgram(
+            kGpuProgramMetalVS, MakeMetalProgramBlob("patchVertex", kPatchSource, 2, c.maxFactor, c.perGroup)));
         ASSERT_TRUE(program->IsSupported());
         EXPECT_EQ(uint64_t(MTLPatchTypeTriangle), program->patchType);
         EXPECT_EQ(3, program->patchControlPointCount);
