@@ -7,6 +7,7 @@
 // program) and the output remap of the draw (bit 1); the rest is the blob. With an empty corpus folder the
 // target seeds it with blobs of both layouts.
 
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
