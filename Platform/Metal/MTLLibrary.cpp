@@ -132,6 +132,8 @@ struct StructMember
     std::string name;
     NSUInteger count = 1;
     std::vector<std::string> attributes;
+    // patch_control_point<T>: the member stands for T's attributes, read per control point.
+    bool controlPoints = false;
 };
 
 typedef std::map<std::string, std::vector<StructMember>> StructMap;
@@ -347,6 +349,7 @@ void ReadStructs(const std::vector<Token>& tokens, StructMap& structs)
             {
                 record.name = words.back();
                 record.typeName = words[words.size() - 2];
+                record.controlPoints = words.front() == "patch_control_point";
                 members.push_back(record);
             }
             member = stop + 1;
@@ -433,18 +436,30 @@ void ReadParameter(const std::vector<Token>& tokens, size_t begin, size_t end, c
             function.hasStageInput = true;
             // Control points of a patch are declared as patch_control_point<T>.
             std::string inputType = typeName;
-            if (typeName == "patch_control_point")
+            const bool controlPoints = typeName == "patch_control_point";
+            if (controlPoints)
                 inputType = templateText.substr(0, templateText.find(' '));
             const auto found = structs.find(inputType);
             if (found == structs.end())
                 continue;
+            const auto addInputs = [&](const std::vector<StructMember>& members, bool perControlPoint)
+            {
+                for (const StructMember& member : members)
+                    for (const std::string& memberAttribute : member.attributes)
+                    {
+                        NSUInteger attributeIndex = 0;
+                        if (AttributeNumber(memberAttribute, "attribute", attributeIndex))
+                            function.stageInputs.push_back(MTLStageInputDeclaration{
+                                member.name, attributeIndex, layouts.Of(member.typeName).dataType, perControlPoint});
+                    }
+            };
+            addInputs(found->second, controlPoints);
             for (const StructMember& member : found->second)
-                for (const std::string& memberAttribute : member.attributes)
+                if (member.controlPoints)
                 {
-                    NSUInteger attributeIndex = 0;
-                    if (AttributeNumber(memberAttribute, "attribute", attributeIndex))
-                        function.stageInputs.push_back(MTLStageInputDeclaration{member.name, attributeIndex,
-                                                                                layouts.Of(member.typeName).dataType});
+                    const auto points = structs.find(member.typeName);
+                    if (points != structs.end())
+                        addInputs(points->second, true);
                 }
         }
     }
@@ -545,6 +560,28 @@ const ObjCClass& MTLFunction::Class()
 MTLFunction::MTLFunction(MTLDevice* device, MTLFunctionDeclaration declaration)
     : NSObject(Class()), m_Device(device), m_Declaration(std::move(declaration))
 {
+}
+
+std::vector<MTLVertexAttribute> MTLFunction::vertexAttributes() const
+{
+    std::vector<MTLVertexAttribute> attributes;
+    if (functionType() != MTLFunctionTypeVertex || patchType() != MTLPatchTypeNone)
+        return attributes;
+    for (const MTLStageInputDeclaration& input : m_Declaration.stageInputs)
+        attributes.push_back(MTLVertexAttribute(input, false));
+    return attributes;
+}
+
+std::vector<MTLAttribute> MTLFunction::stageInputAttributes() const
+{
+    std::vector<MTLAttribute> attributes;
+    // Post-tessellation vertex functions and kernels read a stage input described this way.
+    if (functionType() == MTLFunctionTypeFragment ||
+        (functionType() == MTLFunctionTypeVertex && patchType() == MTLPatchTypeNone))
+        return attributes;
+    for (const MTLStageInputDeclaration& input : m_Declaration.stageInputs)
+        attributes.push_back(MTLAttribute(input, patchType() != MTLPatchTypeNone));
+    return attributes;
 }
 
 const MTLArgumentDeclaration* MTLFunction::FindArgument(MTLArgumentDeclaration::Kind kind, NSUInteger index) const

@@ -23,7 +23,30 @@ struct MTLStageInputDeclaration
     std::string name;
     NSUInteger attributeIndex = 0;
     MTLDataType type = MTLDataTypeNone;
+    // Read per control point (a member of a patch_control_point<T> input), not per patch.
+    bool controlPoint = false;
 };
+
+// What a function answers for one of its stage-input attributes (vertexAttributes, stageInputAttributes).
+class MTLAttribute
+{
+public:
+    MTLAttribute(const MTLStageInputDeclaration& input, bool patchFunction)
+        : m_Input(input), m_PatchFunction(patchFunction)
+    {
+    }
+    const std::string& name() const { return m_Input.name; }
+    NSUInteger attributeIndex() const { return m_Input.attributeIndex; }
+    MTLDataType attributeType() const { return m_Input.type; }
+    bool isActive() const { return true; }
+    bool isPatchData() const { return m_PatchFunction && !m_Input.controlPoint; }
+    bool isPatchControlPointData() const { return m_PatchFunction && m_Input.controlPoint; }
+
+private:
+    MTLStageInputDeclaration m_Input;
+    bool m_PatchFunction;
+};
+typedef MTLAttribute MTLVertexAttribute;
 
 struct MTLArgumentDeclaration
 {
@@ -65,6 +88,13 @@ public:
     MTLDevice* device() const { return m_Device.get(); }
     const std::string& name() const { return m_Declaration.name; }
     MTLFunctionType functionType() const { return m_Declaration.functionType; }
+    // The vertex inputs of a vertex function that is not post-tessellation; empty otherwise.
+    std::vector<MTLVertexAttribute> vertexAttributes() const;
+    // The stage inputs of a post-tessellation vertex function or a kernel; empty otherwise.
+    std::vector<MTLAttribute> stageInputAttributes() const;
+    MTLPatchType patchType() const { return m_Declaration.patchType; }
+    // The control points of the function's patches; 0 when it declares none.
+    NSInteger patchControlPointCount() const { return NSInteger(m_Declaration.patchControlPointCount); }
     MTL_LABEL_PROPERTY
 
 public:

@@ -180,12 +180,15 @@ public:
     const std::string& domain() const { return m_Domain; }
     NSInteger code() const { return m_Code; }
     const std::string& localizedDescription() const { return m_Description; }
+    // The layer gives no reason beyond the description.
+    const std::string& localizedFailureReason() const { return m_FailureReason; }
 
 private:
     NSError(std::string domain, NSInteger code, std::string description);
     std::string m_Domain;
     NSInteger m_Code;
     std::string m_Description;
+    std::string m_FailureReason;
 };
 
 struct objc_method_description

@@ -170,3 +170,69 @@ TEST(MetalLibrary, APipelineNeedsEveryStageInputInItsVertexDescriptor)
     EXPECT_EQ("Function testVertex is not a kernel", error->localizedDescription());
 }
 } // namespace
+
+namespace
+{
+constexpr const char* kPatchDataSource = R"(
+#include <metal_stdlib>
+using namespace metal;
+struct ControlPoint
+{
+    float3 position [[attribute(0)]];
+    half2 uv [[attribute(3)]];
+};
+struct PatchIn
+{
+    patch_control_point<ControlPoint> points;
+    float4 color [[attribute(4)]];
+};
+[[patch(triangle, 3)]]
+vertex float4 patchDataVertex(PatchIn in [[stage_in]])
+{
+    return float4(0.0);
+}
+)";
+
+// Functions answer their inputs as Metal does: vertex attributes for plain vertex functions, stage-input
+// attributes (split into per-control-point and per-patch data) for post-tessellation ones, and the patch kind.
+TEST(MetalLibrary, FunctionsAnswerTheirAttributesAndPatchesFromTheirDeclarations)
+{
+    MetalTestDevice env;
+    NSError* error = nullptr;
+    MTLLibrary* plain = Autorelease(env.device()->newLibraryWithSource(kMetalLayerTestSource, nullptr, &error));
+    MTLLibrary* patches = Autorelease(env.device()->newLibraryWithSource(kPatchDataSource, nullptr, &error));
+    ASSERT_TRUE(plain != nullptr && patches != nullptr);
+    MTLFunction* vertex = Autorelease(plain->newFunctionWithName("testVertex"));
+    MTLFunction* fragment = Autorelease(plain->newFunctionWithName("testFragment"));
+    MTLFunction* patch = Autorelease(patches->newFunctionWithName("patchDataVertex"));
+    const std::vector<MTLVertexAttribute> inputs = vertex->vertexAttributes();
+    ASSERT_EQ(1u, inputs.size());
+    EXPECT_EQ(0u, inputs[0].attributeIndex());
+    EXPECT_EQ(MTLDataTypeFloat4, inputs[0].attributeType());
+    EXPECT_TRUE(vertex->stageInputAttributes().empty());
+    EXPECT_EQ(MTLPatchTypeNone, vertex->patchType());
+    EXPECT_TRUE(fragment->vertexAttributes().empty());
+
+    EXPECT_TRUE(patch->vertexAttributes().empty());
+    EXPECT_EQ(MTLPatchTypeTriangle, patch->patchType());
+    EXPECT_EQ(3, patch->patchControlPointCount());
+    struct Expected
+    {
+        NSUInteger index;
+        MTLDataType type;
+        bool controlPoint;
+    };
+    const Expected expected[] = {
+        {4, MTLDataTypeFloat4, false}, {0, MTLDataTypeFloat3, true}, {3, MTLDataTypeHalf2, true}};
+    const std::vector<MTLAttribute> stage = patch->stageInputAttributes();
+    ASSERT_EQ(3u, stage.size());
+    for (size_t i = 0; i < stage.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].index, stage[i].attributeIndex());
+        EXPECT_EQ(expected[i].type, stage[i].attributeType());
+        EXPECT_EQ(expected[i].controlPoint, stage[i].isPatchControlPointData());
+        EXPECT_EQ(!expected[i].controlPoint, stage[i].isPatchData());
+    }
+}
+} // namespace

@@ -59,8 +59,8 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device) : GfxDeviceMetalBase(device)
     color->samples = depth->samples = 1;
     m_BackBufferColor = color;
     m_BackBufferDepth = depth;
-    m_FrameTiming = new FrameTimingManagerMetal();
-    m_FrameTimingManager = m_FrameTiming;
+    m_FrameTiming = std::make_shared<FrameTimingManagerMetal>();
+    m_FrameTimingManager = m_FrameTiming.get();
     SendGfxDeviceEvent(kGfxRendererMetal, kGfxDeviceEventInitialize);
 }
 

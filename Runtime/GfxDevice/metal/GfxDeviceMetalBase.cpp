@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/MetalHeapPool.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationCacheMetal.h"
 #include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
@@ -66,6 +67,9 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MTLDevice* device)
     m_ScratchBuffers[0].reset(ZORVA_NEW(MetalScratchBuffer, kMemGfxDevice)(0, 4u << 20, 16, 4, 16));
     m_ScratchBuffers[1].reset(ZORVA_NEW(MetalScratchBuffer, kMemGfxDevice)(3, 4u << 20, 1, 1, 32));
     m_HeapPool.reset(ZORVA_NEW(MetalHeapPool, kMemGfxDevice)(device));
+    m_Context.GetConstantBuffers().SetScratchBuffer(m_ScratchBuffers[0].get());
+    m_VertexDeclarations = std::make_unique<VertexDeclarationCacheMetal>();
+    m_ComputePipelines = std::make_unique<ComputePipelineCache>();
     for (int32_t i = 0; i < kMetalBufferedFrames; ++i)
         m_FrameSemaphore->Signal();
     m_FormatKeys.reserve(16);
@@ -84,11 +88,18 @@ GfxDeviceMetalBase::~GfxDeviceMetalBase()
     m_StateCaches.reset();
     m_Textures.Clear();
     m_HeapPool.reset();
+    m_Context.GetConstantBuffers().Release();
+    m_Context.GetConstantBuffers().SetScratchBuffer(nullptr);
+    if (m_VertexDeclarations)
+        m_VertexDeclarations->Clear();
+    if (m_ComputePipelines)
+        m_ComputePipelines->Reset([](MTLComputePipelineState* const& state) { Release(state); });
+    m_ComputePipelines.reset();
+    m_VertexDeclarations.reset();
     m_ScratchBuffers[0].reset();
     m_ScratchBuffers[1].reset();
     DrainRetiredScratchBlocks(m_RetiredScratchBlocks, true);
-    delete m_FrameTiming;
-    m_FrameTiming = nullptr;
+    m_FrameTiming.reset();
     m_FrameTimingManager = nullptr;
     RenderSurfaceMetalOps::ReleaseBackBufferRecords();
     if (s_CurrentDevice == this)
@@ -130,6 +141,7 @@ void GfxDeviceMetalBase::ResetFrameMemory()
         m_HeapPool->EndFrame();
         m_HeapPool->Trim(false);
     }
+    m_Context.GetConstantBuffers().BeginFrame();
 }
 
 void GfxDeviceMetalBase::SubmitMetalFrame()
@@ -501,7 +513,6 @@ void GfxDeviceMetalBase::SetStereoScissorRect(const RectInt& rect)
 
 // ---- Stereo support: the constant buffers arrive with the constant-buffer state; the uploads are kept.
 
-void GfxDeviceMetalBase::SetStereoEye(int, bool) {}
 void GfxDeviceMetalBase::CreateConstantBuffer(int, const StereoBufferKey&, int, const void*) {}
 void GfxDeviceMetalBase::UploadBuffer(int, const void*) {}
 
@@ -514,23 +525,11 @@ void GfxDeviceMetalBase::UploadMatrix(int slot, int offset, const Matrix4x4f& ma
 }
 
 void GfxDeviceMetalBase::UploadVector(int, int, const float*) {}
-void GfxDeviceMetalBase::DrawStereo(const StereoDrawArguments&, bool) {}
 
 // ---- Empty defaults until their parts exist: textures, programs and buffers
 
 void GfxDeviceMetalBase::SetTextures(int32_t, int32_t, const GfxTextureBinding*) {}
 void GfxDeviceMetalBase::SetTextureParams(TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float) {}
-void GfxDeviceMetalBase::SetShaderPropertiesShared(const ShaderPropertySheet*) {}
-
-bool GfxDeviceMetalBase::IsShaderActive(int32_t)
-{
-    return false;
-}
-
-void GfxDeviceMetalBase::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
-{
-    delete parameters;
-}
 
 GfxBuffer* GfxDeviceMetalBase::CreateBuffer(const GfxBufferDesc&)
 {

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/utilities/GfxDeviceStateCache.h"
+#include "Runtime/GfxDevice/utilities/GfxDoubleCache.h"
 #include "Runtime/Threads/LightweightSemaphore.h"
 
 #include <atomic>
@@ -23,9 +24,17 @@
 #include <memory>
 #include <vector>
 
+class BufferMetal;
 class DepthStencilStateCache;
 class FrameTimingManagerMetal;
 class MetalHeapPool;
+class VertexDeclarationCacheMetal;
+class GpuProgramMetal;
+struct VertexDeclarationMetal;
+namespace metal
+{
+struct PipeKey;
+}
 
 // The Metal frame counter and the last frame the GPU completed: GPU memory stamped with the first is reused
 // once the second has passed it.
@@ -124,7 +133,9 @@ public:
     TexturesMetal& GetTextures() { return m_Textures; }
     DepthStencilStateCache* GetDepthStencilStateCache() const { return m_DepthStencilStates.get(); }
     GfxDeviceStateCache* GetStateCaches() const { return m_StateCaches.get(); }
-    FrameTimingManagerMetal* GetFrameTimingMetal() const { return m_FrameTiming; }
+    FrameTimingManagerMetal* GetFrameTimingMetal() const { return m_FrameTiming.get(); }
+    // Shared with the completion handlers that report GPU times, which may run after the device is gone.
+    const std::shared_ptr<FrameTimingManagerMetal>& GetFrameTimingShared() const { return m_FrameTiming; }
     int32_t GetBufferedFrameCount() const { return m_BufferedFrames; }
     int32_t GetDefaultDepthFormat() const { return m_DefaultDepthFormat; }
     bool IsInsideFrame() const override { return m_InsideFrame; }
@@ -234,7 +245,61 @@ public:
     bool CaptureScreenshot(const RectInt& region, uint8_t* pixels) override;
     bool ReadbackImage(ImageReference& image, const RectInt& region, int32_t x, int32_t y) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* destination, const RectInt& region) override;
-    void BeforeDrawCall() override {}
+    void BeforeDrawCall() override;
+    void AfterDrawCall() override;
+    GpuProgram* CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize,
+                                 GpuProgramCreationParameters& parameters) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void UpdateConstantBuffer(int32_t bufferID, const void* data, uint32_t size) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTargets() override;
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxBuffer* const* vertexBuffers,
+                     const uint32_t* strides, int32_t streamCount, const DrawRange* ranges, int32_t rangeCount,
+                     VertexDeclaration* declaration) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                             int32_t streamCount, const GfxIndirectDrawArgs& arguments,
+                             VertexDeclaration* declaration) override;
+    // Items drawn with one program, each with its constants at a 64-byte stride of scratch memory, its own
+    // buffer, instance data and geometry.
+    void DrawBuffersBatch(const GfxDrawBatch& batch) override;
+    void DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawProceduralIndirect(int32_t topology, GfxBuffer* arguments, uint32_t offset) override;
+    void DrawProceduralIndexed(GfxBuffer* indexBuffer, int32_t topology, int32_t indexCount,
+                               int32_t instanceCount) override;
+    void DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, int32_t topology, GfxBuffer* arguments,
+                                       uint32_t offset) override;
+
+    // GfxThreadableDevice.
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                              const uint8_t* const* stageData) override;
+
+    // Binds the buffer of the id at the stage's index (1 vertex, 2 fragment, any other compute), stamped with
+    // the frame; with rememberWriter the current command buffer becomes its last writer (random-write use).
+    void BindBufferById(uint32_t id, int32_t index, int32_t stage, bool rememberWriter);
+    // The pipeline state for the current programs, declaration, streams and targets, set on the open encoder
+    // with the depth-stencil and raster state that changed; false (the draw is dropped) without one.
+    bool PrepareDraw(VertexDeclaration* declaration, const uint32_t* strides, int32_t streamCount, bool beforeDrawCall,
+                     metal::PipeKey& key);
+    // The records of a prepared draw, each with its streams bound and its statistics counted.
+    void DrawRecords(const metal::PipeKey& key, GfxBuffer* indexBuffer, uint32_t indexSize,
+                     GfxBuffer* const* vertexBuffers, const uint32_t* strides, int32_t streamCount,
+                     const DrawRange* ranges, int32_t rangeCount, uint32_t instanceShift);
+    void DrawBuffersStereoInstanced(const StereoDrawArguments& arguments, uint32_t instanceShift);
+    // Tessellated records: the vertex program's patch kernel computes each record's factors on the early
+    // command buffer, then the patches are drawn.
+    void DrawTessellated(const metal::PipeKey& key, GfxBuffer* indexBuffer, uint32_t indexSize,
+                         GfxBuffer* const* vertexBuffers, const uint32_t* strides, int32_t streamCount,
+                         const DrawRange* ranges, int32_t rangeCount);
+    void DrawTessellatedPatches(const metal::PipeKey& key, GfxBuffer* indexBuffer, uint32_t indexSize,
+                                GfxBuffer* const* vertexBuffers, const uint32_t* strides, int32_t streamCount,
+                                const DrawRange* ranges, int32_t rangeCount);
+    // The compute pipeline of a program's patch kernel for a vertex layout and index size, made once.
+    MTLComputePipelineState* GetPatchKernelPipeline(GpuProgramMetal& program, const VertexDeclarationMetal* declaration,
+                                                    const uint32_t* strides, int32_t streamCount, uint32_t indexSize);
     void BeginProfileEvent(const ProfilerMarker* marker) override;
     void EndProfileEvent(const ProfilerMarker* marker) override;
     void InsertGPUFence(GPUFence* fence, int32_t stage) override;
@@ -244,7 +309,8 @@ public:
     void NextSubPass() override;
     void EndRenderPass() override;
 
-    // ISinglePassStereoImpl.
+    // ISinglePassStereoImpl. The stereo eye is the stereo constants operation: the eye index, the stereo
+    // globals, and then every constant buffer bound.
     void SetStereoEye(int eye, bool indexOnly) override;
     void CreateConstantBuffer(int slot, const StereoBufferKey& key, int size, const void* data) override;
     void UploadBuffer(int slot, const void* data) override;
@@ -271,6 +337,16 @@ protected:
 
     // The viewport or scissor rectangle as applied: flipped for a surface whose image is upside down.
     RectInt FlipForColorSurface0(const RectInt& rect) const;
+    void WriteBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix);
+    // The draw-call info (value, instances at least 1) and the binding of its buffer.
+    void WriteDrawCallInfo(uint32_t value, uint32_t instances);
+    void CountDraw(uint32_t topology, uint32_t elements, uint32_t vertexCount, uint32_t instances, bool firstOfCall);
+    // Three words read on the CPU at the offset; false when they do not lie inside the buffer.
+    bool ReadIndirectArguments(BufferMetal* arguments, uint32_t offset, uint32_t words[3]) const;
+    void DrawIndirectArguments(int32_t topology, BufferMetal* indices, uint32_t indexSize, BufferMetal* arguments,
+                               uint32_t offset);
+    void DrawProceduralPasses(int32_t topology, uint32_t count, uint32_t instanceCount, BufferMetal* indices,
+                              uint32_t firstIndexByte, uint32_t indexSize);
 
     StrongRef<MTLDevice> m_MTLDevice;
     int32_t m_BufferedFrames = kMetalBufferedFrames;
@@ -283,7 +359,7 @@ protected:
     // Shared with the frames' completion handlers, which may still signal it on the executor's thread after the
     // device has waited for its last frame and is gone.
     std::shared_ptr<LightweightSemaphore> m_FrameSemaphore;
-    FrameTimingManagerMetal* m_FrameTiming = nullptr;
+    std::shared_ptr<FrameTimingManagerMetal> m_FrameTiming;
     uint32_t m_FrameSeenByBeginFrame = UINT32_MAX;
     int32_t m_DefaultDepthFormat = 2;
     bool m_InsideFrame = false;
@@ -304,6 +380,20 @@ protected:
     std::unique_ptr<MetalHeapPool, HeapPoolDeleter> m_HeapPool;
     GfxResourceIDMap m_BuffersByID;
     uint32_t m_NextBufferID = 1;
+    std::unique_ptr<VertexDeclarationCacheMetal> m_VertexDeclarations;
+    // Compute pipeline states by kernel program, layout and index size; zero-filled keys.
+    struct MetalComputePipelineKey
+    {
+        uint64_t program;
+        const VertexDeclarationMetal* declaration;
+        uint32_t indexSize;
+        uint8_t strides[4];
+    };
+    typedef GfxDoubleCache<MetalComputePipelineKey, MTLComputePipelineState*, GfxGenericHash<MetalComputePipelineKey>,
+                           GfxGenericEqual<MetalComputePipelineKey>, GfxDoubleCacheConcurrencyPolicy::LocklessGet,
+                           GfxDoubleCacheDefaultEmptyDeletedGenerator<MetalComputePipelineKey>, kMemGfxDeviceId>
+        ComputePipelineCache;
+    std::unique_ptr<ComputePipelineCache> m_ComputePipelines;
 };
 
 // The device made for renderer 16; null when the shell has no Metal device.

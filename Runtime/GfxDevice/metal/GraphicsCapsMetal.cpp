@@ -194,6 +194,7 @@ void InitMetalGraphicsCaps(GraphicsCaps& caps, MTLDevice* device)
     metal.hasTessellation = featureSet7;
     metal.hasObjectLabels = ProtocolRequires("MTLFunction", "setLabel:");
     metal.hasFences = os10;
+    metal.hasDepthClipMode = osVersion >= 110000;
     metal.hasHeaps = metal.hasFences && featureSet5;
     metal.isAMD = NameContains(lowerName, "amd");
     metal.isApple = NameContains(lowerName, "apple");

@@ -27,6 +27,8 @@ struct GraphicsCapsMetal
     bool hasObjectLabels = false;
     // From OS version 10.
     bool hasFences = false;
+    // Render encoders take setDepthClipMode: (OS version 11).
+    bool hasDepthClipMode = false;
     // Fences and feature set 5.
     bool hasHeaps = false;
     // From the device name.

@@ -127,7 +127,7 @@ RectInt FlipMetalRect(const RectInt& rect, int32_t surfaceHeight)
     return RectInt(rect.x, y, rect.width, height);
 }
 
-MetalCommandContext::MetalCommandContext(GfxDeviceMetalBase* device) : m_Device(device)
+MetalCommandContext::MetalCommandContext(GfxDeviceMetalBase* device) : m_Device(device), m_ConstantBuffers(*this)
 {
     std::memset(static_cast<void*>(&m_Setup), 0, sizeof(m_Setup));
     m_ClearColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
@@ -168,8 +168,9 @@ MTLCommandBuffer* MetalCommandContext::GetCommandBuffer(bool create)
         m_CommandBuffer = m_Queue->commandBuffer();
         if (FrameTimingStatsEnabled())
         {
-            FrameTimingManagerMetal* timing = m_Device->GetFrameTimingMetal();
-            if (timing != nullptr)
+            // The handler shares the manager: the command buffer may complete after the device is gone.
+            std::shared_ptr<FrameTimingManagerMetal> timing = m_Device->GetFrameTimingShared();
+            if (timing)
                 m_CommandBuffer->addCompletedHandler([timing](MTLCommandBuffer* commandBuffer)
                                                      { timing->SetMainGPUTime(GPUSeconds(commandBuffer)); });
         }
@@ -180,6 +181,7 @@ MTLCommandBuffer* MetalCommandContext::GetCommandBuffer(bool create)
 void MetalCommandContext::CommitCommandBuffer(WaitMode wait)
 {
     EndComputeEncoder();
+    m_ConstantBuffers.CloseBlocks();
     if (m_EarlyCommandBuffer)
     {
         m_EarlyCommandBuffer->commit();
@@ -280,9 +282,11 @@ void MetalCommandContext::OpenRenderEncoder()
                                           MTLRenderStages(MTLRenderStageVertex | MTLRenderStageFragment));
     }
     PushDebugGroups(opened);
-    // The first draw on every encoder sets pipeline, depth-stencil and raster state.
+    // The first draw on every encoder sets pipeline, depth-stencil and raster state, and the encoder receives
+    // every buffer bound since the bindings were reset.
     m_State.depthDirty = m_State.rasterDirty = true;
     m_State.lastPipeline = m_State.computeProgram = m_State.lastComputePipeline = nullptr;
+    m_ConstantBuffers.FlushBufferBindings(1, 1, 2);
 }
 
 void MetalCommandContext::EnsureRenderEncoder()
@@ -356,6 +360,7 @@ void MetalCommandContext::EndRenderEncoder()
     ended->endEncoding();
     m_ParallelEncoder = StrongRef<MTLParallelRenderCommandEncoder>();
     m_RenderEncoder = StrongRef<MTLRenderCommandEncoder>();
+    m_ConstantBuffers.ResetBindings();
     if (m_CommitPending)
     {
         m_CommitPending = false;
@@ -417,6 +422,28 @@ void MetalCommandContext::EndComputeEncoder()
     PopDebugGroups(m_ComputeEncoder.get());
     m_ComputeEncoder->endEncoding();
     m_ComputeEncoder = StrongRef<MTLComputeCommandEncoder>();
+    m_ConstantBuffers.ResetComputeBindings();
+}
+
+MTLComputeCommandEncoder* MetalCommandContext::OpenEarlyComputeEncoder()
+{
+    if (m_ComputeEncoder)
+        return m_ComputeEncoder.get();
+    if (!m_EarlyCommandBuffer)
+    {
+        // Made after the current command buffer but enqueued now: it runs first.
+        GetCommandBuffer(true);
+        if (!m_Queue)
+            return nullptr;
+        m_EarlyCommandBuffer = m_Queue->commandBuffer();
+        if (!m_EarlyCommandBuffer)
+            return nullptr;
+        m_EarlyCommandBuffer->enqueue();
+    }
+    m_ComputeEncoder = m_EarlyCommandBuffer->computeCommandEncoder();
+    if (m_ComputeEncoder)
+        PushDebugGroups(m_ComputeEncoder.get());
+    return m_ComputeEncoder.get();
 }
 
 void MetalCommandContext::SetEndOfPassCallback(EndOfPassCallback callback, void* userData)

@@ -7,12 +7,16 @@
 
 #include "Metal/Metal.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/metal/MetalConstantBufferState.h"
 #include "Runtime/GfxDevice/utilities/GfxDeviceStateCache.h"
 #include "Runtime/Math/Color.h"
 
 #include <cstdint>
 
 class GfxDeviceMetalBase;
+class GpuProgramMetal;
+class GpuProgramParameters;
+struct BuiltinMatrixParameter;
 struct GraphicsCapsMetal;
 
 // The store action a pass attachment ends with (engine store codes 0 Store, 1 Resolve, 2 StoreAndResolve,
@@ -60,6 +64,10 @@ public:
 
     // Encoders.
     MTLRenderCommandEncoder* GetRenderEncoder() const { return m_RenderEncoder.get(); }
+    MTLComputeCommandEncoder* GetComputeEncoder() const { return m_ComputeEncoder.get(); }
+    // A compute encoder on the early command buffer, which is enqueued when it is made and so runs before the
+    // current one, whose render encoder may stay open (tessellation patch kernels).
+    MTLComputeCommandEncoder* OpenEarlyComputeEncoder();
     bool IsRenderEncoderOpen() const { return m_RenderEncoder || m_ParallelEncoder; }
     // Opens the pass when no render encoder is open, and replays what every new encoder gets.
     void EnsureRenderEncoder();
@@ -134,6 +142,37 @@ public:
     State& GetState() { return m_State; }
     const State& GetState() const { return m_State; }
 
+    // Constant buffers and buffer bindings.
+    MetalConstantBufferState& GetConstantBuffers() { return m_ConstantBuffers; }
+
+    // The current programs and their layouts of stages 1 (vertex) and 2 (fragment).
+    GpuProgramMetal* GetProgram(int32_t stage) const { return stage >= 1 && stage <= 2 ? m_Programs[stage] : nullptr; }
+    const GpuProgramParameters* GetParameters(int32_t stage) const
+    {
+        return stage >= 1 && stage <= 5 ? m_Parameters[stage] : nullptr;
+    }
+    void SetProgram(int32_t stage, GpuProgramMetal* program, const GpuProgramParameters* parameters)
+    {
+        if (stage >= 1 && stage <= 2)
+            m_Programs[stage] = program;
+        if (stage >= 1 && stage <= 5)
+            m_Parameters[stage] = parameters;
+    }
+    // Where the six built-in matrices are read: the stages that read each and, per stage, the constant-buffer
+    // entry and byte offset.
+    struct BuiltinMatrixLocation
+    {
+        uint8_t stageMask = 0;
+        const BuiltinMatrixParameter* record[6] = {};
+        int32_t entry[6] = {-1, -1, -1, -1, -1, -1};
+    };
+    BuiltinMatrixLocation& GetBuiltinMatrix(int32_t slot) { return m_BuiltinMatrices[slot]; }
+
+    // Random-write targets: a texture or a buffer id per slot, and the highest slot set (-1 none).
+    TextureID randomWriteTextures[8] = {};
+    uint32_t randomWriteBuffers[8] = {};
+    int32_t randomWriteHighest = -1;
+
     // The fences, newest first (iOS 10 and later with fences).
     MTLFence* GetRenderFence(int which) const { return m_RenderFences[which].get(); }
 
@@ -183,6 +222,10 @@ private:
     uint32_t m_ColorOutputMap = kNoSubPassMap;
     int32_t m_DepthAttachmentIndex = -1;
     State m_State;
+    GpuProgramMetal* m_Programs[3] = {};
+    const GpuProgramParameters* m_Parameters[6] = {};
+    BuiltinMatrixLocation m_BuiltinMatrices[6];
+    MetalConstantBufferState m_ConstantBuffers;
 };
 
 // The clear colour of each colour attachment and the clear depth and stencil a pass starts with when its setup

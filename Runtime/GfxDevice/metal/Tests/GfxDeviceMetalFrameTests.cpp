@@ -95,6 +95,23 @@ TEST_F(MetalFrameTest, TheFifthFrameWithWorkWaitsForACompletionWhileTheGPUIsHeld
     EXPECT_EQ(4u, MetalCompletedFrameIndex.load());
 }
 
+// Frames still on the GPU when the device goes: their completion handlers (the frame semaphore's and, with
+// frame timing stats on, the GPU time's) run afterwards and must touch nothing the device freed.
+TEST_F(MetalFrameTest, FramesCompletingAfterTheDeviceIsGoneTouchNothingItFreed)
+{
+    m_Env->settings().enableFrameTimingStats = true;
+    MTLExecution::Hold();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        EncodeWork();
+        m_Env->gfx().SubmitPresentFrame(0);
+    }
+    m_Env->DestroyDevice();
+    MTLExecution::Resume();
+    MTLExecution::WaitUntilIdle();
+    EXPECT_EQ(1u, MetalCompletedFrameIndex.load());
+}
+
 TEST_F(MetalFrameTest, BeginFrameStartsTheShellsFrameAndBindsTheBackBufferOncePerFrame)
 {
     RenderSurfaceMetal* display = m_Env->MakeColorSurface(MTLPixelFormatBGRA8Unorm, 4, 4);
