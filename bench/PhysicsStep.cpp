@@ -111,13 +111,15 @@ void KitStep(benchmark::State& state)
     };
     for (int i = 0; i < kSettle; ++i)
         step();
+    // Counted at the same step on both sides: the count after the timed loop depends on how many steps it ran.
+    const int touching = counter.touching;
     for (auto _ : state)
         step();
     int awake = 0;
     for (physx::PxRigidDynamic* box : boxes)
         awake += box->isSleeping() ? 0 : 1;
     state.SetItemsProcessed(state.iterations());
-    state.counters["contacts"] = double(counter.touching);
+    state.counters["contacts"] = double(touching);
     state.counters["awake"] = double(awake);
     for (physx::PxRigidDynamic* box : boxes)
         box->release();
@@ -157,11 +159,11 @@ void BulletStep(benchmark::State& state)
     }
     for (int i = 0; i < kSettle; ++i)
         world.stepSimulation(kStep, 0);
-    for (auto _ : state)
-        world.stepSimulation(kStep, 0);
     int touching = 0;
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
         touching += dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0 ? 1 : 0;
+    for (auto _ : state)
+        world.stepSimulation(kStep, 0);
     int awake = 0;
     for (auto& box : boxes)
         awake += box->isActive() ? 1 : 0;
