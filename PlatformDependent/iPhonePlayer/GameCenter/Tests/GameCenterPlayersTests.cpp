@@ -25,8 +25,8 @@ protected:
             *static_cast<ScriptingStringPtr*>(ScriptingArrayElementPtr(array, sizeof(void*), int64_t(i))) =
                 ScriptingStringNew(ids[i]);
         Call<GameCenterPlatform_Internal_LoadUsers_Function>(
-            kPlatform, "Internal_LoadUsers(System.String[],System.Object)")(array,
-                                                                            gamecentertest::NewCallback(callbackID));
+            kPlatform, "Internal_LoadUsers(System.String[],System.Object)")(
+            array, gamecentertest::NewCallback(callbackID, gamecentertest::CallbackKind::kProfiles));
     }
 };
 
