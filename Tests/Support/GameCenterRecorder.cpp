@@ -31,6 +31,7 @@ public:
     int32_t m_Id = 0;
 
     void OnResult(bool success);
+    void OnAuthenticate(bool success, Tarvik::String* error);
     template <class T> void OnArray(Tarvik::Array<T>* results);
 };
 
@@ -180,6 +181,12 @@ void RecordedCallback::OnResult(bool success)
     RecordAnswer("cb" + std::to_string(m_Id) + "(" + (success ? "True" : "False") + ")");
 }
 
+void RecordedCallback::OnAuthenticate(bool success, Tarvik::String* error)
+{
+    RecordAnswer("cb" + std::to_string(m_Id) + "(" + (success ? "True" : "False") + "," +
+                 (error != nullptr ? error->ToUtf8() : "null") + ")");
+}
+
 template <class T> void RecordedCallback::OnArray(Tarvik::Array<T>* results)
 {
     RecordAnswer("cb" + std::to_string(m_Id) + "(" +
@@ -223,6 +230,9 @@ ScriptingObjectPtr NewCallback(int id, CallbackKind kind)
     case CallbackKind::kResult:
         callback = SocialResultCallback::Create(target, &RecordedCallback::OnResult);
         break;
+    case CallbackKind::kAuthenticate:
+        callback = SocialAuthenticateCallback::Create(target, &RecordedCallback::OnAuthenticate);
+        break;
     case CallbackKind::kProfiles:
         callback = SocialProfilesCallback::Create(target, &RecordedCallback::OnArray<SocialUserProfile*>);
         break;
@@ -255,6 +265,9 @@ constexpr GraphicsFormat kTextureFormats[2] = {kFormatRGBA8_SRGB, kFormatRGBA8_U
 
 GameCenterScriptFixture::GameCenterScriptFixture()
 {
+    // The platform's static state outlives a test's domain: it starts anew as its static constructor leaves it.
+    Tarvik::EnsureClassInitialized<ZorvaEngine::SocialPlatforms::GameCenter::GameCenterPlatform>();
+    ZorvaEngine::SocialPlatforms::GameCenter::GameCenterPlatform::InitializeClass();
     for (int i = 0; i < 2; ++i)
     {
         m_SavedUsage[i] = GetGraphicsCaps().formatUsage[kTextureFormats[i]];
