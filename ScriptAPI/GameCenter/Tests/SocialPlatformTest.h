@@ -26,6 +26,7 @@ protected:
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
             "Social Domain", std::initializer_list<const char*>{ZorvaEngine::kGameCenterModuleImage});
         m_ScriptFixture = std::make_unique<gamecentertest::GameCenterScriptFixture>();
+        gamecentertest::ClearCalls();
         m_Log = std::make_unique<LogCapture>();
     }
     void TearDown() override
