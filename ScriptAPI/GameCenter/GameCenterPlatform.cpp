@@ -417,13 +417,8 @@ void GameCenterPlatform::AchievementCallbackWrapper(SocialAchievementsCallback* 
 
 void GameCenterPlatform::ScoreLoaderCallbackWrapper(SocialScoresCallback* callback, Tarvik::Array<GcScoreData>* records)
 {
-    if (callback == nullptr)
-        return;
-    const int32_t count = Tarvik::Ref<Tarvik::Array<GcScoreData>>(records)->Length();
-    Tarvik::Array<SocialScore*>* scores = Tarvik::Array<SocialScore*>::New(count);
-    for (int32_t i = 0; i < count; ++i)
-        (*scores)[i] = (*records)[i].ToScore();
-    callback->Invoke(scores);
+    if (callback != nullptr)
+        callback->Invoke(ToScores(records));
 }
 
 void GameCenterPlatform::ProgressCallbackWrapper(SocialResultCallback* callback, int32_t success)

@@ -29,13 +29,8 @@ bool GcLeaderboard::Serves(ISocialLeaderboard* board)
 
 void GcLeaderboard::SetScores(Tarvik::Array<GcScoreData>* records)
 {
-    if (m_GenericLeaderboard == nullptr)
-        return;
-    const int32_t count = Tarvik::Ref<Tarvik::Array<GcScoreData>>(records)->Length();
-    Tarvik::Array<SocialScore*>* scores = Tarvik::Array<SocialScore*>::New(count);
-    for (int32_t i = 0; i < count; ++i)
-        (*scores)[i] = (*records)[i].ToScore();
-    m_GenericLeaderboard->AssignScores(scores);
+    if (m_GenericLeaderboard != nullptr)
+        m_GenericLeaderboard->AssignScores(ToScores(records));
 }
 
 void GcLeaderboard::SetLocalScore(GcScoreData record)

@@ -54,6 +54,15 @@ SocialScore* GcScoreData::ToScore() const
     return Tarvik::New<SocialScore>(m_BoardId, Value(), m_Player, DateFromRecordSeconds(m_DateSeconds), m_Formatted,
                                     m_Position);
 }
+
+Tarvik::Array<SocialScore*>* ToScores(Tarvik::Array<GcScoreData>* records)
+{
+    const int32_t count = Tarvik::Ref<Tarvik::Array<GcScoreData>>(records)->Length();
+    Tarvik::Array<SocialScore*>* scores = Tarvik::Array<SocialScore*>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+        (*scores)[i] = (*records)[i].ToScore();
+    return scores;
+}
 } // namespace ZorvaEngine::SocialPlatforms::GameCenter
 
 #define GC_NAMESPACE "ZorvaEngine.SocialPlatforms.GameCenter"

@@ -74,4 +74,7 @@ struct GcScoreData
     int64_t Value() const;
     SocialScore* ToScore() const;
 };
+
+// The converted scores in record order; NullReferenceException for null records.
+Tarvik::Array<SocialScore*>* ToScores(Tarvik::Array<GcScoreData>* records);
 } // namespace ZorvaEngine::SocialPlatforms::GameCenter

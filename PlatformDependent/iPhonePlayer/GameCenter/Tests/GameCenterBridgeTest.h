@@ -92,6 +92,18 @@ inline std::shared_ptr<ios::GKPlayer> KnownPlayer(const char* id, const char* al
     return player;
 }
 
+// A score on the board by the player, a day and three quarters of a second after 1970.
+inline std::shared_ptr<ios::GKScore> Score(const char* board, int64_t value, const char* player, int64_t rank)
+{
+    std::shared_ptr<ios::GKScore> score = std::make_shared<ios::GKScore>(std::string(board));
+    score->value = value;
+    score->date = 86400.75;
+    score->formattedValue = std::to_string(value) + " pts";
+    score->player = std::make_shared<ios::GKPlayer>(std::string(player), std::nullopt);
+    score->rank = rank;
+    return score;
+}
+
 class RootController : public ZorvaAppController
 {
 public:

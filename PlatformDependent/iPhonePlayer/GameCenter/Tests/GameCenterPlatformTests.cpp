@@ -16,6 +16,7 @@ namespace
 using namespace ZorvaEngine::SocialPlatforms;
 using namespace ZorvaEngine::SocialPlatforms::GameCenter;
 using gamecentertest::CallbackKind;
+using gamecentertest::Score;
 
 const char kNotSignedIn[] = "Game Center: the local user is not signed in";
 const char kLoadScores[] = "loadScoresWithCompletionHandler:";
@@ -66,17 +67,6 @@ protected:
     {
         ios::GKLocalPlayer::localPlayer()->signIn("G:1", "Ann");
         ios::GKLocalPlayer::localPlayer()->setUnderage(true);
-    }
-
-    static std::shared_ptr<ios::GKScore> Score(const char* board, int64_t value, const char* player, int64_t rank)
-    {
-        std::shared_ptr<ios::GKScore> score = std::make_shared<ios::GKScore>(std::string(board));
-        score->value = value;
-        score->date = 86400.0;
-        score->formattedValue = std::to_string(value) + " pts";
-        score->player = std::make_shared<ios::GKPlayer>(std::string(player), std::nullopt);
-        score->rank = rank;
-        return score;
     }
 
     GameCenterPlatform* m_Platform = nullptr;

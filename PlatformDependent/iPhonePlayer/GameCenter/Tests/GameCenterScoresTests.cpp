@@ -9,16 +9,7 @@ namespace
 const char kLoadScores[] = "loadScoresWithCompletionHandler:";
 const char kPlayersForScores[] = "loadPlayersForIdentifiers:withCompletionHandler:";
 
-std::shared_ptr<ios::GKScore> Score(const char* board, int64_t value, const char* player, int64_t rank)
-{
-    std::shared_ptr<ios::GKScore> score = std::make_shared<ios::GKScore>(std::string(board));
-    score->value = value;
-    score->date = 86400.75;
-    score->formattedValue = std::to_string(value) + " pts";
-    score->player = std::make_shared<ios::GKPlayer>(std::string(player), std::nullopt);
-    score->rank = rank;
-    return score;
-}
+using gamecentertest::Score;
 
 ios::GKLeaderboard::Board Board(ios::GKScoreArray scores)
 {
