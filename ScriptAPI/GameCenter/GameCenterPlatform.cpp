@@ -17,10 +17,9 @@ namespace
 {
 #define GC_PLATFORM_CALL "ZorvaEngine.SocialPlatforms.GameCenter.GameCenterPlatform::"
 Tarvik::InternalCall<GameCenterPlatform_Authenticate_Function> s_Authenticate(GC_PLATFORM_CALL "Authenticate()");
-Tarvik::InternalCall<GameCenterPlatform_GetAuthenticated_Function>
-    s_GetAuthenticated(GC_PLATFORM_CALL "GetAuthenticated()");
-Tarvik::InternalCall<GameCenterPlatform_Internal_UserName_Function>
-    s_UserName(GC_PLATFORM_CALL "Internal_UserName()");
+Tarvik::InternalCall<GameCenterPlatform_GetAuthenticated_Function> s_GetAuthenticated(GC_PLATFORM_CALL
+                                                                                      "GetAuthenticated()");
+Tarvik::InternalCall<GameCenterPlatform_Internal_UserName_Function> s_UserName(GC_PLATFORM_CALL "Internal_UserName()");
 Tarvik::InternalCall<GameCenterPlatform_Internal_UserID_Function> s_UserID(GC_PLATFORM_CALL "Internal_UserID()");
 Tarvik::InternalCall<GameCenterPlatform_GetIsUnderage_Function> s_GetIsUnderage(GC_PLATFORM_CALL "GetIsUnderage()");
 Tarvik::InternalCall<GameCenterPlatform_GetUserImage_Function> s_GetUserImage(GC_PLATFORM_CALL "GetUserImage()");
@@ -42,8 +41,8 @@ Tarvik::InternalCall<GameCenterPlatform_Internal_ShowAchievementsUI_Function>
     s_ShowAchievementsUI(GC_PLATFORM_CALL "Internal_ShowAchievementsUI()");
 Tarvik::InternalCall<GameCenterPlatform_Internal_ShowLeaderboardUI_Function>
     s_ShowLeaderboardUI(GC_PLATFORM_CALL "Internal_ShowLeaderboardUI()");
-Tarvik::InternalCall<GameCenterPlatform_ResetAllAchievements_Function>
-    s_ResetAllAchievements(GC_PLATFORM_CALL "ResetAllAchievements()");
+Tarvik::InternalCall<GameCenterPlatform_ResetAllAchievements_Function> s_ResetAllAchievements(GC_PLATFORM_CALL
+                                                                                              "ResetAllAchievements()");
 Tarvik::InternalCall<GameCenterPlatform_ShowDefaultAchievementBanner_Function>
     s_ShowDefaultAchievementBanner(GC_PLATFORM_CALL "ShowDefaultAchievementBanner(System.Boolean)");
 Tarvik::InternalCall<GameCenterPlatform_ShowSpecificLeaderboardUI_Function>
@@ -298,8 +297,7 @@ void GameCenterPlatform::ResizeProfileArray(Tarvik::Array<SocialUserProfile*>*& 
         array = Tarvik::Array<SocialUserProfile*>::New(size);
 }
 
-void GameCenterPlatform::SafeSetUserImage(Tarvik::Array<SocialUserProfile*>*& array, Texture2D* texture,
-                                          int32_t number)
+void GameCenterPlatform::SafeSetUserImage(Tarvik::Array<SocialUserProfile*>*& array, Texture2D* texture, int32_t number)
 {
     const int32_t length = Tarvik::Ref<Tarvik::Array<SocialUserProfile*>>(array)->Length();
     if (number < 0 || number >= length)
@@ -381,7 +379,8 @@ void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData 
 void GameCenterPlatform::SetAchievementDescriptionImage(Texture2D* texture, int32_t number)
 {
     EnsureState();
-    const int32_t length = Tarvik::Ref<Tarvik::Array<SocialAchievementDescription*>>(s_AchievementDescriptions)->Length();
+    const int32_t length =
+        Tarvik::Ref<Tarvik::Array<SocialAchievementDescription*>>(s_AchievementDescriptions)->Length();
     if (number < 0 || number >= length)
     {
         Log("Game Center: no achievement description " + std::to_string(number) + " of " + std::to_string(length) +
@@ -453,9 +452,8 @@ using namespace ZorvaEngine::SocialPlatforms::GameCenter;
 TARVIK_REGISTER(ISocialProvider, ZorvaEngine::kGameCenterModuleImage, "ZorvaEngine.SocialPlatforms", "ISocialProvider")
 {
     r.Method("GetLocalPlayer", &ISocialProvider::GetLocalPlayer);
-    r.Method("Authenticate",
-             static_cast<void (ISocialProvider::*)(ISocialLocalUser*, SocialAuthenticateCallback*)>(
-                 &ISocialProvider::Authenticate));
+    r.Method("Authenticate", static_cast<void (ISocialProvider::*)(ISocialLocalUser*, SocialAuthenticateCallback*)>(
+                                 &ISocialProvider::Authenticate));
     r.Method("Authenticate", static_cast<void (ISocialProvider::*)(ISocialLocalUser*, SocialResultCallback*)>(
                                  &ISocialProvider::Authenticate));
     r.Method("LoadFriends", &ISocialProvider::LoadFriends);
@@ -487,9 +485,8 @@ TARVIK_REGISTER(GameCenterPlatform, ZorvaEngine::kGameCenterModuleImage, "ZorvaE
     r.StaticConstructor(&GameCenterPlatform::InitializeClass);
     r.Constructor<>();
     r.Method("GetLocalPlayer", &GameCenterPlatform::GetLocalPlayer);
-    r.Method("Authenticate",
-             static_cast<void (GameCenterPlatform::*)(ISocialLocalUser*, SocialAuthenticateCallback*)>(
-                 &GameCenterPlatform::Authenticate));
+    r.Method("Authenticate", static_cast<void (GameCenterPlatform::*)(ISocialLocalUser*, SocialAuthenticateCallback*)>(
+                                 &GameCenterPlatform::Authenticate));
     r.Method("Authenticate", static_cast<void (GameCenterPlatform::*)(ISocialLocalUser*, SocialResultCallback*)>(
                                  &GameCenterPlatform::Authenticate));
     r.Method("LoadFriends", &GameCenterPlatform::LoadFriends);

@@ -63,7 +63,8 @@ public:
     static void SetAchievementDescription(GcAchievementDescriptionData data, int32_t number);
     static void SetAchievementDescriptionImage(Texture2D* texture, int32_t number);
     static void TriggerAchievementDescriptionCallback(SocialDescriptionsCallback* callback);
-    static void AchievementCallbackWrapper(SocialAchievementsCallback* callback, Tarvik::Array<GcAchievementData>* records);
+    static void AchievementCallbackWrapper(SocialAchievementsCallback* callback,
+                                           Tarvik::Array<GcAchievementData>* records);
     static void ScoreLoaderCallbackWrapper(SocialScoresCallback* callback, Tarvik::Array<GcScoreData>* records);
     static void ProgressCallbackWrapper(SocialResultCallback* callback, int32_t success);
     static void ScoreCallbackWrapper(SocialResultCallback* callback, int32_t success);

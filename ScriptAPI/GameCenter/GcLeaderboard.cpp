@@ -54,8 +54,9 @@ void GcLeaderboard::SetTitle(Tarvik::String* title)
 void GcLeaderboard::StartLoad(Tarvik::String* id, RankRange range, Tarvik::Array<Tarvik::String*>* userIDs,
                               int32_t userScope, int32_t timeScope, SocialResultCallback* callback)
 {
-    m_NativeLeaderboard = s_BoardLoadScores(ToScriptingObject(this), ToScriptingObject(id), range.from, range.count,
-                                       ToScriptingObject(userIDs), userScope, timeScope, ToScriptingObject(callback));
+    m_NativeLeaderboard =
+        s_BoardLoadScores(ToScriptingObject(this), ToScriptingObject(id), range.from, range.count,
+                          ToScriptingObject(userIDs), userScope, timeScope, ToScriptingObject(callback));
 }
 
 bool GcLeaderboard::IsLoading()

@@ -11,7 +11,8 @@ namespace ZorvaEngine::SocialPlatforms::GameCenter
 {
 Tarvik::DateTime DateFromRecordSeconds(int32_t seconds)
 {
-    return Tarvik::DateTime::FromTicks(Tarvik::DateTime::kUnixEpochTicks + int64_t(seconds) * Tarvik::DateTime::kTicksPerSecond,
+    return Tarvik::DateTime::FromTicks(Tarvik::DateTime::kUnixEpochTicks +
+                                           int64_t(seconds) * Tarvik::DateTime::kTicksPerSecond,
                                        Tarvik::DateTime::kUnspecified);
 }
 

@@ -17,8 +17,7 @@ SocialAchievement::SocialAchievement(Tarvik::String* id, double percent)
 
 SocialAchievement::SocialAchievement(Tarvik::String* id, double percent, bool completed, bool hidden,
                                      Tarvik::DateTime lastReported)
-    : m_Id(id), m_PercentCompleted(percent), m_Completed(completed), m_Hidden(hidden),
-      m_LastReportedDate(lastReported)
+    : m_Id(id), m_PercentCompleted(percent), m_Completed(completed), m_Hidden(hidden), m_LastReportedDate(lastReported)
 {
 }
 
@@ -30,8 +29,8 @@ Tarvik::String* SocialAchievement::ToString()
     return text.Make();
 }
 
-SocialAchievementDescription::SocialAchievementDescription(Tarvik::String* id, Tarvik::String* title,
-                                                           Texture2D* image, Tarvik::String* achievedDescription,
+SocialAchievementDescription::SocialAchievementDescription(Tarvik::String* id, Tarvik::String* title, Texture2D* image,
+                                                           Tarvik::String* achievedDescription,
                                                            Tarvik::String* unachievedDescription, bool hidden,
                                                            int32_t points)
     : m_Id(id), m_Title(title), m_Image(image), m_AchievedDescription(achievedDescription),

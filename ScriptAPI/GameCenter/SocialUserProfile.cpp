@@ -64,8 +64,7 @@ TARVIK_REGISTER(SocialUserProfile, ZorvaEngine::kGameCenterModuleImage, "ZorvaEn
     r.Method("ToString", &SocialUserProfile::ToString);
 }
 
-TARVIK_REGISTER(SocialLocalUser, ZorvaEngine::kGameCenterModuleImage, "ZorvaEngine.SocialPlatforms",
-                "SocialLocalUser")
+TARVIK_REGISTER(SocialLocalUser, ZorvaEngine::kGameCenterModuleImage, "ZorvaEngine.SocialPlatforms", "SocialLocalUser")
 {
     r.Implements<ISocialLocalUser>();
     r.Field("m_Friends", &SocialLocalUser::m_Friends);

@@ -43,9 +43,9 @@ enum class CallbackKind
 ScriptingObjectPtr NewCallback(int id, CallbackKind kind = CallbackKind::kResult);
 ScriptingObjectPtr NewLeaderboard(int id);
 
-// The module's script side for one test: the platform's static state as new, RGBA32 textures can be made (a new profile's image is one) while it
-// lives; when it ends, the bridge's local user lets its image go and every texture made since is destroyed.
-// Made after the test's script domain, ended before it.
+// The module's script side for one test: the platform's static state as new, RGBA32 textures can be made (a new
+// profile's image is one) while it lives; when it ends, the bridge's local user lets its image go and every texture
+// made since is destroyed. Made after the test's script domain, ended before it.
 class GameCenterScriptFixture
 {
 public:

@@ -18,10 +18,7 @@ template <class Callback> Callback* NewCallback(int id, CallbackKind kind)
 class GameCenterPlatformTest : public SocialPlatformTest
 {
 protected:
-    static GcUserProfileData User(const char* id)
-    {
-        return GcUserProfileData{Text("name"), Text(id), 1, nullptr};
-    }
+    static GcUserProfileData User(const char* id) { return GcUserProfileData{Text("name"), Text(id), 1, nullptr}; }
 };
 
 TEST_F(GameCenterPlatformTest, ASignInWithoutGameKitAnswersNotSupportedAtOnce)
@@ -42,8 +39,7 @@ TEST_F(GameCenterPlatformTest, ASignInWithoutGameKitAnswersNotSupportedAtOnce)
 
 TEST_F(GameCenterPlatformTest, AnAuthenticationAnswerBeforeAnyLocalUserReachesItsCallback)
 {
-    GameCenterPlatform::s_PendingAuthCallback =
-        NewCallback<SocialAuthenticateCallback>(3, CallbackKind::kAuthenticate);
+    GameCenterPlatform::s_PendingAuthCallback = NewCallback<SocialAuthenticateCallback>(3, CallbackKind::kAuthenticate);
     GameCenterPlatform::AuthenticateCallbackWrapper(0, Text("offline"));
     EXPECT_EQ(std::vector<std::string>{"cb3(False,offline)"}, gamecentertest::Answers());
     EXPECT_EQ(nullptr, GameCenterPlatform::s_PendingAuthCallback);
@@ -151,7 +147,8 @@ TEST_F(GameCenterPlatformTest, AchievementsAndScoresArriveConvertedInRecordOrder
     GameCenterPlatform::AchievementCallbackWrapper(onAchievements, achievements);
     m_Log->Clear();
     GameCenterPlatform::AchievementCallbackWrapper(
-        NewCallback<SocialAchievementsCallback>(1, CallbackKind::kAchievements), Tarvik::Array<GcAchievementData>::New(0));
+        NewCallback<SocialAchievementsCallback>(1, CallbackKind::kAchievements),
+        Tarvik::Array<GcAchievementData>::New(0));
     EXPECT_EQ(1, m_Log->Count("Game Center: no achievements were loaded"));
     GameCenterPlatform::AchievementCallbackWrapper(nullptr, achievements);
 

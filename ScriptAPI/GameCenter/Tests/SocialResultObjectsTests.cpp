@@ -85,7 +85,8 @@ TEST_F(SocialRecordsTest, RecordDatesCountSecondsFrom1970WithNoKind)
         SCOPED_TRACE(test.seconds);
         GcAchievementData achievement = {Text("a"), 10.0, 0, 0, test.seconds};
         GcScoreData score = {Text("b"), 1, 0, test.seconds, Text("1"), Text("p"), 1};
-        for (const Tarvik::DateTime date : {achievement.ToAchievement()->get_lastReportedDate(), score.ToScore()->get_date()})
+        for (const Tarvik::DateTime date :
+             {achievement.ToAchievement()->get_lastReportedDate(), score.ToScore()->get_date()})
         {
             EXPECT_EQ(Tarvik::DateTime::kUnspecified, date.GetKind());
             EXPECT_EQ(test.year, date.Year());
@@ -103,8 +104,8 @@ TEST_F(SocialRecordsTest, FlagsConvertByTheirTests)
     struct Case
     {
         int32_t flag;
-        bool isFriend;  // == 1
-        bool nonZero;   // != 0
+        bool isFriend; // == 1
+        bool nonZero;  // != 0
     };
     const Case cases[] = {{1, true, true}, {0, false, false}, {2, false, true}, {-1, false, true}};
     for (const Case& test : cases)
@@ -124,8 +125,8 @@ TEST_F(SocialRecordsTest, FlagsConvertByTheirTests)
         EXPECT_EQ(42.5, achievement->get_percentCompleted());
         EXPECT_EQ("a1", Utf8(achievement->get_id()));
 
-        GcAchievementDescriptionData description = {Text("d1"), Text("T"), nullptr, Text("yes"), Text("no"),
-                                                    test.flag, 15};
+        GcAchievementDescriptionData description = {Text("d1"), Text("T"), nullptr, Text("yes"),
+                                                    Text("no"), test.flag, 15};
         SocialAchievementDescription* converted = description.ToAchievementDescription();
         EXPECT_EQ(test.nonZero, converted->get_hidden());
         EXPECT_EQ(15, converted->get_points());

@@ -38,8 +38,8 @@ protected:
     }
     static void LoadAchievements(int callbackID)
     {
-        Call<GameCenterPlatform_InternalLoadAchievements_Function>(
-            kPlatform, "InternalLoadAchievements(System.Object)")(
+        Call<GameCenterPlatform_InternalLoadAchievements_Function>(kPlatform,
+                                                                   "InternalLoadAchievements(System.Object)")(
             gamecentertest::NewCallback(callbackID, gamecentertest::CallbackKind::kAchievements));
     }
     static void ReportProgress(const char* id, double progress, int callbackID)

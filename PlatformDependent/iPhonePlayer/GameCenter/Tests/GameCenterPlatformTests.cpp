@@ -85,8 +85,7 @@ TEST_F(GameCenterPlatformTest, NotSignedInEveryOperationAnswersAtOnceAndNothingR
         {"friends", [](GameCenterPlatform& p, bool cb) { p.LoadFriends(nullptr, cb ? ResultCallback(1) : nullptr); },
          "cb1(False)"},
         {"users",
-         [](GameCenterPlatform& p, bool cb)
-         {
+         [](GameCenterPlatform& p, bool cb) {
              p.LoadUsers(Strings({"u1"}),
                          cb ? NewCallback<SocialProfilesCallback>(1, CallbackKind::kProfiles) : nullptr);
          },
@@ -94,13 +93,14 @@ TEST_F(GameCenterPlatformTest, NotSignedInEveryOperationAnswersAtOnceAndNothingR
         {"descriptions",
          [](GameCenterPlatform& p, bool cb)
          {
-             p.LoadAchievementDescriptions(
-                 cb ? NewCallback<SocialDescriptionsCallback>(1, CallbackKind::kDescriptions) : nullptr);
+             p.LoadAchievementDescriptions(cb ? NewCallback<SocialDescriptionsCallback>(1, CallbackKind::kDescriptions)
+                                              : nullptr);
          },
          "cb1([0])"},
         {"achievements",
-         [](GameCenterPlatform& p, bool cb)
-         { p.LoadAchievements(cb ? NewCallback<SocialAchievementsCallback>(1, CallbackKind::kAchievements) : nullptr); },
+         [](GameCenterPlatform& p, bool cb) {
+             p.LoadAchievements(cb ? NewCallback<SocialAchievementsCallback>(1, CallbackKind::kAchievements) : nullptr);
+         },
          "cb1([0])"},
         {"progress",
          [](GameCenterPlatform& p, bool cb)
@@ -134,9 +134,9 @@ TEST_F(GameCenterPlatformTest, NotSignedInEveryOperationAnswersAtOnceAndNothingR
             m_Log->Clear();
             test.run(*m_Platform, withCallback);
             EXPECT_EQ(1, m_Log->Count(kNotSignedIn));
-            const std::vector<std::string> expected =
-                withCallback && test.answer != nullptr ? std::vector<std::string>{test.answer}
-                                                       : std::vector<std::string>{};
+            const std::vector<std::string> expected = withCallback && test.answer != nullptr
+                                                          ? std::vector<std::string>{test.answer}
+                                                          : std::vector<std::string>{};
             EXPECT_EQ(expected, gamecentertest::Answers());
             EXPECT_TRUE(ios::GameKitPendingCompletions().empty());
             EXPECT_TRUE(ios::GKLeaderboard::Requests().empty());
@@ -306,7 +306,8 @@ TEST_F(GameCenterPlatformTest, ABoardOfAnotherKindOrNoneIsRefused)
     };
     EXPECT_EQ("System.InvalidCastException", raised([&] { m_Platform->LoadBoardScores(&other, ResultCallback(1)); }));
     EXPECT_EQ("System.InvalidCastException", raised([&] { m_Platform->IsBoardLoading(&other); }));
-    EXPECT_EQ("System.NullReferenceException", raised([&] { m_Platform->LoadBoardScores(nullptr, ResultCallback(1)); }));
+    EXPECT_EQ("System.NullReferenceException",
+              raised([&] { m_Platform->LoadBoardScores(nullptr, ResultCallback(1)); }));
     SocialLeaderboard* board = m_Platform->NewLeaderboard();
     board->UserFilter(nullptr);
     EXPECT_EQ("System.NullReferenceException", raised([&] { m_Platform->LoadBoardScores(board, ResultCallback(1)); }));
