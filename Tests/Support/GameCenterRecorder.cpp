@@ -1,120 +1,51 @@
 #include "Tests/Support/GameCenterRecorder.h"
 
+#include "PlatformDependent/iPhonePlayer/GameCenter/GameCenterCallbacks.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter/GameCenterRecords.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter/GcLocalUser.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
 #include "ScriptAPI/Core/Texture.h"
+#include "ScriptAPI/GameCenter/GameCenterPlatform.h"
 
+#include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
-
-namespace gamecentertest::scripts
-{
-struct GcUserProfileData
-{
-    TARVIK_STRUCT(GcUserProfileData)
-    Tarvik::String* userName;
-    Tarvik::String* userID;
-    int32_t isFriend;
-    ZorvaEngine::Texture2D* image;
-};
-
-struct GcAchievementDescriptionData
-{
-    TARVIK_STRUCT(GcAchievementDescriptionData)
-    Tarvik::String* m_Identifier;
-    Tarvik::String* m_Title;
-    ZorvaEngine::Texture2D* m_Image;
-    Tarvik::String* m_AchievedDescription;
-    Tarvik::String* m_UnachievedDescription;
-    int32_t m_Hidden;
-    int32_t m_Points;
-};
-
-struct GcAchievementData
-{
-    TARVIK_STRUCT(GcAchievementData)
-    Tarvik::String* m_Identifier;
-    double m_PercentCompleted;
-    int32_t m_Completed;
-    int32_t m_Hidden;
-    int32_t m_LastReportedDate;
-};
-
-struct GcScoreData
-{
-    TARVIK_STRUCT(GcScoreData)
-    Tarvik::String* m_Category;
-    uint32_t m_ValueLow;
-    int32_t m_ValueHigh;
-    int32_t m_Date;
-    Tarvik::String* m_FormattedValue;
-    Tarvik::String* m_PlayerID;
-    int32_t m_Rank;
-};
-
-class GameCenterPlatform final : public Tarvik::Object
-{
-    TARVIK_CLASS(GameCenterPlatform, Tarvik::Object)
-
-public:
-    static void AuthenticateCallbackWrapper(int32_t result, Tarvik::String* error);
-    static void ClearFriends(int32_t size);
-    static void ClearUsers(int32_t size);
-    static void SetFriends(GcUserProfileData data, int32_t number);
-    static void SetUser(GcUserProfileData data, int32_t number);
-    static void SetFriendImage(ZorvaEngine::Texture2D* texture, int32_t number);
-    static void SetUserImage(ZorvaEngine::Texture2D* texture, int32_t number);
-    static void SafeSetUserImage(ZorvaEngine::Texture2D* texture, int32_t number);
-    static void TriggerFriendsCallbackWrapper(Tarvik::Object* callback, int32_t result);
-    static void TriggerUsersCallbackWrapper(Tarvik::Object* callback);
-    static void ClearAchievementDescriptions(int32_t size);
-    static void SetAchievementDescription(GcAchievementDescriptionData data, int32_t number);
-    static void SetAchievementDescriptionImage(ZorvaEngine::Texture2D* texture, int32_t number);
-    static void TriggerAchievementDescriptionCallback(Tarvik::Object* callback);
-    static void AchievementCallbackWrapper(Tarvik::Object* callback, Tarvik::Array<GcAchievementData>* result);
-    static void ProgressCallbackWrapper(Tarvik::Object* callback, int32_t success);
-    static void TriggerResetAchievementCallback(int32_t result);
-    static void ScoreCallbackWrapper(Tarvik::Object* callback, int32_t success);
-    static void ScoreLoaderCallbackWrapper(Tarvik::Object* callback, Tarvik::Array<GcScoreData>* result);
-    static void LeaderboardCallbackWrapper(Tarvik::Object* callback, int32_t success);
-    static void PopulateLocalUser();
-};
-
-class GcLeaderboard final : public Tarvik::Object
-{
-    TARVIK_CLASS(GcLeaderboard, Tarvik::Object)
-
-public:
-    int32_t m_Id = 0;
-    void SetScores(Tarvik::Array<GcScoreData>* scores);
-    void SetLocalScore(GcScoreData score);
-    void SetMaxRange(Tarvik::Object* maxRange);
-    void SetTitle(Tarvik::String* title);
-};
-} // namespace gamecentertest::scripts
 
 namespace gamecentertest
 {
+// The target of the test callbacks: records what each one gets.
 class RecordedCallback final : public Tarvik::Object
 {
     TARVIK_CLASS(RecordedCallback, Tarvik::Object)
 
 public:
     int32_t m_Id = 0;
+
+    void OnResult(bool success);
+    void OnAuthenticate(bool success, Tarvik::String* error);
+    template <class T> void OnArray(Tarvik::Array<T>* results);
 };
 
 namespace
 {
-using namespace gamecentertest::scripts;
+using namespace ZorvaEngine::SocialPlatforms;
 
 std::mutex s_Mutex;
 std::vector<Call> s_Calls;
+std::vector<std::string> s_Answers;
 
-std::string Show(const Tarvik::String* text)
+std::string Show(ScriptingStringPtr text)
 {
-    return text != nullptr ? text->ToUtf8() : "null";
+    return text != nullptr ? std::string(ScriptingStringToUtf8(text).c_str()) : "null";
 }
 
 std::string Show(int32_t value)
@@ -122,76 +53,145 @@ std::string Show(int32_t value)
     return std::to_string(value);
 }
 
-std::string Show(const ZorvaEngine::Texture2D* texture)
+std::string ShowObject(ScriptingObjectPtr object)
 {
-    if (texture == nullptr)
+    if (object == nullptr)
         return "null";
-    const ::Texture2D* native = static_cast<const ::Texture2D*>(static_cast<::Object*>(texture->GetCachedPtr()));
-    if (native == nullptr)
-        return "gone";
-    return std::to_string(native->GetDataWidth()) + "x" + std::to_string(native->GetDataHeight());
-}
-
-std::string ShowCallback(const Tarvik::Object* callback)
-{
-    if (callback == nullptr)
-        return "null";
-    const RecordedCallback* recorded = Tarvik::As<RecordedCallback>(const_cast<Tarvik::Object*>(callback));
-    return recorded != nullptr ? "cb" + std::to_string(recorded->m_Id) : "object";
+    Tarvik::Object* script = reinterpret_cast<Tarvik::Object*>(object);
+    if (ZorvaEngine::Texture2D* texture = Tarvik::As<ZorvaEngine::Texture2D>(script))
+    {
+        const ::Texture2D* native = static_cast<const ::Texture2D*>(static_cast<::Object*>(texture->GetCachedPtr()));
+        if (native == nullptr)
+            return "gone";
+        return std::to_string(native->GetDataWidth()) + "x" + std::to_string(native->GetDataHeight());
+    }
+    if (Tarvik::DelegateBase* callback = Tarvik::As<Tarvik::DelegateBase>(script))
+        if (RecordedCallback* recorded = Tarvik::As<RecordedCallback>(callback->GetTarget()))
+            return "cb" + std::to_string(recorded->m_Id);
+    if (auto* leaderboard = Tarvik::As<ZorvaEngine::SocialPlatforms::GameCenter::GcLeaderboard>(script))
+        return leaderboard->m_GenericLeaderboard != nullptr ? leaderboard->m_GenericLeaderboard->get_id()->ToUtf8()
+                                                            : "lb?";
+    return "object";
 }
 
 std::string Show(const GcUserProfileData& data)
 {
-    return "{" + Show(data.userName) + "," + Show(data.userID) + "," + Show(data.isFriend) + "," + Show(data.image) +
-           "}";
+    return "{" + Show(data.userName) + "," + Show(data.userID) + "," + Show(data.isFriend) + "," +
+           ShowObject(data.image) + "}";
 }
 
 std::string Show(const GcAchievementDescriptionData& data)
 {
-    return "{" + Show(data.m_Identifier) + "," + Show(data.m_Title) + "," + Show(data.m_Image) + "," +
-           Show(data.m_AchievedDescription) + "," + Show(data.m_UnachievedDescription) + "," + Show(data.m_Hidden) +
-           "," + Show(data.m_Points) + "}";
+    return "{" + Show(data.identifier) + "," + Show(data.title) + "," + ShowObject(data.image) + "," +
+           Show(data.achievedDescription) + "," + Show(data.unachievedDescription) + "," + Show(data.hidden) + "," +
+           Show(data.points) + "}";
 }
 
 std::string Show(const GcAchievementData& data)
 {
     char percent[32];
-    std::snprintf(percent, sizeof(percent), "%g", data.m_PercentCompleted);
-    return "{" + Show(data.m_Identifier) + "," + percent + "," + Show(data.m_Completed) + "," + Show(data.m_Hidden) +
-           "," + Show(data.m_LastReportedDate) + "}";
+    std::snprintf(percent, sizeof(percent), "%g", data.percentComplete);
+    return "{" + Show(data.identifier) + "," + percent + "," + Show(data.completed) + "," + Show(data.hidden) + "," +
+           Show(data.lastReportedDate) + "}";
 }
 
 std::string Show(const GcScoreData& data)
 {
-    return "{" + Show(data.m_Category) + "," + std::to_string(data.m_ValueLow) + "," + Show(data.m_ValueHigh) + "," +
-           Show(data.m_Date) + "," + Show(data.m_FormattedValue) + "," + Show(data.m_PlayerID) + "," +
-           Show(data.m_Rank) + "}";
+    return "{" + Show(data.leaderboardIdentifier) + "," + std::to_string(uint32_t(data.valueLow)) + "," +
+           Show(data.valueHigh) + "," + Show(data.date) + "," + Show(data.formattedValue) + "," + Show(data.playerID) +
+           "," + Show(data.rank) + "}";
 }
 
-template <class T> std::string Show(const Tarvik::Array<T>* records)
+template <class Record> std::string ShowRecords(ScriptingArrayPtr records)
 {
     if (records == nullptr)
         return "null";
     std::string text = "[";
-    for (int32_t i = 0; i < records->Length(); ++i)
-        text += (i != 0 ? "," : "") + Show((*records)[i]);
+    for (int i = 0; i < ScriptingArrayLength(records); ++i)
+        text += (i != 0 ? "," : "") +
+                Show(*static_cast<const Record*>(ScriptingArrayElementPtr(records, int32_t(sizeof(Record)), i)));
     return text + "]";
 }
 
-void Record(std::string text)
+bool Is(const char* method, const char* name)
 {
+    return std::strcmp(method, name) == 0;
+}
+
+// One argument as the method takes it.
+std::string ShowArgument(const char* method, const ScriptingArguments& arguments, int index)
+{
+    const void* value = arguments.GetArgumentPointers()[index];
+    switch (arguments.GetKindAt(index))
+    {
+    case ScriptingArguments::kInt:
+        return Show(*static_cast<const int32_t*>(value));
+    case ScriptingArguments::kString:
+        return Show(static_cast<ScriptingStringPtr>(const_cast<void*>(value)));
+    case ScriptingArguments::kObject:
+        if (Is(method, "SetMaxRange") && value != nullptr)
+            return std::to_string(Tarvik::Unbox<uint32_t>(static_cast<Tarvik::Object*>(const_cast<void*>(value))));
+        return ShowObject(static_cast<ScriptingObjectPtr>(const_cast<void*>(value)));
+    case ScriptingArguments::kStruct:
+        if (Is(method, "SetFriends") || Is(method, "SetUser"))
+            return Show(*static_cast<const GcUserProfileData*>(value));
+        if (Is(method, "SetAchievementDescription"))
+            return Show(*static_cast<const GcAchievementDescriptionData*>(value));
+        if (Is(method, "SetLocalScore"))
+            return Show(*static_cast<const GcScoreData*>(value));
+        return "struct";
+    case ScriptingArguments::kArray:
+    {
+        ScriptingArrayPtr array = static_cast<ScriptingArrayPtr>(const_cast<void*>(value));
+        if (Is(method, "AchievementCallbackWrapper"))
+            return ShowRecords<GcAchievementData>(array);
+        return ShowRecords<GcScoreData>(array);
+    }
+    default:
+        return "?";
+    }
+}
+
+void RecordScriptCall(const char* method, ScriptingObjectPtr target, const ScriptingArguments& arguments)
+{
+    std::string text = target != nullptr ? ShowObject(target) + "." + method + "(" : std::string(method) + "(";
+    for (int i = 0; i < arguments.GetCount(); ++i)
+        text += (i != 0 ? "," : "") + ShowArgument(method, arguments, i);
+    text += ")";
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Calls.push_back(Call{std::move(text), Thread::CurrentThreadIsMainThread()});
 }
 
-std::string Join(std::initializer_list<std::string> parts)
+void RecordAnswer(std::string text)
 {
-    std::string text;
-    for (const std::string& part : parts)
-        text += (text.empty() ? "" : ",") + part;
-    return text;
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_Answers.push_back(std::move(text));
 }
+
+// Every program that records sees the bridge's calls from its start.
+const bool s_Observing = []
+{
+    SetGameCenterScriptCallObserver(&RecordScriptCall);
+    return true;
+}();
 } // namespace
+
+void RecordedCallback::OnResult(bool success)
+{
+    RecordAnswer("cb" + std::to_string(m_Id) + "(" + (success ? "True" : "False") + ")");
+}
+
+void RecordedCallback::OnAuthenticate(bool success, Tarvik::String* error)
+{
+    RecordAnswer("cb" + std::to_string(m_Id) + "(" + (success ? "True" : "False") + "," +
+                 (error != nullptr ? error->ToUtf8() : "null") + ")");
+}
+
+template <class T> void RecordedCallback::OnArray(Tarvik::Array<T>* results)
+{
+    RecordAnswer("cb" + std::to_string(m_Id) + "(" +
+                 (results != nullptr ? "[" + std::to_string(results->Length()) + "]" : "null") + ")");
+}
 
 std::vector<Call> Calls()
 {
@@ -207,208 +207,91 @@ std::vector<std::string> Texts()
     return texts;
 }
 
+std::vector<std::string> Answers()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_Answers;
+}
+
 void ClearCalls()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Calls.clear();
+    s_Answers.clear();
 }
 
-ScriptingObjectPtr NewCallback(int id)
+ScriptingObjectPtr NewCallback(int id, CallbackKind kind)
 {
-    RecordedCallback* callback = Tarvik::New<RecordedCallback>();
-    callback->m_Id = id;
-    return reinterpret_cast<ScriptingObjectPtr>(static_cast<Tarvik::Object*>(callback));
+    RecordedCallback* target = Tarvik::New<RecordedCallback>();
+    target->m_Id = id;
+    Tarvik::Object* callback = nullptr;
+    switch (kind)
+    {
+    case CallbackKind::kResult:
+        callback = SocialResultCallback::Create(target, &RecordedCallback::OnResult);
+        break;
+    case CallbackKind::kAuthenticate:
+        callback = SocialAuthenticateCallback::Create(target, &RecordedCallback::OnAuthenticate);
+        break;
+    case CallbackKind::kProfiles:
+        callback = SocialProfilesCallback::Create(target, &RecordedCallback::OnArray<SocialUserProfile*>);
+        break;
+    case CallbackKind::kDescriptions:
+        callback =
+            SocialDescriptionsCallback::Create(target, &RecordedCallback::OnArray<SocialAchievementDescription*>);
+        break;
+    case CallbackKind::kAchievements:
+        callback = SocialAchievementsCallback::Create(target, &RecordedCallback::OnArray<SocialAchievement*>);
+        break;
+    case CallbackKind::kScores:
+        callback = SocialScoresCallback::Create(target, &RecordedCallback::OnArray<SocialScore*>);
+        break;
+    }
+    return reinterpret_cast<ScriptingObjectPtr>(callback);
 }
 
 ScriptingObjectPtr NewLeaderboard(int id)
 {
-    GcLeaderboard* leaderboard = Tarvik::New<GcLeaderboard>();
-    leaderboard->m_Id = id;
-    return reinterpret_cast<ScriptingObjectPtr>(static_cast<Tarvik::Object*>(leaderboard));
+    SocialLeaderboard* board = Tarvik::New<SocialLeaderboard>();
+    board->set_id(Tarvik::String::New("lb" + std::to_string(id)));
+    return reinterpret_cast<ScriptingObjectPtr>(
+        static_cast<Tarvik::Object*>(Tarvik::New<ZorvaEngine::SocialPlatforms::GameCenter::GcLeaderboard>(board)));
+}
+namespace
+{
+// A new script texture's format, RGBA32, in both colour spaces.
+constexpr GraphicsFormat kTextureFormats[2] = {kFormatRGBA8_SRGB, kFormatRGBA8_UNorm};
+} // namespace
+
+GameCenterScriptFixture::GameCenterScriptFixture()
+{
+    // The platform's static state outlives a test's domain: it starts anew as its static constructor leaves it.
+    Tarvik::EnsureClassInitialized<ZorvaEngine::SocialPlatforms::GameCenter::GameCenterPlatform>();
+    ZorvaEngine::SocialPlatforms::GameCenter::GameCenterPlatform::InitializeClass();
+    for (int i = 0; i < 2; ++i)
+    {
+        m_SavedUsage[i] = GetGraphicsCaps().formatUsage[kTextureFormats[i]];
+        GetGraphicsCaps().formatUsage[kTextureFormats[i]] = ~0u;
+    }
+    dynamic_array<::Object*> textures(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<::Texture2D>(), textures, false);
+    for (::Object* texture : textures)
+        m_TexturesBefore.insert(texture->GetInstanceID());
+}
+
+GameCenterScriptFixture::~GameCenterScriptFixture()
+{
+    ::GameCenter::GcLocalUser::GetInstance().Forget();
+    dynamic_array<::Object*> textures(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<::Texture2D>(), textures, false);
+    for (::Object* texture : textures)
+        if (m_TexturesBefore.count(texture->GetInstanceID()) == 0)
+            DestroyObjectHighLevel(texture);
+    for (int i = 0; i < 2; ++i)
+        GetGraphicsCaps().formatUsage[kTextureFormats[i]] = m_SavedUsage[i];
 }
 } // namespace gamecentertest
 
-namespace gamecentertest::scripts
-{
-using gamecentertest::Join;
-using gamecentertest::Record;
-using gamecentertest::Show;
-using gamecentertest::ShowCallback;
-
-void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t result, Tarvik::String* error)
-{
-    Record("AuthenticateCallbackWrapper(" + Join({Show(result), Show(error)}) + ")");
-}
-void GameCenterPlatform::ClearFriends(int32_t size)
-{
-    Record("ClearFriends(" + Show(size) + ")");
-}
-void GameCenterPlatform::ClearUsers(int32_t size)
-{
-    Record("ClearUsers(" + Show(size) + ")");
-}
-void GameCenterPlatform::SetFriends(GcUserProfileData data, int32_t number)
-{
-    Record("SetFriends(" + Join({Show(data), Show(number)}) + ")");
-}
-void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t number)
-{
-    Record("SetUser(" + Join({Show(data), Show(number)}) + ")");
-}
-void GameCenterPlatform::SetFriendImage(ZorvaEngine::Texture2D* texture, int32_t number)
-{
-    Record("SetFriendImage(" + Join({Show(texture), Show(number)}) + ")");
-}
-void GameCenterPlatform::SetUserImage(ZorvaEngine::Texture2D* texture, int32_t number)
-{
-    Record("SetUserImage(" + Join({Show(texture), Show(number)}) + ")");
-}
-void GameCenterPlatform::SafeSetUserImage(ZorvaEngine::Texture2D* texture, int32_t number)
-{
-    Record("SafeSetUserImage(" + Join({Show(texture), Show(number)}) + ")");
-}
-void GameCenterPlatform::TriggerFriendsCallbackWrapper(Tarvik::Object* callback, int32_t result)
-{
-    Record("TriggerFriendsCallbackWrapper(" + Join({ShowCallback(callback), Show(result)}) + ")");
-}
-void GameCenterPlatform::TriggerUsersCallbackWrapper(Tarvik::Object* callback)
-{
-    Record("TriggerUsersCallbackWrapper(" + ShowCallback(callback) + ")");
-}
-void GameCenterPlatform::ClearAchievementDescriptions(int32_t size)
-{
-    Record("ClearAchievementDescriptions(" + Show(size) + ")");
-}
-void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData data, int32_t number)
-{
-    Record("SetAchievementDescription(" + Join({Show(data), Show(number)}) + ")");
-}
-void GameCenterPlatform::SetAchievementDescriptionImage(ZorvaEngine::Texture2D* texture, int32_t number)
-{
-    Record("SetAchievementDescriptionImage(" + Join({Show(texture), Show(number)}) + ")");
-}
-void GameCenterPlatform::TriggerAchievementDescriptionCallback(Tarvik::Object* callback)
-{
-    Record("TriggerAchievementDescriptionCallback(" + ShowCallback(callback) + ")");
-}
-void GameCenterPlatform::AchievementCallbackWrapper(Tarvik::Object* callback, Tarvik::Array<GcAchievementData>* result)
-{
-    Record("AchievementCallbackWrapper(" + Join({ShowCallback(callback), Show(result)}) + ")");
-}
-void GameCenterPlatform::ProgressCallbackWrapper(Tarvik::Object* callback, int32_t success)
-{
-    Record("ProgressCallbackWrapper(" + Join({ShowCallback(callback), Show(success)}) + ")");
-}
-void GameCenterPlatform::TriggerResetAchievementCallback(int32_t result)
-{
-    Record("TriggerResetAchievementCallback(" + Show(result) + ")");
-}
-void GameCenterPlatform::ScoreCallbackWrapper(Tarvik::Object* callback, int32_t success)
-{
-    Record("ScoreCallbackWrapper(" + Join({ShowCallback(callback), Show(success)}) + ")");
-}
-void GameCenterPlatform::ScoreLoaderCallbackWrapper(Tarvik::Object* callback, Tarvik::Array<GcScoreData>* result)
-{
-    Record("ScoreLoaderCallbackWrapper(" + Join({ShowCallback(callback), Show(result)}) + ")");
-}
-void GameCenterPlatform::LeaderboardCallbackWrapper(Tarvik::Object* callback, int32_t success)
-{
-    Record("LeaderboardCallbackWrapper(" + Join({ShowCallback(callback), Show(success)}) + ")");
-}
-void GameCenterPlatform::PopulateLocalUser()
-{
-    Record("PopulateLocalUser()");
-}
-
-void GcLeaderboard::SetScores(Tarvik::Array<GcScoreData>* scores)
-{
-    Record("lb" + std::to_string(m_Id) + ".SetScores(" + Show(scores) + ")");
-}
-void GcLeaderboard::SetLocalScore(GcScoreData score)
-{
-    Record("lb" + std::to_string(m_Id) + ".SetLocalScore(" + Show(score) + ")");
-}
-void GcLeaderboard::SetMaxRange(Tarvik::Object* maxRange)
-{
-    Record("lb" + std::to_string(m_Id) + ".SetMaxRange(" + std::to_string(Tarvik::Unbox<uint32_t>(maxRange)) + ")");
-}
-void GcLeaderboard::SetTitle(Tarvik::String* title)
-{
-    Record("lb" + std::to_string(m_Id) + ".SetTitle(" + Show(title) + ")");
-}
-} // namespace gamecentertest::scripts
-
-#define GC_NS "ZorvaEngine.SocialPlatforms.GameCenter"
-using namespace gamecentertest::scripts;
-
-TARVIK_REGISTER(GcUserProfileData, gamecentertest::kGameCenterModuleImage, GC_NS, "GcUserProfileData")
-{
-    r.Field("userName", &GcUserProfileData::userName);
-    r.Field("userID", &GcUserProfileData::userID);
-    r.Field("isFriend", &GcUserProfileData::isFriend);
-    r.Field("image", &GcUserProfileData::image);
-}
-TARVIK_REGISTER(GcAchievementDescriptionData, gamecentertest::kGameCenterModuleImage, GC_NS,
-                "GcAchievementDescriptionData")
-{
-    r.Field("m_Identifier", &GcAchievementDescriptionData::m_Identifier);
-    r.Field("m_Title", &GcAchievementDescriptionData::m_Title);
-    r.Field("m_Image", &GcAchievementDescriptionData::m_Image);
-    r.Field("m_AchievedDescription", &GcAchievementDescriptionData::m_AchievedDescription);
-    r.Field("m_UnachievedDescription", &GcAchievementDescriptionData::m_UnachievedDescription);
-    r.Field("m_Hidden", &GcAchievementDescriptionData::m_Hidden);
-    r.Field("m_Points", &GcAchievementDescriptionData::m_Points);
-}
-TARVIK_REGISTER(GcAchievementData, gamecentertest::kGameCenterModuleImage, GC_NS, "GcAchievementData")
-{
-    r.Field("m_Identifier", &GcAchievementData::m_Identifier);
-    r.Field("m_PercentCompleted", &GcAchievementData::m_PercentCompleted);
-    r.Field("m_Completed", &GcAchievementData::m_Completed);
-    r.Field("m_Hidden", &GcAchievementData::m_Hidden);
-    r.Field("m_LastReportedDate", &GcAchievementData::m_LastReportedDate);
-}
-TARVIK_REGISTER(GcScoreData, gamecentertest::kGameCenterModuleImage, GC_NS, "GcScoreData")
-{
-    r.Field("m_Category", &GcScoreData::m_Category);
-    r.Field("m_ValueLow", &GcScoreData::m_ValueLow);
-    r.Field("m_ValueHigh", &GcScoreData::m_ValueHigh);
-    r.Field("m_Date", &GcScoreData::m_Date);
-    r.Field("m_FormattedValue", &GcScoreData::m_FormattedValue);
-    r.Field("m_PlayerID", &GcScoreData::m_PlayerID);
-    r.Field("m_Rank", &GcScoreData::m_Rank);
-}
-TARVIK_REGISTER(GameCenterPlatform, gamecentertest::kGameCenterModuleImage, GC_NS, "GameCenterPlatform")
-{
-    r.Method("AuthenticateCallbackWrapper", &GameCenterPlatform::AuthenticateCallbackWrapper);
-    r.Method("ClearFriends", &GameCenterPlatform::ClearFriends);
-    r.Method("ClearUsers", &GameCenterPlatform::ClearUsers);
-    r.Method("SetFriends", &GameCenterPlatform::SetFriends);
-    r.Method("SetUser", &GameCenterPlatform::SetUser);
-    r.Method("SetFriendImage", &GameCenterPlatform::SetFriendImage);
-    r.Method("SetUserImage", &GameCenterPlatform::SetUserImage);
-    r.Method("SafeSetUserImage", &GameCenterPlatform::SafeSetUserImage);
-    r.Method("TriggerFriendsCallbackWrapper", &GameCenterPlatform::TriggerFriendsCallbackWrapper);
-    r.Method("TriggerUsersCallbackWrapper", &GameCenterPlatform::TriggerUsersCallbackWrapper);
-    r.Method("ClearAchievementDescriptions", &GameCenterPlatform::ClearAchievementDescriptions);
-    r.Method("SetAchievementDescription", &GameCenterPlatform::SetAchievementDescription);
-    r.Method("SetAchievementDescriptionImage", &GameCenterPlatform::SetAchievementDescriptionImage);
-    r.Method("TriggerAchievementDescriptionCallback", &GameCenterPlatform::TriggerAchievementDescriptionCallback);
-    r.Method("AchievementCallbackWrapper", &GameCenterPlatform::AchievementCallbackWrapper);
-    r.Method("ProgressCallbackWrapper", &GameCenterPlatform::ProgressCallbackWrapper);
-    r.Method("TriggerResetAchievementCallback", &GameCenterPlatform::TriggerResetAchievementCallback);
-    r.Method("ScoreCallbackWrapper", &GameCenterPlatform::ScoreCallbackWrapper);
-    r.Method("ScoreLoaderCallbackWrapper", &GameCenterPlatform::ScoreLoaderCallbackWrapper);
-    r.Method("LeaderboardCallbackWrapper", &GameCenterPlatform::LeaderboardCallbackWrapper);
-    r.Method("PopulateLocalUser", &GameCenterPlatform::PopulateLocalUser);
-}
-TARVIK_REGISTER(GcLeaderboard, gamecentertest::kGameCenterModuleImage, GC_NS, "GcLeaderboard")
-{
-    r.Field("m_Id", &GcLeaderboard::m_Id);
-    r.Method("SetScores", &GcLeaderboard::SetScores);
-    r.Method("SetLocalScore", &GcLeaderboard::SetLocalScore);
-    r.Method("SetMaxRange", &GcLeaderboard::SetMaxRange);
-    r.Method("SetTitle", &GcLeaderboard::SetTitle);
-}
 TARVIK_REGISTER(gamecentertest::RecordedCallback, gamecentertest::kGameCenterModuleImage, "Tests", "RecordedCallback")
 {
     r.Field("m_Id", &gamecentertest::RecordedCallback::m_Id);

@@ -20,6 +20,7 @@
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/RealtimeGISampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
+#include "Tools/build-player-data/SocialSampleSceneSource.h"
 #include "Tools/build-player-data/SkeletonCharacterScenesSource.h"
 #include "Tools/build-player-data/RagdollSampleSceneSource.h"
 #include "Tools/build-player-data/TerrainSampleSceneSource.h"
@@ -1512,6 +1513,11 @@ bool BuildDeveloperScene(const std::string& content, const std::string& data, co
     return BuildListedScene(content, data, scripts, developer_scene::kSceneName, &MakeDeveloperScene);
 }
 
+bool BuildSocialSampleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
+{
+    return BuildListedScene(content, data, scripts, social_sample_scene::kSceneName, &MakeSocialSampleScene);
+}
+
 } // namespace
 
 size_t PlayerDataSceneIndex(const std::string& contentFolder, const char* name)
@@ -1720,6 +1726,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildAudioSampleScene(content, data, scripts, settings);
         ok = ok && BuildEffectsSampleScene(content, data, scripts, shaders, settings, spritesDefault, builtinFont);
         ok = ok && BuildDeveloperScene(content, data, scripts);
+        ok = ok && BuildSocialSampleScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
         ok = ok && BuildStreamingSampleScene(content, data, shaders);
@@ -1788,6 +1795,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, animation_sample_scene::kSceneName) == i ||
                SceneIndex(content, equipment_sample_scene::kSceneName) == i ||
                SceneIndex(content, developer_scene::kSceneName) == i ||
+               SceneIndex(content, social_sample_scene::kSceneName) == i ||
                SceneIndex(content, board_views_scene::kSceneName) == i ||
                SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
                SceneIndex(content, streaming_sample_scene::kSceneName) == i ||

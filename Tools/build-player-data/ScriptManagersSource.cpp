@@ -20,6 +20,7 @@ const char* const kAssemblies[] = {"ZorvaEngine.dll",
                                    "ZorvaEngine.AudioModule.dll",
                                    "ZorvaEngine.CrashReportingModule.dll",
                                    "ZorvaEngine.DirectorModule.dll",
+                                   "ZorvaEngine.GameCenterModule.dll",
                                    "ZorvaEngine.GridModule.dll",
                                    "ZorvaEngine.IMGUIModule.dll",
                                    "ZorvaEngine.ImageConversionModule.dll",
@@ -43,7 +44,7 @@ const char* const kAssemblies[] = {"ZorvaEngine.dll",
                                    "ZorvaEngine.UI.dll",
                                    "Zorva.Text.dll"};
 // Bit 1 marks an assembly searched for classes asked for under the first one: the engine's modules.
-const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
+const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
 static_assert(std::size(kAssemblyTypes) == std::size(kAssemblies), "one type per assembly");
 
 int32_t IndexOf(dynamic_array<core::string>& list, const char* text)

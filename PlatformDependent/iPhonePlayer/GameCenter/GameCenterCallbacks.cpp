@@ -50,6 +50,7 @@ struct GameCenterCallbackQueue
 // Made empty by this file's static initialiser, destroyed at exit.
 GameCenterCallbackQueue s_Queue;
 bool s_PlayerLoopCallbackInstalled = false;
+std::atomic<GameCenterScriptCallObserver> s_ScriptCallObserver{nullptr};
 
 bool IsReferenceArgument(ScriptingArguments::Kind kind)
 {
@@ -102,8 +103,21 @@ void GameCenterInvokeCallback(const char* method, const ScriptingArguments& argu
         return;
     ScriptingInvocation invocation(FindMethod(platform, method));
     static_cast<ScriptingArguments&>(invocation) = arguments;
-    if (invocation.Check())
-        invocation.Invoke();
+    if (!invocation.Check())
+        return;
+    NotifyGameCenterScriptCall(method, nullptr, arguments);
+    invocation.Invoke();
+}
+
+void SetGameCenterScriptCallObserver(GameCenterScriptCallObserver observer)
+{
+    s_ScriptCallObserver.store(observer);
+}
+
+void NotifyGameCenterScriptCall(const char* method, ScriptingObjectPtr target, const ScriptingArguments& arguments)
+{
+    if (GameCenterScriptCallObserver observer = s_ScriptCallObserver.load())
+        observer(method, target, arguments);
 }
 
 void GameCenterQueueCallback(const char* method, ScriptingGCHandle callback, const ScriptingArguments& arguments)

@@ -51,6 +51,13 @@ private:
 // Attaches the thread, finds GameCenterPlatform's static method of that name and calls it with the
 // arguments; a script exception is logged by the call. Any thread.
 void GameCenterInvokeCallback(const char* method, const ScriptingArguments& arguments);
+// Tests: sees each call the bridge makes into the module's script side just before it is made: the method's
+// name, the script object it is called on (null for GameCenterPlatform's static methods) and the arguments.
+// Called on the calling thread; null stops it.
+typedef void (*GameCenterScriptCallObserver)(const char* method, ScriptingObjectPtr target,
+                                             const ScriptingArguments& arguments);
+void SetGameCenterScriptCallObserver(GameCenterScriptCallObserver observer);
+void NotifyGameCenterScriptCall(const char* method, ScriptingObjectPtr target, const ScriptingArguments& arguments);
 // Appends an entry (method name, the callback's handle, the arguments) under the queue's lock. Any thread.
 void GameCenterQueueCallback(const char* method, ScriptingGCHandle callback, const ScriptingArguments& arguments);
 // Delivers the oldest entry, if any, releasing its handles: one entry per call, the lock held throughout.

@@ -37,8 +37,10 @@ void CallGcScriptLeaderboard(ScriptingObjectPtr scriptLeaderboard, const char* m
 {
     ScriptingInvocation invocation(scriptLeaderboard, method);
     static_cast<ScriptingArguments&>(invocation) = arguments;
-    if (invocation.Check())
-        invocation.Invoke();
+    if (!invocation.Check())
+        return;
+    NotifyGameCenterScriptCall(method, scriptLeaderboard, arguments);
+    invocation.Invoke();
 }
 
 // Hands the loaded scores over: without a native leaderboard to "ScoreLoaderCallbackWrapper" at once, with

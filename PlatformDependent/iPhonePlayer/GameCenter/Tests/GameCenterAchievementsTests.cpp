@@ -33,12 +33,14 @@ protected:
     static void LoadDescriptions(int callbackID)
     {
         Call<GameCenterPlatform_InternalLoadAchievementDescriptions_Function>(
-            kPlatform, "InternalLoadAchievementDescriptions(System.Object)")(gamecentertest::NewCallback(callbackID));
+            kPlatform, "InternalLoadAchievementDescriptions(System.Object)")(
+            gamecentertest::NewCallback(callbackID, gamecentertest::CallbackKind::kDescriptions));
     }
     static void LoadAchievements(int callbackID)
     {
-        Call<GameCenterPlatform_InternalLoadAchievements_Function>(
-            kPlatform, "InternalLoadAchievements(System.Object)")(gamecentertest::NewCallback(callbackID));
+        Call<GameCenterPlatform_InternalLoadAchievements_Function>(kPlatform,
+                                                                   "InternalLoadAchievements(System.Object)")(
+            gamecentertest::NewCallback(callbackID, gamecentertest::CallbackKind::kAchievements));
     }
     static void ReportProgress(const char* id, double progress, int callbackID)
     {

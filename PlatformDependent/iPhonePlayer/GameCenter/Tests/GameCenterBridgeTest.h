@@ -2,7 +2,8 @@
 // The bridge's tests with GameKit present: the stand-in installed before the bridge's one load, the module's
 // script side recording every call, a root view controller to present from, the platform log read back and
 // every completion run by the test, on a thread of its own, in the order the test picks. Each test starts
-// with the bridge, the queue and GameKit as new, and ends with no callback held and no texture left.
+// with the bridge, the queue and GameKit as new, and ends with no callback held and no texture left. The
+// module's script side is the real one, so every answer also runs through it.
 
 #include "Classes/ZorvaAppController.h"
 #include "Platform/iOS/GameKit/GKAchievement.h"
@@ -91,6 +92,18 @@ inline std::shared_ptr<ios::GKPlayer> KnownPlayer(const char* id, const char* al
     return player;
 }
 
+// A score on the board by the player, a day and three quarters of a second after 1970.
+inline std::shared_ptr<ios::GKScore> Score(const char* board, int64_t value, const char* player, int64_t rank)
+{
+    std::shared_ptr<ios::GKScore> score = std::make_shared<ios::GKScore>(std::string(board));
+    score->value = value;
+    score->date = 86400.75;
+    score->formattedValue = std::to_string(value) + " pts";
+    score->player = std::make_shared<ios::GKPlayer>(std::string(player), std::nullopt);
+    score->rank = rank;
+    return score;
+}
+
 class RootController : public ZorvaAppController
 {
 public:
@@ -128,10 +141,7 @@ protected:
         m_Build = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
         SetManagerInSlot(ManagerContext::kBuildSettings, m_Build);
         SetPlayerFocus(true, true);
-        dynamic_array<Object*> textures(kMemTempAlloc);
-        FindObjectsOfType(TypeOf<Texture2D>(), textures, false);
-        for (Object* texture : textures)
-            m_TexturesBefore.insert(texture->GetInstanceID());
+        m_ScriptFixture = std::make_unique<gamecentertest::GameCenterScriptFixture>();
     }
 
     void TearDown() override
@@ -143,11 +153,7 @@ protected:
         SetManagerInSlot(ManagerContext::kBuildSettings, nullptr);
         DeleteObjectAndUnregister(m_Build);
         EXPECT_EQ(0u, GameCenterHeldCallbackCount()) << "a request kept its callback";
-        dynamic_array<Object*> textures(kMemTempAlloc);
-        FindObjectsOfType(TypeOf<Texture2D>(), textures, false);
-        for (Object* texture : textures)
-            if (m_TexturesBefore.count(texture->GetInstanceID()) == 0)
-                DestroyObjectHighLevel(texture);
+        m_ScriptFixture.reset();
         m_Scripts.reset();
         EngineTest::TearDown();
     }
@@ -212,6 +218,6 @@ protected:
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
     ios::ViewController m_Root;
     std::unique_ptr<gamecentertest::RootController> m_AppController;
-    std::set<int32_t> m_TexturesBefore;
+    std::unique_ptr<gamecentertest::GameCenterScriptFixture> m_ScriptFixture;
     BuildSettings* m_Build = nullptr;
 };

@@ -24,9 +24,9 @@ protected:
         for (size_t i = 0; i < ids.size(); ++i)
             *static_cast<ScriptingStringPtr*>(ScriptingArrayElementPtr(array, sizeof(void*), int64_t(i))) =
                 ScriptingStringNew(ids[i]);
-        Call<GameCenterPlatform_Internal_LoadUsers_Function>(
-            kPlatform, "Internal_LoadUsers(System.String[],System.Object)")(array,
-                                                                            gamecentertest::NewCallback(callbackID));
+        Call<GameCenterPlatform_Internal_LoadUsers_Function>(kPlatform,
+                                                             "Internal_LoadUsers(System.String[],System.Object)")(
+            array, gamecentertest::NewCallback(callbackID, gamecentertest::CallbackKind::kProfiles));
     }
 };
 

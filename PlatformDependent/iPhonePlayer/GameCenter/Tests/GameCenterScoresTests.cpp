@@ -9,16 +9,7 @@ namespace
 const char kLoadScores[] = "loadScoresWithCompletionHandler:";
 const char kPlayersForScores[] = "loadPlayersForIdentifiers:withCompletionHandler:";
 
-std::shared_ptr<ios::GKScore> Score(const char* board, int64_t value, const char* player, int64_t rank)
-{
-    std::shared_ptr<ios::GKScore> score = std::make_shared<ios::GKScore>(std::string(board));
-    score->value = value;
-    score->date = 86400.75;
-    score->formattedValue = std::to_string(value) + " pts";
-    score->player = std::make_shared<ios::GKPlayer>(std::string(player), std::nullopt);
-    score->rank = rank;
-    return score;
-}
+using gamecentertest::Score;
 
 ios::GKLeaderboard::Board Board(ios::GKScoreArray scores)
 {
@@ -63,7 +54,7 @@ TEST_F(GameCenterScoresTest, TheTopScoreIsOneAllTimeScoreWithItsValueSplitInTwo)
 {
     ios::GKLeaderboard::SetBoard("hi", Board({Score("hi", (int64_t(1) << 32) + 5, "p1", 1), Score("hi", 3, "p2", 2)}));
     Call<GameCenterPlatform_InternalLoadScores_Function>(kPlatform, "InternalLoadScores(System.String,System.Object)")(
-        ScriptingStringNew("hi"), gamecentertest::NewCallback(1));
+        ScriptingStringNew("hi"), gamecentertest::NewCallback(1, gamecentertest::CallbackKind::kScores));
     const std::vector<ios::GKLeaderboard::Request> requests = ios::GKLeaderboard::Requests();
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ("hi", requests[0].identifier.value_or(""));
@@ -81,7 +72,7 @@ TEST_F(GameCenterScoresTest, AFailedLoadIsLoggedAndAnsweredEmptyOrWithZero)
 {
     ios::FailNextGameKitCall(kLoadScores, "no board");
     Call<GameCenterPlatform_InternalLoadScores_Function>(kPlatform, "InternalLoadScores(System.String,System.Object)")(
-        ScriptingStringNew("hi"), gamecentertest::NewCallback(1));
+        ScriptingStringNew("hi"), gamecentertest::NewCallback(1, gamecentertest::CallbackKind::kScores));
     Complete(kLoadScores);
     EXPECT_EQ(std::vector<std::string>{"ScoreLoaderCallbackWrapper(cb1,[])"}, Texts());
 

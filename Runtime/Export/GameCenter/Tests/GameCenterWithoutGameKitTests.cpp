@@ -43,15 +43,18 @@ protected:
         EngineTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
             "Game Center Domain", std::initializer_list<const char*>{gamecentertest::kGameCenterModuleImage});
+        m_ScriptFixture = std::make_unique<gamecentertest::GameCenterScriptFixture>();
         gamecentertest::ClearCalls();
     }
     void TearDown() override
     {
+        m_ScriptFixture.reset();
         m_Scripts.reset();
         EngineTest::TearDown();
     }
 
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
+    std::unique_ptr<gamecentertest::GameCenterScriptFixture> m_ScriptFixture;
 };
 
 TEST_F(GameCenterWithoutGameKitTest, AuthenticationAnswersNotSupportedAtOnceAndTheFactsAreEmpty)
@@ -76,7 +79,7 @@ TEST_F(GameCenterWithoutGameKitTest, AuthenticationAnswersNotSupportedAtOnceAndT
 
 TEST_F(GameCenterWithoutGameKitTest, RequestsStartNothingAndKeepNoCallback)
 {
-    ScriptingObjectPtr callback = gamecentertest::NewCallback(1);
+    ScriptingObjectPtr callback = gamecentertest::NewCallback(1, gamecentertest::CallbackKind::kProfiles);
     ScriptingStringPtr board = ScriptingStringNew("board");
     Resolve<GameCenterPlatform_LoadFriends_Function>(kPlatform, "LoadFriends(System.Object)")(callback);
     Resolve<GameCenterPlatform_InternalLoadAchievements_Function>(kPlatform,
