@@ -19,15 +19,15 @@ using gamecentertest::CallbackKind;
 using gamecentertest::Score;
 
 const char kNotSignedIn[] = "Game Center: the local user is not signed in";
-const char kLoadScores[] = "loadScoresWithCompletionHandler:";
+const char kPlatformLoadScores[] = "loadScoresWithCompletionHandler:";
 
-template <class Callback> Callback* NewCallback(int id, CallbackKind kind)
+template <class Callback> Callback* NewTypedCallback(int id, CallbackKind kind)
 {
     return static_cast<Callback*>(reinterpret_cast<Tarvik::Object*>(gamecentertest::NewCallback(id, kind)));
 }
 SocialResultCallback* ResultCallback(int id)
 {
-    return NewCallback<SocialResultCallback>(id, CallbackKind::kResult);
+    return NewTypedCallback<SocialResultCallback>(id, CallbackKind::kResult);
 }
 
 Tarvik::Array<Tarvik::String*>* Strings(std::initializer_list<const char*> texts)
@@ -87,19 +87,19 @@ TEST_F(GameCenterPlatformTest, NotSignedInEveryOperationAnswersAtOnceAndNothingR
         {"users",
          [](GameCenterPlatform& p, bool cb) {
              p.LoadUsers(Strings({"u1"}),
-                         cb ? NewCallback<SocialProfilesCallback>(1, CallbackKind::kProfiles) : nullptr);
+                         cb ? NewTypedCallback<SocialProfilesCallback>(1, CallbackKind::kProfiles) : nullptr);
          },
          "cb1([0])"},
         {"descriptions",
          [](GameCenterPlatform& p, bool cb)
          {
-             p.LoadAchievementDescriptions(cb ? NewCallback<SocialDescriptionsCallback>(1, CallbackKind::kDescriptions)
+             p.LoadAchievementDescriptions(cb ? NewTypedCallback<SocialDescriptionsCallback>(1, CallbackKind::kDescriptions)
                                               : nullptr);
          },
          "cb1([0])"},
         {"achievements",
          [](GameCenterPlatform& p, bool cb) {
-             p.LoadAchievements(cb ? NewCallback<SocialAchievementsCallback>(1, CallbackKind::kAchievements) : nullptr);
+             p.LoadAchievements(cb ? NewTypedCallback<SocialAchievementsCallback>(1, CallbackKind::kAchievements) : nullptr);
          },
          "cb1([0])"},
         {"progress",
@@ -114,7 +114,7 @@ TEST_F(GameCenterPlatformTest, NotSignedInEveryOperationAnswersAtOnceAndNothingR
          [](GameCenterPlatform& p, bool cb)
          {
              p.LoadScores(Tarvik::String::New("hi"),
-                          cb ? NewCallback<SocialScoresCallback>(1, CallbackKind::kScores) : nullptr);
+                          cb ? NewTypedCallback<SocialScoresCallback>(1, CallbackKind::kScores) : nullptr);
          },
          "cb1([0])"},
         {"board",
@@ -149,7 +149,7 @@ TEST_F(GameCenterPlatformTest, NotSignedInEveryOperationAnswersAtOnceAndNothingR
 TEST_F(GameCenterPlatformTest, SignedInTheLocalUserComesFromTheBridge)
 {
     SignIn();
-    m_Platform->Authenticate(nullptr, NewCallback<SocialAuthenticateCallback>(4, CallbackKind::kAuthenticate));
+    m_Platform->Authenticate(nullptr, NewTypedCallback<SocialAuthenticateCallback>(4, CallbackKind::kAuthenticate));
     EXPECT_EQ(std::vector<std::string>{"cb4(True,null)"}, gamecentertest::Answers());
     EXPECT_EQ(nullptr, GameCenterPlatform::s_PendingAuthCallback) << "cleared after its call";
     SocialLocalUser* user = m_Platform->GetLocalPlayer();
@@ -231,7 +231,7 @@ TEST_F(GameCenterPlatformTest, ABoardIsFilledBeforeItsCallbackAndItsFilterPassed
     m_Platform->LoadBoardScores(board, ResultCallback(2));
     ASSERT_EQ(1u, ios::GKLeaderboard::Requests().size()) << "no filter: no players to load first";
     EXPECT_TRUE(m_Platform->IsBoardLoading(board));
-    Complete(kLoadScores);
+    Complete(kPlatformLoadScores);
     EXPECT_TRUE(gamecentertest::Answers().empty());
     ASSERT_EQ(2, board->get_scores()->Length());
     EXPECT_EQ((int64_t(1) << 32) + 5, (*board->get_scores())[0]->get_value());
@@ -255,7 +255,7 @@ TEST_F(GameCenterPlatformTest, ABoardIsFilledBeforeItsCallbackAndItsFilterPassed
     Complete("loadPlayersForIdentifiers:withCompletionHandler:");
     ASSERT_EQ(2u, ios::GKLeaderboard::Requests().size());
     EXPECT_EQ(std::vector<std::string>{"p1"}, ios::GKLeaderboard::Requests()[1].playerIDs);
-    Complete(kLoadScores);
+    Complete(kPlatformLoadScores);
     DeliverAll();
     EXPECT_EQ("cb3(True)", gamecentertest::Answers().back());
     EXPECT_EQ(2, GameCenterPlatform::s_Leaderboards->Count());
@@ -271,10 +271,10 @@ TEST_F(GameCenterPlatformTest, ABoardLoadedTwiceIsAsLoadingAsItsFirstLoad)
     m_Platform->LoadBoardScores(board, ResultCallback(1));
     m_Platform->LoadBoardScores(board, ResultCallback(2));
     ASSERT_EQ(2u, ios::GKLeaderboard::Requests().size());
-    ios::RunGameKitCompletion(PendingIndex(kLoadScores) + 1);
+    ios::RunGameKitCompletion(PendingIndex(kPlatformLoadScores) + 1);
     EXPECT_FALSE((*GameCenterPlatform::s_Leaderboards)[1]->IsLoading());
     EXPECT_TRUE(m_Platform->IsBoardLoading(board)) << "the first still loads";
-    Complete(kLoadScores);
+    Complete(kPlatformLoadScores);
     EXPECT_FALSE(m_Platform->IsBoardLoading(board));
     DeliverAll();
 }
