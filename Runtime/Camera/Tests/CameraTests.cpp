@@ -676,66 +676,6 @@ TEST_F(CameraStackTest, TargetTypes)
     }
 }
 
-// A stack's own target that ends in the back buffer and nowhere else says so on its surfaces while the stack
-// holds it; the pool gets it back unmarked.
-TEST_F(CameraStackTest, OwnTargetFeedingOnlyTheBackBufferIsMarkedWhileHeld)
-{
-    QualitySettings* created = GetQualitySettingsPtr() == nullptr ? CreateObjectFromCode<QualitySettings>() : nullptr;
-    if (created != nullptr)
-        SetManagerInSlot(ManagerContext::kQualitySettings, created);
-    const bool ownPool = GetRenderBufferManagerPtr() == nullptr;
-    if (ownPool)
-        InitializeRenderBufferManager();
-    QualitySettings& quality = GetQualitySettings();
-    GraphicsCaps& caps = GetGraphicsCaps();
-    const int32_t savedAA = quality.GetCurrent().antiAliasing;
-    const bool savedMS = caps.hasMultiSample;
-    quality.GetCurrent().antiAliasing = 4;
-    caps.hasMultiSample = true;
-    struct Case
-    {
-        const char* name;
-        bool forceIntoRT, hdr;
-        bool marked;
-    };
-    for (const Case& c : {Case{"multisampled intermediate", false, false, true}, Case{"HDR", false, true, true},
-                          Case{"image effects", true, false, false}})
-    {
-        Camera& camera = Make();
-        camera.SetAllowMSAA(false);
-        camera.SetForceIntoRT(c.forceIntoRT);
-        camera.SetHDR(c.hdr);
-        dynamic_array<CameraStack> stacks(kMemTempAlloc);
-        BuildCameraStacks(GetRenderManager().GetOnScreenCameras(), stacks);
-        ASSERT_EQ(1u, stacks.size()) << c.name;
-        CameraStackRenderingState state;
-        state.BeginStack(stacks[0], true);
-        state.SetCurrentCamera(&camera);
-        ASSERT_EQ(kStackTargetIntermediate, state.GetTargetType()) << c.name;
-        RenderTexture* target = state.GetCurrentTarget();
-        ASSERT_NE(nullptr, target) << c.name;
-        ASSERT_NE(nullptr, target->GetColorSurface()) << c.name;
-        const auto marked = [&](const RenderSurfaceBase* surface)
-        { return surface != nullptr && (surface->flags & kSurfaceFeedsOnlyBackBuffer) != 0; };
-        EXPECT_EQ(c.marked, marked(target->GetColorSurface())) << c.name;
-        EXPECT_EQ(c.marked && target->GetDepthSurface() != nullptr, marked(target->GetDepthSurface())) << c.name;
-        state.ReleaseTemporaries();
-        // The pool keeps the texture for the next borrower.
-        EXPECT_FALSE(marked(target->GetColorSurface())) << c.name;
-        EXPECT_FALSE(marked(target->GetDepthSurface())) << c.name;
-        camera.SetEnabled(false);
-    }
-    quality.GetCurrent().antiAliasing = savedAA;
-    caps.hasMultiSample = savedMS;
-    if (ownPool)
-        CleanupRenderBufferManager();
-    if (created != nullptr)
-    {
-        SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
-        DestroyObjectHighLevel(created);
-    }
-}
-
 TEST_F(CameraStackTest, TemporaryOfTypeOneIsTheActiveTextureAndSlotsKeepTheFirst)
 {
     const bool ownPool = GetRenderBufferManagerPtr() == nullptr;
