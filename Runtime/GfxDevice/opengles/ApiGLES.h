@@ -284,6 +284,7 @@ public:
     // While the back buffer's drawing is discarded, so is that drawn into this framebuffer (one whose pixels
     // reach only the back buffer); kUnsetFramebufferHandle: none.
     void SetBackBufferFeederFramebuffer(FramebufferHandle handle);
+    bool IsBackBufferDrawingDiscarded() const { return m_DiscardedFramebuffer != kUnsetFramebufferHandle; }
 
     // Fixed-function state.
     void Enable(CapabilityGLES capability);
