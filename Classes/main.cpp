@@ -27,9 +27,10 @@
 // as the engine's clock has gone at each frame: with "-timestep" the file holds exactly the frames' time.
 // "-rasterize-shots-only" is for test runs that read only the input script's screenshots: a frame whose pixels no
 // screenshot reads still runs, culls and issues its draws, but the GL device discards the primitives and clears
-// drawn into the back buffer (rasterizer discard), so that the software rasterizer fills the back buffer only in
-// the frames that are read; render textures (shadow maps, atlases a later frame reads) are always filled. The
-// splash screen's frames and a run with "-screenshot" are filled whole; the option needs the device on the main
+// drawn into the back buffer (rasterizer discard), and into a camera stack's own target that reaches only the back
+// buffer, so that the software rasterizer fills them only in the frames that are read; other render textures
+// (shadow maps, atlases a later frame reads) are always filled. The splash screen's frames are filled up to the
+// last one a splash screenshot reads, a run with "-screenshot" whole; the option needs the device on the main
 // thread.
 
 #include "Classes/InputScript.h"
@@ -66,6 +67,7 @@
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -404,7 +406,13 @@ public:
             s_Options.rasterizeShotsOnly = false;
             return;
         }
-        const bool filled = splashFrame || s_InputScript.ScreenshotDue(ZorvaGetInputFrameCount() + 1);
+        // A splash frame that fades out draws over the last one: all of them are filled up to the last that a
+        // splash screenshot reads.
+        int64_t lastSplashShot = 0;
+        for (const InputScriptEvent& shot : s_InputScript.SplashScreenshots())
+            lastSplashShot = std::max(lastSplashShot, shot.frame);
+        const bool filled = splashFrame ? s_SplashFramesShown < lastSplashShot
+                                        : s_InputScript.ScreenshotDue(ZorvaGetInputFrameCount() + 1);
         ZorvaDiscardBackBufferDrawing(!filled);
     }
 

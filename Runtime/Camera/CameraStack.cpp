@@ -231,6 +231,28 @@ CameraStackTargetType CameraStackRenderingState::ComputeTargetType() const
     return kStackTargetIntermediate;
 }
 
+bool CameraStackRenderingState::FeedsOnlyBackBuffer() const
+{
+    // Command buffers and image effects may copy the target elsewhere, and a first camera that keeps the
+    // previous contents reads what an earlier frame left.
+    return m_TargetType == kStackTargetIntermediate && m_Key.targetTexture == nullptr &&
+           m_Key.offscreenColorBufferCount == 0 && m_Key.colorBuffers[0] == nullptr && m_Key.depthBuffer == nullptr &&
+           !m_Key.stereoEnabled && !m_NeedsIntermediate && !m_HasCommandBuffers && !m_HasCommandBufferEffects &&
+           !FirstCameraKeepsPreviousContents();
+}
+
+void CameraStackRenderingState::MarkTargetFeedsOnlyBackBuffer(bool feeds)
+{
+    RenderTexture* texture = m_StereoTarget.GetTexture(0);
+    if (texture == nullptr)
+        return;
+    for (RenderSurfaceBase* surface :
+         {texture->GetColorSurface(), texture->GetResolvedColorSurface(), texture->GetDepthSurface()})
+        if (surface != nullptr)
+            surface->flags = feeds ? (surface->flags | kSurfaceFeedsOnlyBackBuffer)
+                                   : (surface->flags & ~uint32_t(kSurfaceFeedsOnlyBackBuffer));
+}
+
 RenderTexture* CameraStackRenderingState::GetCurrentTarget()
 {
     switch (m_TargetType)
@@ -270,6 +292,7 @@ RenderTexture* CameraStackRenderingState::GetCurrentTarget()
             flags = GetGraphicsCaps().hasNoProjectionFlip ? 0x106u : 0x186u;
         desc.flags = IsDynamicallyScaled() ? (flags | 0x400u) : flags;
         m_StereoTarget.Allocate(desc);
+        MarkTargetFeedsOnlyBackBuffer(!stereo && FeedsOnlyBackBuffer());
     }
     return m_StereoTarget.GetTexture(int32_t(m_EyeIndex));
 }
@@ -388,7 +411,11 @@ void CameraStackRenderingState::ReleaseTemporaries()
         texture = nullptr;
     }
     if (m_StereoTarget.IsAllocated())
+    {
+        // The pool hands the texture to others next.
+        MarkTargetFeedsOnlyBackBuffer(false);
         m_StereoTarget.Release();
+    }
 }
 
 CameraStackScope::CameraStackScope(Camera& camera)

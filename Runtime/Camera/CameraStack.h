@@ -105,6 +105,9 @@ public:
 
 private:
     CameraStackTargetType ComputeTargetType() const;
+    // Whether the stack's own target ends in the back buffer of this frame and nowhere else.
+    bool FeedsOnlyBackBuffer() const;
+    void MarkTargetFeedsOnlyBackBuffer(bool feeds);
     CameraStackTargetType ComputeStereoTargetType() const;
     RenderTexture* GetEyeTexture() const;
 

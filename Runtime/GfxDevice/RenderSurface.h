@@ -17,6 +17,9 @@ enum RenderSurfaceFlags : uint32_t
     kSurfaceCreateDynamicScale = 0x100,
     kSurfaceCreateNoScaleRegistration = 0x1000,
     kSurfaceCreateStoreNotNeeded = 0x2000,
+    // What is drawn into it reaches only the back buffer of the same frame (a camera stack's own target): a
+    // device that discards the back buffer's drawing may discard its drawing too.
+    kSurfaceFeedsOnlyBackBuffer = 0x10000,
 };
 
 enum RenderBufferLoadAction : uint8_t

@@ -178,6 +178,34 @@ TEST_F(ImageFiltersGLESTest, FinalChainCopiesTheIntermediateIntoTheCamerasPartOf
     EXPECT_EQ(kBlack, Read(39, 29));
 }
 
+// While the back buffer's drawing is discarded, so is that into the intermediate of a stack that ends there:
+// the intermediate keeps what it had, and the back buffer too. Once drawn again, both show the camera, and the
+// pool's texture goes back unmarked.
+TEST_F(ImageFiltersGLESTest, AnIntermediateThatOnlyFeedsTheBackBufferIsDiscardedWithIt)
+{
+    LoadBlitShader();
+    MakeCamera(ColorRGBAf(1, 1, 0, 1), Rectf(0, 0, 0.5f, 1));
+    const Pixel yellow = {255, 255, 0, 255};
+    for (const bool discarded : {true, false})
+    {
+        RenderTexture::SetActive(nullptr);
+        Clear(ColorRGBAf(0, 0, 0, 1));
+        m_Device->SetBackBufferDrawingDiscarded(discarded);
+        GetRenderManager().RenderCameras(0);
+        m_Device->SetBackBufferDrawingDiscarded(false);
+        dynamic_array<Object*> textures(kMemTempAlloc);
+        FindObjectsOfType(TypeOf<RenderTexture>(), textures, true);
+        ASSERT_EQ(1u, textures.size());
+        RenderTexture& intermediate = *static_cast<RenderTexture*>(textures[0]);
+        for (const RenderSurfaceBase* surface : {intermediate.GetColorSurface(), intermediate.GetDepthSurface()})
+            EXPECT_TRUE(surface == nullptr || (surface->flags & kSurfaceFeedsOnlyBackBuffer) == 0);
+        RenderTexture::SetActive(&intermediate);
+        EXPECT_EQ(!discarded, Read(0, 0) == yellow) << "intermediate, discarded " << discarded;
+        RenderTexture::SetActive(nullptr);
+        EXPECT_EQ(discarded ? kBlack : yellow, Read(0, 0)) << "back buffer, discarded " << discarded;
+    }
+}
+
 // Invalidated colour attachments turn magenta at once, as undefined contents may: a drawing that is
 // invalidated after it was made shows, however late the driver would otherwise have dropped it.
 class DestructiveInvalidate

@@ -1049,11 +1049,20 @@ void ApiGLES::SetDiscardedFramebuffer(FramebufferHandle handle)
     ApplyRasterizerDiscard();
 }
 
+void ApiGLES::SetBackBufferFeederFramebuffer(FramebufferHandle handle)
+{
+    m_FeederFramebuffer = handle;
+    ApplyRasterizerDiscard();
+}
+
 void ApiGLES::ApplyRasterizerDiscard()
 {
     // Discard also drops clears, so it must never outlast the binding it was meant for.
+    const FramebufferHandle bound = m_Framebuffers[0];
     SetCapability(kCapRasterizerDiscard,
-                  m_DiscardedFramebuffer != kUnsetFramebufferHandle && m_Framebuffers[0] == m_DiscardedFramebuffer);
+                  m_DiscardedFramebuffer != kUnsetFramebufferHandle &&
+                      (bound == m_DiscardedFramebuffer ||
+                       (m_FeederFramebuffer != kUnsetFramebufferHandle && bound == m_FeederFramebuffer)));
 }
 
 FramebufferHandle ApiGLES::GenFramebuffer()

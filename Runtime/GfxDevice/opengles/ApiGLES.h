@@ -283,6 +283,10 @@ public:
     // What is drawn into this framebuffer is discarded (rasterizer discard while it is the draw binding);
     // every other target draws. kUnsetFramebufferHandle discards nothing.
     void SetDiscardedFramebuffer(FramebufferHandle handle);
+    // While the back buffer's drawing is discarded, so is that drawn into this framebuffer (one whose pixels
+    // reach only the back buffer); kUnsetFramebufferHandle: none.
+    void SetBackBufferFeederFramebuffer(FramebufferHandle handle);
+    bool IsBackBufferDrawingDiscarded() const { return m_DiscardedFramebuffer != kUnsetFramebufferHandle; }
 
     // Fixed-function state.
     void Enable(CapabilityGLES capability);
@@ -367,6 +371,7 @@ private:
     bool m_ProgramUsesTessellation = false;
     FramebufferHandle m_Framebuffers[2] = {{0, kAnyNativeContext}, {0, kAnyNativeContext}};
     FramebufferHandle m_DiscardedFramebuffer = kUnsetFramebufferHandle;
+    FramebufferHandle m_FeederFramebuffer = kUnsetFramebufferHandle;
     uint32_t m_Buffers[kBufferKindCount] = {};
     UniformBufferBinding m_UniformBuffers[kMaxUniformBuffers] = {};
     uint32_t m_TransformFeedbackBuffers[kMaxTransformFeedbackBuffers] = {};

@@ -392,6 +392,10 @@ void FrameBufferGLES::ApplyPendingRenderTargets(bool skipEmulatedClear)
     m_CurrentHandle = m_PendingHandle;
     m_CurrentValid = true;
     m_Api.BindFramebuffer(0, m_CurrentHandle);
+    const RenderSurfaceBase* first = m_Current.colorCount > 0 ? m_Current.color[0] : m_Current.depth;
+    m_Api.SetBackBufferFeederFramebuffer(first != nullptr && (first->flags & kSurfaceFeedsOnlyBackBuffer) != 0
+                                             ? m_CurrentHandle
+                                             : kUnsetFramebufferHandle);
     IssueViewportAndScissor();
     // 4.
     for (int i = 0; i < kMaxColorRenderTargets; ++i)

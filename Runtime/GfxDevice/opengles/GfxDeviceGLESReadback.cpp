@@ -142,6 +142,9 @@ void GfxDeviceGLES::ResolveColorInto(FrameBufferGLES& frameBuffer, RenderSurface
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasMultiSample || caps.hasMultiSampleAutoResolve)
         return;
+    // What it would resolve reaches only the back buffer, whose drawing is discarded.
+    if (m_Api.IsBackBufferDrawingDiscarded() && (source.flags & kSurfaceFeedsOnlyBackBuffer) != 0)
+        return;
     const RenderTargetSetup& current = frameBuffer.GetCurrentSetup();
     const bool depthDiscarded = current.depth != nullptr && current.depthStoreAction == kStoreActionDontCare;
     if (depthDiscarded)

@@ -146,6 +146,67 @@ TEST_F(ApiGLESCacheTest, FramebufferOfAnotherContextIsNeverPassedToGL)
     EXPECT_EQ(1, Calls("glDeleteFramebuffers"));
 }
 
+// A framebuffer that feeds only the back buffer loses its drawing exactly while the back buffer's is discarded;
+// a third target always draws.
+TEST_F(ApiGLESCacheTest, TheBackBuffersFeederIsDiscardedOnlyWithTheBackBuffer)
+{
+    Reset();
+    const float black[4] = {0, 0, 0, 1}, red[4] = {1, 0, 0, 1};
+    enum { kBack, kFeeder, kOther, kCount };
+    FramebufferHandle targets[kCount];
+    GLuint colors[kCount] = {};
+    m_Api.gl.glGenRenderbuffers(kCount, colors);
+    for (int i = 0; i < kCount; ++i)
+    {
+        targets[i] = m_Api.GenFramebuffer();
+        m_Api.BindFramebuffer(0, targets[i]);
+        m_Api.gl.glBindRenderbuffer(GL_RENDERBUFFER, colors[i]);
+        m_Api.gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 2, 2);
+        m_Api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colors[i]);
+    }
+    auto redAfterClear = [&](int i)
+    {
+        m_Api.BindFramebuffer(0, targets[i]);
+        m_Api.Clear(GL_COLOR_BUFFER_BIT, black, false, 0, 1.0f);
+        m_Api.Clear(GL_COLOR_BUFFER_BIT, red, false, 0, 1.0f);
+        m_Api.BindFramebuffer(1, targets[i]);
+        uint8_t pixel[4] = {};
+        m_Api.gl.glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return int(pixel[0]);
+    };
+    struct Case
+    {
+        bool backDiscarded, feederSet;
+        int back, feeder, other;
+    };
+    // Before anything is discarded, the first clear black leaves black where the red one is dropped.
+    for (const Case& c : {Case{false, true, 255, 255, 255}, Case{true, false, 0, 255, 255},
+                          Case{true, true, 0, 0, 255}, Case{false, false, 255, 255, 255}})
+    {
+        m_Api.SetDiscardedFramebuffer(kUnsetFramebufferHandle);
+        m_Api.SetBackBufferFeederFramebuffer(kUnsetFramebufferHandle);
+        for (int i = 0; i < kCount; ++i)
+        {
+            m_Api.BindFramebuffer(0, targets[i]);
+            m_Api.Clear(GL_COLOR_BUFFER_BIT, black, false, 0, 1.0f);
+        }
+        m_Api.SetDiscardedFramebuffer(c.backDiscarded ? targets[kBack] : kUnsetFramebufferHandle);
+        m_Api.SetBackBufferFeederFramebuffer(c.feederSet ? targets[kFeeder] : kUnsetFramebufferHandle);
+        const int expected[kCount] = {c.back, c.feeder, c.other};
+        for (int i : {kFeeder, kOther, kBack, kFeeder})
+        {
+            EXPECT_EQ(expected[i], redAfterClear(i))
+                << "target " << i << " back discarded " << c.backDiscarded << " feeder set " << c.feederSet;
+            EXPECT_EQ(expected[i] == 0, bool(m_Api.gl.glIsEnabled(GL_RASTERIZER_DISCARD))) << "target " << i;
+        }
+    }
+    m_Api.SetDiscardedFramebuffer(kUnsetFramebufferHandle);
+    m_Api.SetBackBufferFeederFramebuffer(kUnsetFramebufferHandle);
+    for (FramebufferHandle& target : targets)
+        m_Api.DeleteFramebuffer(target, {0, m_Context.Native()});
+    m_Api.gl.glDeleteRenderbuffers(kCount, colors);
+}
+
 TEST_F(ApiGLESCacheTest, OnlyTheDiscardedFramebufferLosesWhatIsClearedIntoIt)
 {
     Reset();
