@@ -1004,12 +1004,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", nullptr, 5, &FirstComponentPathID, 0, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", nullptr, 6, &FirstChildPathID, 0, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 19"},
+     "Scene roots: 20"},
     {"FatherIsOwnChild", nullptr, 6, &FatherPathID, 0, 8, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 19"},
-    {"ActiveFlagByte108", nullptr, 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 81", "Scene roots: 19"},
+     "Scene roots: 20"},
+    {"ActiveFlagByte108", nullptr, 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 82", "Scene roots: 20"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };

@@ -261,7 +261,10 @@ TEST_F(SpriteViewTest, ASwitcherShowsItsKindsSpriteAndASpawnerSpawnsWhereItIsSho
     }
     EXPECT_EQ(own, switcher->spriteRenderer);
     // Looked up once: a renderer put in its place afterwards is the one that changes.
-    ZorvaEngine::SpriteRenderer* other = Renderer(Object("other"));
+    // Off the centre, so that the pixels there are the switcher's own renderer's whatever the draw order.
+    ZorvaEngine::GameObject* otherObject = Object("other");
+    otherObject->get_transform()->set_position(Vector3(3.0f, 0.0f, 0.0f));
+    ZorvaEngine::SpriteRenderer* other = Renderer(otherObject);
     switcher->spriteRenderer = other;
     switcher->Setup(Tarvik::Box(int32_t(1)));
     EXPECT_EQ(m_Sprites[1], other->get_sprite());
