@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -137,8 +138,28 @@ void GISystemTexturePreview::Update(EnlightenRuntimeManager* manager, double rea
     m_Texture->SetFilterMode(savedFilter);
 }
 
+namespace
+{
+bool s_PreviewMade = false;
+}
+
 GISystemTexturePreview& GetGISystemTexturePreview()
 {
     static GISystemTexturePreview s_Preview;
+    s_PreviewMade = true;
     return s_Preview;
+}
+
+bool GISystemTexturePreviewExists()
+{
+    return s_PreviewMade;
+}
+
+void UpdateGISystemTexturePreviewAfterRender()
+{
+    if (!GISystemTexturePreviewExists())
+        return;
+    // The runtime manager is the only implementation of the GI interface.
+    EnlightenRuntimeManager* manager = static_cast<EnlightenRuntimeManager*>(GetIEnlighten());
+    GetGISystemTexturePreview().Update(manager, GetElapsedRealtime());
 }

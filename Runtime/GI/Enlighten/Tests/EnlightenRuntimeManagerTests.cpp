@@ -8,7 +8,10 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbes.h"
@@ -1051,6 +1054,72 @@ TEST_F(GIRuntimeTest, ThePreviewStepsThroughTheMappedRenderersAndRebuildsItsText
     preview.Reset();
     for (GameObject* go : objects)
         DestroyObjectHighLevel(go);
+}
+
+// Draws nothing: the preview's own drawing is what the render leaves behind.
+class NoDrawing : public Camera::PerformRenderFunction
+{
+public:
+    void Render(Camera*, int32_t, CullResults*) const override {}
+};
+
+TEST_F(GIRuntimeTest, ACameraUpdatesThePreviewAfterAnExplicitRenderOrWhenItAsksTo)
+{
+    LoadAndApply();
+    GameObject& mapped = CreateGameObject("Mapped", "Transform", "MeshRenderer", nullptr);
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    mapping.GetRenderers().clear();
+    EnlightenRendererInformation record;
+    record.renderer = static_cast<Object*>(mapped.QueryComponent<MeshRenderer>());
+    record.systemId = 1;
+    mapping.GetRenderers().push_back(record);
+    mapping.RebuildRendererMap();
+    GameObject& eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
+    Camera* camera = eye.QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    GISystemTexturePreview& preview = GetGISystemTexturePreview();
+    ASSERT_TRUE(GISystemTexturePreviewExists());
+    preview.Reset();
+    preview.Select(m_Manager, 0);
+    ASSERT_EQ(preview.renderer, record.renderer.GetInstanceID());
+    const bool playing = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    IEnlighten* previous = GetIEnlighten();
+    SetIEnlighten(m_Manager);
+    struct Case
+    {
+        uint32_t flags;
+        bool cameraAsks;
+        bool drawn;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{Camera::kRenderFlagExplicitlyRendered, false, true},
+                          Case{0, true, true}, Case{Camera::kRenderFlagSetRenderTarget, false, false}})
+    {
+        const int32_t renderer = preview.renderer;
+        const Geo::GeoGuid system = preview.system;
+        preview.Reset();
+        preview.renderer = renderer;
+        preview.system = system;
+        camera->SetDrawsGIPreview(c.cameraAsks);
+        CullResults results;
+        results.culled = true;
+        camera->Render(results, GetCameraRenderPassContext(), nullptr, c.flags, NoDrawing());
+        EXPECT_EQ(preview.GetTexture() != nullptr, c.drawn) << "flags " << c.flags << " asks " << c.cameraAsks;
+    }
+    // Without a GI manager the render leaves the preview alone.
+    SetIEnlighten(nullptr);
+    preview.Reset();
+    preview.renderer = record.renderer.GetInstanceID();
+    CullResults results;
+    results.culled = true;
+    camera->Render(results, GetCameraRenderPassContext(), nullptr, Camera::kRenderFlagExplicitlyRendered,
+                   NoDrawing());
+    EXPECT_EQ(preview.GetTexture(), nullptr);
+    SetIEnlighten(previous);
+    SetIsWorldPlaying(playing);
+    preview.Reset();
+    DestroyObjectHighLevel(&eye);
+    DestroyObjectHighLevel(&mapped);
 }
 
 TEST_F(GIRuntimeTest, WithoutMappedRenderersTheSelectionStays)
