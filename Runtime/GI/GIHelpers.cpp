@@ -15,7 +15,9 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -123,17 +125,20 @@ void DrawQuad(GfxDevice& device, int32_t channels)
 } // namespace gi_helpers
 } // namespace
 
-Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type)
+Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type, const MemLabelId* label)
 {
     using namespace gi_helpers;
     TextureTypeInfo info;
     if (!Describe(type, info))
         ErrorString("Explicitly handle all the GI texture types in BuildSystemTexture.");
-    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    Texture2D* texture = CreateObjectFromCode<Texture2D>(kInstantiateOrCreateFromCodeAwakeFromLoad,
+                                                         label != nullptr ? *label : kMemBaseObject);
     if (texture == nullptr)
         return nullptr;
     texture->SetHideFlags(kHideAndDontSave);
-    if (width <= 0 || height <= 0 || !texture->InitTexture(width, height, info.format, info.flags))
+    // With a label the pixels are not the texture's own block but one made under that label.
+    const int32_t flags = info.flags | (label != nullptr ? int32_t(Texture2D::kExternalTexture) : 0);
+    if (width <= 0 || height <= 0 || !texture->InitTexture(width, height, info.format, flags))
     {
         DestroyObjectHighLevel(texture);
         return nullptr;
@@ -144,6 +149,21 @@ Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type)
     texture->SetColorSpace(info.colorSpace);
     texture->SetFilterMode(info.point ? kTexFilterNearest : kTexFilterBilinear);
     texture->SetIsReadable(true);
+    if (label != nullptr)
+    {
+        const TextureFormat format = TextureFormat(info.format);
+        SharedTextureData* block =
+            SharedTextureData::Create(*label, width, height, format, GetTextureLevelSize(width, height, format), 1, 1,
+                                      SharedTextureData::kAllocate);
+        const bool set = block != nullptr && texture->SetSharedTextureData(block);
+        if (block != nullptr)
+            block->Release();
+        if (!set)
+        {
+            DestroyObjectHighLevel(texture);
+            return nullptr;
+        }
+    }
     ImageReference image;
     if (texture->GetWritableImageData(image))
         std::memset(image.GetImageData(), 0, size_t(image.GetRowBytes()) * size_t(image.GetHeight()));

@@ -2,6 +2,7 @@
 // GI inspection textures: any of a GI system's intermediate data (charting, albedo, emission, irradiance,
 // directionality, input samples) turned into a texture of its own. Main thread.
 
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Hash128.h"
 
@@ -30,8 +31,9 @@ enum GITextureType : int32_t
 };
 
 // A new zeroed, uploaded texture named "Zorva GI (<width>x<height>)" and the type's suffix, in the type's format
-// and sampling; null when it cannot be made. An unknown type is reported and gets an RGBA32 texture.
-Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type);
+// and sampling; null when it cannot be made. An unknown type is reported and gets an RGBA32 texture. With a label
+// the object and its pixels are allocated under it.
+Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type, const MemLabelId* label = nullptr);
 
 // The size of one system's view of that type; false when the system lacks what the view shows.
 bool GetSystemTextureSize(EnlightenRuntimeManager& manager, const Hash128& systemHash, int32_t type, int32_t& width,

@@ -27,6 +27,7 @@
 #include "Runtime/GI/GIHelpers.h"
 #include "Runtime/GI/GISystemTexturePreview.h"
 #include "Runtime/GI/HashFile.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Graphics/BlitOperations/SharedExponent.h"
 #include "Runtime/Graphics/Image.h"
@@ -918,6 +919,44 @@ TEST(GISystemTextureTest, EachTypeBuildsItsOwnFormatNameAndSampling)
         DestroyObjectHighLevel(texture);
     }
     GetGraphicsCaps().formatUsage[kFormatRGBA16_SFloat] = halfUsage;
+}
+
+TEST(GISystemTextureTest, ALabelHoldsTheTextureAndAZeroedPixelBlockOfItsOwn)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t width, height;
+        size_t bytes;
+    };
+    // Four-byte texels for the charting and baked albedo views.
+    for (const Case& c : {Case{kGITextureCharting, 6, 4, 96}, Case{kGITextureBakedAlbedo, 3, 5, 60}})
+    {
+        Texture2D* texture = BuildSystemTexture(c.width, c.height, c.type, &kMemGI);
+        ASSERT_NE(texture, nullptr) << c.type;
+        EXPECT_EQ(texture->GetMemoryLabel(), kMemGI);
+        const SharedTextureData* block = texture->GetSharedTextureData();
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->GetPixelLabel(), kMemGI);
+        EXPECT_EQ(block->GetImageSize(), c.bytes);
+        ImageReference image;
+        ASSERT_TRUE(texture->GetWritableImageData(image));
+        EXPECT_EQ(image.GetWidth(), c.width);
+        EXPECT_EQ(image.GetHeight(), c.height);
+        size_t nonZero = 0;
+        for (int32_t y = 0; y < image.GetHeight(); ++y)
+            for (int32_t x = 0; x < image.GetRowBytes(); ++x)
+                nonZero += image.GetRowPtr(y)[x] != 0 ? 1 : 0;
+        EXPECT_EQ(nonZero, 0u) << c.type;
+        DestroyObjectHighLevel(texture);
+    }
+    // Without one, the object is a base object and its pixels are ordinary texture memory.
+    Texture2D* plain = BuildSystemTexture(6, 4, kGITextureCharting);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetMemoryLabel(), kMemBaseObject);
+    ASSERT_NE(plain->GetSharedTextureData(), nullptr);
+    EXPECT_NE(plain->GetSharedTextureData()->GetPixelLabel(), kMemGI);
+    DestroyObjectHighLevel(plain);
 }
 
 TEST(GISystemTextureTest, SizesOfInputSamplesAndOfChunkedTerrains)
