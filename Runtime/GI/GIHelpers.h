@@ -10,6 +10,8 @@
 
 class EnlightenRuntimeManager;
 class Material;
+class Object;
+class Terrain;
 class Texture2D;
 
 enum GITextureType : int32_t
@@ -56,8 +58,12 @@ void ComputeTextureOverlaySize(int32_t screenWidth, int32_t screenHeight, int32_
 void SetLightmapSTBuiltins(const float scaleOffset[4]);
 // The texture over the game view from (5, 5), inside a one-pixel border; white when scaled to the screen, amber at
 // the texture's own size. The device's viewport and matrices are restored afterwards. Nothing without a texture
-// or without the debug shaders.
-void DrawTextureOverlay(Texture2D* texture, int32_t type, float scale);
+// or without the debug shaders. Scaled to the screen over a selected terrain, the terrain's lightmap layout is drawn
+// over it as a wire mesh.
+void DrawTextureOverlay(Texture2D* texture, Object* selected, int32_t type, float scale);
+// The terrain's mesh as a wire mesh at its lightmap coordinates (static or realtime set by the view type) in the
+// first or second UV colour, over the current 0..1 projection.
+void DrawUV1sAsPositions(int32_t type, Terrain* terrain, bool secondColour);
 // Destroys the debug materials (made again on next use).
 void ReleaseGIDebugMaterials();
 // A wire box around the bounds, grown by 1 % on each axis, in the bounds colour; the world matrix is kept.

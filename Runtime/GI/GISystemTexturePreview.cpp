@@ -134,7 +134,7 @@ void GISystemTexturePreview::Update(EnlightenRuntimeManager* manager, double rea
     const int32_t savedFilter = m_Texture->GetSettings().m_FilterMode;
     m_Texture->SetFilterMode(filterMode);
     DrawBoundsWireframe(bounds.m_Center, bounds.m_Extent);
-    DrawTextureOverlay(m_Texture, textureType, 1.0f);
+    DrawTextureOverlay(m_Texture, object, textureType, 1.0f);
     m_Texture->SetFilterMode(savedFilter);
 }
 
