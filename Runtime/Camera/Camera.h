@@ -245,6 +245,9 @@ public:
     bool IsRegistered() const { return m_IsRegistered; }
     bool IsRendering() const { return m_IsRendering; }
     void SetIsRendering(bool value) { m_IsRendering = value; }
+    // The GI system texture preview draws over this camera after each render, not only after explicit ones.
+    bool GetDrawsGIPreview() const { return m_DrawsGIPreview; }
+    void SetDrawsGIPreview(bool value) { m_DrawsGIPreview = value; }
 
     // ---- Culling and rendering (CameraRendering.cpp)
     enum RenderFlags : uint32_t
@@ -453,6 +456,7 @@ private:
     mutable bool m_NonJitteredDirty;
     bool m_IsRegistered;
     bool m_IsRendering;
+    bool m_DrawsGIPreview = false;
     float m_GateFittedFieldOfView;
     Vector2f m_GateFittedLensShift;
     Vector3f m_Velocity;

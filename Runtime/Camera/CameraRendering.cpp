@@ -34,6 +34,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GI/GISystemTexturePreview.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -591,6 +592,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
         if (postDraw != nullptr)
             postDraw(*this);
     }
+    // The preview draws into the target the camera drew, after the image effects.
+    if ((renderFlags & kRenderFlagExplicitlyRendered) != 0 || m_DrawsGIPreview)
+        UpdateGISystemTexturePreviewAfterRender();
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
     if ((GetEnabled() || (renderFlags & kRenderFlagExplicitlyRendered) != 0) &&

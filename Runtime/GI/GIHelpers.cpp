@@ -12,10 +12,16 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Modules/Terrain/Public/Terrain.h"
+#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -108,6 +114,14 @@ Material* DebugMaterial(PPtr<Material>& cache, const char* shaderName)
 }
 PPtr<Material> s_ColorMaterial;
 PPtr<Material> s_TextureUVMaterial;
+PPtr<Material> s_UV1sMaterial;
+
+// The views of baked data read the static lightmap coordinates; the others the realtime ones.
+bool ReadsStaticUVs(int32_t type)
+{
+    return type == kGITextureBaked || type == kGITextureBakedDirectionality ||
+           (type >= 8 && type <= kGITextureBakedLightmapCulling);
+}
 
 void DrawQuad(GfxDevice& device, int32_t channels)
 {
@@ -123,17 +137,20 @@ void DrawQuad(GfxDevice& device, int32_t channels)
 } // namespace gi_helpers
 } // namespace
 
-Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type)
+Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type, const MemLabelId* label)
 {
     using namespace gi_helpers;
     TextureTypeInfo info;
     if (!Describe(type, info))
         ErrorString("Explicitly handle all the GI texture types in BuildSystemTexture.");
-    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    Texture2D* texture = CreateObjectFromCode<Texture2D>(kInstantiateOrCreateFromCodeAwakeFromLoad,
+                                                         label != nullptr ? *label : kMemBaseObject);
     if (texture == nullptr)
         return nullptr;
     texture->SetHideFlags(kHideAndDontSave);
-    if (width <= 0 || height <= 0 || !texture->InitTexture(width, height, info.format, info.flags))
+    // With a label the pixels are not the texture's own block but one made under that label.
+    const int32_t flags = info.flags | (label != nullptr ? int32_t(Texture2D::kExternalTexture) : 0);
+    if (width <= 0 || height <= 0 || !texture->InitTexture(width, height, info.format, flags))
     {
         DestroyObjectHighLevel(texture);
         return nullptr;
@@ -144,6 +161,21 @@ Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type)
     texture->SetColorSpace(info.colorSpace);
     texture->SetFilterMode(info.point ? kTexFilterNearest : kTexFilterBilinear);
     texture->SetIsReadable(true);
+    if (label != nullptr)
+    {
+        const TextureFormat format = TextureFormat(info.format);
+        SharedTextureData* block =
+            SharedTextureData::Create(*label, width, height, format, GetTextureLevelSize(width, height, format), 1, 1,
+                                      SharedTextureData::kAllocate);
+        const bool set = block != nullptr && texture->SetSharedTextureData(block);
+        if (block != nullptr)
+            block->Release();
+        if (!set)
+        {
+            DestroyObjectHighLevel(texture);
+            return nullptr;
+        }
+    }
     ImageReference image;
     if (texture->GetWritableImageData(image))
         std::memset(image.GetImageData(), 0, size_t(image.GetRowBytes()) * size_t(image.GetHeight()));
@@ -290,7 +322,7 @@ void SetLightmapSTBuiltins(const float scaleOffset[4])
     scope.SetVectorParam(67, value);
 }
 
-void DrawTextureOverlay(Texture2D* texture, int32_t type, float scale)
+void DrawTextureOverlay(Texture2D* texture, Object* selected, int32_t type, float scale)
 {
     using namespace gi_helpers;
     if (texture == nullptr || !HasGfxDevice())
@@ -337,13 +369,17 @@ void DrawTextureOverlay(Texture2D* texture, int32_t type, float scale)
     view->SetColor(kDecode, ColorRGBAf(rgbm ? 5.0f : -1.0f, 1.0f, 0.0f, 0.0f));
     const bool hdr = type == kGITextureEmissive || type == kGITextureIrradiance;
     view->SetFloat(kToLinear, hdr && GetActiveColorSpace() == 0 ? 1.0f : 0.0f);
-    const bool staticSet = type == kGITextureBaked || type == kGITextureBakedDirectionality ||
-                           (type >= 8 && type <= kGITextureBakedLightmapCulling);
-    view->SetFloat(kStaticUV1, staticSet ? 1.0f : 0.0f);
+    view->SetFloat(kStaticUV1, ReadsStaticUVs(type) ? 1.0f : 0.0f);
     device.SetViewport(RectInt(5, 5, width, height));
     const int32_t viewChannels = view->SetPass(0);
     if (viewChannels >= 0)
+    {
         DrawQuad(device, viewChannels);
+        ITerrainManager* terrains = GetITerrainManager();
+        Terrain* terrain = terrains != nullptr && selected != nullptr ? terrains->ToTerrain(selected) : nullptr;
+        if (scale > 0.0f && terrain != nullptr)
+            DrawUV1sAsPositions(type, terrain, true);
+    }
 
     device.SetViewport(viewport);
     device.SetProjectionMatrix(savedProjection);
@@ -351,10 +387,48 @@ void DrawTextureOverlay(Texture2D* texture, int32_t type, float scale)
     device.SetWorldMatrix(savedWorld);
 }
 
+void DrawUV1sAsPositions(int32_t type, Terrain* terrain, bool secondColour)
+{
+    using namespace gi_helpers;
+    ITerrainManager* terrains = GetITerrainManager();
+    if (terrain == nullptr || terrains == nullptr || !HasGfxDevice())
+        return;
+    Mesh* mesh = terrains->GetTerrainQuadMesh(terrain);
+    Material* material = DebugMaterial(s_UV1sMaterial, "Hidden/GIDebug/UV1sAsPositions");
+    if (mesh == nullptr || material == nullptr)
+        return;
+    const bool staticSet = ReadsStaticUVs(type);
+    Vector4f st = terrain->GetRendererLightmapScaleOffset(staticSet ? 0 : 1);
+    if (!staticSet)
+    {
+        const LightmapSettings* settings = GetLightmapSettings();
+        const EnlightenRendererInformation* record =
+            settings != nullptr ? settings->GetEnlightenSceneMapping().FindRendererInformation(terrain->GetInstanceID())
+                                : nullptr;
+        if (record != nullptr)
+            st = EnlightenSceneMapping::GetRealtimeLightmapST(&st, *record);
+    }
+    static const int32_t kColor = GetPropertyID("_Color");
+    static const int32_t kStaticUV1 = GetPropertyID("_StaticUV1");
+    material->SetColor(kColor, secondColour ? ColorRGBAf(250.0f / 255.0f, 250.0f / 255.0f, 0.0f, 95.0f / 255.0f)
+                                            : ColorRGBAf(51.0f / 255.0f, 111.0f / 255.0f, 244.0f / 255.0f,
+                                                         95.0f / 255.0f));
+    material->SetFloat(kStaticUV1, staticSet ? 1.0f : 0.0f);
+    const float scaleOffset[4] = {st.x, st.y, st.z, st.w};
+    SetLightmapSTBuiltins(scaleOffset);
+    const int32_t channels = material->SetPass(0);
+    if (channels < 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetWireframe(true);
+    DrawUtil::DrawMeshRaw(uint32_t(channels), *mesh, 0);
+    device.SetWireframe(false);
+}
+
 void ReleaseGIDebugMaterials()
 {
     using namespace gi_helpers;
-    for (PPtr<Material>* cache : {&s_ColorMaterial, &s_TextureUVMaterial})
+    for (PPtr<Material>* cache : {&s_ColorMaterial, &s_TextureUVMaterial, &s_UV1sMaterial})
     {
         if (Material* material = dynamic_cast<Material*>(Object::IDToPointer(cache->GetInstanceID())))
             DestroyObjectHighLevel(material);

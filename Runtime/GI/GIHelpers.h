@@ -2,6 +2,7 @@
 // GI inspection textures: any of a GI system's intermediate data (charting, albedo, emission, irradiance,
 // directionality, input samples) turned into a texture of its own. Main thread.
 
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Hash128.h"
 
@@ -9,6 +10,8 @@
 
 class EnlightenRuntimeManager;
 class Material;
+class Object;
+class Terrain;
 class Texture2D;
 
 enum GITextureType : int32_t
@@ -30,8 +33,9 @@ enum GITextureType : int32_t
 };
 
 // A new zeroed, uploaded texture named "Zorva GI (<width>x<height>)" and the type's suffix, in the type's format
-// and sampling; null when it cannot be made. An unknown type is reported and gets an RGBA32 texture.
-Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type);
+// and sampling; null when it cannot be made. An unknown type is reported and gets an RGBA32 texture. With a label
+// the object and its pixels are allocated under it.
+Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t type, const MemLabelId* label = nullptr);
 
 // The size of one system's view of that type; false when the system lacks what the view shows.
 bool GetSystemTextureSize(EnlightenRuntimeManager& manager, const Hash128& systemHash, int32_t type, int32_t& width,
@@ -54,8 +58,12 @@ void ComputeTextureOverlaySize(int32_t screenWidth, int32_t screenHeight, int32_
 void SetLightmapSTBuiltins(const float scaleOffset[4]);
 // The texture over the game view from (5, 5), inside a one-pixel border; white when scaled to the screen, amber at
 // the texture's own size. The device's viewport and matrices are restored afterwards. Nothing without a texture
-// or without the debug shaders.
-void DrawTextureOverlay(Texture2D* texture, int32_t type, float scale);
+// or without the debug shaders. Scaled to the screen over a selected terrain, the terrain's lightmap layout is drawn
+// over it as a wire mesh.
+void DrawTextureOverlay(Texture2D* texture, Object* selected, int32_t type, float scale);
+// The terrain's mesh as a wire mesh at its lightmap coordinates (static or realtime set by the view type) in the
+// first or second UV colour, over the current 0..1 projection.
+void DrawUV1sAsPositions(int32_t type, Terrain* terrain, bool secondColour);
 // Destroys the debug materials (made again on next use).
 void ReleaseGIDebugMaterials();
 // A wire box around the bounds, grown by 1 % on each axis, in the bounds colour; the world matrix is kept.

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -133,12 +134,32 @@ void GISystemTexturePreview::Update(EnlightenRuntimeManager* manager, double rea
     const int32_t savedFilter = m_Texture->GetSettings().m_FilterMode;
     m_Texture->SetFilterMode(filterMode);
     DrawBoundsWireframe(bounds.m_Center, bounds.m_Extent);
-    DrawTextureOverlay(m_Texture, textureType, 1.0f);
+    DrawTextureOverlay(m_Texture, object, textureType, 1.0f);
     m_Texture->SetFilterMode(savedFilter);
+}
+
+namespace
+{
+bool s_PreviewMade = false;
 }
 
 GISystemTexturePreview& GetGISystemTexturePreview()
 {
     static GISystemTexturePreview s_Preview;
+    s_PreviewMade = true;
     return s_Preview;
+}
+
+bool GISystemTexturePreviewExists()
+{
+    return s_PreviewMade;
+}
+
+void UpdateGISystemTexturePreviewAfterRender()
+{
+    if (!GISystemTexturePreviewExists())
+        return;
+    // The runtime manager is the only implementation of the GI interface.
+    EnlightenRuntimeManager* manager = static_cast<EnlightenRuntimeManager*>(GetIEnlighten());
+    GetGISystemTexturePreview().Update(manager, GetElapsedRealtime());
 }

@@ -48,4 +48,8 @@ private:
     Texture2D* m_Texture = nullptr;
 };
 
+// Made on first use; the camera updates it only once it exists.
 GISystemTexturePreview& GetGISystemTexturePreview();
+bool GISystemTexturePreviewExists();
+// A camera's render ends here: updates the preview, once made, with the registered GI manager.
+void UpdateGISystemTexturePreviewAfterRender();

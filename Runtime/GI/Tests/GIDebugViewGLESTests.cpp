@@ -2,7 +2,11 @@
 // border, at its own size (amber border) or fitted to the screen (white), with the device's viewport kept.
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Modules/Terrain/Public/Terrain.h"
 #include "Runtime/GI/GIHelpers.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 
@@ -35,7 +39,7 @@ protected:
         RenderLoopGLESTest::SetUp();
         m_Mapper = CreateObjectFromCode<ScriptMapper>();
         SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
-        for (const char* file : {"Unlit-ColorPlain.shader", "GIDebug-TextureUV.shader"})
+        for (const char* file : {"Unlit-ColorPlain.shader", "GIDebug-TextureUV.shader", "GIDebug-UV1sAsPositions.shader"})
             m_Mapper->AddShader(*LoadPlayerDataShader(file));
     }
     void TearDown() override
@@ -68,7 +72,7 @@ TEST_F(GIDebugViewTest, ATextureAtItsOwnSizeDrawsFromFiveFiveInsideAnAmberBorder
     ClearTarget(ColorRGBAf(0, 0, 1, 1));
     m_Device->SetRenderTargets(BackBufferSetup());
     m_Device->SetViewport(RectInt(0, 0, 64, 64));
-    DrawTextureOverlay(texture, kGITextureAlbedo, 0.0f);
+    DrawTextureOverlay(texture, nullptr, kGITextureAlbedo, 0.0f);
     const RectInt viewport = m_Device->GetViewport();
     EXPECT_EQ(viewport.width, 64);
     EXPECT_EQ(viewport.x, 0);
@@ -113,7 +117,7 @@ TEST_F(GIDebugViewTest, ATextureScaledToTheScreenFillsItInsideAWhiteBorder)
     m_Device->SetRenderTargets(BackBufferSetup());
     m_Device->SetViewport(RectInt(0, 0, 64, 64));
     // Without a screen the viewport is the screen: 64 x 64 less the margin is 54 x 54.
-    DrawTextureOverlay(texture, kGITextureAlbedo, 1.0f);
+    DrawTextureOverlay(texture, nullptr, kGITextureAlbedo, 1.0f);
     const std::vector<Pixel> pixels = CaptureAll();
     const auto at = [&](int x, int y) { return pixels[size_t(y * 64 + x)]; };
     const Pixel white = {255, 255, 255, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255};
@@ -123,5 +127,61 @@ TEST_F(GIDebugViewTest, ATextureScaledToTheScreenFillsItInsideAWhiteBorder)
     EXPECT_EQ(at(58, 58), green);
     EXPECT_EQ(at(60, 60), blue);
     DestroyObjectHighLevel(texture);
+}
+
+TEST_F(GIDebugViewTest, OverASelectedTerrainItsLightmapLayoutShowsInTheSecondUVColour)
+{
+    ITerrainManager* terrains = GetITerrainManager();
+    ASSERT_NE(terrains, nullptr);
+    GameObject& ground = CreateGameObject("Ground", "Transform", "Terrain", nullptr);
+    Terrain* terrain = terrains->ToTerrain(ground.QueryComponent<Terrain>());
+    ASSERT_NE(terrain, nullptr);
+    // The realtime set covers the overlay's middle half, the static set its lower-left quarter.
+    terrain->SetLightmapScaleOffset(Vector4f(0.25f, 0.25f, 0.0f, 0.0f), 0);
+    terrain->SetLightmapScaleOffset(Vector4f(0.5f, 0.5f, 0.25f, 0.25f), 1);
+    Texture2D* texture = BuildSystemTexture(8, 8, kGITextureAlbedo);
+    ASSERT_NE(texture, nullptr);
+    ImageReference image;
+    ASSERT_TRUE(texture->GetWritableImageData(image));
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+        {
+            uint8_t* texel = image.GetRowPtr(y) + x * 4;
+            texel[0] = 0;
+            texel[1] = 255;
+            texel[2] = 0;
+            texel[3] = 255;
+        }
+    texture->UploadTexture();
+    struct Case
+    {
+        int32_t type;
+        Object* selected;
+        float scale;
+        bool middle, corner;
+    };
+    // The overlay spans (5, 5) to (58, 58): the middle half from about 19 to 45, the lower-left quarter to 18.
+    for (const Case& c : {Case{kGITextureAlbedo, terrain, 1.0f, true, false},
+                          Case{kGITextureBakedCharting, terrain, 1.0f, false, true},
+                          Case{kGITextureAlbedo, nullptr, 1.0f, false, false},
+                          Case{kGITextureAlbedo, &ground, 1.0f, false, false},
+                          Case{kGITextureAlbedo, terrain, 0.0f, false, false}})
+    {
+        ClearTarget(ColorRGBAf(0, 0, 1, 1));
+        m_Device->SetRenderTargets(BackBufferSetup());
+        m_Device->SetViewport(RectInt(0, 0, 64, 64));
+        DrawTextureOverlay(texture, c.selected, c.type, c.scale);
+        const std::vector<Pixel> pixels = CaptureAll();
+        const auto yellow = [&](int x, int y)
+        {
+            const Pixel& p = pixels[size_t(y * 64 + x)];
+            return p[0] == 250 && p[1] == 250 && p[2] == 0;
+        };
+        EXPECT_EQ(yellow(32, 32), c.middle) << "type " << c.type << " scale " << c.scale;
+        EXPECT_EQ(yellow(10, 10), c.corner) << "type " << c.type << " scale " << c.scale;
+        EXPECT_FALSE(yellow(52, 52)) << "type " << c.type;
+    }
+    DestroyObjectHighLevel(texture);
+    DestroyObjectHighLevel(&ground);
 }
 } // namespace

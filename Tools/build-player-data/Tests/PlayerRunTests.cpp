@@ -1254,6 +1254,7 @@ const char* const kBuiltinShaderNames[] = {
     "Hidden/TerrainEngine/Details/Billboard",
     "Hidden/TerrainEngine/Details/MeshLit",
     "Hidden/TerrainEngine/Details/MeshGrass",
+    "Hidden/GIDebug/UV1sAsPositions",
 };
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.

@@ -8,7 +8,10 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbes.h"
@@ -24,6 +27,7 @@
 #include "Runtime/GI/GIHelpers.h"
 #include "Runtime/GI/GISystemTexturePreview.h"
 #include "Runtime/GI/HashFile.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Graphics/BlitOperations/SharedExponent.h"
 #include "Runtime/Graphics/Image.h"
@@ -917,6 +921,44 @@ TEST(GISystemTextureTest, EachTypeBuildsItsOwnFormatNameAndSampling)
     GetGraphicsCaps().formatUsage[kFormatRGBA16_SFloat] = halfUsage;
 }
 
+TEST(GISystemTextureTest, ALabelHoldsTheTextureAndAZeroedPixelBlockOfItsOwn)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t width, height;
+        size_t bytes;
+    };
+    // Four-byte texels for the charting and baked albedo views.
+    for (const Case& c : {Case{kGITextureCharting, 6, 4, 96}, Case{kGITextureBakedAlbedo, 3, 5, 60}})
+    {
+        Texture2D* texture = BuildSystemTexture(c.width, c.height, c.type, &kMemGI);
+        ASSERT_NE(texture, nullptr) << c.type;
+        EXPECT_EQ(texture->GetMemoryLabel(), kMemGI);
+        const SharedTextureData* block = texture->GetSharedTextureData();
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->GetPixelLabel(), kMemGI);
+        EXPECT_EQ(block->GetImageSize(), c.bytes);
+        ImageReference image;
+        ASSERT_TRUE(texture->GetWritableImageData(image));
+        EXPECT_EQ(image.GetWidth(), c.width);
+        EXPECT_EQ(image.GetHeight(), c.height);
+        size_t nonZero = 0;
+        for (int32_t y = 0; y < image.GetHeight(); ++y)
+            for (int32_t x = 0; x < image.GetRowBytes(); ++x)
+                nonZero += image.GetRowPtr(y)[x] != 0 ? 1 : 0;
+        EXPECT_EQ(nonZero, 0u) << c.type;
+        DestroyObjectHighLevel(texture);
+    }
+    // Without one, the object is a base object and its pixels are ordinary texture memory.
+    Texture2D* plain = BuildSystemTexture(6, 4, kGITextureCharting);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetMemoryLabel(), kMemBaseObject);
+    ASSERT_NE(plain->GetSharedTextureData(), nullptr);
+    EXPECT_NE(plain->GetSharedTextureData()->GetPixelLabel(), kMemGI);
+    DestroyObjectHighLevel(plain);
+}
+
 TEST(GISystemTextureTest, SizesOfInputSamplesAndOfChunkedTerrains)
 {
     struct Case
@@ -1051,6 +1093,72 @@ TEST_F(GIRuntimeTest, ThePreviewStepsThroughTheMappedRenderersAndRebuildsItsText
     preview.Reset();
     for (GameObject* go : objects)
         DestroyObjectHighLevel(go);
+}
+
+// Draws nothing: the preview's own drawing is what the render leaves behind.
+class NoDrawing : public Camera::PerformRenderFunction
+{
+public:
+    void Render(Camera*, int32_t, CullResults*) const override {}
+};
+
+TEST_F(GIRuntimeTest, ACameraUpdatesThePreviewAfterAnExplicitRenderOrWhenItAsksTo)
+{
+    LoadAndApply();
+    GameObject& mapped = CreateGameObject("Mapped", "Transform", "MeshRenderer", nullptr);
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    mapping.GetRenderers().clear();
+    EnlightenRendererInformation record;
+    record.renderer = static_cast<Object*>(mapped.QueryComponent<MeshRenderer>());
+    record.systemId = 1;
+    mapping.GetRenderers().push_back(record);
+    mapping.RebuildRendererMap();
+    GameObject& eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
+    Camera* camera = eye.QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    GISystemTexturePreview& preview = GetGISystemTexturePreview();
+    ASSERT_TRUE(GISystemTexturePreviewExists());
+    preview.Reset();
+    preview.Select(m_Manager, 0);
+    ASSERT_EQ(preview.renderer, record.renderer.GetInstanceID());
+    const bool playing = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    IEnlighten* previous = GetIEnlighten();
+    SetIEnlighten(m_Manager);
+    struct Case
+    {
+        uint32_t flags;
+        bool cameraAsks;
+        bool drawn;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{Camera::kRenderFlagExplicitlyRendered, false, true},
+                          Case{0, true, true}, Case{Camera::kRenderFlagSetRenderTarget, false, false}})
+    {
+        const int32_t renderer = preview.renderer;
+        const Geo::GeoGuid system = preview.system;
+        preview.Reset();
+        preview.renderer = renderer;
+        preview.system = system;
+        camera->SetDrawsGIPreview(c.cameraAsks);
+        CullResults results;
+        results.culled = true;
+        camera->Render(results, GetCameraRenderPassContext(), nullptr, c.flags, NoDrawing());
+        EXPECT_EQ(preview.GetTexture() != nullptr, c.drawn) << "flags " << c.flags << " asks " << c.cameraAsks;
+    }
+    // Without a GI manager the render leaves the preview alone.
+    SetIEnlighten(nullptr);
+    preview.Reset();
+    preview.renderer = record.renderer.GetInstanceID();
+    CullResults results;
+    results.culled = true;
+    camera->Render(results, GetCameraRenderPassContext(), nullptr, Camera::kRenderFlagExplicitlyRendered,
+                   NoDrawing());
+    EXPECT_EQ(preview.GetTexture(), nullptr);
+    SetIEnlighten(previous);
+    SetIsWorldPlaying(playing);
+    preview.Reset();
+    DestroyObjectHighLevel(&eye);
+    DestroyObjectHighLevel(&mapped);
 }
 
 TEST_F(GIRuntimeTest, WithoutMappedRenderersTheSelectionStays)
