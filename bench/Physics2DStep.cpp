@@ -149,10 +149,13 @@ template <bool stacks> void EngineWorldStepForm(benchmark::State& state)
     else
         BuildPile<zorva2d::b2World, zorva2d::b2BodyDef, zorva2d::b2FixtureDef>(*world, zorva2d::b2_staticBody,
                                                                                zorva2d::b2_dynamicBody);
+    // Counted after the settling steps, which every side runs alike: after the timed loop the pile has moved on
+    // by as many steps as that side happened to run.
+    const int settledContacts = world->GetContactCount();
     for (auto _ : state)
         world->Step(kStep, kVelocityIterations, kPositionIterations);
     state.counters["bodies"] = world->GetBodyCount();
-    state.counters["contacts"] = world->GetContactCount();
+    state.counters["contacts"] = settledContacts;
     state.counters["workers"] = GetJobQueueThreadCount();
     state.SetItemsProcessed(state.iterations());
 }
@@ -162,10 +165,13 @@ void EngineWorldStep(benchmark::State& state)
     auto world = std::make_unique<zorva2d::b2World>(b2Vec2(0.0f, -9.81f));
     BuildPile<zorva2d::b2World, zorva2d::b2BodyDef, zorva2d::b2FixtureDef>(*world, zorva2d::b2_staticBody,
                                                                            zorva2d::b2_dynamicBody);
+    // Counted after the settling steps, which every side runs alike: after the timed loop the pile has moved on
+    // by as many steps as that side happened to run.
+    const int settledContacts = world->GetContactCount();
     for (auto _ : state)
         world->Step(kStep, kVelocityIterations, kPositionIterations);
     state.counters["bodies"] = world->GetBodyCount();
-    state.counters["contacts"] = world->GetContactCount();
+    state.counters["contacts"] = settledContacts;
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -173,10 +179,13 @@ void LibraryWorldStepStacks(benchmark::State& state)
 {
     auto world = std::make_unique<::b2World>(b2Vec2(0.0f, -9.81f));
     BuildStacks<::b2World, ::b2BodyDef, ::b2FixtureDef>(*world, ::b2_staticBody, ::b2_dynamicBody);
+    // Counted after the settling steps, which every side runs alike: after the timed loop the pile has moved on
+    // by as many steps as that side happened to run.
+    const int settledContacts = world->GetContactCount();
     for (auto _ : state)
         world->Step(kStep, kVelocityIterations, kPositionIterations);
     state.counters["bodies"] = world->GetBodyCount();
-    state.counters["contacts"] = world->GetContactCount();
+    state.counters["contacts"] = settledContacts;
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -184,10 +193,13 @@ void LibraryWorldStep(benchmark::State& state)
 {
     auto world = std::make_unique<::b2World>(b2Vec2(0.0f, -9.81f));
     BuildPile<::b2World, ::b2BodyDef, ::b2FixtureDef>(*world, ::b2_staticBody, ::b2_dynamicBody);
+    // Counted after the settling steps, which every side runs alike: after the timed loop the pile has moved on
+    // by as many steps as that side happened to run.
+    const int settledContacts = world->GetContactCount();
     for (auto _ : state)
         world->Step(kStep, kVelocityIterations, kPositionIterations);
     state.counters["bodies"] = world->GetBodyCount();
-    state.counters["contacts"] = world->GetContactCount();
+    state.counters["contacts"] = settledContacts;
     state.SetItemsProcessed(state.iterations());
 }
 // The pile as a scene: a ground box collider without a body, and 1,000 game objects with a dynamic body and a
@@ -219,6 +231,7 @@ struct ScenePile
             }
         for (int i = 0; i < kSettleSteps; ++i)
             Step();
+        settledContacts = Scene().GetWorld()->GetContactCount();
     }
     ~ScenePile()
     {
@@ -247,6 +260,8 @@ struct ScenePile
     PhysicsMaterial2D* material = nullptr;
     GameObject* ground = nullptr;
     std::vector<GameObject*> boxes;
+    // The contacts after the settling steps (the pile is shared by every run of the manager's row).
+    int settledContacts = 0;
 };
 
 void ManagerSimulate(benchmark::State& state)
@@ -259,7 +274,7 @@ void ManagerSimulate(benchmark::State& state)
         state.SkipWithError("the 2D physics manager refused a step");
     zorva2d::b2World& world = *pile.Scene().GetWorld();
     state.counters["bodies"] = world.GetBodyCount();
-    state.counters["contacts"] = world.GetContactCount();
+    state.counters["contacts"] = pile.settledContacts;
     state.counters["transforms"] = pile.TransformsAtTheirBodies();
     state.SetItemsProcessed(state.iterations());
 }
