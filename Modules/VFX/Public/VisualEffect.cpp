@@ -193,16 +193,28 @@ void VisualEffect::CreateSystems()
             m_Systems.push_back(system);
 }
 
+namespace
+{
+const RuntimeType* VFXRendererClass()
+{
+    // Classes are registered before any component exists: one look-up serves every frame.
+    static const RuntimeType* const type = TypeManager::Get().FindTypeByName("VFXRenderer");
+    return type;
+}
+} // namespace
+
 Component* VisualEffect::FindRenderer() const
 {
     GameObject* gameObject = GetGameObjectPtr();
-    // Classes are registered before any component exists: one look-up serves every frame.
-    static const RuntimeType* const type = TypeManager::Get().FindTypeByName("VFXRenderer");
+    const RuntimeType* type = VFXRendererClass();
     return gameObject != nullptr && type != nullptr ? gameObject->QueryComponentByType(type) : nullptr;
 }
 
 Component* VisualEffect::AddRendererComponent()
 {
+    // A build without the renderer class has nothing to add: every effect would log the same refusal.
+    if (VFXRendererClass() == nullptr)
+        return nullptr;
     core::string error;
     Component* renderer = AddComponent(GetGameObject(), "VFXRenderer", &error);
     if (!error.empty())
