@@ -56,9 +56,9 @@ ValueKind KindOf(uint32_t attribute)
     }
 }
 
-// Each transform curve with a target, with its kind and its slot among the values of that kind (unbound
-// curves count too).
-template <class F> void ForEachTransformCurve(const ControllerBindings& bindings, F visit)
+// Each transform curve with a target, with its kind, its slot among the values of that kind (unbound curves
+// count too) and its index among the curves, until the visit answers false; false when it did.
+template <class F> bool WalkTransformCurves(const ControllerBindings& bindings, F visit)
 {
     uint32_t counters[3] = {0, 0, 0};
     for (uint64_t i = 0; i < bindings.transformCount; ++i)
@@ -69,8 +69,18 @@ template <class F> void ForEachTransformCurve(const ControllerBindings& bindings
             continue;
         const uint32_t slot = counters[kind]++;
         if (Transform* transform = static_cast<Transform*>(curve.targetObject))
-            visit(kind, slot, *transform);
+            if (!visit(kind, slot, i, *transform))
+                return false;
     }
+    return true;
+}
+
+template <class F> void ForEachTransformCurve(const ControllerBindings& bindings, F visit)
+{
+    WalkTransformCurves(bindings, [&visit](ValueKind kind, uint32_t slot, uint64_t, Transform& transform) {
+        visit(kind, slot, transform);
+        return true;
+    });
 }
 
 int32_t FirstEntryWithHash(const dynamic_array<TransformPathEntry>& paths, uint32_t hash)
@@ -719,32 +729,23 @@ void BuildTransformWrites(const ControllerBindings& bindings, dynamic_array<Tran
     using namespace controllerbindings;
     writes.clear();
     core::hash_map<const Object*, uint32_t> entryOf(kMemTempAlloc);
-    uint32_t counters[3] = {0, 0, 0};
-    for (uint64_t i = 0; i < bindings.transformCount; ++i)
-    {
-        const BoundCurve& curve = bindings.transformCurves[i];
-        const ValueKind kind = KindOf(curve.bindType);
-        if (kind == kNoKind)
-            continue;
-        const int32_t slot = int32_t(counters[kind]++);
-        if (curve.targetObject == nullptr)
-            continue;
-        auto found = entryOf.find(curve.targetObject);
-        if (found == entryOf.end())
-        {
-            found =
-                entryOf.insert(std::make_pair(static_cast<const Object*>(curve.targetObject), uint32_t(writes.size())))
-                    .first;
-            writes.push_back(TransformWrite{uint32_t(i), {-1, -1, -1}});
-        }
-        int32_t& target = writes[found->second].slots[kind];
-        if (target >= 0)
-        {
-            writes.clear();
-            return;
-        }
-        target = slot;
-    }
+    const bool complete =
+        WalkTransformCurves(bindings, [&](ValueKind kind, uint32_t slot, uint64_t curve, Transform& transform) {
+            const Object* object = &transform;
+            auto found = entryOf.find(object);
+            if (found == entryOf.end())
+            {
+                found = entryOf.insert(std::make_pair(object, uint32_t(writes.size()))).first;
+                writes.push_back(TransformWrite{uint32_t(curve), {-1, -1, -1}});
+            }
+            int32_t& target = writes[found->second].slots[kind];
+            if (target >= 0)
+                return false;
+            target = int32_t(slot);
+            return true;
+        });
+    if (!complete)
+        writes.clear();
 }
 
 void WriteTransformBindings(const ControllerBindings& bindings, const dynamic_array<TransformWrite>& writes,
