@@ -1,10 +1,8 @@
 #include "ScriptAPI/VFX/VFXEventAttribute.h"
 
 #include "Modules/VFX/Public/VFXBindings.h"
-#include "ScriptAPI/Core/ModuleWrapperHelpers.h"
+#include "ScriptAPI/VFX/VFXHandle.h"
 
-#include "Tarvik/GC.h"
-#include "Tarvik/InternalCalls.h"
 #include "Tarvik/Registration.h"
 
 namespace ZorvaEngine::Experimental::VFX
@@ -17,21 +15,17 @@ Tarvik::InternalCall<VFXEventAttribute_Internal_Destroy_Function>
 
 void VFXEventAttribute::Release()
 {
-    if (m_Owns)
-        ReleaseNativeHandle(m_NativePtr,
-                            [](void* record) { s_DestroyAttribute(static_cast<::VFXEventAttribute*>(record)); });
-    m_NativePtr = nullptr;
+    ReleaseVFXHandle(*this, s_DestroyAttribute);
 }
 
 void VFXEventAttribute::Dispose()
 {
-    Release();
-    Tarvik::GC::SuppressFinalize(this);
+    DisposeVFXHandle(*this);
 }
 
 void VFXEventAttribute::Finalize()
 {
-    FinalizeAfterRelease(this, [this] { Release(); });
+    FinalizeVFXHandle(*this);
 }
 } // namespace ZorvaEngine::Experimental::VFX
 

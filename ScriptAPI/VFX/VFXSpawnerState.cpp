@@ -1,11 +1,9 @@
 #include "ScriptAPI/VFX/VFXSpawnerState.h"
 
 #include "Modules/VFX/Public/VFXBindings.h"
-#include "ScriptAPI/Core/ModuleWrapperHelpers.h"
+#include "ScriptAPI/VFX/VFXHandle.h"
 
 #include "Tarvik/Exception.h"
-#include "Tarvik/GC.h"
-#include "Tarvik/InternalCalls.h"
 #include "Tarvik/Registration.h"
 
 namespace ZorvaEngine::Experimental::VFX
@@ -18,20 +16,17 @@ Tarvik::InternalCall<VFXSpawnerState_Internal_Destroy_Function>
 
 void VFXSpawnerState::Release()
 {
-    if (m_Owns)
-        ReleaseNativeHandle(m_NativePtr, [](void* record) { s_DestroyState(static_cast<::VFXSpawnerState*>(record)); });
-    m_NativePtr = nullptr;
+    ReleaseVFXHandle(*this, s_DestroyState);
 }
 
 void VFXSpawnerState::Dispose()
 {
-    Release();
-    Tarvik::GC::SuppressFinalize(this);
+    DisposeVFXHandle(*this);
 }
 
 void VFXSpawnerState::Finalize()
 {
-    FinalizeAfterRelease(this, [this] { Release(); });
+    FinalizeVFXHandle(*this);
 }
 
 VFXSpawnerState* VFXSpawnerState::CreateSpawnerStateWrapper()
