@@ -4,8 +4,7 @@
 #include "Modules/UI/CanvasBatchRenderer.h"
 #include "Modules/UI/CanvasBatching.h"
 #include "Modules/UI/CanvasManager.h"
-#include "Platform/Yoga/LayoutKit.h"
-#include "Runtime/Allocator/MemoryMacros.h"
+#include "Modules/UI/LayoutMemory.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -61,16 +60,6 @@ void EmitForStandaloneCamera(Camera* camera)
         manager->EmitGeometryForCamera(*camera);
 }
 
-// The layout kit's nodes live under the "Yoga" label. Null when out of memory: the kit then makes no node.
-void* AllocateLayoutMemory(size_t size)
-{
-    return ZORVA_MALLOC_NULL(kMemYoga, size);
-}
-void FreeLayoutMemory(void* block)
-{
-    ZORVA_FREE(kMemYoga, block);
-}
-
 // The overlay-in-VR warning is given again after each scene load.
 void ResetVRWarning(ZorvaScene*, int)
 {
@@ -91,8 +80,7 @@ void InitializeUIModule()
 {
     UI::InitializeCanvasShaderProperties();
     UI::InitializeCanvasBatchRendererPool();
-    // Kept past the module's clean-up: a node the scripts still hold goes back where it came from.
-    Yoga::SetMemoryHooks({&UI::AllocateLayoutMemory, &UI::FreeLayoutMemory});
+    UI::InstallLayoutMemoryHooks();
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.systems[kPlayerLoop_EarlyUpdate_UpdateCanvasRectTransform] = &UI::UpdateCanvasRectTransforms;
     loop.systems[kPlayerLoop_PostLateUpdate_UpdateCanvasRectTransform] = &UI::UpdateCanvasRectTransforms;
