@@ -3,6 +3,7 @@
 // the script made owns its record and destroys it once, by Release, Dispose or, when forgotten, the finaliser;
 // one handed out by the visual-effect runtime borrows it and only forgets the address.
 
+#include "Tarvik/ClassOf.h"
 #include "Tarvik/Object.h"
 
 namespace ZorvaEngine

@@ -4,6 +4,7 @@
 
 #include "ScriptAPI/VFX/VFXEventAttribute.h"
 
+#include "Tarvik/ClassOf.h"
 #include "Tarvik/Object.h"
 
 namespace ZorvaEngine::Experimental::VFX

@@ -6,6 +6,7 @@
 
 #include "ScriptAPI/VFX/VFXEventAttribute.h"
 
+#include "Tarvik/ClassOf.h"
 #include "Tarvik/Object.h"
 
 namespace ZorvaEngine::Experimental::VFX
