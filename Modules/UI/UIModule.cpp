@@ -4,6 +4,7 @@
 #include "Modules/UI/CanvasBatchRenderer.h"
 #include "Modules/UI/CanvasBatching.h"
 #include "Modules/UI/CanvasManager.h"
+#include "Modules/UI/LayoutMemory.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -79,6 +80,7 @@ void InitializeUIModule()
 {
     UI::InitializeCanvasShaderProperties();
     UI::InitializeCanvasBatchRendererPool();
+    UI::InstallLayoutMemoryHooks();
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.systems[kPlayerLoop_EarlyUpdate_UpdateCanvasRectTransform] = &UI::UpdateCanvasRectTransforms;
     loop.systems[kPlayerLoop_PostLateUpdate_UpdateCanvasRectTransform] = &UI::UpdateCanvasRectTransforms;

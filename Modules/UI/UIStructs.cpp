@@ -94,18 +94,18 @@ void CanvasRenderData::Destroy()
     instructions.clear_dealloc();
 }
 
+void DestroyDeviceBuffer(GfxBuffer* buffer)
+{
+    if (buffer != nullptr && HasGfxDevice())
+        GetGfxDevice().DeleteBuffer(buffer);
+}
+
 void CanvasBuffers::Release()
 {
     if (--refCount > 0)
         return;
-    if (HasGfxDevice())
-    {
-        GfxDevice& device = GetGfxDevice();
-        if (vertexBuffer != nullptr)
-            device.DeleteBuffer(vertexBuffer);
-        if (indexBuffer != nullptr)
-            device.DeleteBuffer(indexBuffer);
-    }
+    DestroyDeviceBuffer(vertexBuffer);
+    DestroyDeviceBuffer(indexBuffer);
     MemLabelId memLabel = kMemDefault;
     memLabel.identifier = label;
     ZORVA_FREE(memLabel, this);

@@ -179,6 +179,9 @@ struct alignas(16) BatchItem
     uint8_t valid;
 };
 
+// Deletes one device buffer through the device; nothing for null or without a device.
+void DestroyDeviceBuffer(GfxBuffer* buffer);
+
 // A canvas's device buffers; counted on the main thread by the canvas and the batch renderers drawing it.
 struct CanvasBuffers
 {

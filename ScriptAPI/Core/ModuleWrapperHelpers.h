@@ -6,6 +6,8 @@
 // - handle objects: script objects that own a native record other than an engine object keep its address
 //   in their first field and give it back once, whether their release or their finaliser comes first.
 
+#include "Tarvik/Object.h"
+
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -27,5 +29,20 @@ template <class Release> void ReleaseNativeHandle(void*& handle, Release&& relea
     void* record = std::exchange(handle, nullptr);
     if (record != nullptr)
         std::forward<Release>(release)(record);
+}
+
+// A handle object's finaliser: its release, then the base finaliser, which runs also when the release raises.
+template <class Release> void FinalizeAfterRelease(Tarvik::Object* self, Release&& release)
+{
+    try
+    {
+        std::forward<Release>(release)();
+    }
+    catch (...)
+    {
+        self->Tarvik::Object::Finalize();
+        throw;
+    }
+    self->Tarvik::Object::Finalize();
 }
 } // namespace ZorvaEngine

@@ -67,6 +67,7 @@
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/Transform/TransformBindings.h"
 #include "Runtime/Export/UI/UIBindings.h"
+#include "Runtime/Export/UIElements/UIElementsBindings.h"
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
 #include "Runtime/Export/Graphics/MeshBindings.h"
 #include "Modules/ZorvaWebRequest/Public/ZorvaWebRequestBindings.h"
@@ -822,10 +823,14 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_TrailRenderer_get_endWidth();
     Register_ZorvaEngine_TrailRenderer_set_endWidth();
     Register_ZorvaEngine_TrailRenderer_set_emitting();
+    // ZorvaEngine.UIElements.UIR.Utility
+    Register_ZorvaEngine_UIElements_UIR_Utility_FreeBuffer();
     // ZorvaEngine.UISystemProfilerApi
     RegisterUISystemProfilerApiInternalCalls();
     // ZorvaEngine.UnhandledExceptionHandler
     Register_ZorvaEngine_UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler();
+    // ZorvaEngine.Yoga.Native
+    Register_ZorvaEngine_Yoga_Native_YGNodeFreeInternal();
     // ZorvaEngine.ZorvaLogWriter
     Register_ZorvaEngine_ZorvaLogWriter_WriteStringToZorvaLogImpl();
     // ZorvaEngineInternal.Input.NativeInputSystem
