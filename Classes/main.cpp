@@ -4,7 +4,7 @@
 //
 //   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
 //                [-screenshot-supersize N] [-window] [-input <file>] [-seed N] [-timestep <seconds>]
-//                [-scene <name>] [-audio-file <file>] [-rasterize-shots-only] [boot options...]
+//                [-scene <name>] [-audio-file <file>] [boot options...]
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
@@ -25,13 +25,13 @@
 // first scene, as a developer opens one sample scene (a name the build lacks logs an error; the first scene loads).
 // "-audio-file" has the sound kit's automatic output write what it mixes to that WAV file (32-bit float), as far
 // as the engine's clock has gone at each frame: with "-timestep" the file holds exactly the frames' time.
-// "-rasterize-shots-only" is for test runs that read only the input script's screenshots: a frame whose pixels no
-// screenshot reads still runs, culls and issues its draws, but the GL device discards the primitives and clears
-// drawn into the back buffer (rasterizer discard), and into a camera stack's own target that reaches only the back
-// buffer, so that the software rasterizer fills them only in the frames that are read; other render textures
-// (shadow maps, atlases a later frame reads) are always filled. The splash screen's frames are filled up to the
-// last one a splash screenshot reads, a run with "-screenshot" whole; the option needs the device on the main
-// thread.
+// A headless run (no window, no "-screenshot") fills only the frames whose pixels something reads: those the input
+// script's screenshots read, the last frame, and every frame after a script asked for a screen capture or read the
+// back buffer. The others still run, cull and issue their draws, but the GL device discards the primitives and
+// clears drawn into the back buffer (rasterizer discard), and into a camera stack's own target that reaches only the
+// back buffer, so that the software rasterizer fills no picture nobody sees; other render textures (shadow maps,
+// atlases a later frame reads) are always filled. The splash screen's frames are filled up to the last one a
+// splash screenshot reads. A device on a thread of its own fills every frame.
 
 #include "Classes/InputScript.h"
 #include "Classes/LocalNotificationAppController.h"
@@ -91,7 +91,7 @@ struct PlayerOptions
     const char* screenshot = nullptr;
     long screenshotSuperSize = 1;
     bool hasInputScript = false;
-    bool rasterizeShotsOnly = false;
+    bool fillReadFramesOnly = false;
 };
 PlayerOptions s_Options;
 // The last frame's capture was asked for.
@@ -394,26 +394,28 @@ public:
         ZorvaAppController::showGameUI();
     }
 
-    // Under "-rasterize-shots-only", whether the next frame's back buffer is filled: the splash screen's, and those
-    // whose pixels a screenshot reads after them. Render textures are always filled: later frames read them.
+    // In a headless run, whether the next frame's back buffer is filled: the splash screen's up to the last one a
+    // splash screenshot reads, those whose pixels a screenshot reads after them, and the last. Render textures are
+    // always filled: later frames read them.
     static void RasterizeNextFrame(bool splashFrame)
     {
-        if (!s_Options.rasterizeShotsOnly || !GetShellFlags().graphicsReady)
+        if (!s_Options.fillReadFramesOnly || !GetShellFlags().graphicsReady)
             return;
-        if (GetGfxThreadingMode() != kGfxThreadingModeDirect)
+        // A capture asked for in a frame that was not filled waits for the next one, which is; a script that read
+        // the back buffer reads it again, so from then on every frame is filled.
+        if (GetGfxThreadingMode() != kGfxThreadingModeDirect || ZorvaTakeDiscardedBackBufferRead())
         {
-            PrintConsole("-rasterize-shots-only: the device draws on a thread of its own, every frame is filled\n");
-            s_Options.rasterizeShotsOnly = false;
+            s_Options.fillReadFramesOnly = false;
+            ZorvaDiscardBackBufferDrawing(false);
             return;
         }
-        // A splash frame that fades out draws over the last one: all of them are filled up to the last that a
-        // splash screenshot reads.
         int64_t lastSplashShot = 0;
         for (const InputScriptEvent& shot : s_InputScript.SplashScreenshots())
             lastSplashShot = std::max(lastSplashShot, shot.frame);
-        const bool filled = splashFrame ? s_SplashFramesShown < lastSplashShot
-                                        : s_InputScript.ScreenshotDue(ZorvaGetInputFrameCount() + 1);
-        ZorvaDiscardBackBufferDrawing(!filled);
+        const bool read = splashFrame ? s_SplashFramesShown < lastSplashShot
+                                      : s_InputScript.ScreenshotDue(ZorvaGetInputFrameCount() + 1) ||
+                                            Frames() + 1 == s_Options.frameLimit;
+        ZorvaDiscardBackBufferDrawing(!read && !ZorvaIsScreenshotCapturePending());
     }
 
     void repaint() override
@@ -512,7 +514,7 @@ int main(int argc, char** argv)
     static const char* const kUsage = "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] "
                                       "[-screenshot <file>] [-screenshot-supersize N] [-window] [-input <file>] "
                                       "[-seed N] [-timestep <seconds>] [-scene <name>] [-audio-file <file>] "
-                                      "[-rasterize-shots-only] [boot options...]\n";
+                                      "[boot options...]\n";
     const char* frameText = nullptr;
     if (!ReadOption(argc, argv, "-frames", &ParseFrameCount, s_Options.frameLimit, frameText, kUsage,
                     "a non-negative whole number"))
@@ -571,16 +573,6 @@ int main(int argc, char** argv)
         // Each frame's scripted input is played as that frame takes its input.
         ZorvaSetFrameInputHook([](int64_t inputFrame) { s_InputScript.PlayInput(inputFrame); });
     }
-    if (HasFlag(argc, argv, "-rasterize-shots-only"))
-    {
-        // Without a script no frame is read; with "-screenshot" the last one is, whichever frame that turns out to be.
-        if (!s_Options.hasInputScript)
-            PrintConsole("-rasterize-shots-only: no input script, every frame is filled\n");
-        else if (FindOption(argc, argv, "-screenshot") != nullptr)
-            PrintConsole("-rasterize-shots-only: -screenshot reads the last frame, every frame is filled\n");
-        else
-            s_Options.rasterizeShotsOnly = true;
-    }
     s_Options.assetBundle = FindOption(argc, argv, "-assetbundle");
     // The screenshot's path is the working folder's, as the user typed it, not the data folder's.
     static const std::string screenshot = AbsoluteOption(argc, argv, "-screenshot", std::string());
@@ -610,6 +602,7 @@ int main(int argc, char** argv)
     // Without a window the player stays headless.
     if (HasFlag(argc, argv, "-window") && !ios::HostWindow::Open("Zorva"))
         PrintConsole("No window: the frames are not shown\n");
+    s_Options.fillReadFramesOnly = !ios::HostWindow::IsOpen() && s_Options.screenshot == nullptr;
     int status = ios::ApplicationMain(argc, argv, ZorvaGetAppControllerClassName());
     ios::HostWindow::Close();
     if (!audioFile.empty() && !s_AudioFileWritten)

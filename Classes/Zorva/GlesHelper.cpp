@@ -411,7 +411,8 @@ void PreparePresentGLES(ZorvaDisplaySurfaceGLES* surface)
                          Proc<PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC>("glResolveMultisampleFramebufferAPPLE"))
                 resolve();
         }
-        if (surface->allowScreenshot && ZorvaIsScreenshotCapturePending())
+        // A frame whose drawing was discarded holds no picture: the capture waits for the next, which is filled.
+        if (surface->allowScreenshot && ZorvaIsScreenshotCapturePending() && !ZorvaIsBackBufferDrawingDiscarded())
         {
             ZorvaBindGLESFramebuffer(1, surface->targetFB != 0 ? surface->targetFB : surface->systemFB);
             ZorvaCaptureScreenshotNow();

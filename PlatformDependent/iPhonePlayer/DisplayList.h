@@ -121,6 +121,9 @@ void ZorvaBindGLESFramebuffer(int32_t kind, uint32_t framebuffer);
 // While set, the OpenGL ES device discards what is drawn into the main display's back buffer; render textures
 // still draw. Nothing without an OpenGL ES device.
 void ZorvaDiscardBackBufferDrawing(bool discard);
+bool ZorvaIsBackBufferDrawingDiscarded();
+// Whether something read the back buffer's pixels while its drawing was discarded, since the last call.
+bool ZorvaTakeDiscardedBackBufferRead();
 void ZorvaSetGLESContextRecord(ios::EAGLContext* context);
 void ZorvaForgetGLESTexture(uint32_t texture);
 // No screenshot-capture module: nothing waits and nothing is captured.

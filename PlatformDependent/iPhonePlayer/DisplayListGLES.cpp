@@ -205,6 +205,18 @@ void ZorvaDiscardBackBufferDrawing(bool discard)
         device->SetBackBufferDrawingDiscarded(discard);
 }
 
+bool ZorvaIsBackBufferDrawingDiscarded()
+{
+    GfxDeviceGLES* device = CurrentApiGLES != nullptr ? GetGLESDevice() : nullptr;
+    return device != nullptr && device->IsBackBufferDrawingDiscarded();
+}
+
+bool ZorvaTakeDiscardedBackBufferRead()
+{
+    GfxDeviceGLES* device = CurrentApiGLES != nullptr ? GetGLESDevice() : nullptr;
+    return device != nullptr && device->TakeDiscardedBackBufferRead();
+}
+
 void ZorvaSetGLESContextRecord(ios::EAGLContext* context)
 {
     // A device on its way out (its call layer unpublished) keeps no records any more.

@@ -180,7 +180,8 @@ TEST_F(ImageFiltersGLESTest, FinalChainCopiesTheIntermediateIntoTheCamerasPartOf
 
 // While the back buffer's drawing is discarded, so is that into the intermediate of a stack that ends there:
 // the intermediate keeps what it had, and the back buffer too. Once drawn again, both show the camera, and the
-// pool's texture goes back unmarked.
+// pool's texture goes back unmarked. A read of the back buffer while it is discarded is reported, once; a read of
+// a render texture is not.
 TEST_F(ImageFiltersGLESTest, AnIntermediateThatOnlyFeedsTheBackBufferIsDiscardedWithIt)
 {
     LoadBlitShader();
@@ -192,11 +193,18 @@ TEST_F(ImageFiltersGLESTest, AnIntermediateThatOnlyFeedsTheBackBufferIsDiscarded
         Clear(ColorRGBAf(0, 0, 0, 1));
         m_Device->SetBackBufferDrawingDiscarded(discarded);
         GetRenderManager().RenderCameras(0);
-        m_Device->SetBackBufferDrawingDiscarded(false);
         dynamic_array<Object*> textures(kMemTempAlloc);
         FindObjectsOfType(TypeOf<RenderTexture>(), textures, true);
         ASSERT_EQ(1u, textures.size());
         RenderTexture& intermediate = *static_cast<RenderTexture*>(textures[0]);
+        RenderTexture::SetActive(&intermediate);
+        Read(0, 0);
+        EXPECT_FALSE(m_Device->TakeDiscardedBackBufferRead()) << "a render texture, discarded " << discarded;
+        RenderTexture::SetActive(nullptr);
+        Read(0, 0);
+        EXPECT_EQ(discarded, m_Device->TakeDiscardedBackBufferRead()) << "the back buffer, discarded " << discarded;
+        EXPECT_FALSE(m_Device->TakeDiscardedBackBufferRead());
+        m_Device->SetBackBufferDrawingDiscarded(false);
         for (const RenderSurfaceBase* surface : {intermediate.GetColorSurface(), intermediate.GetDepthSurface()})
             EXPECT_TRUE(surface == nullptr || (surface->flags & kSurfaceFeedsOnlyBackBuffer) == 0);
         RenderTexture::SetActive(&intermediate);

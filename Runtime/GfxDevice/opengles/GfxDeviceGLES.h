@@ -81,6 +81,15 @@ public:
     // While set, what is drawn into the current context's back buffer is discarded (a run that reads only some
     // frames' pixels fills only those); render textures always draw, since later frames may read them.
     void SetBackBufferDrawingDiscarded(bool discarded);
+    bool IsBackBufferDrawingDiscarded() const { return m_Api.IsBackBufferDrawingDiscarded(); }
+    // Whether pixels were read back from the back buffer (or a target that only feeds it) while its drawing was
+    // discarded, since the last call: what was read is what the last filled frame left.
+    bool TakeDiscardedBackBufferRead()
+    {
+        const bool read = m_DiscardedBackBufferRead;
+        m_DiscardedBackBufferRead = false;
+        return read;
+    }
     // The device is always inside a frame.
     bool IsInsideFrame() const override { return true; }
 
@@ -377,6 +386,7 @@ private:
     DataBufferGLES* m_SharedCounters = nullptr;
     BufferGLES* m_CounterSlots[kCounterSlots] = {};
     bool m_SentInitializeEvent = false;
+    bool m_DiscardedBackBufferRead = false;
     dynamic_array<uint8_t> m_PropertyScratch;
 };
 

@@ -367,6 +367,8 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, const RectInt& region, 
     const FramebufferHandle previousRead = m_Api.GetFramebufferBinding(1);
     m_Api.BindFramebuffer(1, draw);
     RenderSurfaceGLES& source = AsReadbackSurfaceGLES(frameBuffer->GetCurrentSetup().color[0]);
+    if (m_Api.IsBackBufferDrawingDiscarded() && (source.backBuffer || (source.flags & kSurfaceFeedsOnlyBackBuffer) != 0))
+        m_DiscardedBackBufferRead = true;
     if (!source.backBuffer && source.format == kFormatNone)
         source.format = kFormatRGBA8_UNorm;
     const uint32_t L = EffectiveFormat(source);

@@ -551,11 +551,6 @@ protected:
                                          m_Folder.Path("Caches")};
         if (!batchmode)
             args.erase(std::find(args.begin(), args.end(), "-batchmode"));
-        // A drawn run's checks read its script's screenshots (and the log): only the frames those read are filled.
-        const auto given = [&](const char* option)
-        { return std::find(options.begin(), options.end(), option) != options.end(); };
-        if (!batchmode && given("-input") && !given("-screenshot") && !given("-window"))
-            args.push_back("-rasterize-shots-only");
         args.insert(args.end(), options.begin(), options.end());
         return RunProgram(args, status);
     }

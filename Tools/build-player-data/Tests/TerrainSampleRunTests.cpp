@@ -166,8 +166,9 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
 }
 
 // The standalone wind tree sways: its pixels at frames 30 and 60 differ (the sky's do not), and a second run
-// draws the same two pictures, byte for byte, with "-rasterize-shots-only": the frames no screenshot reads fill
-// no back buffer but still draw the far trees' billboard atlas, which the terrain redraws in frames of its own.
+// draws the same two pictures, byte for byte, as a run that fills every frame (one with "-screenshot"): the frames
+// no screenshot reads fill no back buffer but still draw the far trees' billboard atlas, which the terrain redraws
+// in frames of its own.
 // At frame 30 the near grass shows the grass colour where it grows and the ground around it the terrain layers',
 // and the grass beyond the detail distance shows none.
 TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayInEveryRun)
@@ -190,8 +191,8 @@ TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayIn
             "-scene", kSceneName, "-input", m_Folder.Path(folder + "Input/wind.txt"), "-documents",
             m_Folder.Path(folder + "Documents"), "-library", m_Folder.Path(folder + "Library"), "-caches",
             m_Folder.Path(folder + "Caches")};
-        if (files.size() == 2)
-            args.push_back("-rasterize-shots-only");
+        if (files.empty())
+            args.insert(args.end(), {"-screenshot", m_Folder.Path(folder + "last.png")});
         const std::string output = RunProgram(args, status);
         ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
         for (const char* shot : {"Input/at30.png", "Input/at60.png"})
