@@ -11,7 +11,9 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace vfxtest
 {
@@ -34,7 +36,7 @@ public:
     }
 
     // A value expression of the type holding the words; its expression index.
-    int32_t Value(int32_t type, std::initializer_list<float> words)
+    int32_t Value(int32_t type, const std::vector<float>& words)
     {
         VisualEffectInfo& infos = m_Asset.GetInfos();
         VFXExpressionContainer::Expression expression;
@@ -44,7 +46,8 @@ public:
         const int32_t index = int32_t(infos.m_Expressions.m_Expressions.size());
         infos.m_Expressions.m_Expressions.push_back(expression);
         VFXPropertySheetExpressionValues& sheet = infos.m_PropertySheet;
-        const float* w = words.begin();
+        float w[4] = {0, 0, 0, 0};
+        std::copy_n(words.begin(), std::min<size_t>(words.size(), 4), w);
         switch (type)
         {
         case kVFXValueFloat:
