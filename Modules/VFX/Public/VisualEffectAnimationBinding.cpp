@@ -40,7 +40,7 @@ struct TypePrefix
     size_t length;
 };
 constexpr TypePrefix kTypePrefixes[] = {{"float.", 6}, {"Vector2.", 8}, {"Vector3.", 8}, {"Vector4.", 8},
-                                    {"int.", 4},   {"uint.", 5},    {"Object.", 7},  {"bool.", 5}};
+                                        {"int.", 4},   {"uint.", 5},    {"Object.", 7},  {"bool.", 5}};
 constexpr size_t kObjectPrefix = 6;
 constexpr const char* kSuffixes[4] = {".x", ".y", ".z", ".w"};
 

@@ -61,8 +61,8 @@ protected:
 
 TEST_F(VFXSpawnerBlockTest, ABurstFiresOncePerPlayAndANewPlayRearmsIt)
 {
-    const VFXTaskDesc task = Task(kBurst, {VFXMapping::Make("Count", Values().Range(4, 4)),
-                                           VFXMapping::Make("Delay", Values().Range(0, 0))});
+    const VFXTaskDesc task = Task(
+        kBurst, {VFXMapping::Make("Count", Values().Range(4, 4)), VFXMapping::Make("Delay", Values().Range(0, 0))});
     BlockHarness block(Effect(), task, SpawnCountOnly());
     EXPECT_EQ(0.0f, block.Update(0.25f)) << "stopped";
     block.Play();
@@ -180,8 +180,8 @@ TEST_F(VFXSpawnerBlockTest, ARangeDrawOfAllOnesGivesExactlyItsMaximum)
     EXPECT_EQ(0x7FFFFFu, copy.Next() & 0x7FFFFFu);
     EXPECT_EQ(1.0f, DrawSpawnerRandom(random));
 
-    const VFXTaskDesc task = Task(kBurst, {VFXMapping::Make("Count", Values().Range(0, 10)),
-                                           VFXMapping::Make("Delay", Values().Range(0, 0))});
+    const VFXTaskDesc task = Task(
+        kBurst, {VFXMapping::Make("Count", Values().Range(0, 10)), VFXMapping::Make("Delay", Values().Range(0, 0))});
     BlockHarness block(Effect(), task, SpawnCountOnly());
     block.Play();
     block.random.x = 0;
@@ -266,9 +266,8 @@ TEST_P(VFXSpawnerSetAttributeTest, WritesOnlyAnAttributeOfTheValuesType)
         task.values.push_back(VFXMapping::Make("color", value));
     VisualEffect& effect = Effect();
     LogCapture log;
-    BlockHarness block(
-        effect, task,
-        CPUDesc(1, 8, {Element("spawnCount", kVFXValueFloat, 0), Element("color", c.attributeType, 1)}));
+    BlockHarness block(effect, task,
+                       CPUDesc(1, 8, {Element("spawnCount", kVFXValueFloat, 0), Element("color", c.attributeType, 1)}));
     block.Update(0.1f);
     std::vector<uint32_t> before(block.Output().GetData().begin(), block.Output().GetData().end());
     EXPECT_EQ(std::vector<uint32_t>(8, 0u), before) << "nothing while stopped";

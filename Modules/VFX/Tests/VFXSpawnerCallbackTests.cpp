@@ -67,7 +67,8 @@ class StopNoter : public vfxscripttest::VFXSpawnerCallbacks
     TARVIK_CLASS(StopNoter, vfxscripttest::VFXSpawnerCallbacks)
 
 public:
-    void OnStop(vfxscripttest::VFXSpawnerState* s, vfxscripttest::VFXExpressionValues* v, ZorvaEngine::Object* c) override
+    void OnStop(vfxscripttest::VFXSpawnerState* s, vfxscripttest::VFXExpressionValues* v,
+                ZorvaEngine::Object* c) override
     {
         Note("OnStop", s, v, c);
     }
@@ -78,7 +79,8 @@ class Recorder : public StopNoter
     TARVIK_CLASS(Recorder, StopNoter)
 
 public:
-    void OnPlay(vfxscripttest::VFXSpawnerState* s, vfxscripttest::VFXExpressionValues* v, ZorvaEngine::Object* c) override
+    void OnPlay(vfxscripttest::VFXSpawnerState* s, vfxscripttest::VFXExpressionValues* v,
+                ZorvaEngine::Object* c) override
     {
         Note("OnPlay", s, v, c);
     }
@@ -97,7 +99,8 @@ class NoStop : public vfxscripttest::VFXSpawnerCallbacks
     TARVIK_CLASS(NoStop, vfxscripttest::VFXSpawnerCallbacks)
 
 public:
-    void OnPlay(vfxscripttest::VFXSpawnerState* s, vfxscripttest::VFXExpressionValues* v, ZorvaEngine::Object* c) override
+    void OnPlay(vfxscripttest::VFXSpawnerState* s, vfxscripttest::VFXExpressionValues* v,
+                ZorvaEngine::Object* c) override
     {
         Note("OnPlay", s, v, c);
     }
@@ -142,8 +145,8 @@ protected:
     {
         VFXSpawnerTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
-            "VFX Spawner Callback Tests", std::vector<const char*>{vfxscripttest::kVFXModuleImage,
-                                                                   VFXCallbackTests::kImage});
+            "VFX Spawner Callback Tests",
+            std::vector<const char*>{vfxscripttest::kVFXModuleImage, VFXCallbackTests::kImage});
         Steer() = VFXCallbackTests::Journal();
     }
     void TearDown() override
@@ -174,8 +177,8 @@ protected:
         builder.Map("spawner_output", builder.Buffer());
         const int32_t rate = builder.Float(10.0f);
         builder.Task(kConstantRate, {VFXMapping::Make("Rate", rate)});
-        VFXTaskDesc& task = builder.Task(kCustomCallback, {VFXMapping::Make("Rate", rate),
-                                                           VFXMapping::Make("Spread", builder.Float(0.5f))});
+        VFXTaskDesc& task = builder.Task(
+            kCustomCallback, {VFXMapping::Make("Rate", rate), VFXMapping::Make("Spread", builder.Float(0.5f))});
         task.processor = PPtr<NamedObject>(&Script(className));
         return Play(builder.GetAsset());
     }
@@ -225,7 +228,8 @@ TEST_F(VFXSpawnerCallbackTest, TheScriptIsToldOfEveryPlayUpdateAndStopWithTheSta
         EXPECT_EQ((std::vector<std::pair<std::string, float>>{{"Rate", 10.0f}, {"Spread", 0.5f}}), call.values);
     }
     EXPECT_EQ((std::vector<bool>{true, true, false, false, false}),
-              [] {
+              []
+              {
                   std::vector<bool> playing;
                   for (const VFXCallbackTests::Call& call : Steer().calls)
                       playing.push_back(call.playing);

@@ -150,7 +150,8 @@ TEST_F(VFXSpawnerTest, AnUnknownBlockTypeIsLeftOutAtResetAndTheOthersRun)
     builder.Map("spawner_output", builder.Buffer());
     builder.Task(kConstantRate, {VFXMapping::Make("Rate", builder.Float(4.0f))});
     builder.Task(0x10000006);
-    builder.Task(kBurst, {VFXMapping::Make("Count", builder.Range(2, 2)), VFXMapping::Make("Delay", builder.Range(0, 0))});
+    builder.Task(kBurst,
+                 {VFXMapping::Make("Count", builder.Range(2, 2)), VFXMapping::Make("Delay", builder.Range(0, 0))});
     LogCapture log;
     VisualEffect& effect = Play(builder.GetAsset());
     ASSERT_NE(nullptr, Spawner(effect));

@@ -9,9 +9,9 @@
 #include "Modules/VFX/Public/VFXSpawnerState.h"
 #include "Modules/VFX/Tests/VFXManagerTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <algorithm>
 #include <memory>
 #include <vector>
 

@@ -81,20 +81,13 @@ TEST_F(VisualEffectAnimationBindingTest, AttributesBindByTheirNameAndSuffixAndTh
 {
     VisualEffect& effect = Effect();
     const BindCase cases[] = {
-        {"Vector3.Pos.y", false, "Pos", 1, 0},
-        {"float.Pos.y", false, "Pos", 1, 0},
-        {"Vector4.Pos", false, "Pos", 0, 0},
-        {"float.Speed.w", false, "Speed", 3, 0},
-        {"int.Count", false, "Count", 0, 2},
-        {"uint.Flags", false, "Flags", 0, 1},
-        {"bool.On", false, "On", 0, 3},
-        {"Object.Tex", true, "Tex", 0, 4},
-        {"float.Tex", false, nullptr, 0, 0},
-        {"Object.Speed", true, nullptr, 0, 0},
-        {"float.M", false, nullptr, 0, 0},
-        {"float.C", false, nullptr, 0, 0},
-        {"float.G", false, nullptr, 0, 0},
-        {"Vector3.Missing", false, nullptr, 0, 0},
+        {"Vector3.Pos.y", false, "Pos", 1, 0}, {"float.Pos.y", false, "Pos", 1, 0},
+        {"Vector4.Pos", false, "Pos", 0, 0},   {"float.Speed.w", false, "Speed", 3, 0},
+        {"int.Count", false, "Count", 0, 2},   {"uint.Flags", false, "Flags", 0, 1},
+        {"bool.On", false, "On", 0, 3},        {"Object.Tex", true, "Tex", 0, 4},
+        {"float.Tex", false, nullptr, 0, 0},   {"Object.Speed", true, nullptr, 0, 0},
+        {"float.M", false, nullptr, 0, 0},     {"float.C", false, nullptr, 0, 0},
+        {"float.G", false, nullptr, 0, 0},     {"Vector3.Missing", false, nullptr, 0, 0},
         {"Pos.y", false, nullptr, 0, 0},
     };
     for (const BindCase& c : cases)
@@ -248,8 +241,7 @@ TEST_F(VisualEffectAnimationBindingTest, SheetPathsConvertToAttributeNames)
         {"m_Enabled", "m_Enabled"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.attribute,
-                  std::string(m_Binding.SerializedPropertyPathToCurveAttribute(effect, c.path).c_str()))
+        EXPECT_EQ(c.attribute, std::string(m_Binding.SerializedPropertyPathToCurveAttribute(effect, c.path).c_str()))
             << c.path;
 }
 

@@ -41,9 +41,8 @@ void VFXSpawnerCustomCallback::Initialize(VisualEffect& component, const VFXTask
         return;
 
     // Hosted as a scriptable object is: a behaviour of its own without a game object.
-    MonoBehaviour* host = static_cast<MonoBehaviour*>(
-        Object::Produce(TypeOf<MonoBehaviour>(), TypeOf<MonoBehaviour>(), kInstanceIDNone, m_Label,
-                        kCreateObjectDefault));
+    MonoBehaviour* host = static_cast<MonoBehaviour*>(Object::Produce(TypeOf<MonoBehaviour>(), TypeOf<MonoBehaviour>(),
+                                                                      kInstanceIDNone, m_Label, kCreateObjectDefault));
     if (host == nullptr)
         return;
     m_Host = host->GetInstanceID();

@@ -47,8 +47,8 @@ bool HoldsSpawnCount(const VFXAttributeBuffer& buffer)
 {
     int32_t type;
     uint32_t offset;
-    return buffer.FindAttribute(SpawnerBufferNames().spawnCount.index, type, offset) && type == kVFXValueFloat && offset == 0 &&
-           buffer.GetCapacity() > 0 && buffer.GetStride() > 0 && !buffer.GetData().empty();
+    return buffer.FindAttribute(SpawnerBufferNames().spawnCount.index, type, offset) && type == kVFXValueFloat &&
+           offset == 0 && buffer.GetCapacity() > 0 && buffer.GetStride() > 0 && !buffer.GetData().empty();
 }
 
 float FirstFloat(const VFXAttributeBuffer& buffer)
@@ -104,7 +104,8 @@ bool VFXSpawnerSystem::Validate(VisualEffect& component, uint32_t systemIndex)
     for (const VFXMapping& mapping : desc.buffers)
     {
         const FastPropertyName& name = mapping.nameId;
-        if (name != SpawnerBufferNames().playInput && name != SpawnerBufferNames().stopInput && name != SpawnerBufferNames().output)
+        if (name != SpawnerBufferNames().playInput && name != SpawnerBufferNames().stopInput &&
+            name != SpawnerBufferNames().output)
         {
             LogSpawnerError(__LINE__, "Unexpected buffer output : %s", name.GetName());
             return false;

@@ -52,8 +52,7 @@ public:
     {
         DoPlay(values, state, random);
     }
-    void OnUpdate(VFXValueContainer& values, VFXSpawnerState& state, RandomGenerator& random,
-                  VisualEffect&) override;
+    void OnUpdate(VFXValueContainer& values, VFXSpawnerState& state, RandomGenerator& random, VisualEffect&) override;
     void OnStop(VFXValueContainer&, VFXSpawnerState&, RandomGenerator&, VisualEffect&) override {}
     void Release() override {}
     void Hook1() override {}
