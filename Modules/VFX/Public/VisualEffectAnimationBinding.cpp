@@ -331,6 +331,10 @@ InstanceID VisualEffectAnimationBinding::GetPPtrValue(const BoundCurve& bound) c
     const int32_t property = FindBoundProperty(effect->GetExposedValues(), GetBoundCurveIndex(bound));
     if (property < 0)
         return kInstanceIDNone;
+    // Only an object property's words hold an object's address; any other's hold its value.
+    const int32_t kind = KindOfType(effect->GetExposedValues().GetType(property));
+    if (kind != kKindTexture && kind != kKindMesh)
+        return kInstanceIDNone;
     const Object* object = effect->GetValueContainer().GetObject(effect->GetExposedValues().GetValueIndex(property));
     return object != nullptr ? object->GetInstanceID() : kInstanceIDNone;
 }

@@ -255,6 +255,10 @@ TEST_F(VisualEffectAnimationBindingTest, ObjectCurvesSetTheReferenceOfTexturePro
     EXPECT_EQ(texture->GetInstanceID(), m_Binding.GetPPtrValue(bound));
     m_Binding.SetPPtrValue(Bind(effect, "float.Speed"), texture->GetInstanceID());
     EXPECT_EQ(4.0f, m_Binding.GetFloatValue(Bind(effect, "float.Speed")));
+    // A value's words are no object's address: reading one as a reference answers none.
+    m_Binding.SetFloatValue(Bind(effect, "Vector3.Pos.x"), 1e30f);
+    EXPECT_EQ(kInstanceIDNone, m_Binding.GetPPtrValue(Bind(effect, "Vector3.Pos")));
+    EXPECT_EQ(kInstanceIDNone, m_Binding.GetPPtrValue(Bind(effect, "float.Speed")));
 }
 
 TEST_F(VisualEffectAnimationBindingTest, IsRegisteredForVisualEffectsOnlyWhileAnimationAnswers)
