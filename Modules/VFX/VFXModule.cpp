@@ -1,6 +1,7 @@
 #include "Modules/VFX/VFXModule.h"
 
 #include "Modules/VFX/Public/VisualEffect.h"
+#include "Modules/VFX/Public/VisualEffectAnimationBinding.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 
 namespace
@@ -18,6 +19,7 @@ void InitializeVFXModule()
 void CleanupVFXModule()
 {
     s_VFXModuleLoaded = false;
+    CleanupVisualEffectAnimationBinding();
 }
 } // namespace
 

@@ -18,10 +18,14 @@
 // A visual-effect manager record of the file before that is read both ways, awoken, written back and read again,
 // then runs frames from its slot, idle without compute shaders, and its time steps of a few frame lengths.
 //
+// Spawner systems run their blocks in those frames; the effect's exposed properties are bound, read and written
+// through the animation binding by name and by every component, and the sheet's paths converted both ways.
+//
 // Input: byte 0 holds options (bit 0 the file's built-in resources flag); the rest is the file. With an empty
 // corpus folder the target seeds it with the player data's sample effect, an asset whose first CPU buffer holds
 // fewer initial words than its elements, one whose layouts reach past their elements, and the manager's record at
-// its defaults and with a fixed step of 0 and a negative maximum delta.
+// its defaults and with a fixed step of 0 and a negative maximum delta, and the sample with spawners beside its
+// own that are refused for bad buffer names, indices and task types or made with blocks mapping the wrong values.
 
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/VFX/Public/VFXAttributeBuffer.h"
@@ -32,6 +36,7 @@
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
 #include "Modules/VFX/Public/VisualEffect.h"
+#include "Modules/VFX/Public/VisualEffectAnimationBinding.h"
 #include "Modules/VFX/Tests/VFXSheetBytes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -45,7 +50,9 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Tests/ComputeShaderTestSupport.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSerializedInput.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -152,6 +159,91 @@ template <class T> VFXEntryExposed<T> Override(const char* name, const T& value)
     return entry;
 }
 
+VFXTaskDesc SpawnerTask(int32_t type, std::initializer_list<VFXMapping> values)
+{
+    VFXTaskDesc task;
+    task.type = type;
+    for (const VFXMapping& value : values)
+        task.values.push_back(value);
+    return task;
+}
+
+// Spawners beside the sample's, each refused for one fault of its description, then one that is made with blocks
+// of every kind mapping what they should not: an unknown block, ranges over one-word values and the last value
+// word, a set attribute of a matrix and of nothing, a period missing, a script block without a script; its start
+// input is a buffer of no element's neighbour and its stop input its own output. An event plays them all and stops
+// the last.
+void AddFaultySpawners(VisualEffectAsset& asset)
+{
+    VisualEffectInfo& infos = asset.GetInfos();
+    const int32_t expressions = int32_t(infos.m_Expressions.m_Expressions.size());
+    const int32_t cpuBuffers = int32_t(infos.m_CPUBuffers.size());
+    VFXCPUBufferDesc empty;
+    empty.stride = 1;
+    empty.layout.push_back(Element("spawnCount", kVFXValueFloat, 0));
+    infos.m_CPUBuffers.push_back(empty);
+    VFXCPUBufferDesc wide;
+    wide.capacity = 2;
+    wide.stride = 3;
+    wide.layout.push_back(Element("spawnCount", kVFXValueFloat, 0));
+    wide.layout.push_back(Element("size", kVFXValueFloat2, 1));
+    infos.m_CPUBuffers.push_back(wide);
+    VFXExpressionContainer::Expression matrix;
+    matrix.op = 1;
+    matrix.valueIndex = 100;
+    matrix.data[3] = kVFXValueMatrix4x4;
+    infos.m_Expressions.m_Expressions.push_back(matrix);
+    infos.m_Expressions.Refresh();
+
+    const uint32_t first = uint32_t(asset.GetSystemDescs().size());
+    const std::initializer_list<VFXMapping> faults[] = {
+        {VFXMapping::Make("spawner_input", cpuBuffers + 1)},
+        {VFXMapping::Make("spawner_output", cpuBuffers + 9)},
+        {VFXMapping::Make("spawner_output", -4)},
+        {VFXMapping::Make("spawner_output", cpuBuffers)},
+        {VFXMapping::Make("spawner_input_OnPlay", cpuBuffers + 1)},
+        {},
+    };
+    for (const std::initializer_list<VFXMapping>& buffers : faults)
+    {
+        VFXSystemDesc system;
+        system.type = kVFXSpawnerSystem;
+        for (const VFXMapping& buffer : buffers)
+            system.buffers.push_back(buffer);
+        asset.GetSystemDescs().push_back(system);
+    }
+    VFXSystemDesc badTask;
+    badTask.type = kVFXSpawnerSystem;
+    badTask.buffers.push_back(VFXMapping::Make("spawner_output", cpuBuffers + 1));
+    badTask.tasks.push_back(SpawnerTask(kVFXInitializeTask, {}));
+    asset.GetSystemDescs().push_back(badTask);
+
+    VFXSystemDesc blocks;
+    blocks.type = kVFXSpawnerSystem;
+    blocks.buffers.push_back(VFXMapping::Make("spawner_output", cpuBuffers + 1));
+    blocks.buffers.push_back(VFXMapping::Make("spawner_input_OnPlay", 0));
+    blocks.buffers.push_back(VFXMapping::Make("spawner_input_OnStop", cpuBuffers + 1));
+    const int32_t last = expressions - 1;
+    blocks.tasks.push_back(SpawnerTask(0x10000006, {VFXMapping::Make("Rate", 0)}));
+    blocks.tasks.push_back(SpawnerTask(0x10000003, {VFXMapping::Make("nb", 0), VFXMapping::Make("period", last)}));
+    blocks.tasks.push_back(SpawnerTask(0x10000002, {VFXMapping::Make("nb", last)}));
+    blocks.tasks.push_back(
+        SpawnerTask(0x10000001, {VFXMapping::Make("Count", last), VFXMapping::Make("Delay", expressions)}));
+    blocks.tasks.push_back(SpawnerTask(0x10000005, {VFXMapping::Make("size", expressions)}));
+    blocks.tasks.push_back(SpawnerTask(0x10000005, {VFXMapping::Make("size", 2)}));
+    blocks.tasks.push_back(SpawnerTask(0x10000005, {}));
+    blocks.tasks.push_back(SpawnerTask(0x10000004, {VFXMapping::Make("Rate", 0)}));
+    blocks.tasks.push_back(SpawnerTask(0x10000000, {VFXMapping::Make("Rate", 0), VFXMapping::Make("Rate", last)}));
+    asset.GetSystemDescs().push_back(blocks);
+
+    VFXEventDesc event;
+    event.name.Init("Spawners");
+    for (uint32_t s = first; s < uint32_t(asset.GetSystemDescs().size()); ++s)
+        event.playSystems.push_back(s);
+    event.stopSystems.push_back(uint32_t(asset.GetSystemDescs().size() - 1));
+    infos.m_Events.push_back(event);
+}
+
 void WriteSeeds(const std::string& folder)
 {
     VisualEffectAsset* sample = MakeSampleVisualEffectAsset();
@@ -218,6 +310,11 @@ void WriteSeeds(const std::string& folder)
     records.push_back(record);
     WriteSeed(folder + "/expressions-outside", ObjectFileWriter({{1, broken}}));
     DestroyObjectHighLevel(broken);
+
+    VisualEffectAsset* spawners = MakeSampleVisualEffectAsset();
+    AddFaultySpawners(*spawners);
+    WriteSeed(folder + "/spawners", ObjectFileWriter({{1, spawners}}));
+    DestroyObjectHighLevel(spawners);
 
     VFXManager* manager = CreateObjectFromCode<VFXManager>();
     WriteSeed(folder + "/manager", ObjectFileWriter({{1, manager}}));
@@ -330,6 +427,47 @@ void PlayValues(const VisualEffectAsset& asset, VFXPropertySheetExposed& sheet)
 // Prewarms and simulation requests beyond this many steps are legal, but each step costs a frame.
 constexpr uint32_t kMaxPrewarmSteps = 64;
 
+// Curves bound on every exposed property by name and components, their values read and written back changed, the
+// enabled flag turned off and on, and sheet paths of each list converted.
+void RunAnimationBinding(VisualEffect& effect)
+{
+    VisualEffectAnimationBinding binding;
+    const VFXExposedValues& exposed = effect.GetExposedValues();
+    for (size_t i = 0; i < exposed.GetCount() && i < kMaxBuffers; ++i)
+    {
+        FastPropertyName name;
+        name.index = exposed.GetName(i);
+        for (const char* prefix : {"float.", "Object."})
+            for (const char* suffix : {"", ".y", ".w"})
+            {
+                const bool pptr = prefix[0] == 'O';
+                GenericBinding generic;
+                BoundCurve bound;
+                bound.targetObject = &effect;
+                if (!binding.GenerateBinding(Format("%s%s%s", prefix, name.GetName(), suffix), pptr, generic) ||
+                    binding.BindValue(effect, generic, bound) == nullptr)
+                    continue;
+                binding.SetFloatValue(bound, binding.GetFloatValue(bound) + 0.5f);
+                binding.SetPPtrValue(bound, binding.GetPPtrValue(bound));
+                binding.CurveAttributeToSerializedPropertyPath(bound);
+            }
+    }
+    GenericBinding enabled;
+    enabled.attribute = Crc32Compute("m_Enabled", 9);
+    BoundCurve bound;
+    bound.targetObject = &effect;
+    if (binding.BindValue(effect, enabled, bound) != nullptr)
+    {
+        binding.SetFloatValue(bound, 0.0f);
+        binding.SetFloatValue(bound, 1.0f);
+    }
+    effect.GetExposedValues().WriteToPropertySheet(effect.GetPropertySheet());
+    for (const char* list : {"m_Float", "m_Vector3f", "m_Int", "m_Bool", "m_NamedObject"})
+        for (const char* index : {"0", "1", "", "4294967296"})
+            binding.SerializedPropertyPathToCurveAttribute(
+                effect, Format("m_PropertySheet.%s.m_Array.Array.data[%s].m_Value.y", list, index).c_str());
+}
+
 // A component playing the asset as a scene's would, with the sheet as it was read.
 void PlayComponent(VisualEffectAsset& asset, const VFXPropertySheetExposed& sheet)
 {
@@ -360,6 +498,7 @@ void PlayComponent(VisualEffectAsset& asset, const VFXPropertySheetExposed& shee
         effect->Update(1.0f / 60.0f, 0.02f, manager->GetFrameBatch());
         effect->PostUpdate();
     }
+    RunAnimationBinding(*effect);
     Written(*effect);
     manager->ResetEffectsUsingAsset(asset);
     if (effect->GetAsset() != nullptr || !effect->GetSystems().empty() || !effect->GetEventQueue().empty())

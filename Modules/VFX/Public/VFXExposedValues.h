@@ -33,6 +33,8 @@ public:
     int32_t GetType(size_t i) const { return m_Types[i]; }
     int32_t GetValueIndex(size_t i) const { return m_ValueIndexes[i]; }
     bool IsOverridden(size_t i) const { return m_Overridden[i] != 0; }
+    // The component's value of the property replaces the asset's from now on.
+    void SetOverridden(size_t i) { m_Overridden[i] = 1; }
     VFXValueContainer& GetValues() { return m_Values; }
     const VFXValueContainer& GetValues() const { return m_Values; }
 

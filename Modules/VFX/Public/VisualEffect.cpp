@@ -5,6 +5,7 @@
 #include "Modules/VFX/Public/VFXEventAttribute.h"
 #include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
+#include "Modules/VFX/Public/VisualEffectAnimationBinding.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -68,6 +69,7 @@ RandomGenerator& GetGlobalEffectRandom()
 void SeedGlobalEffectRandom()
 {
     s_GlobalEffectRandom.InitState(int32_t(uint32_t(std::time(nullptr))));
+    InitializeVisualEffectAnimationBinding();
 }
 
 VisualEffect::VisualEffect(MemLabelId label, ObjectCreationMode mode)

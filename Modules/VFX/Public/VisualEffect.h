@@ -166,5 +166,5 @@ private:
 
 // The module's generator that draws fresh seeds for effects that reset their seed on play; main thread only.
 RandomGenerator& GetGlobalEffectRandom();
-// The module's start: the generator seeded with the wall-clock seconds.
+// The module's start: the generator seeded with the wall-clock seconds, and the animation binding made.
 void SeedGlobalEffectRandom();

@@ -1,5 +1,6 @@
 #include "Modules/VFX/Public/Systems/VFXSystem.h"
 
+#include "Modules/VFX/Public/Systems/VFXSpawnerSystem.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
 #include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
@@ -26,7 +27,11 @@ namespace vfxsystem
 const char* const kSystemSource = "./Modules/VFX/Public/Systems/VFXSystem.cpp";
 constexpr int32_t kSystemTypeCount = 3;
 
-VFXSystemTypeFunctions s_Types[kSystemTypeCount];
+VFXSystemTypeFunctions* Types()
+{
+    static VFXSystemTypeFunctions types[kSystemTypeCount] = {GetVFXSpawnerSystemFunctions()};
+    return types;
+}
 
 struct SystemNames
 {
@@ -114,14 +119,14 @@ VFXSystemTypeFunctions SetVFXSystemTypeFunctions(int32_t type, const VFXSystemTy
 {
     if (type < 0 || type >= kSystemTypeCount)
         return VFXSystemTypeFunctions();
-    const VFXSystemTypeFunctions previous = s_Types[type];
-    s_Types[type] = functions;
+    const VFXSystemTypeFunctions previous = Types()[type];
+    Types()[type] = functions;
     return previous;
 }
 
 const VFXSystemTypeFunctions* GetVFXSystemTypeFunctions(int32_t type)
 {
-    return type >= 0 && type < kSystemTypeCount ? &s_Types[type] : nullptr;
+    return type >= 0 && type < kSystemTypeCount ? &Types()[type] : nullptr;
 }
 
 VFXSystem* CreateSystem(VisualEffect& component, uint32_t systemIndex)
@@ -138,6 +143,8 @@ VFXSystem* CreateSystem(VisualEffect& component, uint32_t systemIndex)
         DebugStringToFilePrintf(kSystemSource, __LINE__, kLogModeError, "Invalid system type: %d", desc.type);
         return nullptr;
     }
+    if (functions->validate != nullptr && !functions->validate(component, systemIndex))
+        return nullptr;
     if (!CheckDesc(*asset, systemIndex, desc) || functions->create == nullptr)
         return nullptr;
     return functions->create(component, systemIndex);

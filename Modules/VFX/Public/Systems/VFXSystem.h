@@ -109,8 +109,10 @@ struct VFXSystemTypeFunctions
     VFXSystem* (*create)(VisualEffect& component, uint32_t systemIndex) = nullptr;
     void (*play)(VFXSystem& system, const VFXEvaluationContext& context, const VFXEventAttribute* attribute) = nullptr;
     void (*stop)(VFXSystem& system, const VFXEvaluationContext& context, const VFXEventAttribute* attribute) = nullptr;
+    // Run before the factory's own checks of the description's indices, so that a type reports in its own words.
+    bool (*validate)(VisualEffect& component, uint32_t systemIndex) = nullptr;
 };
-// Types 0 spawner, 1 particle, 2 mesh; the previous functions are returned.
+// Types 0 spawner (supplied from the start), 1 particle, 2 mesh; the previous functions are returned.
 VFXSystemTypeFunctions SetVFXSystemTypeFunctions(int32_t type, const VFXSystemTypeFunctions& functions);
 // The functions of a valid type; null for any other.
 const VFXSystemTypeFunctions* GetVFXSystemTypeFunctions(int32_t type);
