@@ -3,14 +3,17 @@
 // the hosted instance and its wrappers.
 #include "Modules/VFX/Public/Systems/VFXSpawnerCustomCallback.h"
 #include "Modules/VFX/Tests/VFXSpawnerTestSupport.h"
+#include "ScriptAPI/VFX/VFXExpressionValues.h"
+#include "ScriptAPI/VFX/VFXSpawnerCallbacks.h"
+#include "ScriptAPI/VFX/VFXSpawnerState.h"
 
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/VFXModuleTestScripts.h"
 
 #include "Tarvik/Exception.h"
+#include "Tarvik/Registration.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 
 namespace VFXCallbackTests
 {
+namespace ScriptVFX = ZorvaEngine::Experimental::VFX;
 constexpr const char* kImage = "VFXSpawnerCallbackTests.dll";
 
 struct Call
@@ -42,14 +46,14 @@ inline Journal& Steer()
     return journal;
 }
 
-inline void Note(const char* method, vfxscripttest::VFXSpawnerState* state, vfxscripttest::VFXExpressionValues* values,
+inline void Note(const char* method, ScriptVFX::VFXSpawnerState* state, ScriptVFX::VFXExpressionValues* values,
                  ZorvaEngine::Object* component)
 {
-    Call call{method, state != nullptr ? state->m_Ptr : nullptr, false, {}, kInstanceIDNone};
+    Call call{method, state != nullptr ? state->m_NativePtr : nullptr, false, {}, kInstanceIDNone};
     if (call.state != nullptr)
         call.playing = static_cast<const VFXSpawnerState*>(call.state)->IsPlaying();
     const VFXExpressionValuesRecord* record =
-        values != nullptr ? static_cast<const VFXExpressionValuesRecord*>(values->m_Ptr) : nullptr;
+        values != nullptr ? static_cast<const VFXExpressionValuesRecord*>(values->m_NativePtr) : nullptr;
     if (record != nullptr && record->nameOffsets != nullptr && record->values != nullptr)
         for (const VFXSpawnerNameOffset& entry : *record->nameOffsets)
         {
@@ -62,13 +66,13 @@ inline void Note(const char* method, vfxscripttest::VFXSpawnerState* state, vfxs
 }
 
 // OnStop is inherited.
-class StopNoter : public vfxscripttest::VFXSpawnerCallbacks
+class StopNoter : public ScriptVFX::VFXSpawnerCallbacks
 {
-    TARVIK_CLASS(StopNoter, vfxscripttest::VFXSpawnerCallbacks)
+    TARVIK_CLASS(StopNoter, ScriptVFX::VFXSpawnerCallbacks)
 
 public:
-    void OnStop(vfxscripttest::VFXSpawnerState* s, vfxscripttest::VFXExpressionValues* v,
-                ZorvaEngine::Object* c) override
+    void OnStop(ScriptVFX::VFXSpawnerState* s, ScriptVFX::VFXExpressionValues* v,
+                ZorvaEngine::Object* c)
     {
         Note("OnStop", s, v, c);
     }
@@ -79,13 +83,13 @@ class Recorder : public StopNoter
     TARVIK_CLASS(Recorder, StopNoter)
 
 public:
-    void OnPlay(vfxscripttest::VFXSpawnerState* s, vfxscripttest::VFXExpressionValues* v,
-                ZorvaEngine::Object* c) override
+    void OnPlay(ScriptVFX::VFXSpawnerState* s, ScriptVFX::VFXExpressionValues* v,
+                ZorvaEngine::Object* c)
     {
         Note("OnPlay", s, v, c);
     }
-    void OnUpdate(vfxscripttest::VFXSpawnerState* s, vfxscripttest::VFXExpressionValues* v,
-                  ZorvaEngine::Object* c) override
+    void OnUpdate(ScriptVFX::VFXSpawnerState* s, ScriptVFX::VFXExpressionValues* v,
+                  ZorvaEngine::Object* c)
     {
         Note("OnUpdate", s, v, c);
         if (Steer().throwInUpdate)
@@ -94,22 +98,22 @@ public:
 };
 
 // Its OnStop is not a script method.
-class NoStop : public vfxscripttest::VFXSpawnerCallbacks
+class NoStop : public ScriptVFX::VFXSpawnerCallbacks
 {
-    TARVIK_CLASS(NoStop, vfxscripttest::VFXSpawnerCallbacks)
+    TARVIK_CLASS(NoStop, ScriptVFX::VFXSpawnerCallbacks)
 
 public:
-    void OnPlay(vfxscripttest::VFXSpawnerState* s, vfxscripttest::VFXExpressionValues* v,
-                ZorvaEngine::Object* c) override
+    void OnPlay(ScriptVFX::VFXSpawnerState* s, ScriptVFX::VFXExpressionValues* v,
+                ZorvaEngine::Object* c)
     {
         Note("OnPlay", s, v, c);
     }
-    void OnUpdate(vfxscripttest::VFXSpawnerState* s, vfxscripttest::VFXExpressionValues* v,
-                  ZorvaEngine::Object* c) override
+    void OnUpdate(ScriptVFX::VFXSpawnerState* s, ScriptVFX::VFXExpressionValues* v,
+                  ZorvaEngine::Object* c)
     {
         Note("OnUpdate", s, v, c);
     }
-    void OnStop(vfxscripttest::VFXSpawnerState*, vfxscripttest::VFXExpressionValues*, ZorvaEngine::Object*) override {}
+    void OnStop(ScriptVFX::VFXSpawnerState*, ScriptVFX::VFXExpressionValues*, ZorvaEngine::Object*) {}
 };
 } // namespace VFXCallbackTests
 
@@ -141,15 +145,15 @@ constexpr int32_t kCustomCallback = 0x10000004;
 class VFXSpawnerCallbackTest : public VFXSpawnerTest
 {
 protected:
-    void SetUp() override
+    void SetUp()
     {
         VFXSpawnerTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
             "VFX Spawner Callback Tests",
-            std::vector<const char*>{vfxscripttest::kVFXModuleImage, VFXCallbackTests::kImage});
+            std::vector<const char*>{ZorvaEngine::kVFXModuleImage, VFXCallbackTests::kImage});
         Steer() = VFXCallbackTests::Journal();
     }
-    void TearDown() override
+    void TearDown()
     {
         // The effects and their hosts go before the scripts they run.
         for (GameObject* go : m_GameObjects)
@@ -186,13 +190,15 @@ protected:
     {
         return *static_cast<VFXSpawnerCustomCallback*>(Spawner(effect)->GetBlocks()[1]);
     }
-    // Errors but those of the module's script classes that only the test stand-ins lack.
+    // Errors but those of the module's two script classes that nothing here uses (VFXManager, VFXExpressionNoise).
     static std::vector<std::string> Errors(const LogCapture& log)
     {
         std::vector<std::string> errors;
         for (const LogCapture::Entry& entry : log.Entries())
             if ((entry.mode & kLogModeError) != 0 &&
-                entry.message.find("Unable to find type [ZorvaEngine.VFXModule.dll]") != 0)
+                (entry.message.find("Unable to find type [ZorvaEngine.VFXModule.dll]") != 0 ||
+                 (entry.message.find("VFXManager") == std::string::npos &&
+                  entry.message.find("VFXExpressionNoise") == std::string::npos)))
                 errors.push_back(entry.message);
         return errors;
     }
