@@ -765,9 +765,10 @@ void JobQueue::StopSearching(bool& searching)
     }
     // A searcher or a newly woken worker that finds a job, with no searcher left, hands the search on when
     // more is queued, so that jobs scheduled meanwhile (which woke nobody) do not wait for it and the wake-ups
-    // of a large group spread out.
+    // of a large group spread out. One at a time: the chain of wake-ups then grows with the time the work
+    // lasts (each link is a wake-up's latency), so that short groups wake few workers who find nothing left.
     if (handOn && m_SearchingWorkers.load() == 0 && HasReadyWork())
-        m_WorkSemaphore.Signal(kDirectWakes);
+        m_WorkSemaphore.Signal(kHandOnWakes);
 }
 
 bool JobQueue::RunOneJob(bool& searching)

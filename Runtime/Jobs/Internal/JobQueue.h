@@ -142,6 +142,7 @@ private:
 
     static constexpr int kSpinsPerIdleLoop = 8;
     static constexpr int kDirectWakes = 2;
+    static constexpr int kHandOnWakes = 1;
 
     AtomicStack* m_JobStack = nullptr;
     AtomicQueue* m_GroupQueue = nullptr;
