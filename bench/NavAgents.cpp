@@ -1,6 +1,7 @@
 // The navigation frame update's two transform steps for 2,000 agents in 200 hierarchies (ten agents under
 // each of 200 roots) standing on the test floor: the sync of agents moved by others into the crowd, then the
-// write-back of the crowd's positions and rotations in jobs split at hierarchy borders, against one thread
+// write-back of the crowd's positions and rotations in jobs split at hierarchy borders (the worker count is
+// the benchmark's argument), against one thread
 // doing the same reads and writes (every agent in registry order through the same per-agent write-back, the
 // changed hierarchies queued and the move bits cleared after it). Before each step both sides nudge every
 // crowd agent sideways and give it a velocity, so that every agent's position and rotation really change
@@ -19,6 +20,7 @@
 #include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/NavMeshTileBuilder.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/JobBench.h"
 
 #include <vector>
 
@@ -93,7 +95,7 @@ void Report(benchmark::State& state, const Scene& scene, int64_t changed)
     state.counters["agents"] = double(InCrowd(scene));
     state.counters["hierarchies"] = double(kHierarchies);
     state.counters["changed_per_iteration"] = double(changed) / double(state.iterations());
-    state.counters["workers"] = double(GetJobQueueProcessorCount());
+    state.counters["workers"] = double(GetJobQueueThreadCount());
     state.SetItemsProcessed(state.iterations() * kAgents);
 }
 
@@ -114,6 +116,7 @@ int64_t CountChanged(const Scene& scene)
 void BM_NavAgentSyncJobs(benchmark::State& state)
 {
     Scene& scene = Scene::Get();
+    jobbench::UseWorkers(state);
     NavMeshManager& manager = *GetNavMeshManager();
     int64_t changed = 0;
     int frame = 0;
@@ -128,11 +131,16 @@ void BM_NavAgentSyncJobs(benchmark::State& state)
     }
     Report(state, scene, changed);
 }
-BENCHMARK(BM_NavAgentSyncJobs)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavAgentSyncJobs)
+    ->Apply(jobbench::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_NavAgentSyncOneThread(benchmark::State& state)
 {
     Scene& scene = Scene::Get();
+    jobbench::UseWorkers(state);
     NavMeshManager& manager = *GetNavMeshManager();
     TransformChangeDispatch& dispatch = *TransformChangeDispatch::Get();
     const uint64_t moveBit = 1ull << NavMeshAgent::GetMoveInterest();
@@ -156,8 +164,12 @@ void BM_NavAgentSyncOneThread(benchmark::State& state)
     }
     Report(state, scene, changed);
 }
-BENCHMARK(BM_NavAgentSyncOneThread)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavAgentSyncOneThread)
+    ->Apply(jobbench::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_NavAgentSyncOneThread", "BM_NavAgentSyncJobs"}},
-                     .same = {"agents", "changed_per_iteration", "hierarchies", "items"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_NavAgentSyncOneThread", "BM_NavAgentSyncJobs"}},
+                         .same = {"agents", "changed_per_iteration", "hierarchies", "items"});

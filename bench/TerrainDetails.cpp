@@ -1,8 +1,9 @@
 // Generating the detail patch meshes of a 16 x 16-patch density map (8 x 8 cells a patch, 3 grass quads a
-// cell, 196,608 vertices in all): one generation job a patch on three job workers, against the same jobs run
-// one at a time (each waited for before the next is scheduled, on a queue of one worker), and against writing the same vertex and index
-// counts from arrays generated once beforehand. Every side makes and destroys the same 256 meshes and prints
-// the patches and vertices it wrote. Real time is counted, since the job side works on other threads.
+// cell, 196,608 vertices in all): one generation job a patch on the job workers (their count is the
+// benchmark's argument), against the same jobs run one at a time (each waited for before the next is
+// scheduled, on a queue of one worker), and against writing the same vertex and index counts from arrays
+// generated once beforehand. Every side makes and destroys the same 256 meshes and prints the patches and
+// vertices it wrote. Real time and the process's CPU time, since the job side works on other threads.
 
 #include "Modules/Terrain/Public/DetailPatchGeneration.h"
 #include "Modules/Terrain/Public/TerrainData.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/JobBench.h"
 
 #include <cstring>
 #include <memory>
@@ -130,7 +132,7 @@ void RunGeneration(benchmark::State& state, int workers, bool oneAtATime)
 
 void BM_DetailPatchJobs(benchmark::State& state)
 {
-    RunGeneration(state, 3, false);
+    RunGeneration(state, int(state.range(0)), false);
 }
 
 void BM_DetailPatchesOneThread(benchmark::State& state)
@@ -176,11 +178,23 @@ void BM_DetailPatchesFromPrecomputedArrays(benchmark::State& state)
     ReportCounts(state, int64_t(vertexBytes.size()), vertices);
 }
 
-BENCHMARK(BM_DetailPatchJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DetailPatchesOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DetailPatchesFromPrecomputedArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DetailPatchJobs)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_DetailPatchesOneThread)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_DetailPatchesFromPrecomputedArrays)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_DetailPatchesOneThread", "BM_DetailPatchJobs"},
-                               {"BM_DetailPatchesFromPrecomputedArrays", "BM_DetailPatchJobs"}},
-                     .same = {"patches", "vertices", "items"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_DetailPatchesOneThread", "BM_DetailPatchJobs"},
+                                   {"BM_DetailPatchesFromPrecomputedArrays", "BM_DetailPatchJobs"}},
+                         .same = {"patches", "vertices", "items"});

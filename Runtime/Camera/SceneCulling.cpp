@@ -152,11 +152,12 @@ void CompleteCullingFence(JobFence& fence)
         return CompleteFence(fence);
     constexpr auto kSpin = std::chrono::microseconds(50);
     const auto until = std::chrono::steady_clock::now() + kSpin;
-    while (!IsFenceDone(fence))
+    // The clock is read on every sixteenth idle turn only: a read costs about as much as a pause.
+    for (unsigned idle = 0; !IsFenceDone(fence);)
     {
         if (ExecuteOneJobQueueJob())
             continue;
-        if (std::chrono::steady_clock::now() >= until)
+        if ((++idle & 15) == 0 && std::chrono::steady_clock::now() >= until)
             break;
         Thread::YieldProcessor();
     }

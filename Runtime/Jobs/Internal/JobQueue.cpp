@@ -626,16 +626,6 @@ bool JobQueue::AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore
     return false;
 }
 
-bool JobQueue::RunOneReadyJob()
-{
-    JobInfo* job = static_cast<JobInfo*>(m_JobStack->Pop());
-    if (!job)
-        return false;
-    // The group is running, its tag is T + 1 and cannot move before this job is done.
-    ExecuteJob(job, job->group->head.LoadTag() + 1, 1);
-    return true;
-}
-
 void JobQueue::WaitForFence(JobGroup* group, uint32_t version, int mode)
 {
     if (!group)
@@ -650,7 +640,9 @@ void JobQueue::WaitForFence(JobGroup* group, uint32_t version, int mode)
     int spins = 0;
     while ((uint32_t)group->head.LoadTag() == version - 1)
     {
-        if (mode == 0 && RunOneReadyJob())
+        // Kicked groups that no worker started yet count as ready: a waiter that only took started groups'
+        // jobs would trail the workers through a row of one-job groups, waiting on each in turn.
+        if (mode == 0 && ExecuteOneJob())
             continue;
         // The last jobs of a group are usually a few microseconds from their end: a short spin saves the
         // finishing worker a wake-up and this thread a sleep.
@@ -765,9 +757,10 @@ void JobQueue::StopSearching(bool& searching)
     }
     // A searcher or a newly woken worker that finds a job, with no searcher left, hands the search on when
     // more is queued, so that jobs scheduled meanwhile (which woke nobody) do not wait for it and the wake-ups
-    // of a large group spread out.
+    // of a large group spread out. One at a time: the chain of wake-ups then grows with the time the work
+    // lasts (each link is a wake-up's latency), so that short groups wake few workers who find nothing left.
     if (handOn && m_SearchingWorkers.load() == 0 && HasReadyWork())
-        m_WorkSemaphore.Signal(kDirectWakes);
+        m_WorkSemaphore.Signal(kHandOnWakes);
 }
 
 bool JobQueue::RunOneJob(bool& searching)

@@ -3,7 +3,8 @@
 // each group yields a JobFence that other groups may depend on and any thread may wait for. Ready jobs sit
 // on one lock-free stack, kicked groups that no thread started yet on one lock-free queue, and each group's
 // tagged head word hands its jobs, its waiters and its completion over by compare-and-swap. No mutex is
-// taken anywhere here. A thread that waits for a fence runs ready jobs instead of idling.
+// taken anywhere here. A thread that waits for a fence runs ready jobs and starts queued groups instead of
+// idling.
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -133,7 +134,6 @@ private:
     void AttachToDependency(JobFence dependency, JobInfo* first, JobInfo* last);
     void ReleaseWaiters(JobInfo* list);
     bool AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore);
-    bool RunOneReadyJob();
     void WakeWorkers(int jobs);
     bool HasReadyWork() const;
     // Runs one ready job or starts one queued group; a searching worker stops searching before it runs one.
@@ -142,6 +142,7 @@ private:
 
     static constexpr int kSpinsPerIdleLoop = 8;
     static constexpr int kDirectWakes = 2;
+    static constexpr int kHandOnWakes = 1;
 
     AtomicStack* m_JobStack = nullptr;
     AtomicQueue* m_GroupQueue = nullptr;

@@ -277,6 +277,42 @@ TEST_F(JobQueueTest, WaitingMainThreadRunsTheGroupWhileTheOnlyWorkerIsBusy)
     CompleteFence(blocked);
 }
 
+// Waits for its release for at most about ten seconds, then notes that nobody released it.
+struct TimedBlocker
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> timedOut{false};
+};
+void BlockWorkerForAWhile(void* userData)
+{
+    TimedBlocker* blocker = static_cast<TimedBlocker*>(userData);
+    blocker->started = true;
+    for (int poll = 0; poll < 100000 && !blocker->release; ++poll)
+        Thread::Sleep(0.0001);
+    blocker->timedOut = !blocker->release;
+}
+void ReleaseBlocker(void* userData)
+{
+    static_cast<TimedBlocker*>(userData)->release = true;
+}
+
+// The only worker runs a job that waits for a group queued behind it: the thread waiting for that job must
+// start the queued group itself, or neither would ever end.
+TEST_F(JobQueueTest, WaitingThreadStartsQueuedGroupsThatTheBusyWorkerWaitsFor)
+{
+    StartQueue(1);
+    TimedBlocker blocker;
+    JobFence blocked = ScheduleJobAndGetFence(BlockWorkerForAWhile, &blocker);
+    while (!blocker.started)
+        Thread::YieldThread();
+    JobFence release = ScheduleJobAndGetFence(ReleaseBlocker, &blocker);
+    CompleteFence(blocked);
+    EXPECT_FALSE(blocker.timedOut.load());
+    EXPECT_TRUE(IsFenceDone(release));
+    CompleteFence(release);
+}
+
 void CountIndex(void* userData, unsigned)
 {
     static_cast<std::atomic<int>*>(userData)->fetch_add(1);
