@@ -175,10 +175,19 @@ public:
         ScriptingExceptionPtr local = nullptr;
         ScriptingExceptionPtr* slot = exception != nullptr ? exception : &local;
         void* target = object != nullptr ? static_cast<void*>(object) : targetAddress;
-        ClearPointersReadBy(method);
-        ScriptingObjectPtr result = convertArguments
-                                        ? ScriptingMethodInvoke(method, target, *this, slot, true)
-                                        : ScriptingMethodInvokeArguments(method, target, GetArgumentPointers(), slot);
+        auto* callee = reinterpret_cast<const Tarvik::Method*>(method);
+        ScriptingObjectPtr result;
+        // A ready method with exactly the given arguments is called at once; any other call clears the
+        // pointers its parameters read past the count first.
+        if (!convertArguments && Tarvik::IsReadyCallWith(callee, target, GetCount())) [[likely]]
+            result = reinterpret_cast<ScriptingObjectPtr>(Tarvik::CallReady(
+                callee, target, GetArgumentPointers(), reinterpret_cast<Tarvik::Exception**>(slot)));
+        else
+        {
+            ClearPointersReadBy(method);
+            result = convertArguments ? ScriptingMethodInvoke(method, target, *this, slot, true)
+                                      : ScriptingMethodInvokeArgumentsOutOfLine(method, target, GetArgumentPointers(), slot);
+        }
         if (*slot == nullptr) [[likely]]
             return result;
         ReportException(*slot);
