@@ -559,7 +559,8 @@ void GfxDeviceGLES::BeforeDrawCall()
             UploadBuiltinMatrix(kBuiltinMatrixVP, values.matrices[kBuiltinMatrixViewProjection]);
             m_MatrixChangeBits = 0;
         }
-        m_ConstantBuffers.Apply(2, false);
+        // The constant buffers are uploaded and bound by the stereo hook below, for the eye being drawn (the
+        // combined records outside stereo): applying them here too repeated every bind.
     }
     m_WorldDirty = false;
     m_State.ClearVertexInputDirty();
