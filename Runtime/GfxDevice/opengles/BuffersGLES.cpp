@@ -214,6 +214,7 @@ int ConstantBufferListGLES::FindOrAdd(uint64_t key, const void* data, uint64_t l
     r->slot = -1;
     r->dirty = 1;
     m_Buffers.push_back(Entry{key, r});
+    m_Marked = false;
     return int(m_Buffers.size() - 1);
 }
 
@@ -230,6 +231,7 @@ void ConstantBufferListGLES::SetBindingSlot(int index, int slot)
     if (index < 0 || slot < 0 || size_t(index) >= m_Buffers.size())
         return;
     m_Buffers[size_t(index)].record->slot = int16_t(slot);
+    m_Marked = false;
 }
 
 void ConstantBufferListGLES::MoveBinding(int from, int to)
@@ -238,12 +240,14 @@ void ConstantBufferListGLES::MoveBinding(int from, int to)
         return;
     m_Buffers[size_t(to)].record->slot = m_Buffers[size_t(from)].record->slot;
     m_Buffers[size_t(from)].record->slot = -1;
+    m_Marked = false;
 }
 
 void ConstantBufferListGLES::ResetBindings()
 {
     for (Entry& e : m_Buffers)
         e.record->slot = -1;
+    m_Marked = false;
 }
 
 void ConstantBufferListGLES::Write(int index, uint64_t offset, const void* data, uint64_t length)
@@ -290,6 +294,7 @@ void ConstantBufferListGLES::Apply(int eye, bool skipSame)
             {
                 manager.ReleaseBuffer(used->data);
                 used->data = manager.AcquireBuffer(used->size, kDataBufferDynamicConstant, false);
+                m_Marked = false;
             }
             used->data->Upload(0, used->size, used->shadow);
             used->dirty = 0;
@@ -301,9 +306,15 @@ void ConstantBufferListGLES::Apply(int eye, bool skipSame)
 
 void ConstantBufferListGLES::MarkUsed()
 {
+    // Every draw marks the list: within a frame only the first, or the first after a change, has work.
+    const uint32_t frame = GetBufferManagerGLES().GetFrame();
+    if (m_Marked && m_MarkedFrame == frame)
+        return;
     for (Entry& e : m_Buffers)
         if (e.record->data != nullptr && e.record->slot >= 0)
             e.record->data->MarkUsed();
+    m_Marked = true;
+    m_MarkedFrame = frame;
 }
 
 void ConstantBufferListGLES::Clear()
@@ -315,4 +326,5 @@ void ConstantBufferListGLES::Clear()
         ZORVA_DELETE(e.record, kMemGfxDevice);
     }
     m_Buffers.clear();
+    m_Marked = false;
 }

@@ -122,4 +122,8 @@ private:
         Record* record;
     };
     std::vector<Entry> m_Buffers;
+    // MarkUsed marked every bound record's buffer in this frame, and no record has changed its buffer or slot
+    // since: marking them again in the same frame changes nothing.
+    bool m_Marked = false;
+    uint32_t m_MarkedFrame = 0;
 };

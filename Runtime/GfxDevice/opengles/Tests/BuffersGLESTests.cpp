@@ -224,3 +224,46 @@ TEST_F(BuffersGLESTest, ConstantBuffersUploadOnlyChangedContents)
     list.MoveBinding(index, index);
     EXPECT_EQ(-1, list.GetBindingSlot(index));
 }
+
+// Every draw marks the list's bound buffers used; within a frame the marks after the first change nothing,
+// unless a record was bound, moved or given a new buffer since.
+TEST_F(BuffersGLESTest, ConstantBuffersMarkEachBoundBufferUsedInEveryFrame)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gles.hasFenceSync = false;
+    BufferManagerGLES& manager = GetBufferManagerGLES();
+    ConstantBufferListGLES list;
+    const float values[4] = {1, 2, 3, 4};
+    const int a = list.FindOrAdd(ConstantBufferListGLES::MakeKey(16, 1), values, 16);
+    const int b = list.FindOrAdd(ConstantBufferListGLES::MakeKey(16, 2), values, 16);
+    list.SetBindingSlot(a, 0);
+    list.Apply(2, false);
+    list.MarkUsed();
+    EXPECT_TRUE(list.GetDataBuffer(a)->IsInUseByGPU());
+    EXPECT_FALSE(list.GetDataBuffer(b)->IsInUseByGPU());
+
+    // Bound later in the same frame: the next mark reaches it.
+    list.SetBindingSlot(b, 1);
+    list.MarkUsed();
+    EXPECT_TRUE(list.GetDataBuffer(b)->IsInUseByGPU());
+
+    // Changed while the GPU may read it: the upload goes to a new buffer, which the next mark reaches.
+    const DataBufferGLES* before = list.GetDataBuffer(a);
+    const float other = 9;
+    list.Write(a, 0, &other, 4);
+    list.Apply(2, false);
+    ASSERT_NE(before, list.GetDataBuffer(a));
+    EXPECT_FALSE(list.GetDataBuffer(a)->IsInUseByGPU());
+    list.MarkUsed();
+    EXPECT_TRUE(list.GetDataBuffer(a)->IsInUseByGPU());
+
+    // Once the frames that used them are complete they are free, until a mark in a later frame.
+    for (int i = 0; i < 6; ++i)
+        manager.AdvanceFrame();
+    EXPECT_FALSE(list.GetDataBuffer(a)->IsInUseByGPU());
+    EXPECT_FALSE(list.GetDataBuffer(b)->IsInUseByGPU());
+    list.MarkUsed();
+    EXPECT_TRUE(list.GetDataBuffer(a)->IsInUseByGPU());
+    EXPECT_TRUE(list.GetDataBuffer(b)->IsInUseByGPU());
+    list.Clear();
+}
