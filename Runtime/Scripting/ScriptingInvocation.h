@@ -131,7 +131,7 @@ private:
         Value& slot = m_Values[m_Count];
         std::memcpy(slot.bytes, &value, sizeof(T));
         m_Arguments[m_Count] = &slot;
-        m_Kinds[m_Count++] = kind;
+        m_Kinds[m_Count++] = static_cast<uint8_t>(kind);
     }
     template <class Reference> void AddReference(Kind kind, Reference reference)
     {
@@ -139,21 +139,22 @@ private:
             return;
         ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(&m_Arguments[m_Count]),
                                   reinterpret_cast<ScriptingObjectPtr>(reference));
-        m_Kinds[m_Count++] = kind;
+        m_Kinds[m_Count++] = static_cast<uint8_t>(kind);
     }
     void AddAddress(Kind kind, void* address)
     {
         if (!Reserve())
             return;
         m_Arguments[m_Count] = address;
-        m_Kinds[m_Count++] = kind;
+        m_Kinds[m_Count++] = static_cast<uint8_t>(kind);
     }
     void CopyFrom(const ScriptingArguments& other);
 
     Value m_Values[kMaxArgs];
     void* m_Arguments[kMaxArgs];
-    int32_t m_Kinds[kMaxArgs];
+    // The count, then a byte per kind: a call's count and its first kinds go in with one store.
     int32_t m_Count;
+    uint8_t m_Kinds[kMaxArgs];
 };
 
 class ScriptingInvocation : public ScriptingArguments
@@ -205,8 +206,7 @@ public:
 
     void SetObject(ScriptingObjectPtr target) { ScriptingObjectRef::Store(&object, target); }
 
-    // First, so that it lies in the argument block's tail padding beside the count: a call's count and
-    // context go in with one store.
+    // First, right after the argument block: the context and the flag go in with one store.
     int32_t objectInstanceIDContextForException = 0;
     bool logException = true;
     ScriptingMethodPtr method = nullptr;
