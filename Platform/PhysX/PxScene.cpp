@@ -340,6 +340,40 @@ void RegisterThickFields(btCollisionDispatcher& dispatcher)
         }
 }
 
+// The shape a contact point's side stands for: a compound's child by the point's child index, else the shape.
+const btCollisionShape* PointShape(const btCollisionShape* shape, int child)
+{
+    if (!shape->isCompound())
+        return shape;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    return child >= 0 && child < compound->getNumChildShapes() ? compound->getChildShape(child) : nullptr;
+}
+
+// A compound's child pair that the shader keeps apart is skipped by Bullet, and its points would stay as they
+// were: a body resting on them would go on resting. Each point names its children; those of a refused child
+// pair are removed.
+void RemoveRefusedChildPoints(btCollisionAlgorithm* algorithm, const btCollisionObject* a, const btCollisionShape* sa,
+                              const btCollisionShape* sb)
+{
+    btManifoldArray manifolds;
+    algorithm->getAllContactManifolds(manifolds);
+    for (int m = 0; m < manifolds.size(); ++m)
+    {
+        btPersistentManifold* manifold = manifolds[m];
+        const bool straight = manifold->getBody0() == a;
+        const btCollisionShape* side0 = straight ? sa : sb;
+        const btCollisionShape* side1 = straight ? sb : sa;
+        for (int i = manifold->getNumContacts() - 1; i >= 0; --i)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(i);
+            const btCollisionShape* child0 = PointShape(side0, point.m_index0);
+            const btCollisionShape* child1 = PointShape(side1, point.m_index1);
+            if (child0 != nullptr && child1 != nullptr && !ChildPairCallback(child0, child1))
+                manifold->removeContactPoint(i);
+        }
+    }
+}
+
 // A body that collides through its one shape itself (no compound) meets the filter shader at every step, as a
 // compound's child does through the child-pair callbacks; a pair the shader keeps apart makes no points.
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
@@ -362,6 +396,8 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
         return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (pair.m_algorithm != nullptr && (sa->isCompound() || sb->isCompound()))
+        RemoveRefusedChildPoints(pair.m_algorithm, a, sa, sb);
 }
 
 void InstallCallbacks()

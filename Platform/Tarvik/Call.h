@@ -46,35 +46,75 @@ struct MethodHead
 [[gnu::cold]] void CatchInto(Exception** slot);
 } // namespace detail
 
+namespace detail
+{
+// The kind byte and the parameter count as one word, the count in the high byte: both are tested with one
+// compare.
+[[gnu::always_inline]] inline uint32_t KindAndCount(const MethodHead* head)
+{
+    return static_cast<uint32_t>(head->m_kind) | static_cast<uint32_t>(head->m_paramCount) << 8;
+}
+} // namespace detail
+
+// Whether the method's wrapper can be called at once on the target: an instance method on an object of
+// exactly its class (a null target goes the long way to its NullReferenceException), or a method that checks
+// nothing.
+[[gnu::always_inline]] inline bool IsReadyCall(const Method* method, const void* target)
+{
+    using Head = detail::MethodHead;
+    const Head* head = reinterpret_cast<const Head*>(method);
+    if (method == nullptr) [[unlikely]]
+        return false;
+    const uint8_t kind = head->m_kind & (Head::kKindSlowCall | Head::kKindChecksTarget);
+    return (kind == Head::kKindChecksTarget && target != nullptr &&
+            static_cast<const Object*>(target)->GetClass() == head->m_class) ||
+           kind == 0;
+}
+
+// The same, and the method takes exactly `count` parameters (up to 255): a caller with that many arguments
+// needs nothing cleared past them. The kind and the count are tested together.
+[[gnu::always_inline]] inline bool IsReadyCallWith(const Method* method, const void* target, int32_t count)
+{
+    using Head = detail::MethodHead;
+    const Head* head = reinterpret_cast<const Head*>(method);
+    if (method == nullptr) [[unlikely]]
+        return false;
+    const uint32_t word = detail::KindAndCount(head) & (0xFF00u | Head::kKindSlowCall | Head::kKindChecksTarget);
+    const uint32_t exact = static_cast<uint32_t>(count) << 8;
+    if (word == (exact | Head::kKindChecksTarget)) [[likely]]
+        return target != nullptr && static_cast<const Object*>(target)->GetClass() == head->m_class;
+    return word == exact;
+}
+
+// The wrapper's call for a ready method (IsReadyCall): a script exception into the slot, which is cleared
+// once the call has returned, so that a caller testing it next knows it null.
+[[gnu::always_inline]] inline Object* CallReady(const Method* method, void* target, void* const* args,
+                                                Exception** exception)
+{
+    const detail::MethodHead* head = reinterpret_cast<const detail::MethodHead*>(method);
+    Object* result;
+    try
+    {
+        result = head->m_invoker(method, target, args);
+    }
+    catch (...)
+    {
+        Exception* discarded = nullptr;
+        detail::CatchInto(exception != nullptr ? exception : &discarded);
+        return nullptr;
+    }
+    // Most callers hand in a slot they have just cleared: it is written only when it is not.
+    if (exception != nullptr && *exception != nullptr)
+        *exception = nullptr;
+    return result;
+}
+
 // Invoke, with its common case inline.
 [[gnu::always_inline]] inline Object* InvokeInline(const Method* method, void* target, void* const* args,
                                                    Exception** exception)
 {
-    using Head = detail::MethodHead;
-    const Head* head = reinterpret_cast<const Head*>(method);
-    // The common call, an instance method on an object of exactly its class, tested first; a null target
-    // goes the long way to its NullReferenceException.
-    if (method != nullptr) [[likely]]
-    {
-        const uint8_t kind = head->m_kind & (Head::kKindSlowCall | Head::kKindChecksTarget);
-        if ((kind == Head::kKindChecksTarget && target != nullptr &&
-             static_cast<Object*>(target)->GetClass() == head->m_class) ||
-            kind == 0) [[likely]]
-        {
-            if (exception != nullptr)
-                *exception = nullptr;
-            try
-            {
-                return head->m_invoker(method, target, args);
-            }
-            catch (...)
-            {
-                Exception* discarded = nullptr;
-                detail::CatchInto(exception != nullptr ? exception : &discarded);
-            }
-            return nullptr;
-        }
-    }
+    if (IsReadyCall(method, target)) [[likely]]
+        return CallReady(method, target, args, exception);
     return Invoke(method, target, args, exception);
 }
 

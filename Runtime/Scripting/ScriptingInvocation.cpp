@@ -37,7 +37,7 @@ void ScriptingArguments::CopyFrom(const ScriptingArguments& other)
         case kEnum:
             std::memcpy(m_Values[i].bytes, other.m_Values[i].bytes, 4);
             m_Arguments[i] = &m_Values[i];
-            m_Kinds[i] = kind;
+            m_Kinds[i] = static_cast<uint8_t>(kind);
             ++m_Count;
             break;
         case kString:
@@ -47,19 +47,19 @@ void ScriptingArguments::CopyFrom(const ScriptingArguments& other)
         case kArray:
             ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(&m_Arguments[i]),
                                       static_cast<ScriptingObjectPtr>(other.m_Arguments[i]));
-            m_Kinds[i] = kind;
+            m_Kinds[i] = static_cast<uint8_t>(kind);
             ++m_Count;
             break;
         case kStruct:
         case kOutReference:
             m_Arguments[i] = other.m_Arguments[i];
-            m_Kinds[i] = kind;
+            m_Kinds[i] = static_cast<uint8_t>(kind);
             ++m_Count;
             break;
         default: // the 8-byte kinds and any other code
             m_Values[i] = other.m_Values[i];
             m_Arguments[i] = &m_Values[i];
-            m_Kinds[i] = kind;
+            m_Kinds[i] = static_cast<uint8_t>(kind);
             ++m_Count;
             break;
         }

@@ -131,7 +131,7 @@ private:
         Value& slot = m_Values[m_Count];
         std::memcpy(slot.bytes, &value, sizeof(T));
         m_Arguments[m_Count] = &slot;
-        m_Kinds[m_Count++] = kind;
+        m_Kinds[m_Count++] = static_cast<uint8_t>(kind);
     }
     template <class Reference> void AddReference(Kind kind, Reference reference)
     {
@@ -139,21 +139,22 @@ private:
             return;
         ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(&m_Arguments[m_Count]),
                                   reinterpret_cast<ScriptingObjectPtr>(reference));
-        m_Kinds[m_Count++] = kind;
+        m_Kinds[m_Count++] = static_cast<uint8_t>(kind);
     }
     void AddAddress(Kind kind, void* address)
     {
         if (!Reserve())
             return;
         m_Arguments[m_Count] = address;
-        m_Kinds[m_Count++] = kind;
+        m_Kinds[m_Count++] = static_cast<uint8_t>(kind);
     }
     void CopyFrom(const ScriptingArguments& other);
 
     Value m_Values[kMaxArgs];
     void* m_Arguments[kMaxArgs];
-    int32_t m_Kinds[kMaxArgs];
+    // The count, then a byte per kind: a call's count and its first kinds go in with one store.
     int32_t m_Count;
+    uint8_t m_Kinds[kMaxArgs];
 };
 
 class ScriptingInvocation : public ScriptingArguments
@@ -175,10 +176,19 @@ public:
         ScriptingExceptionPtr local = nullptr;
         ScriptingExceptionPtr* slot = exception != nullptr ? exception : &local;
         void* target = object != nullptr ? static_cast<void*>(object) : targetAddress;
-        ClearPointersReadBy(method);
-        ScriptingObjectPtr result = convertArguments
-                                        ? ScriptingMethodInvoke(method, target, *this, slot, true)
-                                        : ScriptingMethodInvokeArguments(method, target, GetArgumentPointers(), slot);
+        auto* callee = reinterpret_cast<const Tarvik::Method*>(method);
+        ScriptingObjectPtr result;
+        // A ready method with exactly the given arguments is called at once; any other call clears the
+        // pointers its parameters read past the count first.
+        if (!convertArguments && Tarvik::IsReadyCallWith(callee, target, GetCount())) [[likely]]
+            result = reinterpret_cast<ScriptingObjectPtr>(Tarvik::CallReady(
+                callee, target, GetArgumentPointers(), reinterpret_cast<Tarvik::Exception**>(slot)));
+        else
+        {
+            ClearPointersReadBy(method);
+            result = convertArguments ? ScriptingMethodInvoke(method, target, *this, slot, true)
+                                      : ScriptingMethodInvokeArgumentsOutOfLine(method, target, GetArgumentPointers(), slot);
+        }
         if (*slot == nullptr) [[likely]]
             return result;
         ReportException(*slot);
@@ -196,8 +206,7 @@ public:
 
     void SetObject(ScriptingObjectPtr target) { ScriptingObjectRef::Store(&object, target); }
 
-    // First, so that it lies in the argument block's tail padding beside the count: a call's count and
-    // context go in with one store.
+    // First, right after the argument block: the context and the flag go in with one store.
     int32_t objectInstanceIDContextForException = 0;
     bool logException = true;
     ScriptingMethodPtr method = nullptr;

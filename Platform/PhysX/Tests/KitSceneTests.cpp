@@ -277,6 +277,49 @@ TEST(KitSceneTest, ARestingSingleBoxFallsThroughOnceItsPairIsSuppressed)
     EXPECT_EQ(0, kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_PERSISTS));
 }
 
+// A body of two boxes collides through a compound, whose child pairs meet the filter apart: once every child
+// pair is suppressed while the body rests, none of them keeps its old points, and the body falls through. Both
+// on a ground of one box and on one of two boxes (a compound against a compound).
+TEST(KitSceneTest, ARestingCompoundFallsThroughOnceItsChildPairsAreSuppressed)
+{
+    for (const bool twoBoxGround : {false, true})
+    {
+        SCOPED_TRACE(twoBoxGround ? "two-box ground" : "one-box ground");
+        KitScene kit;
+        if (twoBoxGround)
+        {
+            PxRigidStatic* ground = kit.physics->createRigidStatic(PxTransform(PxVec3(0, -1, 0)));
+            ground->createShape(PxBoxGeometry(5, 1, 10), *kit.material)->setLocalPose(PxTransform(PxVec3(-5, 0, 0)));
+            ground->createShape(PxBoxGeometry(5, 1, 10), *kit.material)->setLocalPose(PxTransform(PxVec3(5, 0, 0)));
+            kit.scene->addActor(*ground);
+            kit.actors.push_back(ground);
+        }
+        else
+            kit.Ground(kit.scene);
+        PxRigidDynamic* body = kit.physics->createRigidDynamic(PxTransform(PxVec3(0, 2, 0)));
+        PxShape* left = body->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *kit.material);
+        left->setLocalPose(PxTransform(PxVec3(-0.6f, 0, 0)));
+        PxShape* right = body->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *kit.material);
+        right->setLocalPose(PxTransform(PxVec3(0.6f, 0, 0)));
+        body->setMassSpaceInertiaTensor(PxVec3(1, 1, 1));
+        // Awake throughout: a sleeping body's pairs are not processed.
+        body->setSleepThreshold(0.0f);
+        kit.scene->addActor(*body);
+        kit.actors.push_back(body);
+
+        kit.Step(kit.scene, 100);
+        EXPECT_NEAR(0.5f, body->getGlobalPose().p.y, 0.05f);
+        EXPECT_GT(kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_PERSISTS), 0);
+
+        left->setSimulationFilterData(PxFilterData(0, 0, 0, 1));
+        right->setSimulationFilterData(PxFilterData(0, 0, 0, 1));
+        kit.events.Clear();
+        kit.Step(kit.scene, 100);
+        EXPECT_LT(body->getGlobalPose().p.y, -5.0f);
+        EXPECT_EQ(0, kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_PERSISTS));
+    }
+}
+
 TEST(KitSceneTest, RaycastDownHitsTheTopFaceOfTheStaticBox)
 {
     KitScene kit;

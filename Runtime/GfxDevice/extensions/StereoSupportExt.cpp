@@ -380,8 +380,14 @@ void StereoSupport::OnProjectionInverted()
 
 void StereoSupport::BeforeDraw()
 {
-    const int mask = m_Device->GetStereoActiveEye();
     const int mode = m_Device->GetSinglePassStereo();
+    // Outside single-pass stereo only the eye's constant buffers go in: nothing else here applies.
+    if (mode == kSinglePassStereoNone)
+    {
+        m_Impl->SetStereoEye(m_CurrentEye, false);
+        return;
+    }
+    const int mask = m_Device->GetStereoActiveEye();
     if (mask != 3 && (mode == kSinglePassStereoInstancing || mode == kSinglePassStereoMultiview))
     {
         m_DoubleInstances = mask != 1;

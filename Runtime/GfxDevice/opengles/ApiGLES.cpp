@@ -599,6 +599,7 @@ void ApiGLES::ResetState(const ContextRecordGLES& context)
         for (int i = 0; i < std::min(gles.maxUniformBufferBindings, kMaxUniformBuffers); ++i)
         {
             m_UniformBuffers[i] = {kNoName, 0, 0};
+            ++m_UniformBindingStamp;
             gl.glBindBufferBase(GL_UNIFORM_BUFFER, i, 0);
         }
     }
@@ -762,6 +763,7 @@ void ApiGLES::BindUniformBuffer(int index, uint32_t name)
     if (m_CacheValid && binding.name == name && binding.offset == 0 && binding.size == 0)
         return;
     binding = {name, 0, 0};
+    ++m_UniformBindingStamp;
     gl.glBindBufferBase(GL_UNIFORM_BUFFER, index, name);
 }
 
@@ -771,6 +773,7 @@ void ApiGLES::BindUniformBufferRange(int index, uint32_t name, uint64_t offset, 
     if (m_CacheValid && binding.name == name && binding.offset == offset && binding.size == size)
         return;
     binding = {name, offset, size};
+    ++m_UniformBindingStamp;
     gl.glBindBufferRange(GL_UNIFORM_BUFFER, index, name, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size));
 }
 
@@ -821,6 +824,7 @@ void ApiGLES::DeleteBuffer(uint32_t& name)
         if (m_UniformBuffers[i].name == name)
         {
             m_UniformBuffers[i] = {0, 0, 0};
+            ++m_UniformBindingStamp;
             gl.glBindBufferBase(GL_UNIFORM_BUFFER, i, 0);
         }
     }

@@ -243,6 +243,9 @@ public:
     bool BindElementArrayBuffer(uint32_t name);
     void BindUniformBuffer(int index, uint32_t name);
     void BindUniformBufferRange(int index, uint32_t name, uint64_t offset, uint64_t size);
+    // Moves on with every change of a uniform-buffer binding (and a reset of the state); 0 while the cache is
+    // not valid. While it stays, the bindings made before stand.
+    uint32_t UniformBindingStamp() const { return m_CacheValid ? m_UniformBindingStamp : 0; }
     void BindStorageBuffer(int index, uint32_t name);
     void BindAtomicCounterBuffer(int index, uint32_t name);
     void DeleteBuffer(uint32_t& name);
@@ -374,6 +377,7 @@ private:
     FramebufferHandle m_FeederFramebuffer = kUnsetFramebufferHandle;
     uint32_t m_Buffers[kBufferKindCount] = {};
     UniformBufferBinding m_UniformBuffers[kMaxUniformBuffers] = {};
+    uint32_t m_UniformBindingStamp = 1;
     uint32_t m_TransformFeedbackBuffers[kMaxTransformFeedbackBuffers] = {};
     uint32_t m_StorageBuffers[kMaxStorageBuffers] = {};
     uint32_t m_AtomicCounterBuffers[kMaxAtomicCounterBuffers] = {};

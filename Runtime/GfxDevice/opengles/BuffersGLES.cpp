@@ -200,6 +200,7 @@ int ConstantBufferListGLES::FindOrAdd(uint64_t key, const void* data, uint64_t l
             Record& r = *m_Buffers[size_t(found)].record;
             std::memcpy(r.shadow, data, size_t(std::min(length, r.size)));
             r.dirty = 1;
+            Changed();
         }
         return found;
     }
@@ -214,6 +215,7 @@ int ConstantBufferListGLES::FindOrAdd(uint64_t key, const void* data, uint64_t l
     r->slot = -1;
     r->dirty = 1;
     m_Buffers.push_back(Entry{key, r});
+    Changed();
     return int(m_Buffers.size() - 1);
 }
 
@@ -230,6 +232,7 @@ void ConstantBufferListGLES::SetBindingSlot(int index, int slot)
     if (index < 0 || slot < 0 || size_t(index) >= m_Buffers.size())
         return;
     m_Buffers[size_t(index)].record->slot = int16_t(slot);
+    Changed();
 }
 
 void ConstantBufferListGLES::MoveBinding(int from, int to)
@@ -238,12 +241,14 @@ void ConstantBufferListGLES::MoveBinding(int from, int to)
         return;
     m_Buffers[size_t(to)].record->slot = m_Buffers[size_t(from)].record->slot;
     m_Buffers[size_t(from)].record->slot = -1;
+    Changed();
 }
 
 void ConstantBufferListGLES::ResetBindings()
 {
     for (Entry& e : m_Buffers)
         e.record->slot = -1;
+    Changed();
 }
 
 void ConstantBufferListGLES::Write(int index, uint64_t offset, const void* data, uint64_t length)
@@ -258,6 +263,7 @@ void ConstantBufferListGLES::Write(int index, uint64_t offset, const void* data,
         return;
     std::memcpy(dst, data, size_t(length));
     r.dirty = 1;
+    Changed();
 }
 
 void ConstantBufferListGLES::LinkAlternates(uint64_t keyA, uint64_t keyB, uint64_t keyTarget)
@@ -268,11 +274,17 @@ void ConstantBufferListGLES::LinkAlternates(uint64_t keyA, uint64_t keyB, uint64
     Record& target = *m_Buffers[size_t(t)].record;
     target.alternates[0] = m_Buffers[size_t(a)].record;
     target.alternates[1] = m_Buffers[size_t(b)].record;
+    Changed();
 }
 
 void ConstantBufferListGLES::Apply(int eye, bool skipSame)
 {
     BufferManagerGLES& manager = GetBufferManagerGLES();
+    // Every draw applies the list: unchanged since the last whole application of the eye, with the bindings
+    // as it left them, there is nothing to upload or bind (a skipping pass does less still).
+    const uint32_t stamp = manager.Api().UniformBindingStamp();
+    if (eye == m_AppliedEye && stamp != 0 && stamp == m_AppliedStamp)
+        return;
     for (Entry& e : m_Buffers)
     {
         Record* listed = e.record;
@@ -290,6 +302,7 @@ void ConstantBufferListGLES::Apply(int eye, bool skipSame)
             {
                 manager.ReleaseBuffer(used->data);
                 used->data = manager.AcquireBuffer(used->size, kDataBufferDynamicConstant, false);
+                Changed();
             }
             used->data->Upload(0, used->size, used->shadow);
             used->dirty = 0;
@@ -297,13 +310,22 @@ void ConstantBufferListGLES::Apply(int eye, bool skipSame)
         if (listed->slot >= 0)
             manager.Api().BindUniformBuffer(listed->slot, used->data->GetName());
     }
+    // A skipping pass leaves records of the eye as they were: only a whole one is remembered.
+    m_AppliedEye = skipSame ? -1 : eye;
+    m_AppliedStamp = manager.Api().UniformBindingStamp();
 }
 
 void ConstantBufferListGLES::MarkUsed()
 {
+    // Every draw marks the list: within a frame only the first, or the first after a change, has work.
+    const uint32_t frame = GetBufferManagerGLES().GetFrame();
+    if (m_Marked && m_MarkedFrame == frame)
+        return;
     for (Entry& e : m_Buffers)
         if (e.record->data != nullptr && e.record->slot >= 0)
             e.record->data->MarkUsed();
+    m_Marked = true;
+    m_MarkedFrame = frame;
 }
 
 void ConstantBufferListGLES::Clear()
@@ -315,4 +337,5 @@ void ConstantBufferListGLES::Clear()
         ZORVA_DELETE(e.record, kMemGfxDevice);
     }
     m_Buffers.clear();
+    Changed();
 }

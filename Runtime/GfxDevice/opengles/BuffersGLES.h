@@ -122,4 +122,17 @@ private:
         Record* record;
     };
     std::vector<Entry> m_Buffers;
+    // MarkUsed marked every bound record's buffer in this frame, and no record has changed its buffer or slot
+    // since: marking them again in the same frame changes nothing.
+    bool m_Marked = false;
+    uint32_t m_MarkedFrame = 0;
+    // The eye the last whole Apply uploaded and bound (-1: none) and the API's binding stamp after it. While
+    // no record changed since and the stamp holds, applying that eye again would upload and bind nothing.
+    int m_AppliedEye = -1;
+    uint32_t m_AppliedStamp = 0;
+    void Changed()
+    {
+        m_Marked = false;
+        m_AppliedEye = -1;
+    }
 };

@@ -559,7 +559,8 @@ void GfxDeviceGLES::BeforeDrawCall()
             UploadBuiltinMatrix(kBuiltinMatrixVP, values.matrices[kBuiltinMatrixViewProjection]);
             m_MatrixChangeBits = 0;
         }
-        m_ConstantBuffers.Apply(2, false);
+        // The constant buffers are uploaded and bound by the stereo hook below, for the eye being drawn (the
+        // combined records outside stereo): applying them here too repeated every bind.
     }
     m_WorldDirty = false;
     m_State.ClearVertexInputDirty();
@@ -576,18 +577,19 @@ void GfxDeviceGLES::AfterDrawCall()
 
 namespace
 {
-// Channel words and streams of one draw, in the form the attribute binder reads.
+// Channel words and streams of one draw, in the form the attribute binder reads. Only the draw's streams are
+// filled: the binder reads no stream past the count.
 struct DrawInputsGLES
 {
-    uint32_t words[kVertexChannelCount] = {};
-    VertexStreamGLES streams[kMaxVertexStreams] = {};
+    uint32_t words[kVertexChannelCount];
+    VertexStreamGLES streams[kMaxVertexStreams];
     int streamCount = 0;
 
     DrawInputsGLES(const StereoDrawArguments& arguments)
     {
         const VertexChannelsInfo& channels = static_cast<const VertexDeclarationGLES*>(arguments.declaration)->channels;
         std::memcpy(words, channels.channels, sizeof(words));
-        streamCount = std::min<int>(arguments.streamCount, kMaxVertexStreams);
+        streamCount = std::max(0, std::min<int>(arguments.streamCount, kMaxVertexStreams));
         for (int i = 0; i < streamCount; ++i)
             streams[i] = VertexStreamGLES{arguments.vertexBuffers[i], arguments.strides[i]};
     }

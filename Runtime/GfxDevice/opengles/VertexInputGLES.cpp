@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 void BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t* channelWords,
@@ -14,10 +15,10 @@ void BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t
     const int maxAttributes = GetGraphicsCaps().gles.maxVertexAttributes;
     uint32_t bound = 0;
     int location = 0;
-    for (uint32_t channel = 0; channel < 32; ++channel)
+    // The program's channels only, lowest first: each takes the next attribute location.
+    for (uint32_t channels = channelMask; channels != 0; channels &= channels - 1)
     {
-        if ((channelMask & (1u << channel)) == 0)
-            continue;
+        const uint32_t channel = uint32_t(std::countr_zero(channels));
         const int k = location++;
         const uint32_t word = channelWords[channel];
         if (word == 0)

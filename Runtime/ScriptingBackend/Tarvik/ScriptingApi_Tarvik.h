@@ -211,6 +211,15 @@ inline ScriptingObjectPtr ScriptingMethodInvokeArguments(ScriptingMethodPtr meth
         Tarvik::InvokeInline(reinterpret_cast<const Tarvik::Method*>(method), target, arguments,
                              reinterpret_cast<Tarvik::Exception**>(exception)));
 }
+// The same through the runtime's out-of-line invoke, for the calls that are not ready at once.
+inline ScriptingObjectPtr ScriptingMethodInvokeArgumentsOutOfLine(ScriptingMethodPtr method, void* target,
+                                                                  void* const* arguments,
+                                                                  ScriptingExceptionPtr* exception)
+{
+    return reinterpret_cast<ScriptingObjectPtr>(Tarvik::Invoke(reinterpret_cast<const Tarvik::Method*>(method), target,
+                                                               arguments,
+                                                               reinterpret_cast<Tarvik::Exception**>(exception)));
+}
 
 // ---- Strings ----
 ScriptingStringPtr ScriptingStringNew(const char* utf8);

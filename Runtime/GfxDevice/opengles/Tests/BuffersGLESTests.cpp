@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Tests/Support/GLCallCounter.h"
 #include "Tests/Support/GLTestContext.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -223,4 +224,86 @@ TEST_F(BuffersGLESTest, ConstantBuffersUploadOnlyChangedContents)
     EXPECT_TRUE(list.IsDirty(index));
     list.MoveBinding(index, index);
     EXPECT_EQ(-1, list.GetBindingSlot(index));
+}
+
+// Every draw marks the list's bound buffers used; within a frame the marks after the first change nothing,
+// unless a record was bound, moved or given a new buffer since.
+TEST_F(BuffersGLESTest, ConstantBuffersMarkEachBoundBufferUsedInEveryFrame)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gles.hasFenceSync = false;
+    BufferManagerGLES& manager = GetBufferManagerGLES();
+    ConstantBufferListGLES list;
+    const float values[4] = {1, 2, 3, 4};
+    const int a = list.FindOrAdd(ConstantBufferListGLES::MakeKey(16, 1), values, 16);
+    const int b = list.FindOrAdd(ConstantBufferListGLES::MakeKey(16, 2), values, 16);
+    list.SetBindingSlot(a, 0);
+    list.Apply(2, false);
+    list.MarkUsed();
+    EXPECT_TRUE(list.GetDataBuffer(a)->IsInUseByGPU());
+    EXPECT_FALSE(list.GetDataBuffer(b)->IsInUseByGPU());
+
+    // Bound later in the same frame: the next mark reaches it.
+    list.SetBindingSlot(b, 1);
+    list.MarkUsed();
+    EXPECT_TRUE(list.GetDataBuffer(b)->IsInUseByGPU());
+
+    // Changed while the GPU may read it: the upload goes to a new buffer, which the next mark reaches.
+    const DataBufferGLES* before = list.GetDataBuffer(a);
+    const float other = 9;
+    list.Write(a, 0, &other, 4);
+    list.Apply(2, false);
+    ASSERT_NE(before, list.GetDataBuffer(a));
+    EXPECT_FALSE(list.GetDataBuffer(a)->IsInUseByGPU());
+    list.MarkUsed();
+    EXPECT_TRUE(list.GetDataBuffer(a)->IsInUseByGPU());
+
+    // Once the frames that used them are complete they are free, until a mark in a later frame.
+    for (int i = 0; i < 6; ++i)
+        manager.AdvanceFrame();
+    EXPECT_FALSE(list.GetDataBuffer(a)->IsInUseByGPU());
+    EXPECT_FALSE(list.GetDataBuffer(b)->IsInUseByGPU());
+    list.MarkUsed();
+    EXPECT_TRUE(list.GetDataBuffer(a)->IsInUseByGPU());
+    EXPECT_TRUE(list.GetDataBuffer(b)->IsInUseByGPU());
+    list.Clear();
+}
+
+// Every draw applies the list: again with nothing changed it sends nothing; a binding changed behind it, or a
+// record written, is applied again.
+TEST_F(BuffersGLESTest, ConstantBuffersApplyAgainOnlyWhatChanged)
+{
+    ConstantBufferListGLES list;
+    const float values[4] = {1, 2, 3, 4};
+    const int index = list.FindOrAdd(ConstantBufferListGLES::MakeKey(16, 5), values, 16);
+    list.SetBindingSlot(index, 2);
+    list.Apply(2, false);
+    const auto bound = [this]
+    {
+        GLint name = 0;
+        m_Api.gl.glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 2, &name);
+        return name;
+    };
+    EXPECT_EQ(GLint(list.GetDataBuffer(index)->GetName()), bound());
+    {
+        GLCallCounter counter(m_Api);
+        list.Apply(2, false);
+        list.Apply(2, true);
+        EXPECT_EQ(0, counter.Total());
+    }
+
+    // Another buffer bound to the slot in between: the list's goes back.
+    DataBufferGLES* other = GetBufferManagerGLES().AcquireBuffer(16, kDataBufferDynamicConstant, false);
+    m_Api.BindUniformBuffer(2, other->GetName());
+    list.Apply(2, false);
+    EXPECT_EQ(GLint(list.GetDataBuffer(index)->GetName()), bound());
+    GetBufferManagerGLES().ReleaseBuffer(other);
+
+    const float written[4] = {5, 6, 7, 8};
+    list.Write(index, 0, written, 16);
+    list.Apply(2, false);
+    EXPECT_FALSE(list.IsDirty(index));
+    const std::vector<uint8_t> uploaded = Contents(*list.GetDataBuffer(index));
+    EXPECT_EQ(0, std::memcmp(written, uploaded.data(), 16));
+    list.Clear();
 }
