@@ -37,8 +37,7 @@ constexpr int kAnimationBeginRow = 3;
 constexpr int kAnimationEndRow = 4;
 // Timed frames of each side: whole loops of the clip (128 frames of 1/64 s), so that both sides' last frames
 // fall at the same clip time whatever they cost.
-constexpr int kAnimatorFrames = 256;
-constexpr int kHandFrames = 1024;
+constexpr int kTimedFrames = 256;
 
 struct Curves
 {
@@ -231,7 +230,7 @@ void BM_AnimatorsThroughTheDirectorRows(benchmark::State& state)
 }
 BENCHMARK(BM_AnimatorsThroughTheDirectorRows)
     ->Apply(jobbench::WorkerCounts)
-    ->Iterations(kAnimatorFrames)
+    ->Iterations(kTimedFrames)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
@@ -277,7 +276,7 @@ void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
     for (GameObject* root : roots)
         DestroyObjectHighLevel(root);
 }
-BENCHMARK(BM_CurvesEvaluatedAndSetByHand)->Iterations(kHandFrames)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CurvesEvaluatedAndSetByHand)->Iterations(kTimedFrames)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
 ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_CurvesEvaluatedAndSetByHand", "BM_AnimatorsThroughTheDirectorRows"}},
