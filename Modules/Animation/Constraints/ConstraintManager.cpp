@@ -31,6 +31,9 @@ void ConstraintManagerUpdate()
         manager->Update();
 }
 
+// The fewest records a job is given.
+constexpr size_t kConstraintsPerJob = 32;
+
 struct ConstraintWorkItem
 {
     int32_t depth;
@@ -459,10 +462,12 @@ void ConstraintManager::Update()
         m_Written.resize_uninitialized(count);
         std::fill(m_Written.begin(), m_Written.end(), 0);
 
+        // A job's share is worth its scheduling only from a few dozen records on; a batch that makes one job
+        // runs here.
         JobRange ranges[kMaxJobRanges];
-        const int rangeCount = ConfigureJobRanges(ranges, count, 1);
+        const int rangeCount = ConfigureJobRanges(ranges, count, constraintmanager::kConstraintsPerJob);
         ConstraintJobData data{ranges, m_Records.data(), m_Results.data(), m_Written.data()};
-        if (JobQueueExists())
+        if (JobQueueExists() && rangeCount > 1)
         {
             ScheduleJobForEach(m_Fence, &constraintmanager::EvaluateRange, &data, unsigned(rangeCount), nullptr,
                                kJobQueueKickNow);
@@ -472,7 +477,7 @@ void ConstraintManager::Update()
         }
         else
         {
-            // Without a job system (tools) the batch runs here, range by range.
+            // Without a job system (tools), or as one job, the batch runs here, range by range.
             for (int r = 0; r < rangeCount; ++r)
                 EvaluateConstraintsJob(&data, unsigned(r));
         }
