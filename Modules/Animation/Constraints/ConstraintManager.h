@@ -40,8 +40,8 @@ public:
     ~ConstraintManager() override;
 
     void Update() override;
-    // Integrates the pending lists and orders the active constraints with sources into batches, deepest
-    // (first to run) first.
+    // Integrates the pending lists and gives the active constraints with sources in batches, deepest (first
+    // to run) first: the kept order while it stands, else one made afresh.
     void CollectBatches(dynamic_array<ConstraintBatch>& batches);
 
 private:
