@@ -7,7 +7,7 @@
 // local positions; each frame moves the clock by 1/64 s and both sides play it. The Animators' side takes the
 // job workers as its argument and counts process CPU time beside real time, as the passes run on the workers;
 // its first frame, which binds every Animator to its hierarchy, runs before the timing, and so does one of the
-// hand loop's.
+// hand loop's. Each side times a fixed number of whole clip loops, so that the checksums meet.
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
@@ -35,6 +35,9 @@ constexpr float kLength = 2.0f;
 // The director's rows of the two passes.
 constexpr int kAnimationBeginRow = 3;
 constexpr int kAnimationEndRow = 4;
+// Timed frames of each side: whole loops of the clip (128 frames of 1/64 s), so that both sides' last frames
+// fall at the same clip time whatever they cost.
+constexpr int kTimedFrames = 256;
 
 struct Curves
 {
@@ -225,7 +228,11 @@ void BM_AnimatorsThroughTheDirectorRows(benchmark::State& state)
         DestroyObjectHighLevel(root);
     director.ProcessCommands();
 }
-BENCHMARK(BM_AnimatorsThroughTheDirectorRows)->Apply(jobbench::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_AnimatorsThroughTheDirectorRows)
+    ->Apply(jobbench::WorkerCounts)
+    ->Iterations(kTimedFrames)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The same curves by hand: each transform's three curves evaluated at the frame's time and set.
 void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
@@ -269,7 +276,7 @@ void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
     for (GameObject* root : roots)
         DestroyObjectHighLevel(root);
 }
-BENCHMARK(BM_CurvesEvaluatedAndSetByHand)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CurvesEvaluatedAndSetByHand)->Iterations(kTimedFrames)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
 ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_CurvesEvaluatedAndSetByHand", "BM_AnimatorsThroughTheDirectorRows"}},

@@ -894,10 +894,18 @@ void Animation::Sample()
 
     ApplyAdditive();
 
+    // The affected transforms mostly share a block: queueing one again changes nothing.
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
+    {
+        const TransformHierarchy* queued = nullptr;
         for (Transform* transform : m_AffectedTransforms)
             if (transform->HasHierarchy())
-                dispatch->QueueHierarchy(*transform->GetTransformAccess().hierarchy);
+                if (TransformHierarchy* h = transform->GetTransformAccess().hierarchy; h != queued)
+                {
+                    dispatch->QueueHierarchy(*h);
+                    queued = h;
+                }
+    }
 }
 
 void Animation::ApplyAdditive()

@@ -212,6 +212,8 @@ public:
 private:
     void Flush()
     {
+        if (m_Pending == kInstanceIDNone)
+            return;
         // A notified script may have destroyed the next target: only a live one is told.
         if (Object* pending = Object::IDToPointer(m_Pending))
             pending->AwakeFromLoad(AwakeFromLoadMode(kAnimatedPropertiesMode));

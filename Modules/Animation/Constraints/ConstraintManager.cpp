@@ -8,6 +8,8 @@
 #include "Modules/Animation/Constraints/RotationConstraint.h"
 #include "Modules/Animation/Constraints/ScaleConstraint.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectRegistryRemovals.h"
+#include "Runtime/Core/Containers/hash_set.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Math/Simd/SimdMath.h"
@@ -29,6 +31,9 @@ void ConstraintManagerUpdate()
         manager->Update();
 }
 
+// The fewest records a job is given.
+constexpr size_t kConstraintsPerJob = 32;
+
 struct ConstraintWorkItem
 {
     int32_t depth;
@@ -44,20 +49,112 @@ IConstraint* AsEvaluable(Object* object)
     return constraint->GetActive() && !constraint->GetSources().empty() ? constraint : nullptr;
 }
 
+enum WatchKind : uint8_t
+{
+    kWatchGameObject,
+    kWatchTransform,
+    kWatchConstraint,
+};
+
+// The values of one watched thing the ordering depends on, given to the sink one word each: the same code
+// records them and checks them.
+template <class Sink> void EmitWatched(uint8_t kind, const void* object, Sink& sink)
+{
+    switch (kind)
+    {
+    case kWatchGameObject:
+    {
+        const GameObject& go = *static_cast<const GameObject*>(object);
+        sink(uintptr_t(go.IsActive()));
+        sink(uintptr_t(go.GetComponentContainer().size()));
+        for (const ComponentPair& pair : go.GetComponentContainer())
+            sink(reinterpret_cast<uintptr_t>(pair.component));
+        break;
+    }
+    case kWatchTransform:
+    {
+        const Transform& transform = *static_cast<const Transform*>(object);
+        sink(reinterpret_cast<uintptr_t>(transform.GetGameObjectPtr()));
+        sink(reinterpret_cast<uintptr_t>(transform.GetParent()));
+        sink(uintptr_t(transform.GetChildrenInternal().size()));
+        for (const Transform* child : transform.GetChildrenInternal())
+            sink(reinterpret_cast<uintptr_t>(child));
+        break;
+    }
+    default:
+    {
+        const IConstraint& constraint = *static_cast<const IConstraint*>(object);
+        sink(reinterpret_cast<uintptr_t>(constraint.GetGameObjectPtr()));
+        sink(uintptr_t(constraint.GetActive()));
+        sink(uintptr_t(constraint.GetSources().size()));
+        for (const ConstraintSource& source : constraint.GetSources())
+            sink(uintptr_t(uint32_t(source.sourceTransform.GetInstanceID())));
+        break;
+    }
+    }
+}
+
+// Records, once each, what the ordering reads and the values it finds.
+class OrderRecorder
+{
+public:
+    OrderRecorder(dynamic_array<ConstraintOrderWatched>& watched, dynamic_array<uintptr_t>& values)
+        : m_Watched(watched), m_Values(values)
+    {
+        m_Watched.clear();
+        m_Values.clear();
+    }
+
+    // The game object's activity and components, and the constraints among them.
+    void GameObjectRead(const GameObject& go)
+    {
+        if (!Add(kWatchGameObject, &go))
+            return;
+        for (const ComponentPair& pair : go.GetComponentContainer())
+            if (pair.component != nullptr && pair.component->Is<IConstraint>())
+                Add(kWatchConstraint, pair.component);
+    }
+    void TransformRead(const Transform& transform) { Add(kWatchTransform, &transform); }
+    void ConstraintRead(const IConstraint& constraint) { Add(kWatchConstraint, &constraint); }
+
+    // A source that named no object may name one registered later: such an order is not kept.
+    bool sourceUnresolved = false;
+
+private:
+    bool Add(uint8_t kind, const void* object)
+    {
+        if (!m_Seen.insert(object).second)
+            return false;
+        m_Watched.push_back(ConstraintOrderWatched{kind, object});
+        auto append = [this](uintptr_t value) { m_Values.push_back(value); };
+        EmitWatched(kind, object, append);
+        return true;
+    }
+
+    dynamic_array<ConstraintOrderWatched>& m_Watched;
+    dynamic_array<uintptr_t>& m_Values;
+    core::hash_set<const void*> m_Seen{kMemTempAlloc};
+};
+
 // The evaluable constraints below the transform, each child's game object and then its children in child
 // order; inactive game objects contribute nothing but are walked. Each component is met once, so counting
 // them is counting the set of them.
-int32_t CountBelow(const Transform& transform)
+int32_t CountBelow(const Transform& transform, OrderRecorder& recorder)
 {
+    recorder.TransformRead(transform);
     int32_t count = 0;
     for (Transform* child : transform.GetChildrenInternal())
     {
         if (child == nullptr)
             continue;
-        if (GameObject* go = child->GetGameObjectPtr(); go != nullptr && go->IsActive())
-            for (const ComponentPair& pair : go->GetComponentContainer())
-                count += AsEvaluable(pair.component) != nullptr ? 1 : 0;
-        count += CountBelow(*child);
+        if (GameObject* go = child->GetGameObjectPtr(); go != nullptr)
+        {
+            recorder.GameObjectRead(*go);
+            if (go->IsActive())
+                for (const ComponentPair& pair : go->GetComponentContainer())
+                    count += AsEvaluable(pair.component) != nullptr ? 1 : 0;
+        }
+        count += CountBelow(*child, recorder);
     }
     return count;
 }
@@ -66,7 +163,7 @@ int32_t CountBelow(const Transform& transform)
 // theirs in turn; each constraint enters the list once (the mark tells it is in), so its sources are
 // followed once.
 void GatherDependencies(IConstraint& constraint, uint64_t mark, dynamic_array<IConstraint*>& dependencies,
-                        dynamic_array<IConstraint*>& pending)
+                        dynamic_array<IConstraint*>& pending, OrderRecorder& recorder)
 {
     dependencies.clear();
     pending.clear();
@@ -75,12 +172,20 @@ void GatherDependencies(IConstraint& constraint, uint64_t mark, dynamic_array<IC
     {
         IConstraint* c = pending.back();
         pending.pop_back();
-        const dynamic_array<ConstraintSource>& sources = c->GetSources();
+        recorder.ConstraintRead(*c);
+        const dynamic_array<ConstraintSource>& sources = static_cast<const IConstraint*>(c)->GetSources();
         for (size_t s = 0; s < sources.size(); ++s)
-            for (Transform* t = c->ResolveSourceTransform(sources[s], s); t != nullptr; t = t->GetParent())
+        {
+            Transform* t = c->ResolveSourceTransform(sources[s], s);
+            recorder.sourceUnresolved |= t == nullptr;
+            for (; t != nullptr; t = t->GetParent())
             {
+                recorder.TransformRead(*t);
                 GameObject* go = t->GetGameObjectPtr();
-                if (go == nullptr || !go->IsActive())
+                if (go == nullptr)
+                    continue;
+                recorder.GameObjectRead(*go);
+                if (!go->IsActive())
                     continue;
                 for (const ComponentPair& pair : go->GetComponentContainer())
                     if (IConstraint* found = AsEvaluable(pair.component);
@@ -91,6 +196,7 @@ void GatherDependencies(IConstraint& constraint, uint64_t mark, dynamic_array<IC
                         pending.push_back(found);
                     }
             }
+        }
     }
 }
 
@@ -191,6 +297,64 @@ ConstraintManager::~ConstraintManager()
 void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
 {
     batches.clear();
+    EnsureOrder();
+    for (size_t b = 0, first = 0; b < m_BatchEnds.size(); first = m_BatchEnds[b++])
+    {
+        ConstraintBatch& batch = batches.emplace_back();
+        batch.depth = m_BatchDepths[b];
+        batch.constraints.assign(m_Ordered.begin() + first, m_Ordered.begin() + m_BatchEnds[b]);
+    }
+}
+
+void ConstraintManager::EnsureOrder()
+{
+    if (!OrderStands())
+        MakeOrder();
+}
+
+bool ConstraintManager::OrderStands()
+{
+    // The registry's removals guard every pointer kept below.
+    if (!m_OrderKept || GetObjectRegistryRemovalCount() != m_OrderRemovals)
+        return false;
+    size_t listed = 0;
+    bool same = true;
+    WalkBehaviours(
+        [this, &listed, &same](Behaviour& behaviour)
+        {
+            if (IConstraint* constraint = constraintmanager::AsEvaluable(&behaviour))
+            {
+                same = same && listed < m_Listed.size() && m_Listed[listed] == constraint;
+                ++listed;
+            }
+        });
+    if (!same || listed != m_Listed.size())
+        return false;
+    size_t at = 0;
+    auto check = [this, &at, &same](uintptr_t value)
+    {
+        same = same && at < m_WatchedValues.size() && m_WatchedValues[at] == value;
+        ++at;
+    };
+    for (const ConstraintOrderWatched& watched : m_Watched)
+    {
+        constraintmanager::EmitWatched(watched.kind, watched.object, check);
+        if (!same)
+            return false;
+    }
+    return at == m_WatchedValues.size();
+}
+
+void ConstraintManager::MakeOrder()
+{
+    m_Ordered.clear();
+    m_BatchEnds.clear();
+    m_BatchDepths.clear();
+    m_Listed.clear();
+    constraintmanager::OrderRecorder recorder(m_Watched, m_WatchedValues);
+    m_OrderRemovals = GetObjectRegistryRemovalCount();
+    m_OrderKept = false;
+
     // Collect, in list order of each execution order.
     dynamic_array<constraintmanager::ConstraintWorkItem> items(kMemTempAlloc);
     WalkBehaviours(
@@ -199,9 +363,9 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
             if (IConstraint* constraint = constraintmanager::AsEvaluable(&behaviour))
                 items.push_back(constraintmanager::ConstraintWorkItem{0, constraint});
         });
-    if (items.empty())
-        return;
     const size_t count = items.size();
+    for (size_t i = 0; i < count; ++i)
+        m_Listed.push_back(items[i].constraint);
 
     // The constraints collected in this pass carry their items.
     const uint64_t pass = ++m_OrderPass;
@@ -223,6 +387,7 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
             items[i].depth = ++withoutGameObject;
             continue;
         }
+        recorder.GameObjectRead(*go);
         int32_t depth = 1;
         for (const ComponentPair& pair : go->GetComponentContainer())
             if (pair.component != nullptr && pair.component->Is<IConstraint>())
@@ -241,7 +406,7 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
         GameObject* own = items[i].constraint->GetGameObjectPtr();
         if (own != nullptr)
             if (Transform* transform = own->GetTransformPtr())
-                items[i].depth += constraintmanager::CountBelow(*transform);
+                items[i].depth += constraintmanager::CountBelow(*transform, recorder);
         snapshot[i] = items[i].depth;
     }
 
@@ -250,7 +415,7 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
     dynamic_array<IConstraint*> pending(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
     {
-        constraintmanager::GatherDependencies(*items[i].constraint, ++m_GatherMark, dependencies, pending);
+        constraintmanager::GatherDependencies(*items[i].constraint, ++m_GatherMark, dependencies, pending, recorder);
         for (IConstraint* c : dependencies)
             if (c->m_OrderPass == pass)
                 items[size_t(c->m_OrderItem)].depth += snapshot[i];
@@ -262,22 +427,29 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
     // After the sort equal depths are adjacent: each run is one batch, deepest first.
     for (size_t i = 0; i < count; ++i)
     {
-        if (batches.empty() || batches.back().depth != items[i].depth)
-            batches.emplace_back().depth = items[i].depth;
-        batches.back().constraints.push_back(items[i].constraint);
+        if (m_BatchDepths.empty() || m_BatchDepths.back() != items[i].depth)
+        {
+            if (!m_BatchDepths.empty())
+                m_BatchEnds.push_back(uint32_t(i));
+            m_BatchDepths.push_back(items[i].depth);
+        }
+        m_Ordered.push_back(items[i].constraint);
     }
+    if (count != 0)
+        m_BatchEnds.push_back(uint32_t(count));
+    m_OrderKept = !recorder.sourceUnresolved;
 }
 
 void ConstraintManager::Update()
 {
-    dynamic_array<ConstraintBatch> batches(kMemTempAlloc);
-    CollectBatches(batches);
-    for (const ConstraintBatch& batch : batches)
+    EnsureOrder();
+    for (size_t b = 0, first = 0; b < m_BatchEnds.size(); first = m_BatchEnds[b++])
     {
         // Records are set up in place: each keeps the room of its source arrays from the frames before.
         size_t count = 0;
-        for (IConstraint* constraint : batch.constraints)
+        for (size_t i = first; i < m_BatchEnds[b]; ++i)
         {
+            IConstraint* constraint = m_Ordered[i];
             if (count == m_Records.size())
                 m_Records.emplace_back(kMemAnimation);
             if (constraintmanager::SetupRecord(*constraint, m_Records[count]))
@@ -290,10 +462,12 @@ void ConstraintManager::Update()
         m_Written.resize_uninitialized(count);
         std::fill(m_Written.begin(), m_Written.end(), 0);
 
+        // A job's share is worth its scheduling only from a few dozen records on; a batch that makes one job
+        // runs here.
         JobRange ranges[kMaxJobRanges];
-        const int rangeCount = ConfigureJobRanges(ranges, count, 1);
+        const int rangeCount = ConfigureJobRanges(ranges, count, constraintmanager::kConstraintsPerJob);
         ConstraintJobData data{ranges, m_Records.data(), m_Results.data(), m_Written.data()};
-        if (JobQueueExists())
+        if (JobQueueExists() && rangeCount > 1)
         {
             ScheduleJobForEach(m_Fence, &constraintmanager::EvaluateRange, &data, unsigned(rangeCount), nullptr,
                                kJobQueueKickNow);
@@ -303,7 +477,7 @@ void ConstraintManager::Update()
         }
         else
         {
-            // Without a job system (tools) the batch runs here, range by range.
+            // Without a job system (tools), or as one job, the batch runs here, range by range.
             for (int r = 0; r < rangeCount; ++r)
                 EvaluateConstraintsJob(&data, unsigned(r));
         }

@@ -3,7 +3,10 @@
 // before rendering. Enabled constraints link into the manager's list; each update collects those that are
 // active and have sources, orders them so that a constraint runs after every constraint that moves one of
 // its sources or one of its game object's ancestors, and evaluates them batch by batch on the job system,
-// writing each batch's results into the targets' local values before the next batch reads them.
+// writing each batch's results into the targets' local values before the next batch reads them. The order
+// is kept from frame to frame with a record of everything it read (the listed constraints, the game objects'
+// activity and components, the transforms' parents and children, the sources); it is made again when any of
+// that differs or the object registry removed an object since.
 
 #include "Modules/Animation/Constraints/ConstraintJob.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -21,6 +24,13 @@ struct ConstraintBatch
     dynamic_array<IConstraint*> constraints{kMemTempAlloc};
 };
 
+// One thing the ordering read: a game object, a transform or a constraint.
+struct ConstraintOrderWatched
+{
+    uint8_t kind;
+    const void* object;
+};
+
 class ConstraintManager : public BaseBehaviourManager
 {
 public:
@@ -30,12 +40,28 @@ public:
     ~ConstraintManager() override;
 
     void Update() override;
-    // Integrates the pending lists and orders the active constraints with sources into batches, deepest
-    // (first to run) first.
+    // Integrates the pending lists and gives the active constraints with sources in batches, deepest (first
+    // to run) first: the kept order while it stands, else one made afresh.
     void CollectBatches(dynamic_array<ConstraintBatch>& batches);
 
 private:
+    // The kept order, made again when what it read no longer stands.
+    void EnsureOrder();
+    bool OrderStands();
+    void MakeOrder();
+
     JobFence m_Fence;
+    // The kept order: the constraints, deepest batch first, and each batch's end and depth.
+    dynamic_array<IConstraint*> m_Ordered{kMemAnimation};
+    dynamic_array<uint32_t> m_BatchEnds{kMemAnimation};
+    dynamic_array<int32_t> m_BatchDepths{kMemAnimation};
+    // What the order was made from: the evaluable constraints in list order, what was read and the values
+    // read, and the registry's removals then. Not kept while a source named no object.
+    dynamic_array<IConstraint*> m_Listed{kMemAnimation};
+    dynamic_array<ConstraintOrderWatched> m_Watched{kMemAnimation};
+    dynamic_array<uintptr_t> m_WatchedValues{kMemAnimation};
+    uint64_t m_OrderRemovals = 0;
+    bool m_OrderKept = false;
     // Kept from frame to frame for their room: the records of the batch being evaluated (the first
     // m_RecordCount in use), its results and written components.
     dynamic_array<ConstraintJobRecord, 16> m_Records{kMemAnimation};

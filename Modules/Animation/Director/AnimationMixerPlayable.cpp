@@ -13,6 +13,22 @@ namespace
 {
 namespace mixerplayable
 {
+bool AllTrue(const bool* values, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (!values[i])
+            return false;
+    return true;
+}
+
+bool LetsEveryValueThrough(const kestrane::ValueArrayMask& mask)
+{
+    return AllTrue(mask.m_PositionValues.Get(), mask.m_PositionCount) &&
+           AllTrue(mask.m_QuaternionValues.Get(), mask.m_QuaternionCount) &&
+           AllTrue(mask.m_ScaleValues.Get(), mask.m_ScaleCount) &&
+           AllTrue(mask.m_FloatValues.Get(), mask.m_FloatCount) && AllTrue(mask.m_IntValues.Get(), mask.m_IntCount);
+}
+
 // The hand bits of a body mask's second word.
 constexpr uint32_t kLeftHandBit = 1u << 28;
 constexpr uint32_t kRightHandBit = 1u << 29;
@@ -330,7 +346,8 @@ void AnimationLayerMixerPlayable::Pass(bool motion, const EvalConstant& constant
         layerInput.bodyMask = m_Layers[0].bodyMask;
         layerInput.currentValues = m_LayerOutputs[0]->values;
         RunPass(motion, *resolved, constant, layerInput, output);
-        kestrane::ValueArrayMaskAnd(output.mask, m_LayerValueMasks[0]);
+        if (!m_LayerMaskPasses[0])
+            kestrane::ValueArrayMaskAnd(output.mask, m_LayerValueMasks[0]);
         CopyEvalOutput(output, *m_LayerOutputs[0]);
         return;
     }
@@ -375,7 +392,8 @@ void AnimationLayerMixerPlayable::Pass(bool motion, const EvalConstant& constant
         layerInput.currentValues = m_BaseValues;
         layerOutput.rootMotionWritten = layerOutput.humanPoseWritten = layerOutput.targetWritten = false;
         RunPass(motion, *resolved, constant, layerInput, layerOutput);
-        kestrane::ValueArrayMaskAnd(layerOutput.mask, m_LayerValueMasks[i]);
+        if (!m_LayerMaskPasses[i])
+            kestrane::ValueArrayMaskAnd(layerOutput.mask, m_LayerValueMasks[i]);
 
         const bool additive = layer.additive != 0;
         const bool rootAllowed =
@@ -491,6 +509,7 @@ void AnimationLayerMixerPlayable::Bind(const EvalConstant& constant)
                 if (slot != nullptr)
                     *slot = on;
             }
+            m_LayerMaskPasses.push_back(mixerplayable::LetsEveryValueThrough(*mask) ? 1 : 0);
             if (i > 0 && masked)
             {
                 const int32_t bone = constant.rootMotionBoneIndex;
@@ -511,6 +530,7 @@ void AnimationLayerMixerPlayable::FreeBlocks()
         kestrane::DestroyValueArrayMask(mask, m_Allocator);
     m_LayerOutputs.clear();
     m_LayerValueMasks.clear();
+    m_LayerMaskPasses.clear();
     m_LayerAffectsRoot.clear();
     kestrane::DestroyValueArray(m_BaseValues, m_Allocator);
     m_BaseValues = nullptr;

@@ -87,6 +87,8 @@ private:
 
     dynamic_array<EvalOutput*> m_LayerOutputs{kMemDynamicArray};
     dynamic_array<kestrane::ValueArrayMask*> m_LayerValueMasks{kMemAnimation};
+    // 1 where the layer's mask lets every value through: combining with it changes nothing.
+    dynamic_array<uint8_t> m_LayerMaskPasses{kMemAnimation};
     dynamic_array<uint8_t> m_LayerAffectsRoot{kMemAnimation};
     kestrane::ValueArray* m_BaseValues = nullptr;
     dynamic_array<AnimationLayer> m_Layers{kMemDynamicArray};

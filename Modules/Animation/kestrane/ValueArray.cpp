@@ -442,8 +442,9 @@ void ValueArrayMaskAnd(ValueArrayMask* destination, const ValueArrayMask* source
                         {
                             bool* to = part.Get();
                             const bool* other = from.Get();
+                            // Without the short circuit the loop runs over whole vectors.
                             for (uint32_t i = 0, n = std::min(count, sourceCount); i < n; ++i)
-                                to[i] = to[i] && other[i];
+                                to[i] = (to[i] & other[i]) != 0;
                         });
 }
 

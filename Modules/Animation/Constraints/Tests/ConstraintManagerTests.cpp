@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -124,6 +125,67 @@ TEST_F(ConstraintManagerTest, SourcesAndAncestorsRunInEarlierBatches)
     ExpectVector(Vector3f(3, 0, 0), World(parent));
     ExpectVector(Vector3f(1, 0, 0), World(child));
     ExpectVector(Vector3f(-2, 0, 0), TransformOf(child).GetLocalPosition());
+}
+
+// The order is kept from frame to frame. Each change below, none of which removes an object, makes A (on X,
+// following Q) depend on B (on Y, following T) or stop depending on it; the kept order must then be the one made afresh
+// (an object's removal makes the next order from scratch).
+TEST_F(ConstraintManagerTest, TheKeptOrderFollowsParentsSourcesComponentsAndActivity)
+{
+    GameObject& q = Place("Q");
+    GameObject& r = Place("R");
+    GameObject& t = Place("T");
+    GameObject& x = Place("X");
+    GameObject& y = Place("Y");
+    PositionConstraint& a = Constrain<PositionConstraint>(x, {&TransformOf(q)});
+    PositionConstraint& b = Constrain<PositionConstraint>(y, {&TransformOf(t)});
+    const std::vector<BatchView> apart{{1, {&a, &b}}};
+    const std::vector<BatchView> bFirst{{2, {&b}}, {1, {&a}}};
+    EXPECT_EQ(apart, Batches());
+
+    // Not linked (disabled), yet followed: its sources count for the constraints that depend on its game
+    // object.
+    PositionConstraint& idle = AddComponent<PositionConstraint>(r);
+    idle.SetEnabled(false);
+    EXPECT_EQ(apart, Batches());
+
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+        const std::vector<BatchView>& expected;
+    } steps[] = {
+        {"A's source moved under B's game object", [&] { SetParent(q, &y); }, bFirst},
+        {"and back to the root", [&] { SetParent(q, nullptr); }, apart},
+        {"A's source set to B's game object", [&] { a.SetSource(0, Source(y, 1.0f)); }, bFirst},
+        {"and back", [&] { a.SetSource(0, Source(q, 1.0f)); }, apart},
+        {"a disabled constraint on A's source follows Y",
+         [&]
+         {
+             idle.AddSource(Source(y, 1.0f));
+             idle.SetActive(true);
+             a.SetSource(0, Source(r, 1.0f));
+         },
+         bFirst},
+        {"the disabled constraint turned inactive", [&] { idle.SetActive(false); }, apart},
+        {"and active again", [&] { idle.SetActive(true); }, bFirst},
+        {"its game object deactivated", [&] { r.SetActive(false); }, apart},
+        {"and activated", [&] { r.SetActive(true); }, bFirst},
+        {"B's game object under X: below A", [&] { SetParent(y, &x); }, std::vector<BatchView>{}},
+        {"and back to the root", [&] { SetParent(y, nullptr); }, bFirst},
+    };
+    for (const auto& step : steps)
+    {
+        step.apply();
+        const std::vector<BatchView> kept = Batches();
+        DestroyGameObject(NewGameObject("Removed"));
+        const std::vector<BatchView> afresh = Batches();
+        EXPECT_EQ(afresh, kept) << step.change;
+        if (!step.expected.empty())
+            EXPECT_EQ(step.expected, kept) << step.change;
+        else
+            EXPECT_NE(bFirst, kept) << step.change;
+    }
 }
 
 TEST_F(ConstraintManagerTest, LinkOrderOnOneGameObjectAndIndependentConstraints)
