@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -1519,6 +1521,10 @@ void GfxDeviceClient::WaitForPresent()
 {
     SyncGraphicsJobsAtPoint(kGraphicsJobsSyncWaitForPresent);
     if (!m_PresentPending)
+        return;
+    // A VR device that paces frames waits on its own fences; the present stays pending (later presents signal
+    // nothing more) until a wait consumes its signal.
+    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->IsPacingFrames())
         return;
     ProfilerMarkerScope marker(s_WaitForPresentMarker);
     m_Worker->WaitForPresent();

@@ -9,6 +9,7 @@
 #include "Runtime/Export/Physics/JointBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Modules/VFX/Public/VFXBindings.h"
+#include "Modules/VR/VRDeviceRegistry.h"
 #include "Modules/XR/XRSubsystemBindings.h"
 #include "Runtime/Export/2D/SpriteBindings.h"
 #include "Runtime/Export/Analytics/AnalyticsBindings.h"
@@ -826,6 +827,8 @@ void RegisterAllInternalCalls()
     RegisterUISystemProfilerApiInternalCalls();
     // ZorvaEngine.UnhandledExceptionHandler
     Register_ZorvaEngine_UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler();
+    // ZorvaEngine.XR.XRSettings
+    Register_ZorvaEngine_XR_XRSettings_get_enabled();
     // ZorvaEngine.ZorvaLogWriter
     Register_ZorvaEngine_ZorvaLogWriter_WriteStringToZorvaLogImpl();
     // ZorvaEngineInternal.Input.NativeInputSystem
