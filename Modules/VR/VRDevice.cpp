@@ -6,10 +6,10 @@
 #include "Modules/XR/XRModuleCallbacks.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/IAnalytics.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -215,7 +215,7 @@ void VRDevice::SetEnabled(bool enabled)
         if (ScreenManager* screen = GetScreenManagerPtr())
         {
             m_SavedOrientation = screen->GetRequestedOrientation() != 0 ? screen->GetRequestedOrientation()
-                                                                         : screen->GetScreenOrientation();
+                                                                        : screen->GetScreenOrientation();
             if (m_SavedOrientation != kLandscapeLeft && m_SavedOrientation != kLandscapeRight)
                 SetRequestedOrientation(kLandscapeLeft);
         }

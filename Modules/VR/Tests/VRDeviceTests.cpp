@@ -275,8 +275,8 @@ TEST_F(VRDeviceTest, TheFrameIndexIsOneValueWithinAFrameGrowsPerPresentAndRestar
         RunFrame();
     const xrtestplugin::TestHMDRecord record = GetTestHMDRecord();
     const std::vector<intptr_t> frames = {0, 1, 2};
-    for (int32_t code : {kVRDeviceEventUpdate, kVRDeviceEventBeginFrame, kVRDeviceEventFrameSubmitted,
-                         kVRDeviceEventFramePresented})
+    for (int32_t code :
+         {kVRDeviceEventUpdate, kVRDeviceEventBeginFrame, kVRDeviceEventFrameSubmitted, kVRDeviceEventFramePresented})
         EXPECT_EQ(frames, DataOf(record.events, code)) << "event " << code;
     for (int32_t code :
          {kVRRenderThreadEventBeginFrame, kVRRenderThreadEventFrameSubmitted, kVRRenderThreadEventFramePresented})

@@ -34,7 +34,10 @@ class XRDevice : public Tarvik::Object
     TARVIK_CLASS(XRDevice, Tarvik::Object)
 
 public:
-    static void InvokeDeviceLoaded(Tarvik::String* name) { Loaded().push_back(name != nullptr ? name->ToUtf8() : "null"); }
+    static void InvokeDeviceLoaded(Tarvik::String* name)
+    {
+        Loaded().push_back(name != nullptr ? name->ToUtf8() : "null");
+    }
 };
 } // namespace vrscripttest
 
