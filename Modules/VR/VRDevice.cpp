@@ -280,7 +280,7 @@ void VRDevice::StopRenderingNow()
         // Cameras get their own field of view and projection back here once stereo rendering replaces them.
     }
     m_EyeTexturesAvailable = true;
-    XRSubsystemManager::Get().StopLegacyVRSubsystems();
+    // The legacy XR subsystems hear that rendering stopped here once the display bridge gives them the notice.
 }
 
 void VRDevice::WaitForGPU()

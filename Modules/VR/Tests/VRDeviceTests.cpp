@@ -265,6 +265,20 @@ TEST_F(VRDeviceTest, StartingSendsItsEventsAroundOneGPUWaitAndStoppingSendsTheir
     // Stopping again does nothing.
     device.StopRendering();
     EXPECT_EQ(2u, GetTestHMDRecord().events.size());
+
+    // Shutting down: the render thread's last event, a wait for it, the plug-in's shutdown event and callback.
+    xrtestplugin::ResetTestHMD();
+    device.Shutdown();
+    m_Initialized = false;
+    const xrtestplugin::TestHMDRecord shut = GetTestHMDRecord();
+    EXPECT_EQ(std::vector<int32_t>{kVRRenderThreadEventShutdown}, Codes(shut.renderEvents));
+    EXPECT_EQ((std::vector<int32_t>{kVRDeviceEventWaitedForGPU, kVRDeviceEventShutdown}), Codes(shut.events));
+    EXPECT_EQ(1, shut.shutdowns);
+    EXPECT_FALSE(device.GetEnabled());
+    // Its frame steps left the XR hub with it (an early update would reach even an inactive device now).
+    device.GetBlock().updateWhenInactive = true;
+    RunFrame();
+    EXPECT_TRUE(GetTestHMDRecord().events.size() == 2u);
 }
 
 TEST_F(VRDeviceTest, TheFrameIndexIsOneValueWithinAFrameGrowsPerPresentAndRestartsWithRendering)
