@@ -1519,12 +1519,12 @@ bool GfxDeviceClient::IsReadyForFrame()
 
 void GfxDeviceClient::WaitForPresent()
 {
+    // A VR device that paces frames has done the wait with its own fences; the present stays pending (later
+    // presents signal nothing more) until a wait consumes its signal.
+    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->IsPacingFrames())
+        return;
     SyncGraphicsJobsAtPoint(kGraphicsJobsSyncWaitForPresent);
     if (!m_PresentPending)
-        return;
-    // A VR device that paces frames waits on its own fences; the present stays pending (later presents signal
-    // nothing more) until a wait consumes its signal.
-    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->IsPacingFrames())
         return;
     ProfilerMarkerScope marker(s_WaitForPresentMarker);
     m_Worker->WaitForPresent();
