@@ -185,7 +185,9 @@ void VRDevice::Shutdown()
     }
     m_Input = nullptr;
     m_EyeTextureManager = nullptr;
-    XRSubsystemManager::Get().DestroyLegacyVRSubsystems();
+    // At engine shutdown the manager may be gone already, and with it the subsystems it made.
+    if (XRSubsystemManager* subsystems = XRSubsystemManager::GetIfExists())
+        subsystems->DestroyLegacyVRSubsystems();
     SendEvent(kVRDeviceEventShutdown, 0);
     if (m_Definition->audioOutputDevice != nullptr)
         if (IAudio* audio = GetIAudio())

@@ -556,6 +556,37 @@ TEST_F(VRDeviceTest, TheHeadsetsAudioDevicesAreSelectedAndARefusedOutputKeepsThe
     EXPECT_EQ("null", m_Audio.outputs.back());
 }
 
+TEST_F(VRDeviceTest, BoundaryQueriesReachTheBlockOfTheDeviceTheEngineHas)
+{
+    VRDevice& device = Started();
+    EXPECT_TRUE(Vector3f(0, 0, 0) == device.GetPlayAreaDimensions());
+    EXPECT_FALSE(device.GetBoundaryConfigured());
+    device.GetBlock().boundaryDimensions = +[](Vector3f* out, int32_t kind)
+    {
+        if (kind != 0)
+            return false;
+        *out = Vector3f(2, 0, 3);
+        return true;
+    };
+    EXPECT_TRUE(Vector3f(2, 0, 3) == device.GetPlayAreaDimensions());
+    EXPECT_TRUE(Vector3f(0, 0, 0) == device.GetTrackedAreaDimensions());
+    dynamic_array<Vector3f> points(kMemTempAlloc);
+    EXPECT_FALSE(device.TryGetBoundaryGeometry(&points, 0));
+    device.GetBlock().boundaryGeometry = +[](int32_t kind, dynamic_array<Vector3f>** outline)
+    {
+        (*outline)->push_back(Vector3f(float(kind), 0, 1));
+        return true;
+    };
+    device.GetTrackedAreaGeometry(&points);
+    ASSERT_EQ(1u, points.size());
+    EXPECT_EQ(1.0f, points[0].x);
+    EXPECT_FALSE(device.TryGetBoundaryGeometry(nullptr, 0));
+    // Not the engine's device: it answers for none.
+    SetIVRDevice(nullptr);
+    EXPECT_TRUE(Vector3f(0, 0, 0) == device.GetPlayAreaDimensions());
+    SetIVRDevice(&device);
+}
+
 TEST_F(VRDeviceTest, CamerasExcludedFromTrackingAreKeptByInstanceID)
 {
     VRDevice& device = Make();
