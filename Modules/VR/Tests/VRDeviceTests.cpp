@@ -440,6 +440,26 @@ TEST_F(VRDeviceTest, UserPresenceIsReportedOnlyWhenAKnownAnswerChanges)
     EXPECT_EQ(std::vector<std::string>{"deviceStatus {\"vr_user_presence\":0}"}, m_Analytics.events);
 }
 
+TEST_F(VRDeviceTest, ANewAspectRatioIsReportedAndAChangedDeviceRestartsRendering)
+{
+    GetTestHMDScript().refreshedAspectRatio = 1.5f;
+    GetTestHMDScript().deviceChangedCallback = true;
+    VRDevice& device = Started();
+    EXPECT_EQ(std::vector<std::string>{"deviceStatus {\"vr_aspect_ratio\":1.5}"}, m_Analytics.events);
+    EXPECT_EQ(1.5f, device.GetAspectRatio());
+    xrtestplugin::ResetTestHMD();
+    GetTestHMDScript().deviceChangedCallback = true;
+    device.CheckForDevice();
+    EXPECT_TRUE(GetTestHMDRecord().events.empty());
+    GetTestHMDScript().deviceChanged = true;
+    device.CheckForDevice();
+    EXPECT_EQ((std::vector<int32_t>{kVRDeviceEventWaitedForGPU, kVRDeviceEventStoppedRendering,
+                                    kVRDeviceEventStartingRendering, kVRDeviceEventWaitedForGPU,
+                                    kVRDeviceEventStartedRendering}),
+              Codes(GetTestHMDRecord().events));
+    EXPECT_TRUE(device.IsActive());
+}
+
 TEST_F(VRDeviceTest, TheMirrorSwitchIsOnlyStoredWhileInactiveAndArmsOneClear)
 {
     VRDevice& device = Started(false);
