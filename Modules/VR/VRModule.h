@@ -5,6 +5,7 @@
 // name. While an initialised device is loaded the application's target frame rate is the device's refresh rate.
 // One object, made by the module's initialise handler; main thread only.
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -48,7 +49,9 @@ private:
     core::string m_LoadedDeviceName;
     bool m_DeviceInitialized = false;
     bool m_NotifyScripts = false;
-    std::map<core::string, SavedDeviceSettings> m_SavedDeviceSettings;
+    std::map<core::string, SavedDeviceSettings, std::less<core::string>,
+             stl_allocator<std::pair<const core::string, SavedDeviceSettings>, kMemVRId>>
+        m_SavedDeviceSettings;
     bool m_WarnOnReload = false;
     // Saved by an initialised load only: until then an unload leaves the application's rate alone.
     float m_SavedTargetFrameRate = 0.0f;
