@@ -190,6 +190,8 @@ void InitializeZNETModule();
 void CleanupZNETModule();
 // The "XR" module (Modules/XR): no engine classes.
 void RegisterXRModule();
+// The "VR" module (Modules/VR): no engine classes.
+void RegisterVRModule();
 // The "GameCenter" module (Runtime/Export/GameCenter, the shell's Game Center layer): no engine classes.
 void InitializeGameCenterModule();
 void CleanupGameCenterModule();
@@ -418,6 +420,7 @@ void RegisterModules()
     RegisterClothModule();
     RegisterSubstanceModule();
     RegisterXRModule();
+    RegisterVRModule();
 }
 
 void RegisterAllClasses()

@@ -139,6 +139,7 @@
 #include "Tools/build-player-data/XRStereoSampleSceneSource.h"
 #include "Tools/build-player-data/VFXManagerSource.h"
 #include "Tools/build-player-data/VisualEffectSource.h"
+#include "Tools/XRTestPlugin/XRTestVRDevice.h"
 
 #include "Tarvik/GC.h"
 
@@ -276,7 +277,7 @@ NumberedObjects NumberSettings(const std::vector<GameSettingsAsset>& settings)
 bool BuildGlobalManagers(const std::string& content, const std::string& path, const NumberedObjects& scripts,
                          const std::vector<GameSettingsAsset>& settings, const NumberedObjects& builtinShaders,
                          Material* spritesDefault, const std::string& settingsOverride,
-                         const std::vector<int32_t>& interfacesOverride)
+                         const std::vector<int32_t>& interfacesOverride, bool vrTestData)
 {
     bool ok = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", ok);
@@ -310,6 +311,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     BuildSettings* build = CreateObjectFromCode<BuildSettings>();
     for (const std::string& scene : scenes)
         build->scenes.push_back(core::string(scene.c_str()));
+    if (vrTestData)
+        build->enabledVRDevices.push_back(core::string(xrtestplugin::kVRDeviceName));
     // The graphics interfaces of the build in order of preference; without the file the list stays empty.
     bool hasInterfaces = false;
     const std::vector<std::string> interfaceLines =
@@ -1536,7 +1539,7 @@ bool WriteXRTestData(const std::string& contentFolder, const std::string& dataFo
 
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
                      const std::string& settingsOverride, const std::vector<int32_t>& interfacesOverride,
-                     bool xrTestData)
+                     bool xrTestData, bool vrTestData)
 {
     const std::string content = contentFolder + "/player";
     const std::string data = outputFolder + "/Data";
@@ -1772,7 +1775,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
         ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings,
                                        NumberBuiltinShaders(shaders), spritesDefault, settingsOverride,
-                                       interfacesOverride);
+                                       interfacesOverride, vrTestData);
         if (spritesDefault != nullptr)
             DestroyObjectHighLevel(spritesDefault);
         DestroyBuiltinShaders(shaders);

@@ -14,9 +14,12 @@
 // that build the sample with other settings); a non-empty `interfacesOverride` is the build's list of graphics
 // interfaces in place of "<content>/player/graphicsapis.txt". `xrTestData` adds the XR test data: the manifest of
 // the engine's test XR plug-in (WriteXRTestData); the sample data has none, so its player loads no XR plug-in.
+// `vrTestData` makes the VR test data: the build enables the test plug-in's VR device, "ZorvaTestHMD"; the sample
+// and the XR test data enable none, so their players load no VR device.
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
                      const std::string& settingsOverride = std::string(),
-                     const std::vector<int32_t>& interfacesOverride = std::vector<int32_t>(), bool xrTestData = false);
+                     const std::vector<int32_t>& interfacesOverride = std::vector<int32_t>(), bool xrTestData = false,
+                     bool vrTestData = false);
 // Writes "<data>/ZorvaSubsystems/ZorvaTestXR/ZorvaSubsystemsManifest.json" from "<content>/player/xr", the
 // manifest that names the test plug-in's class "ZorvaTestXRPlugin".
 bool WriteXRTestData(const std::string& contentFolder, const std::string& dataFolder);

@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -1517,6 +1519,10 @@ bool GfxDeviceClient::IsReadyForFrame()
 
 void GfxDeviceClient::WaitForPresent()
 {
+    // A VR device that paces frames has done the wait with its own fences; the present stays pending (later
+    // presents signal nothing more) until a wait consumes its signal.
+    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->IsPacingFrames())
+        return;
     SyncGraphicsJobsAtPoint(kGraphicsJobsSyncWaitForPresent);
     if (!m_PresentPending)
         return;

@@ -9,6 +9,7 @@
 #include "Runtime/Export/Physics/JointBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Modules/VFX/Public/VFXBindings.h"
+#include "Modules/VR/VRDeviceRegistry.h"
 #include "Modules/XR/XRSubsystemBindings.h"
 #include "Runtime/Export/2D/SpriteBindings.h"
 #include "Runtime/Export/Analytics/AnalyticsBindings.h"
@@ -829,6 +830,8 @@ void RegisterAllInternalCalls()
     RegisterUISystemProfilerApiInternalCalls();
     // ZorvaEngine.UnhandledExceptionHandler
     Register_ZorvaEngine_UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler();
+    // ZorvaEngine.XR.XRSettings
+    Register_ZorvaEngine_XR_XRSettings_get_enabled();
     // ZorvaEngine.Yoga.Native
     Register_ZorvaEngine_Yoga_Native_YGNodeFreeInternal();
     // ZorvaEngine.ZorvaLogWriter

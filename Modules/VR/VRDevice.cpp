@@ -1,0 +1,844 @@
+#include "Modules/VR/VRDevice.h"
+
+#include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Modules/VR/VRModule.h"
+#include "Modules/XR/IVRDeviceShim.h"
+#include "Modules/XR/XRModuleCallbacks.h"
+#include "Modules/XR/XRSubsystemManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Interfaces/IAnalytics.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr uint16_t kMarkerFlags = 8;
+constexpr uint16_t kCategoryGPU = 18;
+constexpr uint16_t kCategoryXR = 22;
+ProfilerMarker s_WaitForGPUMarker(kCategoryGPU, "XR.WaitForGPU", kMarkerFlags);
+ProfilerMarker s_CheckForDeviceMarker(kCategoryXR, "XR.CheckForDevice", kMarkerFlags);
+ProfilerMarker s_UpdateInputMarker(kCategoryXR, "XR.UpdateInput", kMarkerFlags);
+ProfilerMarker s_BlitMarker(kCategoryXR, "XR.Blit", kMarkerFlags);
+ProfilerMarker s_SetRenderTargetMarker(kCategoryXR, "XR.SetRenderTarget", kMarkerFlags);
+ProfilerMarker s_DeviceSDKMarker(kCategoryXR, "XR.DeviceSDK", kMarkerFlags);
+ProfilerMarker s_MirrorToGameViewMarker(kCategoryXR, "XR.MirrorToGameView", kMarkerFlags);
+
+constexpr int32_t kLandscapeLeft = ScreenManager::kLandscapeLeft;
+constexpr int32_t kLandscapeRight = ScreenManager::kLandscapeRight;
+constexpr int32_t kSubmitWaitsAfterSubmit = 1;
+constexpr int32_t kSubmitFencesAfterPresent = 2;
+constexpr int32_t kMaxMirrorBlitMode = 5;
+constexpr int32_t kBoundaryPlayArea = 0;
+constexpr int32_t kBoundaryTrackedArea = 1;
+
+template <class T> void SendDeviceStatus(const char* member, T value)
+{
+    JSONWrite data;
+    data.Transfer(value, member);
+    SendAnalyticsEvent(core::string("deviceStatus"), data);
+}
+
+// The frame steps the device hangs on the XR hub: each finds the device through the engine's interface, so a
+// step that runs after the device was replaced reaches the current one.
+void RunUpdate()
+{
+    if (IVRDevice* device = GetIVRDevice())
+        device->Update();
+}
+void RunFixedUpdate()
+{
+    if (!IsWorldPlayingThisFrame())
+        return;
+    if (IVRDevice* device = GetIVRDevice())
+        device->FixedUpdate();
+}
+void RunBeginFrame()
+{
+    if (IVRDevice* device = GetIVRDevice())
+        device->BeginFrame();
+}
+void RunEndFrame()
+{
+    if (IVRDevice* device = GetIVRDevice())
+        device->EndFrame();
+}
+void RunPostPresent()
+{
+    if (IVRDevice* device = GetIVRDevice())
+        device->PostPresent();
+}
+
+void RegisterFrameSteps()
+{
+    XRModuleCallbacks& hub = XRModuleCallbacks::Get();
+    hub.xrUpdate.Register(&RunUpdate);
+    hub.xrFixedUpdate.Register(&RunFixedUpdate);
+    hub.frameStarted.Register(&RunBeginFrame);
+    hub.frameComplete.Register(&RunEndFrame);
+    hub.framePostPresent.Register(&RunPostPresent);
+}
+
+void UnregisterFrameSteps()
+{
+    XRModuleCallbacks* hub = XRModuleCallbacks::GetIfExists();
+    if (hub == nullptr)
+        return;
+    hub->xrUpdate.Unregister(&RunUpdate);
+    hub->xrFixedUpdate.Unregister(&RunFixedUpdate);
+    hub->frameStarted.Unregister(&RunBeginFrame);
+    hub->frameComplete.Unregister(&RunEndFrame);
+    hub->framePostPresent.Unregister(&RunPostPresent);
+}
+
+// A null identifier reads as zero.
+bool SameAudioId(const uint8_t* id, const uint8_t (&kept)[16])
+{
+    static const uint8_t kZero[16] = {};
+    return std::memcmp(id != nullptr ? id : kZero, kept, 16) == 0;
+}
+
+void KeepAudioId(const uint8_t* id, uint8_t (&kept)[16])
+{
+    if (id != nullptr)
+        std::memcpy(kept, id, 16);
+    else
+        std::memset(kept, 0, 16);
+}
+} // namespace
+
+VRDevice::VRDevice(const VRDeviceDefinition* definition) : m_Definition(&m_DefinitionCopy)
+{
+    std::memset(&m_Block, 0, sizeof(m_Block));
+    std::memcpy(&m_DefinitionCopy, definition, sizeof(m_DefinitionCopy));
+}
+
+VRDevice::~VRDevice()
+{
+    if (m_FrameStepsRegistered)
+        UnregisterFrameSteps();
+    m_TrackingExcludedCameras.clear_dealloc();
+}
+
+void VRDevice::SendEvent(int32_t eventCode, intptr_t data)
+{
+    if (m_Block.event != nullptr)
+        m_Block.event(eventCode, data);
+}
+
+void VRDevice::SendRenderThreadEvent(int32_t eventCode, intptr_t data)
+{
+    if (m_Block.renderThreadEvent != nullptr && HasGfxDevice())
+        GetGfxDevice().SendVRDeviceEvent(eventCode, reinterpret_cast<void*>(data));
+}
+
+bool VRDevice::Initialize(bool enable)
+{
+    XRSubsystemManager& subsystems = XRSubsystemManager::Get();
+    const core::string name = GetDeviceName();
+    m_CapabilityBits = subsystems.InitializeLegacyVRSubsystems(name.c_str(), m_Definition->requestedSubsystems);
+    if (m_Definition->initialize != nullptr && !m_Definition->initialize(&m_Block))
+    {
+        subsystems.DestroyLegacyVRSubsystems();
+        return false;
+    }
+    SetRenderScale(1.0f + m_Block.renderScaleBias);
+    SetEnabled(enable);
+    // The input tracker over the definition and the block joins here once it exists.
+    if (!m_FrameStepsRegistered)
+    {
+        RegisterFrameSteps();
+        m_FrameStepsRegistered = true;
+    }
+    SetupAudioDevices();
+    m_TrackingExcludedCameras.clear_dealloc();
+    return true;
+}
+
+void VRDevice::Shutdown()
+{
+    if (m_FrameStepsRegistered)
+    {
+        UnregisterFrameSteps();
+        m_FrameStepsRegistered = false;
+    }
+    // The splash screen is destroyed here once the device makes one.
+    m_SplashScreen = nullptr;
+    SetEnabled(false);
+    if (HasGfxDevice())
+    {
+        if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+            buffers->GarbageCollect(0);
+        SendRenderThreadEvent(kVRRenderThreadEventShutdown, 0);
+        WaitForGPU();
+    }
+    m_Input = nullptr;
+    m_EyeTextureManager = nullptr;
+    // At engine shutdown the manager may be gone already, and with it the subsystems it made.
+    if (XRSubsystemManager* subsystems = XRSubsystemManager::GetIfExists())
+        subsystems->DestroyLegacyVRSubsystems();
+    SendEvent(kVRDeviceEventShutdown, 0);
+    if (m_Definition->audioOutputDevice != nullptr)
+        if (IAudio* audio = GetIAudio())
+            audio->SetOutputDevice(nullptr);
+    m_TrackingExcludedCameras.clear_dealloc();
+    if (m_Definition->shutdown != nullptr)
+        m_Definition->shutdown();
+}
+
+void VRDevice::SetRequestedOrientation(int32_t orientation)
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
+    if (screen->GetRequestedOrientation() == orientation && screen->GetScreenOrientation() == orientation)
+        return;
+    screen->RequestOrientation(orientation);
+}
+
+void VRDevice::SetEnabled(bool enabled)
+{
+    if (enabled == m_Enabled)
+        return;
+    m_Enabled = enabled;
+    if (enabled)
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            m_SavedOrientation = screen->GetRequestedOrientation() != 0 ? screen->GetRequestedOrientation()
+                                                                        : screen->GetScreenOrientation();
+            if (m_SavedOrientation != kLandscapeLeft && m_SavedOrientation != kLandscapeRight)
+                SetRequestedOrientation(kLandscapeLeft);
+        }
+        StartRendering();
+    }
+    else
+    {
+        StopRenderingNow();
+        if (m_SavedOrientation != 0)
+            SetRequestedOrientation(m_SavedOrientation);
+    }
+}
+
+void VRDevice::StartRendering()
+{
+    // Legacy subsystems that block rendering are asked here once the display bridge offers the question.
+    RefreshInput();
+    UpdatePresence();
+    m_ShowDeviceView = true;
+    m_Block.frameIndex = 0;
+    if (!m_Enabled || !m_Present)
+        return;
+    if (m_Definition->graphicsAdapter != nullptr && m_AdapterQueryFailed)
+        WarningString("If your machine has multiple graphics adapters, Zorva may have created a WindowContext on the "
+                      "wrong adapter. If you experience a black screen when playing, please restart the Editor.");
+    SendEvent(kVRDeviceEventStartingRendering, 0);
+    SendRenderThreadEvent(kVRRenderThreadEventStartRendering, 0);
+    WaitForGPU();
+    SendEvent(kVRDeviceEventStartedRendering, 0);
+    if (m_Block.refreshDeviceInfo != nullptr)
+    {
+        const float aspect = m_Block.aspectRatio;
+        m_Block.refreshDeviceInfo(&m_Block);
+        if (m_Block.aspectRatio != aspect)
+            SendDeviceStatus("vr_aspect_ratio", m_Block.aspectRatio);
+    }
+    const bool ok = CreateEyeTextures();
+    // Compositor layers are reset and made from the block here once they exist.
+    m_Active = true;
+    if (!ok)
+        StopRenderingNow();
+}
+
+void VRDevice::StopRendering()
+{
+    if (m_Active)
+        StopRenderingNow();
+}
+
+void VRDevice::StopRenderingNow()
+{
+    RefreshInput();
+    // The capture texture is destroyed here once screen capture makes one.
+    m_CaptureTexture = 0;
+    DestroyEyeTextures();
+    if (HasGfxDevice() && m_Active)
+    {
+        SendRenderThreadEvent(kVRRenderThreadEventStopRendering, 0);
+        WaitForGPU();
+        SendEvent(kVRDeviceEventStoppedRendering, 0);
+        m_Active = false;
+        // Cameras get their own field of view and projection back here once stereo rendering replaces them.
+    }
+    m_EyeTexturesAvailable = true;
+    // The legacy XR subsystems hear that rendering stopped here once the display bridge gives them the notice.
+}
+
+void VRDevice::WaitForGPU()
+{
+    ProfilerMarkerScope marker(s_WaitForGPUMarker);
+    if (HasGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.WaitOnCPUFence(device.InsertCPUFence());
+    }
+    SendEvent(kVRDeviceEventWaitedForGPU, 0);
+}
+
+bool VRDevice::CreateEyeTextures()
+{
+    // A block that asks for no layout renders to the frame buffer and needs no eye textures.
+    if (m_Block.supportedLayouts == 0)
+        return true;
+    ErrorString("VR eye textures cannot be created: this engine renders a VR device only to the frame buffer");
+    return false;
+}
+
+void VRDevice::DestroyEyeTextures()
+{
+    // Without an eye-texture manager there is nothing to release.
+}
+
+void VRDevice::RefreshInput()
+{
+    // The input tracker rebuilds its node overrides here once it exists.
+}
+
+void VRDevice::UpdatePresence()
+{
+    const int32_t previous = m_UserPresence;
+    m_Present = m_Definition->isPresent != nullptr && m_Definition->isPresent();
+    m_UserPresence = m_Block.userPresence != nullptr ? m_Block.userPresence() : -1;
+    if (previous != -1 && previous != m_UserPresence)
+        SendDeviceStatus("vr_user_presence", m_UserPresence);
+}
+
+void VRDevice::CheckForDevice()
+{
+    ProfilerMarkerScope marker(s_CheckForDeviceMarker);
+    const bool wasPresent = m_Present;
+    if (m_Block.deviceChanged != nullptr && m_Block.deviceChanged(wasPresent))
+    {
+        StopRenderingNow();
+        StartRendering();
+    }
+    UpdatePresence();
+    if (m_Present != wasPresent)
+    {
+        if (!m_Present)
+            std::memset(m_Block.modelName, 0, sizeof(m_Block.modelName));
+        else if (m_Block.refreshDeviceInfo != nullptr)
+            m_Block.refreshDeviceInfo(&m_Block);
+    }
+    if (!m_Present)
+    {
+        if (m_Active)
+            StopRenderingNow();
+        if (m_Enabled)
+            m_ReloadPending = true;
+    }
+    else if (m_ReloadPending)
+    {
+        dynamic_array<core::string> names(kMemVR);
+        names.push_back(GetDeviceName());
+        RequestDeviceLoad(names, m_Enabled, false);
+        m_ReloadPending = false;
+    }
+}
+
+void VRDevice::ClearBackBuffer()
+{
+    if (HasGfxDevice())
+        GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+}
+
+void VRDevice::BeginFrame()
+{
+    if (!m_Active)
+        return;
+    SyncGraphicsJobsAtPoint(kGraphicsJobsSyncWaitForPresent);
+    if (m_RenderThreadStartPending)
+    {
+        SendRenderThreadEvent(kVRRenderThreadEventPendingStart, 0);
+        m_RenderThreadStartPending = false;
+    }
+    if (m_ClearPending)
+    {
+        ClearBackBuffer();
+        m_ClearPending = false;
+    }
+    if (m_Block.submitMode == kSubmitFencesAfterPresent)
+    {
+        if (m_CPUFence != 0)
+        {
+            if (HasGfxDevice())
+                GetGfxDevice().WaitOnCPUFence(m_CPUFence);
+            m_CPUFence = 0;
+        }
+        SendEvent(kVRDeviceEventWaitedForGPU, 0);
+    }
+    SendRenderThreadEvent(kVRRenderThreadEventBeginFrame, m_Block.frameIndex);
+    SendEvent(kVRDeviceEventBeginFrame, m_Block.frameIndex);
+    if (m_RecreateEyeTextures)
+    {
+        if (m_EyeTexturesAvailable)
+        {
+            DestroyEyeTextures();
+            if (!CreateEyeTextures())
+                StopRenderingNow();
+        }
+        m_RecreateEyeTextures = false;
+    }
+    m_UpdatedThisFrame = false;
+    // The input tracker's node states are read here once it exists.
+    UpdateCameraTracking();
+    SendEvent(kVRDeviceEventBeginFrameDone, 0);
+}
+
+void VRDevice::Update()
+{
+    if (m_Active || m_Block.updateWhenInactive)
+    {
+        SendEvent(kVRDeviceEventUpdate, m_Block.frameIndex);
+        // Node and controller states and the haptics pump run here once the input tracker exists.
+    }
+    if (m_Active)
+    {
+        UpdateCameraTracking();
+        if (AudioDevicesChanged())
+            SetupAudioDevices();
+        m_UpdatedThisFrame = true;
+    }
+}
+
+void VRDevice::FixedUpdate()
+{
+    if (m_Active)
+        SendEvent(kVRDeviceEventFixedUpdate, 0);
+}
+
+void VRDevice::EndFrame()
+{
+    if (!m_Active)
+        return;
+    bool srgbTurnedOn = false;
+    if (HasGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        if (!device.GetSRGBWrite() && settings != nullptr && settings->GetColorSpace() == 1)
+        {
+            device.SetSRGBWrite(true);
+            srgbTurnedOn = true;
+        }
+    }
+    // The eye textures are copied into the device's under "XR.Blit", and the compositor layers submitted, here
+    // once they exist.
+    SendRenderThreadEvent(kVRRenderThreadEventFrameSubmitted, m_Block.frameIndex);
+    if (m_Block.submitMode == kSubmitWaitsAfterSubmit)
+        WaitForGPU();
+    SendEvent(kVRDeviceEventFrameSubmitted, m_Block.frameIndex);
+    m_BetweenFrames = true;
+    if (srgbTurnedOn)
+        GetGfxDevice().SetSRGBWrite(false);
+}
+
+void VRDevice::PostPresent()
+{
+    if (!m_Active)
+        return;
+    SendRenderThreadEvent(kVRRenderThreadEventFramePresented, m_Block.frameIndex);
+    SendEvent(kVRDeviceEventFramePresented, m_Block.frameIndex);
+    if (m_Block.submitMode == kSubmitFencesAfterPresent && HasGfxDevice())
+        m_CPUFence = GetGfxDevice().InsertCPUFence();
+    m_Block.frameIndex += 1;
+}
+
+void VRDevice::BeginCameraRender(Camera*, bool singleCullingPass)
+{
+    if (m_Active)
+        SendEvent(kVRDeviceEventBeginCameraRender, singleCullingPass ? 1 : 0);
+}
+
+void VRDevice::OnPlayerPauseChanged(bool paused)
+{
+    if (!m_Active)
+        return;
+    if (!paused && HasGfxDevice() && !GetGfxDevice().IsValidState())
+        LogString("Could not recreate VR window because GfxDevice is in an invalid state (device lost)");
+    SendEvent(kVRDeviceEventPauseChanged, paused ? 1 : 0);
+    SendRenderThreadEvent(kVRRenderThreadEventPauseChanged, paused ? 1 : 0);
+}
+
+void VRDevice::OnRenderThreadEvent(int32_t eventCode, intptr_t data)
+{
+    DeliverVRRenderThreadEvent(GetRealGfxDevice(), m_Block, eventCode, data);
+}
+
+bool VRDevice::IsPacingFrames()
+{
+    return m_Active && !IsRequestingPause() && m_Block.pacesFrames;
+}
+
+bool VRDevice::ShouldApplyPauseState(int32_t currentState, int32_t requestedState)
+{
+    if (m_DeviceInitiatedPause)
+    {
+        m_DevicePauseState = requestedState;
+        return requestedState >= m_ApplicationPauseState;
+    }
+    if (currentState == kPlayerPartlyPaused && requestedState == kPlayerPaused)
+        return true;
+    if (m_Active && m_Block.controlsPause)
+        return false;
+    m_ApplicationPauseState = requestedState;
+    return requestedState >= m_DevicePauseState;
+}
+
+bool VRDevice::IsRequestingPause()
+{
+    if (m_SplashScreen != nullptr)
+        return false;
+    return m_Block.pauseRequest != nullptr && m_Block.pauseRequest();
+}
+
+void VRDevice::UpdatePauseRequest()
+{
+    if (m_Block.pauseRequest == nullptr)
+        return;
+    const bool want = IsRequestingPause();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    const bool runInBackground = settings != nullptr && settings->runInBackground;
+    if (!runInBackground || m_Block.alwaysPause)
+    {
+        m_DeviceInitiatedPause = true;
+        if (want)
+        {
+            SetPlayerPause(kPlayerPartlyPaused, true);
+            m_DeviceInitiatedPause = false;
+            if (m_Block.whilePaused != nullptr)
+                m_Block.whilePaused();
+            else
+                Thread::Sleep(0.1);
+        }
+        else
+        {
+            SetPlayerPause(kPlayerRunning, true);
+            m_DeviceInitiatedPause = false;
+        }
+        return;
+    }
+    if (want && m_EyeTexturesAvailable)
+    {
+        ClearBackBuffer();
+        m_EyeTexturesAvailable = false;
+        DestroyEyeTextures();
+    }
+    else if (!want && !m_EyeTexturesAvailable)
+    {
+        CreateEyeTextures();
+        m_EyeTexturesAvailable = true;
+    }
+}
+
+bool VRDevice::PollDevice()
+{
+    return m_Active && m_Block.poll != nullptr && m_Block.poll() != 0;
+}
+
+void VRDevice::SetShowDeviceView(bool show)
+{
+    if (show == m_ShowDeviceView)
+        return;
+    m_ShowDeviceView = show;
+    m_ClearPending = true;
+    if (m_Active)
+    {
+        SendEvent(kVRDeviceEventShowDeviceView, show ? 1 : 0);
+        SendDeviceStatus("vr_device_mirror_mode", show);
+    }
+}
+
+void VRDevice::SetupAudioDevices()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr || audio->IsAudioDisabled())
+        return;
+    if (m_Definition->audioOutputDevice != nullptr)
+    {
+        const uint8_t* output = m_Definition->audioOutputDevice();
+        if (audio->SetOutputDevice(output))
+            KeepAudioId(output, m_AudioOutputId);
+        else
+            WarningString("XR: Error setting active audio output driver.  Falling back to default.");
+    }
+    if (m_Definition->audioInputDevice != nullptr)
+    {
+        const uint8_t* input = m_Definition->audioInputDevice();
+        audio->SetSecondDeviceIdentifier(input);
+        KeepAudioId(input, m_AudioInputId);
+    }
+}
+
+bool VRDevice::AudioDevicesChanged() const
+{
+    if (m_Definition->audioOutputDevice == nullptr || m_Definition->audioInputDevice == nullptr)
+        return false;
+    const uint8_t* output = m_Definition->audioOutputDevice();
+    const uint8_t* input = m_Definition->audioInputDevice();
+    return (output != nullptr && !SameAudioId(output, m_AudioOutputId)) ||
+           (input != nullptr && !SameAudioId(input, m_AudioInputId));
+}
+
+void VRDevice::UpdateCameraTracking()
+{
+    // Cameras follow the centre eye through the input tracker; with none, nothing moves.
+    if (!m_Block.trackedEyePoses || m_Input == nullptr)
+        return;
+}
+
+void VRDevice::SetAutoCameraTrackingDisabled(Camera* camera, bool disabled)
+{
+    if (camera == nullptr)
+        return;
+    const int32_t id = int32_t(camera->GetInstanceID());
+    if (disabled)
+        m_TrackingExcludedCameras.insert(id, 1);
+    else
+        m_TrackingExcludedCameras.erase(id);
+}
+
+bool VRDevice::IsCameraTrackingDisabled(int32_t instanceID) const
+{
+    auto found = m_TrackingExcludedCameras.find(instanceID);
+    return found != m_TrackingExcludedCameras.end() && (found->second & 1) != 0;
+}
+
+VRDevice* VRDevice::GetTrackingDevice()
+{
+    return GetLegacyVRDevice();
+}
+
+void VRDevice::Recenter()
+{
+    if (m_Active && m_Block.event != nullptr)
+        m_Block.event(kVRDeviceEventRecenter, 0);
+}
+
+void VRDevice::CreateSplashScreen()
+{
+    if (m_SplashScreen != nullptr)
+        return;
+    if (m_SplashFactory != nullptr)
+        m_SplashScreen = m_SplashFactory(this);
+    // The default splash screen is made here once the VR splash screen exists.
+}
+
+void VRDevice::UpdateSplashScreen()
+{
+    // A splash screen advances here, and goes when it ends, once the VR splash screen exists.
+}
+
+intptr_t VRDevice::QueryGraphicsAdapter(intptr_t adapter)
+{
+    m_AdapterQueryFailed = false;
+    if (m_Definition->graphicsAdapter != nullptr)
+        if (const intptr_t answer = m_Definition->graphicsAdapter(adapter))
+            return answer;
+    m_AdapterQueryFailed = true;
+    return 0;
+}
+
+intptr_t VRDevice::InvokeDefinitionHook1(intptr_t a, intptr_t b)
+{
+    return m_Definition->hook1 != nullptr ? m_Definition->hook1(a, b) : 0;
+}
+
+intptr_t VRDevice::InvokeDefinitionHook2(intptr_t a, intptr_t b)
+{
+    return m_Definition->hook2 != nullptr ? m_Definition->hook2(a, b) : 0;
+}
+
+void VRDevice::SetRenderViewportScale(float scale)
+{
+    m_RenderViewportScale = scale < 0.0f ? 0.0f : (scale > 1.0f ? 1.0f : scale);
+}
+
+void VRDevice::SetOcclusionMaskScale(float scale)
+{
+    m_OcclusionMaskScale = scale > 1.0f ? scale : 1.0f;
+    if (m_Block.occlusionMaskScale != nullptr)
+        m_Block.occlusionMaskScale(m_OcclusionMaskScale);
+}
+
+void VRDevice::SetRenderViewportScaleSupported(bool supported)
+{
+    m_ViewportScaleSupported = supported;
+    if (!supported && m_RenderViewportScale != 1.0f)
+        m_RenderViewportScale = 1.0f;
+}
+
+void VRDevice::SetRenderScale(float scale)
+{
+    // Without eye textures nothing needs to fit the new scale.
+    m_RenderScale = scale;
+}
+
+intptr_t VRDevice::ShowDeviceSplash(intptr_t a, intptr_t b, intptr_t c)
+{
+    return m_Active && m_Block.showSplash != nullptr ? m_Block.showSplash(a, b, c) : 0;
+}
+
+intptr_t VRDevice::HideDeviceSplash()
+{
+    return m_Active && m_Block.hideSplash != nullptr ? m_Block.hideSplash() : 0;
+}
+
+intptr_t VRDevice::DeviceHookD()
+{
+    return m_Active && m_Block.hookD != nullptr ? m_Block.hookD() : 0;
+}
+
+core::string VRDevice::GetDeviceName()
+{
+    return core::string(m_Definition->deviceName, strnlen(m_Definition->deviceName, sizeof(m_Definition->deviceName)));
+}
+
+core::string VRDevice::GetDeviceModel()
+{
+    return core::string(m_Block.modelName, strnlen(m_Block.modelName, sizeof(m_Block.modelName)));
+}
+
+void VRDevice::SetDeviceMatrix(const Matrix4x4f* matrix)
+{
+    if (m_Block.deviceMatrix != nullptr)
+        m_Block.deviceMatrix(matrix);
+}
+
+bool VRDevice::SetMirrorBlitMode(int32_t mode)
+{
+    if (!m_Present || mode > kMaxMirrorBlitMode || m_Block.mirrorModeLocked)
+        return false;
+    m_Block.mirrorBlitMode = mode;
+    return true;
+}
+
+void VRDevice::DeviceHookA()
+{
+    if (m_Block.hookA != nullptr)
+        m_Block.hookA();
+}
+
+int32_t VRDevice::DeviceHookB(int32_t value)
+{
+    return m_Block.hookB != nullptr ? m_Block.hookB(value) : 0;
+}
+
+int32_t VRDevice::DeviceHookC()
+{
+    return m_Block.hookC != nullptr ? m_Block.hookC() : 2;
+}
+
+bool VRDevice::TryGetGPULastFrameTime(float* seconds)
+{
+    if (!m_Active || seconds == nullptr)
+        return false;
+    *seconds = m_Block.gpuLastFrameTime.present ? m_Block.gpuLastFrameTime.value : 0.0f;
+    return m_Block.gpuLastFrameTime.present;
+}
+
+bool VRDevice::TryGetDroppedFrameCount(int32_t* count)
+{
+    if (!m_Active || count == nullptr)
+        return false;
+    *count = m_Block.droppedFrameCount.present ? m_Block.droppedFrameCount.value : 0;
+    return m_Block.droppedFrameCount.present;
+}
+
+bool VRDevice::TryGetFramePresentCount(int32_t* count)
+{
+    if (!m_Active || count == nullptr)
+        return false;
+    *count = m_Block.framePresentCount.present ? m_Block.framePresentCount.value : 0;
+    return m_Block.framePresentCount.present;
+}
+
+// The boundary goes to the block of the device under the XR shim, which is this one's unless the shim replaced it.
+bool VRDevice::TryGetBoundaryDimensions(Vector3f* dimensions, int32_t kind)
+{
+    VRDevice* device = GetLegacyVRDevice();
+    if (device == nullptr || device->m_Block.boundaryDimensions == nullptr || dimensions == nullptr)
+        return false;
+    return device->m_Block.boundaryDimensions(dimensions, kind);
+}
+
+bool VRDevice::TryGetBoundaryGeometry(dynamic_array<Vector3f>* points, int32_t kind)
+{
+    VRDevice* device = GetLegacyVRDevice();
+    if (device == nullptr || device->m_Block.boundaryGeometry == nullptr || points == nullptr)
+        return false;
+    return device->m_Block.boundaryGeometry(kind, &points);
+}
+
+bool VRDevice::GetBoundaryConfigured()
+{
+    VRDevice* device = GetLegacyVRDevice();
+    return device != nullptr && device->m_Block.boundaryConfigured != nullptr && device->m_Block.boundaryConfigured();
+}
+
+void VRDevice::SetBoundaryVisible(bool visible)
+{
+    VRDevice* device = GetLegacyVRDevice();
+    if (device != nullptr && device->m_Block.setBoundaryVisible != nullptr)
+        device->m_Block.setBoundaryVisible(visible);
+}
+
+bool VRDevice::GetBoundaryVisible()
+{
+    VRDevice* device = GetLegacyVRDevice();
+    return device != nullptr && device->m_Block.boundaryVisible != nullptr && device->m_Block.boundaryVisible();
+}
+
+Vector3f VRDevice::GetPlayAreaDimensions()
+{
+    Vector3f dimensions(0, 0, 0);
+    return TryGetBoundaryDimensions(&dimensions, kBoundaryPlayArea) ? dimensions : Vector3f(0, 0, 0);
+}
+
+Vector3f VRDevice::GetTrackedAreaDimensions()
+{
+    Vector3f dimensions(0, 0, 0);
+    return TryGetBoundaryDimensions(&dimensions, kBoundaryTrackedArea) ? dimensions : Vector3f(0, 0, 0);
+}
+
+void VRDevice::GetPlayAreaGeometry(dynamic_array<Vector3f>* points)
+{
+    TryGetBoundaryGeometry(points, kBoundaryPlayArea);
+}
+
+void VRDevice::GetTrackedAreaGeometry(dynamic_array<Vector3f>* points)
+{
+    TryGetBoundaryGeometry(points, kBoundaryTrackedArea);
+}
+
+int32_t VRDevice::GetStereoRenderingPath()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->m_StereoRenderingPath : 0;
+}
+
+VRDevice* GetLegacyVRDevice()
+{
+    return dynamic_cast<VRDevice*>(GetVRDeviceBelowShim());
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The test plug-in's VR device, "ZorvaTestHMD": registered through the engine's VR plug-in interface when the
+// graphics device is about to be made (the build settings are read by then; a build that does not enable the
+// name keeps nothing). Its block asks for no eye textures: the device renders to the frame buffer. What its
+// callbacks answer, and which of the switchable ones it fills in, is a script tests set before the device
+// initialises; every main-thread and render-thread event it receives is recorded.
+
+#include "Modules/VR/VRDeviceDefinition.h"
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace xrtestplugin
+{
+constexpr const char* kVRDeviceName = "ZorvaTestHMD";
+constexpr const char* kVRDeviceModel = "ZorvaTestHMD 1";
+constexpr float kVRRefreshRate = 60.0f;
+constexpr float kVRAspectRatio = 0.9f;
+
+struct TestHMDScript
+{
+    bool present = true;
+    bool initializes = true;
+    // Switchable callbacks: filled into the block at initialise only when set.
+    bool pauseRequestCallback = false;
+    bool pollCallback = true;
+    bool refreshInfoCallback = true;
+    bool userPresenceCallback = false;
+    bool deviceChangedCallback = false;
+    bool graphicsAdapterCallback = false;
+    bool audioCallbacks = false;
+    // Their answers, read at each call.
+    bool requestsPause = false;
+    bool quit = false;
+    float refreshedAspectRatio = kVRAspectRatio;
+    int32_t userPresence = 1;
+    bool deviceChanged = false;
+    intptr_t adapter = 0;
+    const uint8_t* audioOutput = nullptr;
+    const uint8_t* audioInput = nullptr;
+    // Block settings written at initialise.
+    uint32_t submitMode = 0;
+    bool alwaysPause = false;
+    bool controlsPause = false;
+    bool cannotBeUnloaded = false;
+    bool pacesFrames = false;
+    bool updateWhenInactive = false;
+    uint32_t supportedLayouts = 0;
+};
+
+struct TestHMDEvent
+{
+    int32_t code;
+    intptr_t data;
+    std::thread::id thread;
+};
+
+struct TestHMDRecord
+{
+    std::vector<TestHMDEvent> events;
+    std::vector<TestHMDEvent> renderEvents;
+    int initializes = 0;
+    int shutdowns = 0;
+    int refreshes = 0;
+    int presenceQueries = 0;
+};
+
+// The script the callbacks answer from; ResetTestHMD puts back the defaults and clears the record.
+TestHMDScript& GetTestHMDScript();
+void ResetTestHMD();
+// A copy of the record (render events arrive on the render thread in threaded mode).
+TestHMDRecord GetTestHMDRecord();
+// The definition the plug-in registers.
+VRDeviceDefinition MakeTestHMDDefinition();
+// Registers it through the interface found in the plug-in interface registry.
+void RegisterTestHMD();
+} // namespace xrtestplugin
