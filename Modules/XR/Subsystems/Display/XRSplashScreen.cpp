@@ -87,8 +87,7 @@ void XRSplashScreen::BuildQuad(float scale)
     Texture2D* logo = GetBuiltinResourceStore().GetResource<Texture2D>("ZorvaSplash-cube.png");
     if (logo == nullptr || logo->GetDataHeight() <= 0)
         return;
-    const float aspect = float(logo->GetDataWidth()) / float(logo->GetDataHeight());
-    const Vector3f quadScale(std::min(aspect, 1.0f) * scale, (aspect > 1.0f ? 1.0f / aspect : 1.0f) * scale, 1.0f);
+    const Vector3f quadScale = QuadScale(float(logo->GetDataWidth()) / float(logo->GetDataHeight()), scale);
 
     m_Quad = &CreateGameObject("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
     if (MeshFilter* filter = m_Quad->QueryComponent<MeshFilter>())
@@ -117,6 +116,11 @@ void XRSplashScreen::BuildQuad(float scale)
     quad.SetParent(&TransformOf(*m_Root), Transform::kWorldPositionStays);
     quad.SetLocalPosition(Vector3f(0.0f, 0.0f, m_Distance));
     quad.SetLocalScale(quadScale);
+}
+
+Vector3f XRSplashScreen::QuadScale(float aspect, float scale)
+{
+    return Vector3f(std::min(aspect, 1.0f) * scale, (aspect > 1.0f ? 1.0f / aspect : 1.0f) * scale, 1.0f);
 }
 
 bool XRSplashScreen::Update()

@@ -33,6 +33,8 @@ public:
 
     // True while the splash goes on.
     bool Update();
+    // The quad's local scale for a logo of this width / height at this size: its longer side is `scale`.
+    static Vector3f QuadScale(float aspect, float scale);
 
     GameObject* GetCameraObject() const { return m_Camera; }
     GameObject* GetRootObject() const { return m_Root; }

@@ -5,6 +5,8 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -48,9 +50,17 @@ bool IsGLESRenderer()
            renderer == kGfxRendererOpenGLCore;
 }
 
+// Surfaces whose storage a provider supplied: theirs to free, so destruction must not delete it.
+dynamic_array<RenderSurfaceBase*>& ProviderSurfaces()
+{
+    static dynamic_array<RenderSurfaceBase*> s_Surfaces(kMemVR);
+    return s_Surfaces;
+}
+
 // Shim entry 8: the oldest pending native texture becomes the storage of the surface being made. On OpenGL ES the
-// slot is the back end's texture record, whose first word is the GL name.
-intptr_t DispensePendingNativeTexture(void*, void*, RenderSurfaceBase*, bool*, void* nativeResourceSlot)
+// slot is the back end's texture record, whose first word is the GL name, and the surface is marked so that its
+// destruction comes back here.
+intptr_t DispensePendingNativeTexture(void*, void*, RenderSurfaceBase* surface, bool*, void* nativeResourceSlot)
 {
     dynamic_array<void*>& pending = XRTextureManager::PendingNativeTextures();
     void* native = nullptr;
@@ -63,17 +73,31 @@ intptr_t DispensePendingNativeTexture(void*, void*, RenderSurfaceBase*, bool*, v
     if (native != nullptr && nativeResourceSlot != nullptr)
     {
         if (IsGLESRenderer())
+        {
             *static_cast<uint32_t*>(nativeResourceSlot) = uint32_t(reinterpret_cast<uintptr_t>(native));
+            if (surface != nullptr)
+                surface->flags |= kSurfaceVRDeviceStorage;
+        }
         else
             *static_cast<void**>(nativeResourceSlot) = native;
+        if (surface != nullptr)
+            ProviderSurfaces().push_back(surface);
     }
     return native != nullptr ? 1 : 0;
 }
 
-// Shim entry 9: the storage of a surface made through the device is the provider's to free.
-bool ReleaseProviderSurface(void*, void*, RenderSurfaceBase*)
+// Shim entry 9: true for a surface whose storage came from a provider, which frees it itself. Any other surface
+// that reaches here (the back end's flag is shared with other uses) keeps the back end's own deletion.
+bool ReleaseProviderSurface(void*, void*, RenderSurfaceBase* surface)
 {
-    return true;
+    dynamic_array<RenderSurfaceBase*>& surfaces = ProviderSurfaces();
+    for (size_t i = 0; i < surfaces.size(); ++i)
+        if (surfaces[i] == surface)
+        {
+            surfaces.erase(surfaces.begin() + i);
+            return true;
+        }
+    return false;
 }
 
 void ProcessRequestsAtSync(const void* manager)
