@@ -117,7 +117,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(XRManifestTestOn::SetUp());
         m_Previous = GetIVRDevice();
         WriteManifest("p", Manifest("P", "\"displays\": [{\"id\": \"D\"}]"));
-        Manager().ReloadManifests();
+        // With the kinds' interface tables published, as at start-up.
+        Manager().LoadManifests();
         const XRLifecycleProvider lifecycle = {this, &InitializeDisplay, &StartDisplay, &StopDisplay,
                                                &ShutdownDisplay};
         ASSERT_EQ(kXRSuccess, XRRegisterLifecycleProvider("P", "D", &lifecycle));
