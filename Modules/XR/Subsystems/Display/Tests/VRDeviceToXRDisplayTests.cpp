@@ -1,6 +1,7 @@
 // The bridge answering the VR device interface from a display's frame description: eye views, single-pass
 // answers, culling, viewports, the default eye descriptor, the hints update and the compositor layers.
 
+#include "Modules/XR/Stats/XRStats.h"
 #include "Modules/XR/Subsystems/Display/Tests/XRDisplayTestSupport.h"
 #include "Modules/XR/Subsystems/Display/VRDeviceToXRDisplay.h"
 #include "Modules/XR/XRInputTracking.h"
@@ -265,5 +266,36 @@ TEST_F(VRDeviceToXRDisplayTest, EyePosesAreRelativeToTheTrackedCentreEyeAndCarri
     EXPECT_NEAR(11.0f, cameraToWorld.Get(0, 3), 1e-5f);
     EXPECT_NEAR(1.0f, cameraToWorld.Get(1, 3), 1e-5f);
     EXPECT_NEAR(0.0f, cameraToWorld.Get(2, 3), 1e-5f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(VRDeviceToXRDisplayTest, FrameStatisticsComeFromTheDisplaysStoreAndMissingCountsReadZero)
+{
+    XRFrameDescription frame = {};
+    frame.renderPassCount = 1;
+    SetPass(frame, 0, 0, 0, 1);
+    XRDisplaySubsystem* display = Describing(frame);
+    ASSERT_NE(nullptr, display);
+    float seconds = 7.0f;
+    int32_t dropped = 7;
+    EXPECT_FALSE(Device().TryGetGPULastFrameTime(&seconds));
+    EXPECT_EQ(7.0f, seconds) << "left as the lookup left it";
+    EXPECT_FALSE(Device().TryGetDroppedFrameCount(&dropped));
+    EXPECT_EQ(0, dropped);
+
+    XRStats& stats = XRStats::Get();
+    ASSERT_EQ(kXRSuccess, stats.RegisterStatsHandle(display->GetHandle()));
+    const uint32_t time = stats.RegisterStatDefinition(display->GetHandle(), "gpuLastFrameTime", 0);
+    const uint32_t presents = stats.RegisterStatDefinition(display->GetHandle(), "framePresentCount", 0);
+    stats.SetStatValue(time, 0.011f);
+    stats.SetStatValue(presents, 41.9f);
+    int32_t presented = 0;
+    EXPECT_TRUE(Device().TryGetGPULastFrameTime(&seconds));
+    EXPECT_FLOAT_EQ(0.011f, seconds);
+    EXPECT_TRUE(Device().TryGetFramePresentCount(&presented));
+    EXPECT_EQ(41, presented) << "truncated";
+    stats.UnregisterStatsHandle(display->GetHandle());
 }
 } // namespace
