@@ -45,8 +45,9 @@ const XRFrameDescription& FrameOf(void* userData)
 
 int32_t PassCount(const XRFrameDescription& frame)
 {
-    return frame.renderPassCount < 0 ? 0 : frame.renderPassCount > kXRMaxRenderPasses ? kXRMaxRenderPasses
-                                                                                        : frame.renderPassCount;
+    return frame.renderPassCount < 0                    ? 0
+           : frame.renderPassCount > kXRMaxRenderPasses ? kXRMaxRenderPasses
+                                                        : frame.renderPassCount;
 }
 
 int32_t ClampEye(int32_t eye)
@@ -224,8 +225,8 @@ Quaternionf GetEyeRotation(void* userData, int32_t node)
         Quaternionf b = EyeView(frame, 1).pose.rotation;
         if (Dot(a, b) < 0.0f)
             b = b * -1.0f;
-        return NormalizedOrIdentity(Quaternionf((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f,
-                                                (a.w + b.w) * 0.5f));
+        return NormalizedOrIdentity(
+            Quaternionf((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f, (a.w + b.w) * 0.5f));
     }
     default:
         return Quaternionf::identity();
@@ -316,8 +317,7 @@ intptr_t RegisterCompositorLayers(void* userData, const VRCompositorLayerDesc* l
     {
         VRCompositorLayerRequest request;
         std::memcpy(&request, requests + size_t(i) * sizeof(request), sizeof(request));
-        descriptions[i].colorFormat =
-            request.renderTextureFormat == 4 ? 2 : request.renderTextureFormat == 20 ? 1 : 0;
+        descriptions[i].colorFormat = request.renderTextureFormat == 4 ? 2 : request.renderTextureFormat == 20 ? 1 : 0;
         descriptions[i].width = request.width;
         descriptions[i].height = request.height;
     }
@@ -441,8 +441,7 @@ RenderTexture* EyeTexture(XRDisplaySubsystem& display, int32_t index)
 
 bool UsesSinglePassStereo(XRDisplaySubsystem& display)
 {
-    if (display.GetStatus().singlePassBlocked != 0 ||
-        display.GetMainResult().capabilities.singlePassUnsupported != 0)
+    if (display.GetStatus().singlePassBlocked != 0 || display.GetMainResult().capabilities.singlePassUnsupported != 0)
         return false;
     return PassesShareCulling(display.GetCurrentFrame());
 }
@@ -467,8 +466,8 @@ Matrix4x4f ViewMatrixOf(XRDisplaySubsystem& display, Camera* camera, const Pose&
         const Vector3f scale = parent->GetLocalScale();
         const Quaternionf parentRotation = parent->GetLocalRotation();
         position = parent->GetLocalPosition() +
-                   RotateVectorByQuat(parentRotation, Vector3f(position.x * scale.x, position.y * scale.y,
-                                                               position.z * scale.z));
+                   RotateVectorByQuat(parentRotation,
+                                      Vector3f(position.x * scale.x, position.y * scale.y, position.z * scale.z));
         rotation = parentRotation * rotation;
     }
     Matrix4x4f view;

@@ -19,9 +19,9 @@ class XRDisplaySubsystem;
 class XRSplashScreen;
 
 // The shim entries the bridge sets, in the order it sets them.
-constexpr int32_t kVRDeviceToXRDisplayEntries[39] = {22, 73, 74, 49, 95, 96, 97, 98, 99, 106, 1,  27, 28,
-                                                     29, 37, 30, 47, 48, 75, 72, 55, 56, 31, 62, 25, 26,
-                                                     125, 58, 59, 60, 116, 117, 118, 32, 40, 41, 84, 85, 52};
+constexpr int32_t kVRDeviceToXRDisplayEntries[39] = {22,  73, 74, 49, 95,  96,  97,  98, 99, 106, 1,  27, 28,
+                                                     29,  37, 30, 47, 48,  75,  72,  55, 56, 31,  62, 25, 26,
+                                                     125, 58, 59, 60, 116, 117, 118, 32, 40, 41,  84, 85, 52};
 
 // The request record RegisterCompositorLayers reads, 16 bytes each.
 struct VRCompositorLayerRequest

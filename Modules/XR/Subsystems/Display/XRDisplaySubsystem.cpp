@@ -104,9 +104,8 @@ int32_t DisplayGetVRDevicePointer(XRSubsystemHandle, void** pointer)
 }
 
 const XRDisplayInterface s_DisplayInterface = {
-    &XRRegisterLifecycleProvider,   &DisplaySetMainThreadProvider, &DisplaySetRenderThreadProvider,
-    &DisplayCreateTexture,          &DisplayGetTextureRequest,     &DisplayDestroyTexture,
-    &DisplayGetVRDevicePointer,
+    &XRRegisterLifecycleProvider, &DisplaySetMainThreadProvider, &DisplaySetRenderThreadProvider, &DisplayCreateTexture,
+    &DisplayGetTextureRequest,    &DisplayDestroyTexture,        &DisplayGetVRDevicePointer,
 };
 
 // ---- Render-thread events. The device hands a callback two 32-bit words: the event data's address.
@@ -121,7 +120,8 @@ XRDisplayEventData& EventDataOf(int32_t low, int32_t high)
 class ProviderBracket
 {
 public:
-    explicit ProviderBracket(const XRDisplayEventData& data) : m_Active(data.capabilities.bracketGfxCalls != 0 && HasGfxDevice())
+    explicit ProviderBracket(const XRDisplayEventData& data)
+        : m_Active(data.capabilities.bracketGfxCalls != 0 && HasGfxDevice())
     {
         if (m_Active)
             GetGfxDevice().BeforePluginRender();
@@ -141,8 +141,7 @@ void StartEvent(int32_t low, int32_t high)
     XRDisplayEventData& data = EventDataOf(low, high);
     XRFrameSetup& setup = **data.setup;
     XRFrameResult& result = **data.result;
-    result.status =
-        setup.provider->GfxStart(setup.handle, setup.provider->userData, &result.capabilities);
+    result.status = setup.provider->GfxStart(setup.handle, setup.provider->userData, &result.capabilities);
     data.capabilities = result.capabilities;
 }
 

@@ -304,7 +304,9 @@ void XRTextureManager::SetupRenderTextureFromXRRequest(const QueuedRequest& queu
     {
         if (request.colorFormat == kXRColorNone)
             texture->SetColorFormat(kDepthOnlyPlaceholderFormat);
-        texture->SetDepthFormat(request.depthFormat == kXRDepth24Stencil ? 2 : request.depthFormat == kXRDepth16 ? 1 : 0);
+        texture->SetDepthFormat(request.depthFormat == kXRDepth24Stencil ? 2
+                                : request.depthFormat == kXRDepth16      ? 1
+                                                                         : 0);
     }
 
     entry.colorFromProvider = request.colorNative != nullptr && request.colorFormat != kXRColorReference &&

@@ -124,8 +124,8 @@ int32_t RegisterRenderV1(XRSubsystemHandle handle, const XRDisplayRenderThreadPr
     if (copy == nullptr)
         return kXRInvalidArguments;
     const XRDisplayRenderThreadProviderLegacy newer = {copy, copy->Start != nullptr ? &RelayStart : nullptr,
-                                                        copy->DescribeNextFrame != nullptr ? &RelayDescribe : nullptr,
-                                                        copy->Stop != nullptr ? &RelayStop : nullptr};
+                                                       copy->DescribeNextFrame != nullptr ? &RelayDescribe : nullptr,
+                                                       copy->Stop != nullptr ? &RelayStop : nullptr};
     return RegisterRenderV2(handle, &newer);
 }
 
@@ -159,14 +159,22 @@ void ToLegacyFrameHints(const XRFrameHints& hints, XRLegacyFrameHints& legacy)
 void RegisterXRDisplayLegacyInterfaces(const PluginInterfaceTable& registry, const XRDisplayInterface& current)
 {
     s_Current = &current;
-    s_V1 = {current.RegisterLifecycleProvider, &RegisterMainV1,
-            &RegisterRenderV1,                 current.CreateDisplayTexture,
-            current.GetDisplayTextureRequest,  current.DestroyDisplayTexture,
-            current.GetVRDevicePointer,        &LogMessage};
-    s_V2 = {current.RegisterLifecycleProvider, &RegisterMainV2,
-            &RegisterRenderV2,                 current.CreateDisplayTexture,
-            current.GetDisplayTextureRequest,  current.DestroyDisplayTexture,
-            current.GetVRDevicePointer,        &LogMessage};
+    s_V1 = {current.RegisterLifecycleProvider,
+            &RegisterMainV1,
+            &RegisterRenderV1,
+            current.CreateDisplayTexture,
+            current.GetDisplayTextureRequest,
+            current.DestroyDisplayTexture,
+            current.GetVRDevicePointer,
+            &LogMessage};
+    s_V2 = {current.RegisterLifecycleProvider,
+            &RegisterMainV2,
+            &RegisterRenderV2,
+            current.CreateDisplayTexture,
+            current.GetDisplayTextureRequest,
+            current.DestroyDisplayTexture,
+            current.GetVRDevicePointer,
+            &LogMessage};
     registry.AddInterfaceByWords(kXRDisplayInterfaceV1IDHigh, kXRDisplayInterfaceV1IDLow, &s_V1);
     registry.AddInterfaceByWords(kXRDisplayInterfaceV2IDHigh, kXRDisplayInterfaceV2IDLow, &s_V2);
 }

@@ -274,8 +274,8 @@ TEST_F(XRDisplaySubsystemTest, AFocusChangeIsAnnouncedOnceAndARefreshFailureAnno
         int32_t answer;
         std::vector<bool> changes;
     };
-    const Step steps[] = {{1, kXRSuccess, {true}}, {1, kXRSuccess, {true}}, {0, kXRFailure, {true}},
-                          {0, kXRSuccess, {true, false}}};
+    const Step steps[] = {
+        {1, kXRSuccess, {true}}, {1, kXRSuccess, {true}}, {0, kXRFailure, {true}}, {0, kXRSuccess, {true, false}}};
     for (const Step& step : steps)
     {
         m_Script.nextStatus.displayUnfocused = step.unfocused;

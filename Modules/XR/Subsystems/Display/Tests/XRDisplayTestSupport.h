@@ -108,8 +108,7 @@ inline void SetPass(XRFrameDescription& frame, int32_t pass, int32_t textureId, 
 class XRDisplayGLESTest : public xrtest::XRManifestTestOn<cameraglestest::CameraGLESTest>
 {
 protected:
-    XRDisplayGLESTest(int32_t screenWidth = 64, int32_t screenHeight = 64)
-        : XRManifestTestOn(screenWidth, screenHeight)
+    XRDisplayGLESTest(int32_t screenWidth = 64, int32_t screenHeight = 64) : XRManifestTestOn(screenWidth, screenHeight)
     {
     }
     void SetUp() override
@@ -119,8 +118,7 @@ protected:
         WriteManifest("p", Manifest("P", "\"displays\": [{\"id\": \"D\"}]"));
         // With the kinds' interface tables published, as at start-up.
         Manager().LoadManifests();
-        const XRLifecycleProvider lifecycle = {this, &InitializeDisplay, &StartDisplay, &StopDisplay,
-                                               &ShutdownDisplay};
+        const XRLifecycleProvider lifecycle = {this, &InitializeDisplay, &StartDisplay, &StopDisplay, &ShutdownDisplay};
         ASSERT_EQ(kXRSuccess, XRRegisterLifecycleProvider("P", "D", &lifecycle));
     }
     void TearDown() override

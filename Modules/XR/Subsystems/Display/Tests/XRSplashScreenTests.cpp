@@ -84,10 +84,7 @@ protected:
         EngineTest::TearDown();
     }
     // The splash's objects belong to the scene; the test is theirs.
-    void Keep(XRSplashScreen& splash)
-    {
-        m_Made = {splash.GetCameraObject(), splash.GetRootObject()};
-    }
+    void Keep(XRSplashScreen& splash) { m_Made = {splash.GetCameraObject(), splash.GetRootObject()}; }
 
     const XRSplashScreen::Hooks m_Hooks = {&Now, &Load, &Ready};
     std::vector<GameObject*> m_Made;
