@@ -2,6 +2,7 @@
 
 #include "Modules/XR/Subsystems/Camera/XRCameraSubsystem.h"
 #include "Modules/XR/Subsystems/Depth/XRDepthSubsystem.h"
+#include "Modules/XR/Subsystems/Display/XRDisplaySubsystem.h"
 #include "Modules/XR/Subsystems/Meshing/XRMeshSubsystem.h"
 #include "Modules/XR/XRManifestListReader.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
@@ -12,7 +13,8 @@ typedef XRScriptingClasses XR;
 
 const XRListOnlyKind kListOnlyKinds[] = {
     {"cameras", "XRCameraSubsystemDescriptor", XR::kPlace_xrCameraSubsystemDescriptor, 0, &NewXRCameraPrototype},
-    {"displays", "XRDisplaySubsystemDescriptor", XR::kPlace_xrDisplaySubsystemDescriptor, kXRLegacyVRRoleDisplay},
+    {"displays", "XRDisplaySubsystemDescriptor", XR::kPlace_xrDisplaySubsystemDescriptor, kXRLegacyVRRoleDisplay,
+     &NewXRDisplayPrototype},
     {"depths", "XRDepthSubsystemDescriptor", XR::kPlace_xrDepthSubsystemDescriptor, 0, &NewXRDepthPrototype},
     {"meshings", "XRMeshSubsystemDescriptor", XR::kPlace_xrMeshSubsystemDescriptor, 0, &NewXRMeshPrototype},
 };

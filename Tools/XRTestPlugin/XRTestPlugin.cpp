@@ -379,6 +379,7 @@ ios::ObjectRef LoadPlugin(const std::vector<ios::ObjectRef>&)
     RegisterTracking<XRRaycastSubsystemInterface, &RegisterRaycasts>(s_Raycasts, kRaycastsId);
     RegisterTracking<XRSessionSubsystemInterface, &RegisterSession>(s_Sessions, kSessionId);
     RegisterSurroundingsProviders(*registry);
+    RegisterDisplayProvider(*registry);
     return nullptr;
 }
 

@@ -18,6 +18,10 @@
 // texture it made and filled, green or red as asked; "ZorvaTestDepth" reports kPointCount known points;
 // "ZorvaTestMeshing" lists one mesh, a cube of half size 0.5 around the origin, and generates it in the
 // engine's arrays or, when asked, hands over arrays of its own.
+//
+// Its display "ZorvaTestDisplay" asks for two kDisplayTextureSize-square colour textures, describes two passes of
+// one view each (the eyes at kEyeX, kEyeZ, looking along +z with the tangents kEyeTangents) and reads both
+// textures back at every submit.
 
 #include "Modules/XR/Subsystems/Planes/XRPlaneSubsystemInterface.h"
 #include "Modules/XR/Subsystems/Raycast/XRRaycastSubsystemInterface.h"
@@ -55,6 +59,13 @@ constexpr const char* kSessionId = "ZorvaTestSession";
 constexpr const char* kCameraId = "ZorvaTestCamera";
 constexpr const char* kDepthId = "ZorvaTestDepth";
 constexpr const char* kMeshingId = "ZorvaTestMeshing";
+constexpr const char* kDisplayId = "ZorvaTestDisplay";
+constexpr uint32_t kDisplayTextureSize = 64;
+// Where the stereo sample's camera stands: each eye 3.2 cm to its side.
+constexpr float kEyeX[2] = {-0.032f, 0.032f};
+constexpr float kEyeZ = -2.0f;
+// Left, right, top, bottom: the left eye sees only what lies left of it, the right eye only what lies right.
+constexpr float kEyeTangents[2][4] = {{-1.0f, 0.0f, 0.75f, -0.75f}, {0.0f, 1.0f, 0.75f, -0.75f}};
 constexpr const char* kCameraTextureProperty = "_MainTex";
 constexpr uint32_t kCameraTextureSize = 4;
 constexpr uint32_t kPointCount = 3;
@@ -146,4 +157,10 @@ float PointConfidence(uint32_t point);
 void SetMeshUsesOwnArrays(bool own);
 // Registers the camera, depth and meshing providers with the tables found in the registry.
 void RegisterSurroundingsProviders(const PluginInterfaceTable& registry);
+void RegisterDisplayProvider(const PluginInterfaceTable& registry);
+// The last submit's read-back of eye 0 or 1 (RGBA, bottom row first; empty before the first), and the submits
+// since the last reset.
+const std::vector<uint8_t>& GetDisplayReadback(int eye);
+int GetDisplaySubmits();
+void ResetDisplayReadback();
 } // namespace xrtestplugin

@@ -123,6 +123,7 @@ struct RecordingProvider
 template <class Base> class XRManifestTestOn : public Base
 {
 protected:
+    using Base::Base;
     void SetUp() override
     {
         Base::SetUp();

@@ -2,6 +2,7 @@
 // XR plug-in, and the XR test data whose manifest names the engine's test plug-in.
 
 #include "Modules/XR/Stats/XRStats.h"
+#include "Modules/XR/Subsystems/Display/XRDisplaySubsystem.h"
 #include "Modules/XR/Subsystems/Planes/XRPlaneSubsystem.h"
 #include "Modules/XR/XRInputManager.h"
 #include "Modules/XR/XRInputTracking.h"
@@ -136,6 +137,49 @@ TEST_F(PlayerRunTest, OnlyTheXRTestDataLoadsTheTestPluginAndItsExampleRunsInTheP
                   13, "two reports applied, the third refused, all on workers");
             ZorvaShutdownEngine();
             Check(xrtestplugin::GetCounts().shutdowns == 2, 11, "shut down with the player");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Pixels of an RGBA read-back that show the colour.
+size_t CountColour(const std::vector<uint8_t>& pixels, const float rgb[3])
+{
+    size_t count = 0;
+    for (uint32_t i = 0; size_t(i + 1) * 4 <= pixels.size(); ++i)
+        count += Shows(pixels, 1, 0, i, rgb) ? 1 : 0;
+    return count;
+}
+
+TEST_F(PlayerRunTest, TheTestPluginsDisplayShowsEachEyeItsHalfOfTheStereoSampleThroughThePlayerLoop)
+{
+    BuildSampleData();
+    ASSERT_TRUE(WriteXRTestData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle() + "/Data"));
+    EXPECT_EXIT(
+        {
+            using namespace xr_stereo_sample_scene;
+            xrtestplugin::ResetDisplayReadback();
+            // Not in batch mode: the player renders its cameras.
+            StartPlayer(Bundle(), false);
+            LoadSceneParameters single;
+            LoadSceneOperation* load = GetSceneManager().LoadSceneAsync(kSceneName, -1, single, false);
+            Check(load != nullptr, 2, "the stereo sample is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            load->Release();
+            XRSubsystemManager& manager = XRSubsystemManager::Get();
+            XRSubsystemDescriptor* descriptor =
+                manager.FindDescriptor(xrtestplugin::kPluginName, xrtestplugin::kDisplayId, manager.GetDescriptors());
+            Check(descriptor != nullptr, 3, "the display descriptor");
+            auto* display = dynamic_cast<XRDisplaySubsystem*>(manager.CreateSubsystem(*descriptor));
+            Check(display != nullptr && display->Start() == 0, 4, "the display started");
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            const size_t all = size_t(xrtestplugin::kDisplayTextureSize) * xrtestplugin::kDisplayTextureSize;
+            Check(CountColour(xrtestplugin::GetDisplayReadback(0), kLeftColor) == all, 5, "the left eye all red");
+            Check(CountColour(xrtestplugin::GetDisplayReadback(1), kRightColor) == all, 6, "the right eye all blue");
+            manager.DestroySubsystem(display);
+            Check(GetIVRDevice() == nullptr, 7, "no VR device once the display is gone");
+            ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -101,6 +101,16 @@ void Invoke_XRDepthSubsystem_InvokePointCloudUpdatedEvent(const ScriptingGCHandl
         RunManagedCallback(invocation, exception);
 }
 
+void Invoke_XRDisplaySubsystem_InvokeDisplayFocusChanged(bool focused, ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = XRScriptingClasses::Get().xrDisplaySubsystem_InvokeDisplayFocusChanged;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddBoolean(focused);
+    RunManagedCallback(invocation, exception);
+}
+
 void Invoke_XRMeshSubsystem_InvokeMeshReadyDelegate(void* result, ScriptingObjectPtr onComplete,
                                                     ScriptingExceptionPtr* exception)
 {

@@ -119,6 +119,8 @@ void Invoke_XRCameraSubsystem_InvokeFrameReceivedEvent(const ScriptingGCHandle& 
                                                        ScriptingExceptionPtr* exception = nullptr);
 void Invoke_XRDepthSubsystem_InvokePointCloudUpdatedEvent(const ScriptingGCHandle& subsystem,
                                                           ScriptingExceptionPtr* exception = nullptr);
+// The display's focus changed (a static method): whether it has the focus now.
+void Invoke_XRDisplaySubsystem_InvokeDisplayFocusChanged(bool focused, ScriptingExceptionPtr* exception = nullptr);
 // A finished mesh request (a static method): its MeshGenerationResult record and the callback the script gave.
 void Invoke_XRMeshSubsystem_InvokeMeshReadyDelegate(void* result, ScriptingObjectPtr onComplete,
                                                     ScriptingExceptionPtr* exception = nullptr);
