@@ -3,6 +3,8 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/GfxDevice/ZorvaFrameStats.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GraphicsCapsMetal.h"
@@ -315,7 +317,7 @@ void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
     if (name == nullptr)
         return;
     if (const MetalTextureEntry* entry = m_Textures.GetEntry(texture))
-        LabelTexturePair(entry->texture, entry->resolved, name);
+        LabelTexturePair(entry->texture, entry->secondTexture, name);
 }
 
 void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
@@ -331,4 +333,59 @@ void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char
         if (depth->stencilTexture != nullptr && depth->stencilTexture != real->mainTexture)
             LabelTexturePair(depth->stencilTexture, depth->stencilSecondTexture, name);
     }
+}
+
+// ---- Textures
+
+void GfxDeviceMetal::UploadFromDesc(TextureID texture, const TextureUploadDesc& desc, int32_t dimension)
+{
+    MetalTextureUpload upload;
+    upload.data = desc.data;
+    upload.width = desc.width;
+    upload.height = dimension == kMetalTexDimCube || dimension == kMetalTexDimCubeArray ? desc.width : desc.height;
+    upload.depth = dimension == kMetalTexDim2D || dimension == kMetalTexDimCube ? 1 : desc.depth;
+    upload.sliceDataSize = dimension == kMetalTexDim2D || dimension == kMetalTexDim3D ? 0 : desc.sliceDataSize;
+    upload.dimension = dimension;
+    upload.format = TextureFormat(GetTextureFormatFromGraphicsFormat(desc.format));
+    upload.mipCount = desc.mipCount;
+    upload.uploadFlags = desc.uploadFlags;
+    upload.sRGB = IsSRGBFormat(desc.format);
+    m_Textures.UploadTexture(texture, upload);
+}
+
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, const TextureUploadDesc& desc)
+{
+    UploadFromDesc(texture, desc, desc.dimension);
+}
+
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, uint32_t, int32_t mipLevel,
+                                            const RectInt& region, uint32_t format)
+{
+    m_Textures.UploadTextureSubData2D(texture, data, mipLevel, region.x, region.y, region.width, region.height,
+                                      TextureFormat(GetTextureFormatFromGraphicsFormat(format)), IsSRGBFormat(format));
+}
+
+void GfxDeviceMetal::UploadTextureCube(TextureID texture, const TextureUploadDesc& desc)
+{
+    UploadFromDesc(texture, desc, kMetalTexDimCube);
+}
+
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const TextureUploadDesc& desc)
+{
+    UploadFromDesc(texture, desc, kMetalTexDim3D);
+}
+
+void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const TextureUploadDesc& desc)
+{
+    UploadFromDesc(texture, desc, kMetalTexDim2DArray);
+}
+
+void GfxDeviceMetal::UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& desc)
+{
+    UploadFromDesc(texture, desc, kMetalTexDimCubeArray);
+}
+
+void* GfxDeviceMetal::GetNativeTexturePointer(TextureID texture)
+{
+    return m_Textures.GetNativeTexturePointer(texture);
 }

@@ -35,6 +35,17 @@ public:
     void SetTextureName(TextureID texture, const char* name) override;
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
 
+    // Textures: created from data in the texture format of the graphics format, sRGB as it says.
+    void UploadTexture2D(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, uint32_t size, int32_t mipLevel,
+                                const RectInt& region, uint32_t format) override;
+    void UploadTextureCube(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTexture3D(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTexture2DArray(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& desc) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+
 private:
+    void UploadFromDesc(TextureID texture, const TextureUploadDesc& desc, int32_t dimension);
     void CountUpload(const GfxBuffer* buffer, int64_t bytes);
 };

@@ -52,7 +52,7 @@ bool MetalAttachmentFormatKey::operator<(const MetalAttachmentFormatKey& other) 
 }
 
 GfxDeviceMetalBase::GfxDeviceMetalBase(MTLDevice* device)
-    : MetalDeviceViewportNames(kMemGfxDevice), m_MTLDevice(device), m_Context(this),
+    : MetalDeviceViewportNames(kMemGfxDevice), m_MTLDevice(device), m_Context(this), m_Textures(this),
       m_FrameSemaphore(std::make_shared<LightweightSemaphore>(0, 4))
 {
     m_Renderer = kGfxRendererMetal;
@@ -73,6 +73,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MTLDevice* device)
     for (int32_t i = 0; i < kMetalBufferedFrames; ++i)
         m_FrameSemaphore->Signal();
     m_FormatKeys.reserve(16);
+    m_Context.SetEndOfPassCallback(&TexturesMetal::CopyReformattedTextures, &m_Textures);
     InvalidateState();
     ResetFrameStats();
 }
@@ -528,8 +529,20 @@ void GfxDeviceMetalBase::UploadVector(int, int, const float*) {}
 
 // ---- Empty defaults until their parts exist: textures, programs and buffers
 
-void GfxDeviceMetalBase::SetTextures(int32_t, int32_t, const GfxTextureBinding*) {}
-void GfxDeviceMetalBase::SetTextureParams(TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float) {}
+void GfxDeviceMetalBase::SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* bindings)
+{
+    for (int32_t i = 0; i < count && bindings != nullptr; ++i)
+        m_Textures.SetTexture(stage, bindings[i].textureIndex, bindings[i].samplerIndex, -1, bindings[i].texture);
+}
+
+void GfxDeviceMetalBase::SetTextureParams(TextureID texture, int32_t, int32_t filter, int32_t wrapU, int32_t wrapV,
+                                          int32_t wrapW, int32_t anisoLevel, float)
+{
+    // The operation carries no mip flag: the texture's own level count says whether it has mip maps.
+    const MTLTexture* native = m_Textures.GetTexture(texture);
+    m_Textures.SetTextureParams(texture, filter, wrapU, wrapV, wrapW, anisoLevel,
+                                native != nullptr && native->mipmapLevelCount() > 1);
+}
 
 GfxBuffer* GfxDeviceMetalBase::CreateBuffer(const GfxBufferDesc&)
 {

@@ -277,6 +277,9 @@ public:
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                               const uint8_t* const* stageData) override;
 
+    // What changed of the render stages' buffers, textures and samplers since the last draw reaches the open
+    // render encoder.
+    void FlushDrawBindings();
     // Binds the buffer of the id at the stage's index (1 vertex, 2 fragment, any other compute), stamped with
     // the frame; with rememberWriter the current command buffer becomes its last writer (random-write use).
     void BindBufferById(uint32_t id, int32_t index, int32_t stage, bool rememberWriter);

@@ -287,6 +287,8 @@ void MetalCommandContext::OpenRenderEncoder()
     m_State.depthDirty = m_State.rasterDirty = true;
     m_State.lastPipeline = m_State.computeProgram = m_State.lastComputePipeline = nullptr;
     m_ConstantBuffers.FlushBufferBindings(1, 1, 2);
+    if (m_RenderEncoder)
+        m_Device->GetTextures().BindRenderStages(m_RenderEncoder.get(), true);
 }
 
 void MetalCommandContext::EnsureRenderEncoder()
