@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationCacheMetal.h"
 #include "Runtime/Graphics/GPUFenceList.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -609,6 +610,7 @@ void GfxDeviceMetalBase::SetRenderTargets(const RenderTargetSetup& setup)
 {
     if (!m_Context.HasSameTargets(setup))
     {
+        RenderSurfaceMetalOps::ClearLeftPerUseFlags(m_Context.GetSetup(), setup, false);
         ++m_Stats.GetDrawStats().renderTargetChanges;
         m_Context.SetRenderTargetsImpl(setup, nullptr, nullptr, nullptr);
         SplitCommandBuffer();
@@ -761,24 +763,24 @@ uint32_t GfxDeviceMetalBase::GetRenderSurfaceRecordSize(bool color)
 
 bool GfxDeviceMetalBase::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t format)
 {
-    // The surface's textures are made by the render-surface textures of the device.
-    static_cast<RenderSurfaceMetal*>(surface)->colorFormat = int32_t(format);
+    RenderSurfaceMetalOps::CreateColorTextures(surface, int32_t(GetRenderTextureFormatFromGraphicsFormat(format)), 0, 0);
     return true;
 }
 
 bool GfxDeviceMetalBase::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t depthFormat)
 {
-    static_cast<RenderSurfaceMetalDepth*>(surface)->depthFormat = int32_t(depthFormat);
+    RenderSurfaceMetalOps::CreateDepthTextures(surface, int32_t(depthFormat), 0, 0);
     return true;
 }
 
 void GfxDeviceMetalBase::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
-    if (surface == nullptr)
-        return;
-    if (surface->textureID != 0)
-        m_Textures.DeleteTexture(surface->textureID);
-    RenderSurfaceMetalOps::ReleaseTextures(surface);
+    RenderSurfaceMetalOps::Destroy(surface);
+}
+
+void GfxDeviceMetalBase::SetRenderSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale)
+{
+    RenderSurfaceMetalOps::ResizeForScale(surface, widthScale, heightScale);
 }
 
 void GfxDeviceMetalBase::DeallocRenderSurface(RenderSurfaceBase* surface)

@@ -223,6 +223,7 @@ public:
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetRenderSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
     void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags) override;
     void RegisterNativeTexture(TextureID texture, void* nativeTexture) override;
