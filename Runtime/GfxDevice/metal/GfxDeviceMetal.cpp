@@ -17,6 +17,8 @@
 #include "Runtime/Utilities/DateTime.h"
 #include "iOS/Bundle.h"
 
+#include <cstring>
+
 namespace
 {
 int64_t (*s_FrameClock)() = nullptr;
@@ -388,4 +390,74 @@ void GfxDeviceMetal::UploadTextureCubeArray(TextureID texture, const TextureUplo
 void* GfxDeviceMetal::GetNativeTexturePointer(TextureID texture)
 {
     return m_Textures.GetNativeTexturePointer(texture);
+}
+
+bool GfxDeviceMetal::CanCreateTextureAsync(TextureID texture, int32_t dimension, int32_t, int32_t, uint32_t,
+                                           uint8_t* outFlag)
+{
+    // Only textures that have no entry: the creation then touches nothing but its request.
+    if (dimension != kMetalTexDim2D || m_Textures.GetEntry(texture) != nullptr)
+        return false;
+    if (outFlag != nullptr)
+        *outFlag = 1;
+    return true;
+}
+
+void* GfxDeviceMetal::CreateTextureRequest(TextureID texture, int32_t dimension, const void* data, int32_t width,
+                                           int32_t height, uint32_t format, int32_t mipCount, uint32_t uploadFlags)
+{
+    TextureCreateRequest* request = ZORVA_NEW(TextureCreateRequest, kMemDefault)();
+    request->id = texture;
+    request->dimension = dimension;
+    request->data = static_cast<const uint8_t*>(data);
+    request->width = width;
+    request->height = height;
+    request->depth = 1;
+    request->mipCount = mipCount;
+    request->sourceFormat = TextureFormat(GetTextureFormatFromGraphicsFormat(format));
+    request->uploadFlags = uploadFlags;
+    request->sRGB = IsSRGBFormat(format) ? 1 : 0;
+    return request;
+}
+
+bool GfxDeviceMetal::CreateTextureAsync(void* request, void** outHandle)
+{
+    if (request == nullptr || outHandle == nullptr)
+        return false;
+    // The handle says only that a creation is under way.
+    *outHandle = ZORVA_MALLOC_ALIGNED(kMemDefault, 16, 8);
+    std::memset(*outHandle, 0, 16);
+    if (m_Textures.CreateTexture(*static_cast<TextureCreateRequest*>(request)))
+        return true;
+    ZORVA_FREE(kMemDefault, *outHandle);
+    *outHandle = nullptr;
+    return false;
+}
+
+void GfxDeviceMetal::UploadTextureAsync(void* request)
+{
+    if (request != nullptr)
+        m_Textures.UploadTextureData(*static_cast<TextureCreateRequest*>(request));
+}
+
+void GfxDeviceMetal::ReleaseTextureAsyncHandle(void** handle)
+{
+    if (handle == nullptr)
+        return;
+    ZORVA_FREE(kMemDefault, *handle);
+    *handle = nullptr;
+}
+
+void GfxDeviceMetal::FinishTextureAsync(void* request)
+{
+    if (request == nullptr)
+        return;
+    TextureCreateRequest* creation = static_cast<TextureCreateRequest*>(request);
+    if (creation->texture != nullptr)
+    {
+        m_Textures.OptimizeUploadedTexture(*creation);
+        m_Textures.RegisterCreatedTexture(*creation);
+    }
+    TexturesMetal::ReleaseRequest(*creation);
+    ZORVA_DELETE(creation, kMemDefault);
 }

@@ -44,6 +44,15 @@ public:
     void UploadTexture2DArray(TextureID texture, const TextureUploadDesc& desc) override;
     void UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& desc) override;
     void* GetNativeTexturePointer(TextureID texture) override;
+    // Asynchronous creation of 2D textures whose ID has no entry: the ID gets it only at FinishTextureAsync.
+    bool CanCreateTextureAsync(TextureID texture, int32_t dimension, int32_t width, int32_t height, uint32_t format,
+                               uint8_t* outFlag) override;
+    void* CreateTextureRequest(TextureID texture, int32_t dimension, const void* data, int32_t width, int32_t height,
+                               uint32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    bool CreateTextureAsync(void* request, void** outHandle) override;
+    void UploadTextureAsync(void* request) override;
+    void ReleaseTextureAsyncHandle(void** handle) override;
+    void FinishTextureAsync(void* request) override;
 
 private:
     void UploadFromDesc(TextureID texture, const TextureUploadDesc& desc, int32_t dimension);
