@@ -102,6 +102,9 @@ MTLStoreAction ChooseMetalStoreAction(uint8_t storeAction, uint32_t perUseFlags,
             action = kStoreActionResolve;
         if (alreadyResolved || action == kStoreActionStore || action == kStoreActionStoreAndResolve)
             action = hasStoreAndResolve ? kStoreActionStoreAndResolve : kStoreActionResolve;
+        // Memoryless contents cannot be stored, only resolved.
+        if (storageMode == MTLStorageModeMemoryless)
+            action = kStoreActionResolve;
     }
     else if (action == kStoreActionResolve || action == kStoreActionStoreAndResolve)
         action = kStoreActionStore;

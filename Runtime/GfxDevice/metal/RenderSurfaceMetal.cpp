@@ -46,7 +46,10 @@ MTLTextureDescriptor* SurfaceDescriptor(RenderSurfaceMetal* surface, MTLPixelFor
     if (width == 0 || height == 0)
         width = surface->width, height = surface->height;
     const int32_t samples = (surface->perUseFlags & kMetalPerUseKeepMultisampled) != 0 ? 1 : surface->samples;
-    const int32_t depth = std::max<int32_t>(surface->depth, 1);
+    // 2D and cube textures have one layer (a volume depth surface made 2D keeps its record's depth).
+    const bool layered = surface->dim == kMetalTexDim3D || surface->dim == kMetalTexDim2DArray ||
+                         surface->dim == kMetalTexDimCubeArray;
+    const int32_t depth = layered ? std::max<int32_t>(surface->depth, 1) : 1;
     const int32_t mips = (surface->flags & kMetalSurfaceHasMips) != 0
                              ? CalculateMipMapCount3D(int32_t(width), int32_t(height),
                                                       surface->dim == kMetalTexDim3D ? depth : 1)
