@@ -89,6 +89,7 @@ GfxDeviceMetalBase::~GfxDeviceMetalBase()
     m_DepthStencilStates.reset();
     m_StateCaches.reset();
     m_Textures.Clear();
+    m_Context.SetEndOfPassCallback(nullptr, nullptr);
     m_HeapPool.reset();
     m_Context.GetConstantBuffers().Release();
     m_Context.GetConstantBuffers().SetScratchBuffer(nullptr);

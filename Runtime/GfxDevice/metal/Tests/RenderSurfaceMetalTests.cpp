@@ -145,3 +145,27 @@ TEST_F(MetalRenderSurfaceTest, AMultisampledSurfaceTheNewTargetsLeaveLosesItsPer
     Device().SetRenderTargets(MetalDeviceTestEnv::Targets(m_Target));
     EXPECT_EQ(0u, multisampled->perUseFlags);
 }
+
+TEST_F(MetalRenderSurfaceTest, AMultisampledDepthKeptWithoutDepthResolveRendersIntoItsSingleSampleTexture)
+{
+    MTLDeviceFacts facts;
+    facts.featureSets = {0, 1, 2, 3, 5, 6}; // no depth resolve
+    Start(facts);
+    RenderSurfaceBase* base = Device().CreateRenderDepthSurface(150, 4, 4, 4, 1, 2, 1, 0);
+    m_Made.push_back(base);
+    RenderSurfaceMetalDepth* depth = static_cast<RenderSurfaceMetalDepth*>(base);
+    ASSERT_NE(nullptr, depth->mainTexture);
+    EXPECT_EQ(4u, depth->mainTexture->sampleCount());
+
+    // The pass must keep the contents: only a single-sample texture stays, used with single-sample colour.
+    depth->perUseFlags = kMetalPerUseKeepMultisampled;
+    RenderSurfaceMetalOps::CreateSingleSampleDepth(depth, 1);
+    EXPECT_EQ(nullptr, depth->mainTexture);
+    ASSERT_NE(nullptr, depth->secondTexture);
+    EXPECT_EQ(1u, depth->secondTexture->sampleCount());
+    Device().SetRenderTargets(MetalDeviceTestEnv::Targets(m_Target, depth));
+    Device().Clear(2, ColorRGBAf(0, 0, 0, 0), 0.25f, 0);
+    Device().SetRenderTargets(MetalDeviceTestEnv::Targets(m_Target));
+    Device().FlushCommands();
+    MTLExecution::WaitUntilIdle();
+}
