@@ -187,6 +187,9 @@ public:
 public:
     // The layer's own.
     const MTLPass& Pass() const { return *m_Pass; }
+    // What the next draw reads at each stage's indices.
+    const MTLStageBindings& VertexBindings() const { return m_Vertex; }
+    const MTLStageBindings& FragmentBindings() const { return m_Fragment; }
 
 private:
     friend class MTLCommandBuffer;

@@ -280,6 +280,8 @@ bool MTLTexture::ContainsRegion(const MTLRegion& region, NSUInteger level, NSUIn
            inside(region.origin.z, region.size.depth, size.depth);
 }
 
+static bool IsPVRTCPixelFormat(MTLPixelFormat format);
+
 bool MTLTexture::CopyRegion(const MTLRegion& region, NSUInteger level, NSUInteger slice, uint8_t* cpu,
                             NSUInteger bytesPerRow, NSUInteger bytesPerImage, bool toTexture)
 {
@@ -308,6 +310,18 @@ bool MTLTexture::CopyRegion(const MTLRegion& region, NSUInteger level, NSUIntege
     }
     const size_t rowBytes = (region.size.width + bw - 1) / bw * layout.bytesPerBlock;
     const size_t rows = (region.size.height + bh - 1) / bh;
+    // PVRTC bytes are never laid out in rows: Metal takes 0 for both strides and reads the blocks packed.
+    if (IsPVRTCPixelFormat(m_Format))
+    {
+        if (bytesPerRow != 0 || bytesPerImage != 0)
+        {
+            MTLValidation::Report(MTLValidationRule::kCopyRegion, objectNumber(),
+                                  description() + ": PVRTC takes bytesPerRow and bytesPerImage 0");
+            return false;
+        }
+        bytesPerRow = rowBytes;
+        bytesPerImage = rowBytes * rows;
+    }
     if (rows > 0 && bytesPerRow < rowBytes)
     {
         MTLValidation::Report(MTLValidationRule::kCopyRegion, objectNumber(),
@@ -333,6 +347,11 @@ bool MTLTexture::CopyRegion(const MTLRegion& region, NSUInteger level, NSUIntege
                 std::memcpy(memory, texel, rowBytes);
         }
     return true;
+}
+
+static bool IsPVRTCPixelFormat(MTLPixelFormat format)
+{
+    return format >= MTLPixelFormatPVRTC_RGB_2BPP && format <= MTLPixelFormatPVRTC_RGBA_4BPP_sRGB;
 }
 
 NSUInteger MTLTexture::RegionRowBytes(NSUInteger width) const

@@ -628,6 +628,22 @@ void GfxDevice::NotifyDepthSurfaceReleased(RenderSurfaceBase*, bool) {}
 void GfxDevice::NotifyColorSurfaceAcquired(RenderSurfaceBase*, uint32_t, uint32_t, bool, float) {}
 void GfxDevice::NotifyDepthSurfaceAcquired(RenderSurfaceBase*, bool, uint32_t, uint32_t, bool, float) {}
 void GfxDevice::SetRenderSurfaceScale(RenderSurfaceBase*, float, float) {}
+
+bool GfxDevice::CanCreateTextureAsync(TextureID, int32_t, int32_t, int32_t, uint32_t, uint8_t*)
+{
+    return false;
+}
+void* GfxDevice::CreateTextureRequest(TextureID, int32_t, const void*, int32_t, int32_t, uint32_t, int32_t, uint32_t)
+{
+    return nullptr;
+}
+bool GfxDevice::CreateTextureAsync(void*, void**)
+{
+    return false;
+}
+void GfxDevice::UploadTextureAsync(void*) {}
+void GfxDevice::ReleaseTextureAsyncHandle(void**) {}
+void GfxDevice::FinishTextureAsync(void*) {}
 void GfxDevice::RebindRenderSurfaceId(RenderSurfaceBase*, TextureID) {}
 void GfxDevice::SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t) {}
 

@@ -418,9 +418,21 @@
     X(BASE, void, ReleaseGPUFence, (uint64_t handle), (handle))                                                       \
     X(BASE, void, BeginRenderPass, (const RenderPassSetup& setup), (setup))                                           \
     X(BASE, void, NextSubPass, (), ())                                                                                \
-    X(BASE, void, EndRenderPass, (), ())
+    X(BASE, void, EndRenderPass, (), ())                                                                              \
+    /* Textures created away from the device's thread (a device that offers it; the base refuses) */                  \
+    X(BASE, bool, CanCreateTextureAsync,                                                                              \
+      (TextureID texture, int32_t dimension, int32_t width, int32_t height, uint32_t format, uint8_t* outFlag),       \
+      (texture, dimension, width, height, format, outFlag))                                                          \
+    X(BASE, void*, CreateTextureRequest,                                                                              \
+      (TextureID texture, int32_t dimension, const void* data, int32_t width, int32_t height, uint32_t format,       \
+       int32_t mipCount, uint32_t uploadFlags),                                                                       \
+      (texture, dimension, data, width, height, format, mipCount, uploadFlags))                                      \
+    X(BASE, bool, CreateTextureAsync, (void* request, void** outHandle), (request, outHandle))                        \
+    X(BASE, void, UploadTextureAsync, (void* request), (request))                                                     \
+    X(BASE, void, ReleaseTextureAsyncHandle, (void** handle), (handle))                                               \
+    X(BASE, void, FinishTextureAsync, (void* request), (request))
 
-// The four operations GfxThreadableDevice appends after the 282 of GfxDevice.
+// The four operations GfxThreadableDevice appends after the 288 of GfxDevice.
 #define ZORVA_GFX_THREADABLE_DEVICE_OPERATIONS(X)                                                                     \
     X(BASE, void, SetRunningOnRenderThread, (bool running), (running))                                                \
     X(BASE, void, SetShadersThreadable,                                                                               \
@@ -443,8 +455,8 @@ enum GfxDeviceOperation : int32_t
 #undef ZORVA_GFX_OPERATION_ENUM
 };
 
-static_assert(kGfxDeviceOperationCount == 282, "the device has 282 operation slots");
-static_assert(kGfxThreadableDeviceOperationCount == 286, "threadable devices append four operations");
+static_assert(kGfxDeviceOperationCount == 288, "the device has 288 operation slots");
+static_assert(kGfxThreadableDeviceOperationCount == 292, "threadable devices append four operations");
 
 // The operation's name as the list spells it ("~GfxDevice" for both destructor slots); null out of range.
 const char* GetGfxDeviceOperationName(int32_t operation);

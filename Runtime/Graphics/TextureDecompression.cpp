@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/TextureDecompressionASTC.h"
 #include "Runtime/Graphics/TextureDecompressionETC.h"
 #include "Runtime/Graphics/TextureDecompressionPVRTC.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 bool DecompressNativeTextureFormat(TextureFormat sourceFormat, TextureFormat destinationFormat, int32_t width,
                                    int32_t height, const void* source, int32_t destinationWidth,
@@ -96,4 +97,13 @@ bool DecompressTextureBlocks(TextureFormat sourceFormat, TextureFormat destinati
         return false;
     return DecompressNativeTextureFormat(sourceFormat, destinationFormat, width, height, source, destinationWidth,
                                          destinationHeight, destination);
+}
+
+TextureFormat GetDecompressedTextureFormat(TextureFormat format)
+{
+    const bool hdr = format == 24 || (format >= 66 && format <= 71);
+    if (hdr && GetGraphicsCaps().IsFormatSupported(TextureFormatToGraphicsFormat(17, false), kUsageSample,
+                                                   kFormatSupportExact))
+        return 17; // RGBA half
+    return 4;      // RGBA, 8 bits a channel
 }

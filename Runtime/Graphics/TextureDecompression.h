@@ -25,3 +25,7 @@ bool CanDecompressNativeTextureFormat(TextureFormat sourceFormat);
 bool DecompressTextureBlocks(TextureFormat sourceFormat, TextureFormat destinationFormat, int32_t width, int32_t height,
                              const void* source, int32_t destinationWidth, int32_t destinationHeight,
                              void* destination);
+
+// The format DecompressNativeTextureFormat is asked for when the device cannot sample a block format: half-float
+// RGBA for the HDR block families (BC6H, ASTC HDR) when the device samples it, 8-bit RGBA otherwise.
+TextureFormat GetDecompressedTextureFormat(TextureFormat format);

@@ -14,7 +14,11 @@ void ReadWriteLock::ReadLock()
     } while (!m_Word.compare_exchange_weak(old, next, std::memory_order_acquire, std::memory_order_relaxed));
 
     if (Writers(old) > 0)
+    {
         m_ReaderSemaphore.Wait();
+        // The writer that woke us released the word; reading it makes its writes ours.
+        (void)m_Word.load(std::memory_order_acquire);
+    }
 }
 
 void ReadWriteLock::ReadUnlock()
@@ -28,7 +32,12 @@ void ReadWriteLock::WriteLock()
 {
     uint64_t old = m_Word.fetch_add(1ull << kWritersShift, std::memory_order_acquire);
     if (ActiveReaders(old) > 0 || Writers(old) > 0)
+    {
         m_WriterSemaphore.Wait();
+        // Only the last reader (or the writer before) signals: the word's release sequence carries every
+        // reader's unlock, so this load orders their reads before what the writer does next.
+        (void)m_Word.load(std::memory_order_acquire);
+    }
 }
 
 void ReadWriteLock::WriteUnlock()

@@ -79,12 +79,14 @@ TEST(GfxDeviceOperationsTest, SlotOrderAndNames)
         {kGfxOpImmediateVertex, "ImmediateVertex"},
         {kGfxOpGpuProfilerHookG, "GpuProfilerHookG"},
         {281, "EndRenderPass"},
-        {282, "SetRunningOnRenderThread"},
-        {285, "EndBufferWriteThreadable"},
+        {282, "CanCreateTextureAsync"},
+        {287, "FinishTextureAsync"},
+        {288, "SetRunningOnRenderThread"},
+        {291, "EndBufferWriteThreadable"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.name, GetGfxDeviceOperationName(c.slot)) << c.slot;
-    EXPECT_EQ(nullptr, GetGfxDeviceOperationName(286));
+    EXPECT_EQ(nullptr, GetGfxDeviceOperationName(292));
     EXPECT_EQ(nullptr, GetGfxDeviceOperationName(-1));
     // Immediate mode sits between thread ownership and the readback operations.
     EXPECT_EQ(kGfxOpReleaseThreadOwnership + 1, kGfxOpImmediateVertex);

@@ -3,6 +3,8 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/GfxDevice/ZorvaFrameStats.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GraphicsCapsMetal.h"
@@ -14,6 +16,8 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/DateTime.h"
 #include "iOS/Bundle.h"
+
+#include <cstring>
 
 namespace
 {
@@ -315,7 +319,7 @@ void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
     if (name == nullptr)
         return;
     if (const MetalTextureEntry* entry = m_Textures.GetEntry(texture))
-        LabelTexturePair(entry->texture, entry->resolved, name);
+        LabelTexturePair(entry->texture, entry->secondTexture, name);
 }
 
 void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
@@ -331,4 +335,129 @@ void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char
         if (depth->stencilTexture != nullptr && depth->stencilTexture != real->mainTexture)
             LabelTexturePair(depth->stencilTexture, depth->stencilSecondTexture, name);
     }
+}
+
+// ---- Textures
+
+void GfxDeviceMetal::UploadFromDesc(TextureID texture, const TextureUploadDesc& desc, int32_t dimension)
+{
+    MetalTextureUpload upload;
+    upload.data = desc.data;
+    upload.width = desc.width;
+    upload.height = dimension == kMetalTexDimCube || dimension == kMetalTexDimCubeArray ? desc.width : desc.height;
+    upload.depth = dimension == kMetalTexDim2D || dimension == kMetalTexDimCube ? 1 : desc.depth;
+    upload.sliceDataSize = dimension == kMetalTexDim2D || dimension == kMetalTexDim3D ? 0 : desc.sliceDataSize;
+    upload.dimension = dimension;
+    upload.format = TextureFormat(GetTextureFormatFromGraphicsFormat(desc.format));
+    upload.mipCount = desc.mipCount;
+    upload.uploadFlags = desc.uploadFlags;
+    upload.sRGB = IsSRGBFormat(desc.format);
+    m_Textures.UploadTexture(texture, upload);
+}
+
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, const TextureUploadDesc& desc)
+{
+    UploadFromDesc(texture, desc, desc.dimension);
+}
+
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, uint32_t, int32_t mipLevel,
+                                            const RectInt& region, uint32_t format)
+{
+    m_Textures.UploadTextureSubData2D(texture, data, mipLevel, region.x, region.y, region.width, region.height,
+                                      TextureFormat(GetTextureFormatFromGraphicsFormat(format)), IsSRGBFormat(format));
+}
+
+void GfxDeviceMetal::UploadTextureCube(TextureID texture, const TextureUploadDesc& desc)
+{
+    UploadFromDesc(texture, desc, kMetalTexDimCube);
+}
+
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const TextureUploadDesc& desc)
+{
+    UploadFromDesc(texture, desc, kMetalTexDim3D);
+}
+
+void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const TextureUploadDesc& desc)
+{
+    UploadFromDesc(texture, desc, kMetalTexDim2DArray);
+}
+
+void GfxDeviceMetal::UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& desc)
+{
+    UploadFromDesc(texture, desc, kMetalTexDimCubeArray);
+}
+
+void* GfxDeviceMetal::GetNativeTexturePointer(TextureID texture)
+{
+    return m_Textures.GetNativeTexturePointer(texture);
+}
+
+bool GfxDeviceMetal::CanCreateTextureAsync(TextureID texture, int32_t dimension, int32_t, int32_t, uint32_t,
+                                           uint8_t* outFlag)
+{
+    // Only textures that have no entry: the creation then touches nothing but its request.
+    if (dimension != kMetalTexDim2D || m_Textures.GetEntry(texture) != nullptr)
+        return false;
+    if (outFlag != nullptr)
+        *outFlag = 1;
+    return true;
+}
+
+void* GfxDeviceMetal::CreateTextureRequest(TextureID texture, int32_t dimension, const void* data, int32_t width,
+                                           int32_t height, uint32_t format, int32_t mipCount, uint32_t uploadFlags)
+{
+    TextureCreateRequest* request = ZORVA_NEW(TextureCreateRequest, kMemDefault)();
+    request->id = texture;
+    request->dimension = dimension;
+    request->data = static_cast<const uint8_t*>(data);
+    request->width = width;
+    request->height = height;
+    request->depth = 1;
+    request->mipCount = mipCount;
+    request->sourceFormat = TextureFormat(GetTextureFormatFromGraphicsFormat(format));
+    request->uploadFlags = uploadFlags;
+    request->sRGB = IsSRGBFormat(format) ? 1 : 0;
+    return request;
+}
+
+bool GfxDeviceMetal::CreateTextureAsync(void* request, void** outHandle)
+{
+    if (request == nullptr || outHandle == nullptr)
+        return false;
+    // The handle says only that a creation is under way.
+    *outHandle = ZORVA_MALLOC_ALIGNED(kMemDefault, 16, 8);
+    std::memset(*outHandle, 0, 16);
+    if (m_Textures.CreateTexture(*static_cast<TextureCreateRequest*>(request)))
+        return true;
+    ZORVA_FREE(kMemDefault, *outHandle);
+    *outHandle = nullptr;
+    return false;
+}
+
+void GfxDeviceMetal::UploadTextureAsync(void* request)
+{
+    if (request != nullptr)
+        m_Textures.UploadTextureData(*static_cast<TextureCreateRequest*>(request));
+}
+
+void GfxDeviceMetal::ReleaseTextureAsyncHandle(void** handle)
+{
+    if (handle == nullptr)
+        return;
+    ZORVA_FREE(kMemDefault, *handle);
+    *handle = nullptr;
+}
+
+void GfxDeviceMetal::FinishTextureAsync(void* request)
+{
+    if (request == nullptr)
+        return;
+    TextureCreateRequest* creation = static_cast<TextureCreateRequest*>(request);
+    if (creation->texture != nullptr)
+    {
+        m_Textures.OptimizeUploadedTexture(*creation);
+        m_Textures.RegisterCreatedTexture(*creation);
+    }
+    TexturesMetal::ReleaseRequest(*creation);
+    ZORVA_DELETE(creation, kMemDefault);
 }

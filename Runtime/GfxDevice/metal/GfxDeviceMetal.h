@@ -35,6 +35,26 @@ public:
     void SetTextureName(TextureID texture, const char* name) override;
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
 
+    // Textures: created from data in the texture format of the graphics format, sRGB as it says.
+    void UploadTexture2D(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, uint32_t size, int32_t mipLevel,
+                                const RectInt& region, uint32_t format) override;
+    void UploadTextureCube(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTexture3D(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTexture2DArray(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& desc) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    // Asynchronous creation of 2D textures whose ID has no entry: the ID gets it only at FinishTextureAsync.
+    bool CanCreateTextureAsync(TextureID texture, int32_t dimension, int32_t width, int32_t height, uint32_t format,
+                               uint8_t* outFlag) override;
+    void* CreateTextureRequest(TextureID texture, int32_t dimension, const void* data, int32_t width, int32_t height,
+                               uint32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    bool CreateTextureAsync(void* request, void** outHandle) override;
+    void UploadTextureAsync(void* request) override;
+    void ReleaseTextureAsyncHandle(void** handle) override;
+    void FinishTextureAsync(void* request) override;
+
 private:
+    void UploadFromDesc(TextureID texture, const TextureUploadDesc& desc, int32_t dimension);
     void CountUpload(const GfxBuffer* buffer, int64_t bytes);
 };

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationCacheMetal.h"
 #include "Runtime/Graphics/GPUFenceList.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -52,7 +53,7 @@ bool MetalAttachmentFormatKey::operator<(const MetalAttachmentFormatKey& other) 
 }
 
 GfxDeviceMetalBase::GfxDeviceMetalBase(MTLDevice* device)
-    : MetalDeviceViewportNames(kMemGfxDevice), m_MTLDevice(device), m_Context(this),
+    : MetalDeviceViewportNames(kMemGfxDevice), m_MTLDevice(device), m_Context(this), m_Textures(this),
       m_FrameSemaphore(std::make_shared<LightweightSemaphore>(0, 4))
 {
     m_Renderer = kGfxRendererMetal;
@@ -73,6 +74,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MTLDevice* device)
     for (int32_t i = 0; i < kMetalBufferedFrames; ++i)
         m_FrameSemaphore->Signal();
     m_FormatKeys.reserve(16);
+    m_Context.SetEndOfPassCallback(&TexturesMetal::CopyReformattedTextures, &m_Textures);
     InvalidateState();
     ResetFrameStats();
 }
@@ -87,6 +89,7 @@ GfxDeviceMetalBase::~GfxDeviceMetalBase()
     m_DepthStencilStates.reset();
     m_StateCaches.reset();
     m_Textures.Clear();
+    m_Context.SetEndOfPassCallback(nullptr, nullptr);
     m_HeapPool.reset();
     m_Context.GetConstantBuffers().Release();
     m_Context.GetConstantBuffers().SetScratchBuffer(nullptr);
@@ -528,8 +531,20 @@ void GfxDeviceMetalBase::UploadVector(int, int, const float*) {}
 
 // ---- Empty defaults until their parts exist: textures, programs and buffers
 
-void GfxDeviceMetalBase::SetTextures(int32_t, int32_t, const GfxTextureBinding*) {}
-void GfxDeviceMetalBase::SetTextureParams(TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float) {}
+void GfxDeviceMetalBase::SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* bindings)
+{
+    for (int32_t i = 0; i < count && bindings != nullptr; ++i)
+        m_Textures.SetTexture(stage, bindings[i].textureIndex, bindings[i].samplerIndex, -1, bindings[i].texture);
+}
+
+void GfxDeviceMetalBase::SetTextureParams(TextureID texture, int32_t, int32_t filter, int32_t wrapU, int32_t wrapV,
+                                          int32_t wrapW, int32_t anisoLevel, float)
+{
+    // The operation carries no mip flag: the texture's own level count says whether it has mip maps.
+    const MTLTexture* native = m_Textures.GetTexture(texture);
+    m_Textures.SetTextureParams(texture, filter, wrapU, wrapV, wrapW, anisoLevel,
+                                native != nullptr && native->mipmapLevelCount() > 1);
+}
 
 GfxBuffer* GfxDeviceMetalBase::CreateBuffer(const GfxBufferDesc&)
 {
@@ -596,6 +611,7 @@ void GfxDeviceMetalBase::SetRenderTargets(const RenderTargetSetup& setup)
 {
     if (!m_Context.HasSameTargets(setup))
     {
+        RenderSurfaceMetalOps::ClearLeftPerUseFlags(m_Context.GetSetup(), setup, false);
         ++m_Stats.GetDrawStats().renderTargetChanges;
         m_Context.SetRenderTargetsImpl(setup, nullptr, nullptr, nullptr);
         SplitCommandBuffer();
@@ -748,24 +764,24 @@ uint32_t GfxDeviceMetalBase::GetRenderSurfaceRecordSize(bool color)
 
 bool GfxDeviceMetalBase::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t format)
 {
-    // The surface's textures are made by the render-surface textures of the device.
-    static_cast<RenderSurfaceMetal*>(surface)->colorFormat = int32_t(format);
+    RenderSurfaceMetalOps::CreateColorTextures(surface, int32_t(GetRenderTextureFormatFromGraphicsFormat(format)), 0, 0);
     return true;
 }
 
 bool GfxDeviceMetalBase::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t depthFormat)
 {
-    static_cast<RenderSurfaceMetalDepth*>(surface)->depthFormat = int32_t(depthFormat);
+    RenderSurfaceMetalOps::CreateDepthTextures(surface, int32_t(depthFormat), 0, 0);
     return true;
 }
 
 void GfxDeviceMetalBase::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
-    if (surface == nullptr)
-        return;
-    if (surface->textureID != 0)
-        m_Textures.DeleteTexture(surface->textureID);
-    RenderSurfaceMetalOps::ReleaseTextures(surface);
+    RenderSurfaceMetalOps::Destroy(surface);
+}
+
+void GfxDeviceMetalBase::SetRenderSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale)
+{
+    RenderSurfaceMetalOps::ResizeForScale(surface, widthScale, heightScale);
 }
 
 void GfxDeviceMetalBase::DeallocRenderSurface(RenderSurfaceBase* surface)

@@ -223,6 +223,7 @@ public:
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetRenderSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
     void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags) override;
     void RegisterNativeTexture(TextureID texture, void* nativeTexture) override;
@@ -277,6 +278,9 @@ public:
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                               const uint8_t* const* stageData) override;
 
+    // What changed of the render stages' buffers, textures and samplers since the last draw reaches the open
+    // render encoder.
+    void FlushDrawBindings();
     // Binds the buffer of the id at the stage's index (1 vertex, 2 fragment, any other compute), stamped with
     // the frame; with rememberWriter the current command buffer becomes its last writer (random-write use).
     void BindBufferById(uint32_t id, int32_t index, int32_t stage, bool rememberWriter);

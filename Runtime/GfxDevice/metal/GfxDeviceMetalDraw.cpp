@@ -460,7 +460,14 @@ void GfxDeviceMetalBase::BeforeDrawCall()
         else if (m_Context.randomWriteBuffers[slot] != 0)
             BindBufferById(m_Context.randomWriteBuffers[slot], slot, 2, true);
     }
+    FlushDrawBindings();
+}
+
+void GfxDeviceMetalBase::FlushDrawBindings()
+{
     m_Context.GetConstantBuffers().FlushBufferBindings(0, 1, 2);
+    if (MTLRenderCommandEncoder* encoder = m_Context.GetRenderEncoder())
+        m_Textures.BindRenderStages(encoder, false);
 }
 
 void GfxDeviceMetalBase::AfterDrawCall()
@@ -611,7 +618,7 @@ void GfxDeviceMetalBase::DrawRecords(const metal::PipeKey& key, GfxBuffer* index
             state.SetBuffer(1, key.firstVertexBuffer + stream, buffer->GetMTLBuffer(),
                             buffer->GetOffset() + NSUInteger(range.baseVertex) * strides[stream], false);
         }
-        state.FlushBufferBindings(0, 1, 2);
+        FlushDrawBindings();
         MTLRenderCommandEncoder* encoder = m_Context.GetRenderEncoder();
         if (encoder == nullptr)
             return;
@@ -719,7 +726,7 @@ void GfxDeviceMetalBase::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* 
             state.SetBuffer(1, key.firstVertexBuffer + stream, buffer->GetMTLBuffer(), buffer->GetOffset(), false);
         }
     WriteDrawCallInfo(0, 1);
-    state.FlushBufferBindings(0, 1, 2);
+    FlushDrawBindings();
     BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
     if (indices != nullptr)
         indices->StampUse();
@@ -738,7 +745,7 @@ void GfxDeviceMetalBase::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* 
         if (mask & (first ^ 3u))
         {
             m_StereoSupport.NextEye();
-            state.FlushBufferBindings(0, 1, 2);
+            FlushDrawBindings();
             DrawIndirectArguments(arguments.topology, indices, indexSize, argumentBuffer, arguments.offset);
         }
     }
@@ -777,7 +784,7 @@ void GfxDeviceMetalBase::DrawProceduralPasses(int32_t topology, uint32_t count, 
     if (mask & (first ^ 3u))
     {
         m_StereoSupport.NextEye();
-        m_Context.GetConstantBuffers().FlushBufferBindings(0, 1, 2);
+        FlushDrawBindings();
         draw((mask & first) == 0);
     }
 }
@@ -795,7 +802,7 @@ void GfxDeviceMetalBase::DrawProcedural(int32_t topology, int32_t vertexCount, i
     else
     {
         WriteDrawCallInfo(0, uint32_t(std::max(instanceCount, 1)));
-        m_Context.GetConstantBuffers().FlushBufferBindings(0, 1, 2);
+        FlushDrawBindings();
         DrawProceduralPasses(topology, uint32_t(vertexCount), uint32_t(std::max(instanceCount, 1)), nullptr, 0, 2);
     }
     AfterDrawCall();
@@ -812,7 +819,7 @@ void GfxDeviceMetalBase::DrawProceduralIndexed(GfxBuffer* indexBuffer, int32_t t
     {
         indices->StampUse();
         WriteDrawCallInfo(0, uint32_t(std::max(instanceCount, 1)));
-        m_Context.GetConstantBuffers().FlushBufferBindings(0, 1, 2);
+        FlushDrawBindings();
         const uint32_t indexSize = indices->GetDesc().stride == 4 ? 4 : 2;
         DrawProceduralPasses(topology, uint32_t(indexCount), uint32_t(std::max(instanceCount, 1)), indices, 0,
                              indexSize);
@@ -829,7 +836,7 @@ void GfxDeviceMetalBase::DrawProceduralIndirect(int32_t topology, GfxBuffer* arg
         return;
     argumentBuffer->StampUse();
     WriteDrawCallInfo(0, 1);
-    m_Context.GetConstantBuffers().FlushBufferBindings(0, 1, 2);
+    FlushDrawBindings();
     DrawIndirectArguments(topology, nullptr, 2, argumentBuffer, offset);
     AfterDrawCall();
 }
@@ -846,7 +853,7 @@ void GfxDeviceMetalBase::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, i
     indices->StampUse();
     argumentBuffer->StampUse();
     WriteDrawCallInfo(0, 1);
-    m_Context.GetConstantBuffers().FlushBufferBindings(0, 1, 2);
+    FlushDrawBindings();
     if (MTLRenderCommandEncoder* encoder = m_Context.GetRenderEncoder())
         encoder->drawIndexedPrimitivesIndirect(MetalPrimitiveType(uint32_t(topology)),
                                                indices->GetDesc().stride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16,

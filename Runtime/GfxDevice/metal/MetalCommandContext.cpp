@@ -102,6 +102,9 @@ MTLStoreAction ChooseMetalStoreAction(uint8_t storeAction, uint32_t perUseFlags,
             action = kStoreActionResolve;
         if (alreadyResolved || action == kStoreActionStore || action == kStoreActionStoreAndResolve)
             action = hasStoreAndResolve ? kStoreActionStoreAndResolve : kStoreActionResolve;
+        // Memoryless contents cannot be stored, only resolved.
+        if (storageMode == MTLStorageModeMemoryless)
+            action = kStoreActionResolve;
     }
     else if (action == kStoreActionResolve || action == kStoreActionStoreAndResolve)
         action = kStoreActionStore;
@@ -287,6 +290,8 @@ void MetalCommandContext::OpenRenderEncoder()
     m_State.depthDirty = m_State.rasterDirty = true;
     m_State.lastPipeline = m_State.computeProgram = m_State.lastComputePipeline = nullptr;
     m_ConstantBuffers.FlushBufferBindings(1, 1, 2);
+    if (m_RenderEncoder)
+        m_Device->GetTextures().BindRenderStages(m_RenderEncoder.get(), true);
 }
 
 void MetalCommandContext::EnsureRenderEncoder()

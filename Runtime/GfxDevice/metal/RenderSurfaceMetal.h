@@ -103,6 +103,24 @@ RenderSurfaceBase* InitExternal(RenderSurfaceBase* surface, bool color, int32_t 
 // Samples clamped to 1..4; a count the device refuses becomes 4. Written into the surface and what it stands for.
 void ClampSampleCount(RenderSurfaceBase* surface);
 
+// The surface's Metal textures from its record, at its own size when width or height is 0: the main texture
+// (registered under the surface's texture ID), and for two or more samples the single-sample resolved one.
+// Stops at flag bit 6. Dynamically scaled surfaces place their textures in heaps of their own, aliasable.
+void CreateColorTextures(RenderSurfaceBase* surface, int32_t colorFormat, uint32_t width, uint32_t height);
+// Depth format 0 none, 1 depth, 2 depth and stencil; a 3D depth surface becomes 2D.
+void CreateDepthTextures(RenderSurfaceBase* surface, int32_t depthFormat, uint32_t width, uint32_t height);
+// A multisampled depth surface that must keep its contents on a device that cannot resolve depth: only a
+// single-sample second texture, which the pass renders into.
+void CreateSingleSampleDepth(RenderSurfaceBase* surface, int32_t depthFormat);
+// Dynamic resolution: the textures are made anew at the scaled size (labels kept, the next pass clears).
+void ResizeForScale(RenderSurfaceBase* surface, float xScale, float yScale);
+// The scale pair ResizeForScale saw last (one GPU wait per new pair); tests start again from 0.
+void ResetLastScale();
+// Before the targets change: multisampled surfaces the new setup leaves lose their per-use flags.
+void ClearLeftPerUseFlags(const RenderTargetSetup& current, const RenderTargetSetup& next, bool all);
+// The surface's texture ID goes, its heaps and textures.
+void Destroy(RenderSurfaceBase* surface);
+
 // The static back-buffer records; zero until the device binds the display's surfaces into them.
 RenderSurfaceMetal* GetBackBufferColorRecord();
 RenderSurfaceMetalDepth* GetBackBufferDepthRecord();

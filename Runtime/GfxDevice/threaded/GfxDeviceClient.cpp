@@ -294,6 +294,13 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_CopyBuiltinParamStateFrom ~, HAND
 #define ZORVA_CLIENT_KIND_InvokeDeviceCallbacks ~, HAND
 #define ZORVA_CLIENT_KIND_SetShaderPlatform ~, BASE
+// Textures are created asynchronously only when the real device is called directly.
+#define ZORVA_CLIENT_KIND_CanCreateTextureAsync ~, BASE
+#define ZORVA_CLIENT_KIND_CreateTextureRequest ~, BASE
+#define ZORVA_CLIENT_KIND_CreateTextureAsync ~, BASE
+#define ZORVA_CLIENT_KIND_UploadTextureAsync ~, BASE
+#define ZORVA_CLIENT_KIND_ReleaseTextureAsyncHandle ~, BASE
+#define ZORVA_CLIENT_KIND_FinishTextureAsync ~, BASE
 #define ZORVA_CLIENT_KIND_SetWorldMatrixAndType ~, BASE
 #define ZORVA_CLIENT_KIND_GetStereoMatrix ~, BASE
 #define ZORVA_CLIENT_KIND_GetWorldViewMatrix ~, BASE

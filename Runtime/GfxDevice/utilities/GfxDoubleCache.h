@@ -5,7 +5,8 @@
 //    old table to a DelayedDeletor, which frees it at the end of the next frame.
 //  - SharedLockGet: readers hold the shared side of a ReadWriteLock, writers the exclusive side; a replaced
 //    table is freed at once, since no reader can be inside it while the writer holds the lock.
-// Entries are never erased one by one. Keys and values must be trivially copyable; a value of all zero bytes
+// Erase removes one entry (LocklessGet only); a table that has had erasures is rebuilt smaller before an insert
+// once fewer than a fifth of its buckets are live. Keys and values must be trivially copyable; a value of all zero bytes
 // counts as "not made yet". The two marker keys must never be stored: the empty key is all 0xFE; the deleted
 // key has every member byte 0xFF and the bytes between members 0xFE (a key that has such bytes names its
 // members with a static FillMembers(key, byte); a key without one is all members).
@@ -221,6 +222,8 @@ public:
         const Entry* buckets = nullptr;
         size_t mask = 0;
         ReleaseFunction releaseValues = nullptr;
+        // Set by an erasure: deleted slots count toward the table's fill until it is rebuilt.
+        bool hadErasures = false;
 
         // A fresh table of 32 buckets; installing the empty key allocates the buckets filled with it.
         Table() : map(0)
@@ -375,6 +378,27 @@ public:
         return std::pair<const Value*, bool>(AsValue(InsertLocked(table, key, value)), true);
     }
 
+    // Removes key (LocklessGet): its slot becomes deleted and its value empty; the removed value is given back so
+    // that the caller can release what it held. False when key is absent.
+    bool Erase(const Key& key, Value* removed = nullptr)
+    {
+        static_assert(kLockless, "only the lock-free caches erase single entries");
+        WriteScope lock(m_Lock);
+        Table* table = m_Current.load(std::memory_order_relaxed);
+        if (table == nullptr)
+            return false;
+        typename HashTable::iterator found = table->map.find(StoredKey(key));
+        if (found == table->map.end())
+            return false;
+        if (removed != nullptr)
+            *removed = found->value.Load();
+        // The key goes first: a reader that still matches it reads either the old value or the empty one.
+        table->map.erase(found);
+        found->value.Store(Value());
+        table->hadErasures = true;
+        return true;
+    }
+
     // Starts over with an empty table. Lock-free readers may still be probing the old one, so it is retired like
     // a replaced table (under SharedLockGet it goes at once); release, when given, runs on each of its values
     // when it is finally freed.
@@ -440,14 +464,37 @@ private:
             ZORVA_DELETE(table, MemLabelId(Label));
     }
 
-    // Under the writers' lock, key absent.
+    // Slots holding a key, live or deleted: what the table's own threshold counts.
+    static size_t OccupiedSlots(const Table& table)
+    {
+        if (!table.hadErasures)
+            return table.map.size();
+        static const Key empty = Generator::EmptyKey();
+        size_t occupied = 0;
+        for (size_t i = 0; i <= table.mask; ++i)
+            if (!Equal()(table.buckets[i].key.Load(), empty))
+                ++occupied;
+        return occupied;
+    }
+
+    // Under the writers' lock, key absent. The table is never resized in place (readers probe its buckets):
+    // past half full, or sparse after erasures, a replacement is built and published instead.
     const StoredValue* InsertLocked(Table* table, const Key& key, const Value& value)
     {
         const size_t count = table->map.size() + 1;
-        if (2 * count <= table->map.bucket_count())
+        const size_t bucketCount = table->map.bucket_count();
+        const bool sparse = table->hadErasures && bucketCount > kInitialBuckets && 5 * table->map.size() < bucketCount;
+        if (!sparse && 2 * (OccupiedSlots(*table) + 1) <= bucketCount)
             return &table->map.insert(Entry(key, value)).first->value;
 
         size_t buckets = kInitialBuckets;
+        if (sparse)
+        {
+            // Halved while a fifth of the halved count still exceeds the live entries.
+            buckets = bucketCount;
+            while (buckets / 2 >= kInitialBuckets && buckets / 2 > 5 * table->map.size())
+                buckets /= 2;
+        }
         while (buckets <= 2 * count)
             buckets *= 2;
         Table* grown = ZORVA_NEW(Table, MemLabelId(Label))(*table, buckets);

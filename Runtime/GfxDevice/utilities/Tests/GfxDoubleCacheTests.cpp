@@ -165,3 +165,85 @@ TEST_F(DoubleCacheTest, DeclarationCacheUsesTheMapInModesZeroAndOneAndTheDoubleC
     }
 }
 } // namespace
+
+typedef GfxDoubleCache<uint32_t, uintptr_t> IdCache;
+
+TEST_F(DoubleCacheTest, AnErasedKeyIsGoneAndItsSlotIsUsedAgainInPlace)
+{
+    IdCache cache;
+    for (uint32_t id = 1; id <= 10; ++id)
+        cache.Insert(id, id * 10);
+    const IdCache::Table* table = cache.GetTable();
+    uintptr_t value = 0;
+    ASSERT_TRUE(cache.Erase(4, &value));
+    EXPECT_EQ(40u, value);
+    EXPECT_FALSE(cache.Erase(4));
+    EXPECT_FALSE(cache.Find(4, value));
+    EXPECT_EQ(9u, cache.size());
+    // The keys probed past the deleted slot stay found, and a new key goes in without a new table.
+    for (uint32_t id = 1; id <= 10; ++id)
+        if (id != 4)
+        {
+            ASSERT_TRUE(cache.Find(id, value)) << id;
+            EXPECT_EQ(id * 10, value);
+        }
+    EXPECT_TRUE(cache.Insert(4, 44).second);
+    EXPECT_EQ(table, cache.GetTable());
+    EXPECT_TRUE(cache.Find(4, value));
+    EXPECT_EQ(44u, value);
+}
+
+TEST_F(DoubleCacheTest, DeletedSlotsCountTowardTheFillSoTheTableIsRebuiltInsteadOfGrowingInPlace)
+{
+    // Sixteen keys fill 32 buckets to half; erasing and inserting others keeps the occupied count at half, so
+    // the next insert must publish a fresh table (without the deleted slots) rather than rehash in place.
+    IdCache cache;
+    for (uint32_t id = 1; id <= 16; ++id)
+        cache.Insert(id, id);
+    for (uint32_t id = 1; id <= 8; ++id)
+        cache.Erase(id);
+    const IdCache::Table* before = cache.GetTable();
+    cache.Insert(100, 100);
+    EXPECT_NE(before, cache.GetTable());
+    EXPECT_EQ(32u, cache.bucket_count());
+    EXPECT_EQ(9u, cache.size());
+    uintptr_t value = 0;
+    for (uint32_t id = 9; id <= 16; ++id)
+        EXPECT_TRUE(cache.Find(id, value)) << id;
+    // The old table stays readable for this frame's readers.
+    EXPECT_EQ(1u, IdCache::GetRetiredTableCount());
+}
+
+TEST_F(DoubleCacheTest, ATableSparseAfterErasuresShrinksBeforeTheNextInsert)
+{
+    struct Case
+    {
+        uint32_t keys;
+        uint32_t kept;
+        size_t bucketsBefore;
+        size_t bucketsAfter;
+    };
+    // Halved while a fifth of the halved count still exceeds the live entries, never below 32.
+    const Case cases[] = {
+        {100, 5, 256, 32},
+        {100, 12, 256, 64},
+        {100, 60, 256, 256},
+        {40, 2, 128, 32},
+    };
+    for (const Case& c : cases)
+    {
+        IdCache cache;
+        for (uint32_t id = 1; id <= c.keys; ++id)
+            cache.Insert(id, id);
+        ASSERT_EQ(c.bucketsBefore, cache.bucket_count()) << c.keys;
+        for (uint32_t id = c.kept + 1; id <= c.keys; ++id)
+            cache.Erase(id);
+        cache.Insert(1000, 1000);
+        EXPECT_EQ(c.bucketsAfter, cache.bucket_count()) << c.keys << " keeping " << c.kept;
+        EXPECT_EQ(size_t(c.kept) + 1, cache.size());
+        uintptr_t value = 0;
+        for (uint32_t id = 1; id <= c.kept; ++id)
+            EXPECT_TRUE(cache.Find(id, value)) << id;
+        EndFrames(2);
+    }
+}
