@@ -2,6 +2,7 @@
 
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRDeviceRegistry.h"
+#include "Modules/XR/IVRDeviceShim.h"
 #include "Modules/XR/XRModuleCallbacks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
@@ -243,6 +244,8 @@ void VRModule::UnloadDevice()
     device->Shutdown();
     if (GetIVRDevice() == device)
         SetIVRDevice(nullptr);
+    // A display's shim may wrap it: nothing may forward to it once it is gone.
+    ForgetPreviousVRDevice(device);
     // A device that was only created never changed the rate, so only a saved rate is put back.
     if (m_HasSavedTargetFrameRate)
     {

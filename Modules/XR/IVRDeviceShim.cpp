@@ -51,6 +51,12 @@ IVRDevice* GetPreviousVRDevice()
     return s_PreviousDevice;
 }
 
+void ForgetPreviousVRDevice(const IVRDevice* device)
+{
+    if (device != nullptr && s_PreviousDevice == device)
+        s_PreviousDevice = nullptr;
+}
+
 IVRDevice* GetVRDeviceBelowShim()
 {
     IVRDevice* current = GetIVRDevice();

@@ -52,3 +52,5 @@ IVRDeviceShim& GetIVRDeviceShim();
 IVRDevice* GetPreviousVRDevice();
 // The real device under the shim: the previous device while the shim is installed, else the engine's IVRDevice.
 IVRDevice* GetVRDeviceBelowShim();
+// A device about to be destroyed that the shim may wrap: the shim's defaults then answer without it.
+void ForgetPreviousVRDevice(const IVRDevice* device);

@@ -167,6 +167,24 @@ TEST_F(VRDeviceShimTest, AnOverrideShowsOnlyAfterTheNextUpdateWithItsUserData)
     EXPECT_EQ(previous.GetEyeTexture(1), device->GetEyeTexture(1));
 }
 
+// A wrapped device that goes away (a VR device unloaded) is forgotten: the defaults answer without it.
+TEST_F(VRDeviceShimTest, AWrappedDeviceThatGoesAwayIsForgotten)
+{
+    TestXRDevice& previous = InstallPrevious();
+    previous.separation = 0.3f;
+    Shim().SetEntry(1, MakeVRDeviceShimEntry<3>(&ActiveOverride, nullptr));
+    Shim().Update();
+    ASSERT_EQ(&previous, GetPreviousVRDevice());
+    ForgetPreviousVRDevice(nullptr);
+    ForgetPreviousVRDevice(Shim().IsActive() ? GetIVRDevice() : nullptr);
+    EXPECT_EQ(&previous, GetPreviousVRDevice()) << "only the wrapped device is forgotten";
+    ForgetPreviousVRDevice(&previous);
+    EXPECT_EQ(nullptr, GetPreviousVRDevice());
+    EXPECT_EQ(nullptr, GetVRDeviceBelowShim());
+    EXPECT_EQ(0.0f, GetIVRDevice()->GetStereoSeparation());
+    EXPECT_TRUE(GetIVRDevice()->IsActive());
+}
+
 TEST_F(VRDeviceShimTest, CallersMidFrameSeeTheTableOfTheLastUpdate)
 {
     Shim().SetEntry(1, MakeVRDeviceShimEntry<3>(&ActiveOverride, nullptr));
