@@ -50,7 +50,8 @@ TEST_F(AnimationModuleTest, TheEnginesCustomBindingsAreRegisteredAfterStartUp)
         EXPECT_NE(nullptr, cache->GetCustomBinding(registration.index));
     }
     std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ((std::vector<uint32_t>{20, 21, 22, 23, 24, 25, 26, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 39}), kinds);
+    EXPECT_EQ((std::vector<uint32_t>{20, 21, 22, 23, 24, 25, 26, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}),
+              kinds);
     EXPECT_EQ(nullptr, cache->GetCustomBinding(41));
 }
 
