@@ -1,11 +1,15 @@
 #include "Modules/VR/VRDevice.h"
 
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Modules/VR/VRInput.h"
 #include "Modules/VR/VRModule.h"
 #include "Modules/XR/IVRDeviceShim.h"
+#include "Modules/XR/XRInputTracking.h"
 #include "Modules/XR/XRModuleCallbacks.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -17,6 +21,8 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -128,6 +134,7 @@ VRDevice::~VRDevice()
 {
     if (m_FrameStepsRegistered)
         UnregisterFrameSteps();
+    delete m_Input;
     m_TrackingExcludedCameras.clear_dealloc();
 }
 
@@ -155,7 +162,8 @@ bool VRDevice::Initialize(bool enable)
     }
     SetRenderScale(1.0f + m_Block.renderScaleBias);
     SetEnabled(enable);
-    // The input tracker over the definition and the block joins here once it exists.
+    if (m_Input == nullptr)
+        m_Input = new VRInput(m_Definition, &m_Block);
     if (!m_FrameStepsRegistered)
     {
         RegisterFrameSteps();
@@ -183,6 +191,7 @@ void VRDevice::Shutdown()
         SendRenderThreadEvent(kVRRenderThreadEventShutdown, 0);
         WaitForGPU();
     }
+    delete m_Input;
     m_Input = nullptr;
     m_EyeTextureManager = nullptr;
     // At engine shutdown the manager may be gone already, and with it the subsystems it made.
@@ -312,7 +321,8 @@ void VRDevice::DestroyEyeTextures()
 
 void VRDevice::RefreshInput()
 {
-    // The input tracker rebuilds its node overrides here once it exists.
+    if (m_Input != nullptr)
+        m_Input->Resync();
 }
 
 void VRDevice::UpdatePresence()
@@ -401,7 +411,8 @@ void VRDevice::BeginFrame()
         m_RecreateEyeTextures = false;
     }
     m_UpdatedThisFrame = false;
-    // The input tracker's node states are read here once it exists.
+    if (m_Input != nullptr)
+        m_Input->UpdateNodeStates();
     UpdateCameraTracking();
     SendEvent(kVRDeviceEventBeginFrameDone, 0);
 }
@@ -411,7 +422,12 @@ void VRDevice::Update()
     if (m_Active || m_Block.updateWhenInactive)
     {
         SendEvent(kVRDeviceEventUpdate, m_Block.frameIndex);
-        // Node and controller states and the haptics pump run here once the input tracker exists.
+        if (m_Input != nullptr)
+        {
+            ProfilerMarkerScope marker(s_UpdateInputMarker);
+            m_Input->UpdateNodeStates();
+            m_Input->UpdateControllers();
+        }
     }
     if (m_Active)
     {
@@ -603,9 +619,54 @@ bool VRDevice::AudioDevicesChanged() const
 
 void VRDevice::UpdateCameraTracking()
 {
-    // Cameras follow the centre eye through the input tracker; with none, nothing moves.
     if (!m_Block.trackedEyePoses || m_Input == nullptr)
         return;
+    const dynamic_array<Camera*>& cameras = GetAllCamerasList();
+    for (size_t i = 0; i < cameras.size(); ++i)
+    {
+        Camera* camera = cameras[i];
+        if (camera == nullptr || camera->GetGameObjectPtr() == nullptr)
+            continue;
+        Transform* transform = camera->GetGameObjectPtr()->GetTransformPtr();
+        if (transform == nullptr || camera->GetTargetEye() == 0)
+            continue;
+        if (IsCameraTrackingDisabled(int32_t(camera->GetInstanceID())))
+            m_Input->RemoveTrackingOverride(int32_t(transform->GetInstanceID()));
+        else if (IsWorldPlayingThisFrame())
+            ApplyTrackingToCamera(*camera, *transform);
+    }
+}
+
+void VRDevice::ApplyTrackingToCamera(Camera& camera, Transform& transform)
+{
+    const int32_t id = int32_t(transform.GetInstanceID());
+    m_Input->AddTrackingOverride(id);
+    const TrackingOverride base = m_Input->GetOverride(id);
+    // The XR input layer answers the centre eye first when one of its plug-ins reports it.
+    XRInputTracking* xr = XRInputTracking::GetIfExists();
+    if (m_PositionalTracking)
+    {
+        Vector3f centre;
+        if (xr == nullptr || !xr->TryGetNodePosition(kVRNodeCenterEye, centre))
+            centre = m_Input->GetNodeLocalPosition(kVRNodeCenterEye, 0);
+        transform.SetLocalPosition(base.position + RotateVectorByQuat(base.rotation, centre));
+    }
+    Quaternionf centreRotation;
+    if (xr == nullptr || !xr->TryGetNodeRotation(kVRNodeCenterEye, centreRotation))
+        centreRotation = m_Input->GetNodeLocalRotation(kVRNodeCenterEye, 0);
+    transform.SetLocalRotation(base.rotation * centreRotation);
+    if (m_Block.clipPlanes != nullptr)
+        m_Block.clipPlanes(GetGraphicsCaps().usesReverseZ, camera.GetNear(), camera.GetFar());
+}
+
+Vector3f VRDevice::GetNodePosition(int32_t node)
+{
+    return m_Input != nullptr ? m_Input->GetNodeLocalPosition(node, 0) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Quaternionf VRDevice::GetNodeRotation(int32_t node)
+{
+    return m_Input != nullptr ? m_Input->GetNodeLocalRotation(node, 0) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void VRDevice::SetAutoCameraTrackingDisabled(Camera* camera, bool disabled)

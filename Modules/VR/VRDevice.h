@@ -4,10 +4,9 @@
 // arbitrates pauses between the application and the device, picks the headset's audio devices and runs its steps
 // from the XR hub's frame lists. Main thread only, except the render-thread events the graphics device delivers.
 //
-// Still to come, each called where its step stands: the input tracker (node poses, controllers, haptics and the
-// head tracking of cameras), the eye-texture manager and stereo rendering, compositor layers and the splash
-// screen. Until they exist a device renders without eye textures (a block that asks for some cannot start), has
-// no input tracker and creates no splash screen of its own.
+// Still to come, each called where its step stands: haptics, the eye-texture manager and stereo rendering,
+// compositor layers and the splash screen. Until they exist a device renders without eye textures (a block that
+// asks for some cannot start) and creates no splash screen of its own.
 
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRDeviceDefinition.h"
@@ -18,6 +17,7 @@
 #include <cstdint>
 
 class VRInput;
+class Transform;
 class VRSplashScreen;
 class VREyeTextureManager;
 class VRDevice;
@@ -113,6 +113,8 @@ public:
     float GetRenderScale() override { return m_RenderScale; }
     void SetRenderScale(float scale) override;
     bool HasInputTracker() override { return m_Input != nullptr; }
+    Vector3f GetNodePosition(int32_t node) override;
+    Quaternionf GetNodeRotation(int32_t node) override;
     bool IsRenderingEye() override { return m_CurrentEye != -1; }
     bool GetShowDeviceView() override { return m_ShowDeviceView; }
     void SetShowDeviceView(bool show) override;
@@ -155,6 +157,7 @@ private:
     bool CreateEyeTextures();
     void DestroyEyeTextures();
     void UpdateCameraTracking();
+    void ApplyTrackingToCamera(Camera& camera, Transform& transform);
     void ClearBackBuffer();
     void SetRequestedOrientation(int32_t orientation);
 

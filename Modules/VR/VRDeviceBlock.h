@@ -7,6 +7,7 @@
 // feature is absent and every caller checks for null first. Callbacks get no context: a plug-in keeps its own.
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -169,7 +170,9 @@ struct VRDeviceBlock
     bool (*distortionChanged)();
     void (*occlusionMaskScale)(float scale);
     void (*occlusionMeshEye)(int32_t eye);
-    VRDeviceBlockUserCallback cameraRegistered;
+    // A transform that head tracking starts to move, with its untracked local pose.
+    void (*cameraRegistered)(int32_t instanceID, const Vector3f* position, const Quaternionf* rotation);
+    // The tracker dropped every override and emptied its node records.
     VRDeviceBlockUserCallback trackerQuery;
     intptr_t (*showSplash)(intptr_t a, intptr_t b, intptr_t c);
     intptr_t (*hideSplash)();

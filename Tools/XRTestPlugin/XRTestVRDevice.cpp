@@ -2,6 +2,7 @@
 
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRDeviceRegistry.h"
+#include "Modules/VR/VRInputRecords.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/PluginInterface/PluginInterface.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -37,6 +38,77 @@ void OnRenderThreadEvent(int32_t code, intptr_t data, const PluginRenderHelpers*
 {
     std::lock_guard<std::mutex> lock(s_RecordLock);
     Record().renderEvents.push_back({code, data, std::this_thread::get_id()});
+}
+
+void FillNode(VRNodeState& record, const char* name, uint32_t id, int32_t type, const Vector3f& position,
+              const Quaternionf& rotation)
+{
+    std::memset(record.name, 0, sizeof(record.name));
+    std::strncpy(record.name, name, sizeof(record.name) - 1);
+    record.uniqueId = id;
+    record.nodeType = type;
+    record.trackingFlags = kVRTrackedPosition | kVRTrackedRotation;
+    record.position = position;
+    record.rotation = rotation;
+    record.tracked = 1;
+}
+
+void NodeStates(void* records, uint32_t count)
+{
+    const TestHMDScript& script = Script();
+    const Vector3f centre(script.centreEyePosition[0], script.centreEyePosition[1], script.centreEyePosition[2]);
+    const Quaternionf rotation(script.centreEyeRotation[0], script.centreEyeRotation[1], script.centreEyeRotation[2],
+                               script.centreEyeRotation[3]);
+    const Vector3f half = RotateVectorByQuat(rotation, Vector3f(script.eyeSeparation * 0.5f, 0.0f, 0.0f));
+    const Quaternionf identity(0.0f, 0.0f, 0.0f, 1.0f);
+    VRNodeState* nodes = static_cast<VRNodeState*>(records);
+    struct Node
+    {
+        const char* name;
+        uint32_t id;
+        int32_t type;
+        Vector3f position;
+        Quaternionf rotation;
+    };
+    const Node reported[] = {
+        {"ZorvaTestHMD Left Eye", script.deviceId, kVRNodeLeftEye, centre - half, rotation},
+        {"ZorvaTestHMD Right Eye", script.deviceId, kVRNodeRightEye, centre + half, rotation},
+        {"ZorvaTestHMD Center Eye", script.deviceId, kVRNodeCenterEye, centre, rotation},
+        {"ZorvaTestHMD Head", script.deviceId, kVRNodeHead, centre, rotation},
+        {"ZorvaTestHMD Left Hand", kVRTestLeftHandId, kVRNodeLeftHand, Vector3f(-0.2f, 1.0f, 0.3f), identity},
+        {"ZorvaTestHMD Right Hand", kVRTestRightHandId, kVRNodeRightHand, Vector3f(0.2f, 1.0f, 0.3f), identity},
+    };
+    for (uint32_t i = 0; i < count && i < sizeof(reported) / sizeof(reported[0]); ++i)
+        FillNode(nodes[i], reported[i].name, reported[i].id, reported[i].type, reported[i].position,
+                 reported[i].rotation);
+}
+
+// The right hand's controller: a trigger on axis 0, a stick on axes 2 and 5, buttons 0 and 3.
+void ControllerStates(void* records, uint32_t count)
+{
+    if (count == 0)
+        return;
+    const TestHMDScript& script = Script();
+    VRControllerState& controller = *static_cast<VRControllerState*>(records);
+    std::strncpy(controller.name, kVRTestControllerName, sizeof(controller.name) - 1);
+    controller.controllerId = kVRTestRightHandId;
+    controller.axes[0] = script.trigger;
+    controller.axes[2] = 0.25f;
+    controller.axes[5] = -0.5f;
+    controller.buttons[0] = script.primaryButton ? 1 : 0;
+    controller.buttons[3] = 0;
+}
+
+void NodeReset()
+{
+    std::lock_guard<std::mutex> lock(s_RecordLock);
+    ++Record().nodeResets;
+}
+
+void OverrideAdded(int32_t instanceID, const Vector3f*, const Quaternionf*)
+{
+    std::lock_guard<std::mutex> lock(s_RecordLock);
+    Record().overrides.push_back(instanceID);
 }
 
 void RefreshInfo(VRDeviceBlock* block)
@@ -94,6 +166,15 @@ bool Initialize(VRDeviceBlock* block)
     block->poll = script.pollCallback ? &Poll : nullptr;
     block->userPresence = script.userPresenceCallback ? &UserPresence : nullptr;
     block->deviceChanged = script.deviceChangedCallback ? &DeviceChanged : nullptr;
+    block->deviceId = script.deviceId;
+    block->trackedEyePoses = script.trackedEyePoses;
+    if (script.inputCallbacks)
+    {
+        block->getNodeStates = &NodeStates;
+        block->getControllerStates = &ControllerStates;
+        block->trackerQuery = &NodeReset;
+        block->cameraRegistered = &OverrideAdded;
+    }
     return true;
 }
 

@@ -17,6 +17,10 @@ constexpr const char* kVRDeviceName = "ZorvaTestHMD";
 constexpr const char* kVRDeviceModel = "ZorvaTestHMD 1";
 constexpr float kVRRefreshRate = 60.0f;
 constexpr float kVRAspectRatio = 0.9f;
+constexpr uint32_t kVRTestHMDDeviceId = 7;
+constexpr uint32_t kVRTestLeftHandId = 101;
+constexpr uint32_t kVRTestRightHandId = 102;
+constexpr const char* kVRTestControllerName = "ZorvaTestHMD Controller";
 
 struct TestHMDScript
 {
@@ -47,6 +51,16 @@ struct TestHMDScript
     bool pacesFrames = false;
     bool updateWhenInactive = false;
     uint32_t supportedLayouts = 0;
+    // Tracking: with input callbacks the plug-in reports its eyes, head and two hands (the headset's nodes under
+    // the block's device id) and one controller.
+    bool inputCallbacks = false;
+    bool trackedEyePoses = false;
+    uint32_t deviceId = kVRTestHMDDeviceId;
+    float centreEyePosition[3] = {0.0f, 1.6f, 0.0f};
+    float centreEyeRotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float eyeSeparation = 0.064f;
+    float trigger = 0.5f;
+    bool primaryButton = true;
 };
 
 struct TestHMDEvent
@@ -64,6 +78,9 @@ struct TestHMDRecord
     int shutdowns = 0;
     int refreshes = 0;
     int presenceQueries = 0;
+    int nodeResets = 0;
+    // Transforms the tracker started to move, by instance ID.
+    std::vector<int32_t> overrides;
 };
 
 // The script the callbacks answer from; ResetTestHMD puts back the defaults and clears the record.
