@@ -427,6 +427,7 @@ void VRDevice::Update()
             ProfilerMarkerScope marker(s_UpdateInputMarker);
             m_Input->UpdateNodeStates();
             m_Input->UpdateControllers();
+            m_Input->UpdateHaptics();
         }
     }
     if (m_Active)

@@ -97,6 +97,7 @@ template <class T> struct VRDeviceStatistic
 // Callbacks whose parameter lists belong to their users (input tracking, input device definitions, compositor
 // layers); each user calls them through its own signature.
 typedef void (*VRDeviceBlockUserCallback)();
+class IZorvaXRInputDeviceDefinition;
 
 struct VRDeviceBlock
 {
@@ -176,7 +177,8 @@ struct VRDeviceBlock
     VRDeviceBlockUserCallback trackerQuery;
     intptr_t (*showSplash)(intptr_t a, intptr_t b, intptr_t c);
     intptr_t (*hideSplash)();
-    VRDeviceBlockUserCallback inputDeviceDefinition;
+    // Describes the input device of a node, controller or the headset (by its local id) in place of the engine.
+    void (*inputDeviceDefinition)(uint32_t localId, IZorvaXRInputDeviceDefinition* definition);
     void (*getControllerStates)(void* records, uint32_t count);
     bool (*deviceChanged)(bool present);
     void (*hookA)();

@@ -2,6 +2,8 @@
 
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Modules/VR/VRDevice.h"
+#include "Modules/VR/VRHaptics.h"
+#include "Modules/VR/VRInputSubsystem.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Interfaces/IAnalytics.h"
 #include "Runtime/Transform/Transform.h"
@@ -56,12 +58,16 @@ VRInput::VRInput(const VRDeviceDefinition* definition, VRDeviceBlock* block)
 {
     (void)definition;
     Resync();
+    m_Haptics = ZORVA_NEW(VRHaptics, kMemVR)(block);
     XRInputTrackingFacade::Get().SetBackupProvider(&m_Tracking);
+    GetVRInputSubsystem().Initialize(block, m_Haptics);
 }
 
 VRInput::~VRInput()
 {
+    GetVRInputSubsystem().Shutdown();
     XRInputTrackingFacade::Get().ClearBackupProvider(&m_Tracking);
+    ZORVA_DELETE(m_Haptics, kMemVR);
     m_Overrides.clear();
     m_NodeStates.clear_dealloc();
     m_ControllerNames.clear_dealloc();
@@ -74,6 +80,7 @@ void VRInput::UpdateNodeStates()
     for (VRNodeState& record : m_NodeStates)
         record.nodeType = kVRNodeNone;
     m_Block->getNodeStates(m_NodeStates.data(), uint32_t(m_NodeStates.size()));
+    GetVRInputSubsystem().UpdateTrackedNodes(m_NodeStates.data(), uint32_t(m_NodeStates.size()));
     ++m_Tracking.m_UpdateCount;
     m_FirstNode = m_NodeStates.size() > 0 ? &m_NodeStates[0] : nullptr;
     m_SecondNode = m_NodeStates.size() > 1 ? &m_NodeStates[1] : nullptr;
@@ -87,6 +94,7 @@ void VRInput::UpdateControllers()
     for (VRControllerState& record : records)
         record = EmptyControllerRecord();
     m_Block->getControllerStates(records, kControllerRecordCount);
+    GetVRInputSubsystem().UpdateControllers(records, kControllerRecordCount);
 
     // The names of the records the plug-in filled, in record order; a change is reported once.
     dynamic_array<core::string> names(kMemVR);
@@ -102,6 +110,12 @@ void VRInput::UpdateControllers()
     JSONWrite data;
     data.Transfer(names, "vr_active_controllers");
     SendAnalyticsEvent(core::string("deviceStatus"), data);
+}
+
+void VRInput::UpdateHaptics()
+{
+    if (m_Haptics != nullptr)
+        m_Haptics->Update();
 }
 
 void VRInput::Resync()

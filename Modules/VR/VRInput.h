@@ -16,6 +16,7 @@
 #include <map>
 
 class VRInput;
+class VRHaptics;
 
 // The XR input layer's source of tracking while no XR input plug-in answers; it asks the current VR device.
 class VRInputTracking : public IXRInputBackupTrackingProvider
@@ -68,6 +69,8 @@ public:
     Matrix4x4f GetEyeViewMatrix(int32_t eye, int32_t instanceID) const;
     float GetEyeSeparation() const;
 
+    void UpdateHaptics();
+    VRHaptics* GetHaptics() const { return m_Haptics; }
     VRInputTracking& GetTracking() { return m_Tracking; }
     const dynamic_array<core::string>& GetActiveControllerNames() const { return m_ControllerNames; }
 
@@ -81,5 +84,6 @@ private:
     const VRNodeState* m_FirstNode = nullptr;
     const VRNodeState* m_SecondNode = nullptr;
     dynamic_array<core::string> m_ControllerNames;
+    VRHaptics* m_Haptics = nullptr;
     VRInputTracking m_Tracking;
 };

@@ -3,6 +3,7 @@
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRDeviceRegistry.h"
 #include "Modules/VR/VRInputRecords.h"
+#include "Modules/XR/Subsystems/Input/XRInputInterface.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/PluginInterface/PluginInterface.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -91,12 +92,43 @@ void ControllerStates(void* records, uint32_t count)
     const TestHMDScript& script = Script();
     VRControllerState& controller = *static_cast<VRControllerState*>(records);
     std::strncpy(controller.name, kVRTestControllerName, sizeof(controller.name) - 1);
-    controller.controllerId = kVRTestRightHandId;
+    controller.controllerId = kVRTestControllerId;
     controller.axes[0] = script.trigger;
     controller.axes[2] = 0.25f;
     controller.axes[5] = -0.5f;
     controller.buttons[0] = script.primaryButton ? 1 : 0;
     controller.buttons[3] = 0;
+}
+
+void AddPose(IZorvaXRInputDeviceDefinition& definition)
+{
+    definition.AddFeatureWithUsage("TrackingState", kXRInputFeatureTypeDiscrete, "TrackingState");
+    definition.AddFeatureWithUsage("IsTracked", kXRInputFeatureTypeBinary, "IsTracked");
+    definition.AddFeatureWithUsage("Position", kXRInputFeatureTypeAxis3D, "DevicePosition");
+    definition.AddFeatureWithUsage("Rotation", kXRInputFeatureTypeRotation, "DeviceRotation");
+}
+
+// The controller's features follow its record: axes 0, 2 and 5, then buttons 0 and 3.
+void DescribeInputDevice(uint32_t localId, IZorvaXRInputDeviceDefinition* definition)
+{
+    if (localId == kVRTestControllerId)
+    {
+        definition->SetRole(kXRInputDeviceRoleRightController);
+        definition->AddFeatureWithUsage("Trigger", kXRInputFeatureTypeAxis1D, "Trigger");
+        definition->AddFeature("Axis2", kXRInputFeatureTypeAxis1D);
+        definition->AddFeature("Axis5", kXRInputFeatureTypeAxis1D);
+        definition->AddFeatureWithUsage("Primary", kXRInputFeatureTypeBinary, "PrimaryButton");
+        definition->AddFeature("Button3", kXRInputFeatureTypeBinary);
+        return;
+    }
+    if (localId == Script().deviceId)
+    {
+        definition->SetName(kVRDeviceName);
+        definition->SetRole(kXRInputDeviceRoleHeadMounted);
+        definition->AddFeatureWithUsage("CenterEye - Position", kXRInputFeatureTypeAxis3D, "CenterEyePosition");
+        definition->AddFeatureWithUsage("CenterEye - Rotation", kXRInputFeatureTypeRotation, "CenterEyeRotation");
+    }
+    AddPose(*definition);
 }
 
 void NodeReset()
@@ -174,6 +206,7 @@ bool Initialize(VRDeviceBlock* block)
         block->getControllerStates = &ControllerStates;
         block->trackerQuery = &NodeReset;
         block->cameraRegistered = &OverrideAdded;
+        block->inputDeviceDefinition = script.inputDefinitionCallback ? &DescribeInputDevice : nullptr;
     }
     return true;
 }

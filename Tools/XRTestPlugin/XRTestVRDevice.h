@@ -20,6 +20,7 @@ constexpr float kVRAspectRatio = 0.9f;
 constexpr uint32_t kVRTestHMDDeviceId = 7;
 constexpr uint32_t kVRTestLeftHandId = 101;
 constexpr uint32_t kVRTestRightHandId = 102;
+constexpr uint32_t kVRTestControllerId = 103;
 constexpr const char* kVRTestControllerName = "ZorvaTestHMD Controller";
 
 struct TestHMDScript
@@ -61,6 +62,8 @@ struct TestHMDScript
     float eyeSeparation = 0.064f;
     float trigger = 0.5f;
     bool primaryButton = true;
+    // With it the plug-in describes its input devices itself: the controller as a right hand with a "Trigger".
+    bool inputDefinitionCallback = false;
 };
 
 struct TestHMDEvent
