@@ -6,7 +6,13 @@
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRInput.h"
 #include "Modules/VR/VRModule.h"
+#include "Modules/VR/VRInputSubsystem.h"
+#include "Modules/XR/XRInputManager.h"
+#include "Modules/XR/XRInputSubsystemRegistry.h"
 #include "Modules/XR/XRModuleCallbacks.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/JoystickNames.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -487,5 +493,49 @@ TEST_F(VRDeviceInputTest, HeadTrackedCamerasFollowTheCentreEyeAndGetTheirPoseBac
     device.Update();
     ExpectNear(transform.GetLocalPosition(), Vector3f(1, 0, 0));
     EXPECT_EQ(device.GetInputTracker()->GetOverrideCount(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(VRDeviceInputTest, ThePlugInsControllerDrivesItsLegacyJoystick)
+{
+    InputManager* joysticks = CreateObjectFromCode<InputManager>();
+    SetManagerInSlot(ManagerContext::kInputManager, joysticks);
+    XRInputManager::Get().Reset();
+    xrtestplugin::GetTestHMDScript().inputDefinitionCallback = true;
+    xrtestplugin::GetTestHMDScript().trigger = 0.75f;
+    VRDevice& device = Started();
+    device.Update();
+    XRInputSubsystemRegistry::Get().Update(0);
+
+    // The headset (described by the plug-in), the two hands and the controller.
+    const dynamic_array<VRInputDevice*>& devices = GetVRInputSubsystem().GetDevices();
+    ASSERT_EQ(devices.size(), 4u);
+    EXPECT_EQ(std::string(devices[0]->state->deviceName.c_str()), xrtestplugin::kVRDeviceName);
+    const ZorvaXRInputDeviceDefinition& controller = *devices[3]->state;
+    EXPECT_EQ(std::string(controller.deviceName.c_str()), xrtestplugin::kVRTestControllerName);
+    EXPECT_EQ(controller.deviceRole, kXRInputDeviceRoleRightController);
+    const int32_t row = GetJoystickNames().GetJoystickIndex(xrtestplugin::kVRTestControllerName, false) + 1;
+    ASSERT_GT(row, 0);
+    EXPECT_FLOAT_EQ(joysticks->GetJoystickAxis(row, 9), 0.75f);
+    EXPECT_FLOAT_EQ(joysticks->GetJoystickAxis(row, 2), 0.75f);
+    // The headset's centre eye reaches the XR input layer's tracking through its device.
+    float centre[3] = {};
+    ASSERT_TRUE(ReadAxis3D(*devices[0]->state, uint32_t(devices[0]->centerEye.index[0]), centre));
+    EXPECT_FLOAT_EQ(centre[1], 1.6f);
+
+    xrtestplugin::GetTestHMDScript().trigger = 0.25f;
+    device.Update();
+    XRInputSubsystemRegistry::Get().Update(0);
+    EXPECT_FLOAT_EQ(joysticks->GetJoystickAxis(row, 9), 0.25f);
+
+    m_Device->Shutdown();
+    m_Device.reset();
+    EXPECT_EQ(GetVRInputSubsystem().GetSubsystemIndex(), -1);
+    EXPECT_TRUE(GetVRInputSubsystem().GetDevices().empty());
+    XRInputManager::Get().Reset();
+    SetManagerInSlot(ManagerContext::kInputManager, nullptr);
+    DeleteObjectAndUnregister(joysticks);
 }
 } // namespace
