@@ -264,7 +264,9 @@ void VRDevice::StartRendering()
             SendDeviceStatus("vr_aspect_ratio", m_Block.aspectRatio);
     }
     const bool ok = CreateEyeTextures();
-    // Compositor layers are reset and made from the block here once they exist.
+    m_CompositorLayers.Reset();
+    if (m_Block.compositorLayerCount >= 1)
+        m_CompositorLayers.Configure(m_Block);
     m_Active = true;
     if (!ok)
         StopRenderingNow();
@@ -462,6 +464,7 @@ void VRDevice::EndFrame()
     }
     // The eye textures are copied into the device's under "XR.Blit", and the compositor layers submitted, here
     // once they exist.
+    m_CompositorLayers.SubmitLayers(m_Block);
     SendRenderThreadEvent(kVRRenderThreadEventFrameSubmitted, m_Block.frameIndex);
     if (m_Block.submitMode == kSubmitWaitsAfterSubmit)
         WaitForGPU();
@@ -658,6 +661,23 @@ void VRDevice::ApplyTrackingToCamera(Camera& camera, Transform& transform)
     transform.SetLocalRotation(base.rotation * centreRotation);
     if (m_Block.clipPlanes != nullptr)
         m_Block.clipPlanes(GetGraphicsCaps().usesReverseZ, camera.GetNear(), camera.GetFar());
+}
+
+intptr_t VRDevice::RegisterCompositorLayers(const CompositorLayerRegistration* layers, int32_t count)
+{
+    const size_t entries = layers != nullptr && count > 0 ? size_t(count) : 0;
+    return m_CompositorLayers.RegisterLayers(layers, entries, count, m_UpdatedThisFrame, m_Block) ? 1 : 0;
+}
+
+void VRDevice::UpdateCompositorLayer(int32_t index, const CompositorLayerUpdate* layer)
+{
+    if (layer != nullptr)
+        m_CompositorLayers.UpdateLayer(index, *layer);
+}
+
+RenderTexture* VRDevice::GetCompositorLayerTexture(int32_t index)
+{
+    return m_CompositorLayers.GetLayerTexture(index);
 }
 
 Vector3f VRDevice::GetNodePosition(int32_t node)

@@ -4,12 +4,13 @@
 // arbitrates pauses between the application and the device, picks the headset's audio devices and runs its steps
 // from the XR hub's frame lists. Main thread only, except the render-thread events the graphics device delivers.
 //
-// Still to come, each called where its step stands: haptics, the eye-texture manager and stereo rendering,
-// compositor layers and the splash screen. Until they exist a device renders without eye textures (a block that
-// asks for some cannot start) and creates no splash screen of its own.
+// Still to come, each called where its step stands: the eye-texture manager and stereo rendering and the splash
+// screen. Until they exist a device renders without eye textures (a block that asks for some cannot start) and
+// creates no splash screen of its own.
 
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRDeviceDefinition.h"
+#include "Modules/VR/XRCompositorLayerManager.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 
 #include "Runtime/Core/Containers/hash_map.h"
@@ -121,6 +122,11 @@ public:
     void SetMirrorTarget(RenderTexture* target) override { m_MirrorTarget = target; }
     bool ShouldSubmitDepth() override { return (m_Block.eyeTextureFlags & 16u) != 0; }
     bool HasUpdatedThisFrame() override { return m_UpdatedThisFrame; }
+    void GetCompositorLayerLimits(int32_t* limits) override { m_CompositorLayers.GetLimits(limits); }
+    intptr_t RegisterCompositorLayers(const CompositorLayerRegistration* layers, int32_t count) override;
+    void UpdateCompositorLayer(int32_t index, const CompositorLayerUpdate* layer) override;
+    RenderTexture* GetCompositorLayerTexture(int32_t index) override;
+    XRCompositorLayerManager& GetCompositorLayers() { return m_CompositorLayers; }
     bool CanCaptureEyeTextures() override { return m_Active && m_Definition->captureForbidden == 0; }
     void* GetNativePointer() override { return m_Block.nativePointer; }
     void* GetSecondaryNativePointer() override { return m_Block.secondaryNativePointer; }
@@ -205,6 +211,7 @@ private:
     bool m_FrameStepsRegistered = false;
     // The device's own copy: the registry's array moves its entries when a plug-in registers later.
     VRDeviceDefinition m_DefinitionCopy;
+    XRCompositorLayerManager m_CompositorLayers;
 };
 
 // The VRDevice behind the engine's device interface, looking through the XR device shim; null when none.

@@ -98,6 +98,7 @@ template <class T> struct VRDeviceStatistic
 // layers); each user calls them through its own signature.
 typedef void (*VRDeviceBlockUserCallback)();
 class IZorvaXRInputDeviceDefinition;
+struct CompositorLayerSubmit;
 
 struct VRDeviceBlock
 {
@@ -151,6 +152,8 @@ struct VRDeviceBlock
     void* nativePointer;
     void* secondaryNativePointer;
     int32_t compositorLayerCount;
+    // Render textures per compositor layer, 1 to 3.
+    int32_t compositorLayerBuffers;
 
     void (*event)(int32_t eventCode, intptr_t data);
     void (*renderThreadEvent)(int32_t eventCode, intptr_t data, const PluginRenderHelpers* helpers);
@@ -199,8 +202,9 @@ struct VRDeviceBlock
     void (*hapticState)(uint32_t device, uint32_t channel, void* state);
     Rectf (*eyeViewport)(VRDevice* device);
     intptr_t (*hookD)();
-    VRDeviceBlockUserCallback registerLayers;
-    VRDeviceBlockUserCallback submitLayers;
+    // The layers the application registered, by count; 0 refuses them.
+    int32_t (*registerLayers)(int32_t count);
+    void (*submitLayers)(const CompositorLayerSubmit* layers, int32_t count);
 };
 
 #define ZORVA_VR_BLOCK_FIELD(field, offset)                                                                            \
@@ -232,6 +236,7 @@ ZORVA_VR_BLOCK_FIELD(renderScaleBias, 212);
 ZORVA_VR_BLOCK_FIELD(nativePointer, 216);
 ZORVA_VR_BLOCK_FIELD(secondaryNativePointer, 224);
 ZORVA_VR_BLOCK_FIELD(compositorLayerCount, 232);
+ZORVA_VR_BLOCK_FIELD(compositorLayerBuffers, 236);
 ZORVA_VR_BLOCK_FIELD(event, 240);
 ZORVA_VR_BLOCK_FIELD(renderThreadEvent, 248);
 ZORVA_VR_BLOCK_FIELD(refreshDeviceInfo, 264);
