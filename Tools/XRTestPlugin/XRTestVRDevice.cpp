@@ -3,10 +3,17 @@
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRDeviceRegistry.h"
 #include "Modules/VR/VRInputRecords.h"
+#include "Modules/VR/XRCompositorLayerManager.h"
 #include "Modules/XR/Subsystems/Input/XRInputInterface.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/PluginInterface/PluginInterface.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+
+#include <EGL/egl.h>
+#ifndef GL_GLES_PROTOTYPES
+#define GL_GLES_PROTOTYPES 0
+#endif
+#include <GLES3/gl3.h>
 
 #include <cstring>
 #include <mutex>
@@ -131,6 +138,53 @@ void DescribeInputDevice(uint32_t localId, IZorvaXRInputDeviceDefinition* defini
     AddPose(*definition);
 }
 
+int32_t LayersRegistered(int32_t count)
+{
+    std::lock_guard<std::mutex> lock(s_RecordLock);
+    Record().layerRegistrations.push_back(count);
+    return 1;
+}
+
+// As a GL plug-in reads a texture it was handed: through a framebuffer of its own on the current context,
+// leaving the engine's read binding as it was.
+std::array<uint8_t, 4> ReadFirstPixel(void* nativeTexture)
+{
+    std::array<uint8_t, 4> pixel = {0, 0, 0, 0};
+    if (nativeTexture == nullptr || eglGetCurrentContext() == EGL_NO_CONTEXT)
+        return pixel;
+    const auto getInteger = reinterpret_cast<PFNGLGETINTEGERVPROC>(eglGetProcAddress("glGetIntegerv"));
+    const auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(eglGetProcAddress("glGenFramebuffers"));
+    const auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(eglGetProcAddress("glBindFramebuffer"));
+    const auto attach =
+        reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(eglGetProcAddress("glFramebufferTexture2D"));
+    const auto readPixels = reinterpret_cast<PFNGLREADPIXELSPROC>(eglGetProcAddress("glReadPixels"));
+    const auto deleteFramebuffers =
+        reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(eglGetProcAddress("glDeleteFramebuffers"));
+    if (getInteger == nullptr || genFramebuffers == nullptr || bindFramebuffer == nullptr || attach == nullptr ||
+        readPixels == nullptr || deleteFramebuffers == nullptr)
+        return pixel;
+    GLint previous = 0;
+    getInteger(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    genFramebuffers(1, &framebuffer);
+    bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+           GLuint(reinterpret_cast<uintptr_t>(nativeTexture)), 0);
+    readPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    bindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+    deleteFramebuffers(1, &framebuffer);
+    return pixel;
+}
+
+void SubmitLayers(const CompositorLayerSubmit* layers, int32_t count)
+{
+    std::vector<std::array<uint8_t, 4>> pixels;
+    for (int32_t i = 0; i < count; ++i)
+        pixels.push_back(ReadFirstPixel(layers[i].nativeTexture));
+    std::lock_guard<std::mutex> lock(s_RecordLock);
+    Record().layerPixels.push_back(pixels);
+}
+
 void NodeReset()
 {
     std::lock_guard<std::mutex> lock(s_RecordLock);
@@ -199,6 +253,13 @@ bool Initialize(VRDeviceBlock* block)
     block->userPresence = script.userPresenceCallback ? &UserPresence : nullptr;
     block->deviceChanged = script.deviceChangedCallback ? &DeviceChanged : nullptr;
     block->deviceId = script.deviceId;
+    block->compositorLayerCount = script.compositorLayers;
+    block->compositorLayerBuffers = script.compositorLayerBuffers;
+    if (script.compositorLayers > 0)
+    {
+        block->registerLayers = &LayersRegistered;
+        block->submitLayers = &SubmitLayers;
+    }
     block->trackedEyePoses = script.trackedEyePoses;
     if (script.inputCallbacks)
     {

@@ -7,6 +7,7 @@
 
 #include "Modules/VR/VRDeviceDefinition.h"
 
+#include <array>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -64,6 +65,9 @@ struct TestHMDScript
     bool primaryButton = true;
     // With it the plug-in describes its input devices itself: the controller as a right hand with a "Trigger".
     bool inputDefinitionCallback = false;
+    // Compositor layers the block offers (0: none), each of this many buffers.
+    int32_t compositorLayers = 0;
+    int32_t compositorLayerBuffers = 2;
 };
 
 struct TestHMDEvent
@@ -84,6 +88,10 @@ struct TestHMDRecord
     int nodeResets = 0;
     // Transforms the tracker started to move, by instance ID.
     std::vector<int32_t> overrides;
+    // What each submitted layer's texture read back as at its first pixel (RGBA8), per submit, in layer order;
+    // zero when there was no GL context to read it with.
+    std::vector<std::vector<std::array<uint8_t, 4>>> layerPixels;
+    std::vector<int32_t> layerRegistrations;
 };
 
 // The script the callbacks answer from; ResetTestHMD puts back the defaults and clears the record.
