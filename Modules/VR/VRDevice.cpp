@@ -134,7 +134,8 @@ VRDevice::~VRDevice()
 {
     if (m_FrameStepsRegistered)
         UnregisterFrameSteps();
-    delete m_Input;
+    if (m_Input != nullptr)
+        ZORVA_DELETE(m_Input, kMemVR);
     m_TrackingExcludedCameras.clear_dealloc();
 }
 
@@ -163,7 +164,7 @@ bool VRDevice::Initialize(bool enable)
     SetRenderScale(1.0f + m_Block.renderScaleBias);
     SetEnabled(enable);
     if (m_Input == nullptr)
-        m_Input = new VRInput(m_Definition, &m_Block);
+        m_Input = ZORVA_NEW(VRInput, kMemVR)(m_Definition, &m_Block);
     if (!m_FrameStepsRegistered)
     {
         RegisterFrameSteps();
@@ -191,7 +192,8 @@ void VRDevice::Shutdown()
         SendRenderThreadEvent(kVRRenderThreadEventShutdown, 0);
         WaitForGPU();
     }
-    delete m_Input;
+    if (m_Input != nullptr)
+        ZORVA_DELETE(m_Input, kMemVR);
     m_Input = nullptr;
     m_EyeTextureManager = nullptr;
     // At engine shutdown the manager may be gone already, and with it the subsystems it made.
