@@ -1,11 +1,15 @@
 #include "Modules/VR/VRDevice.h"
 
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Modules/VR/VRInput.h"
 #include "Modules/VR/VRModule.h"
 #include "Modules/XR/IVRDeviceShim.h"
+#include "Modules/XR/XRInputTracking.h"
 #include "Modules/XR/XRModuleCallbacks.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -17,6 +21,8 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -128,6 +134,8 @@ VRDevice::~VRDevice()
 {
     if (m_FrameStepsRegistered)
         UnregisterFrameSteps();
+    if (m_Input != nullptr)
+        ZORVA_DELETE(m_Input, kMemVR);
     m_TrackingExcludedCameras.clear_dealloc();
 }
 
@@ -155,7 +163,8 @@ bool VRDevice::Initialize(bool enable)
     }
     SetRenderScale(1.0f + m_Block.renderScaleBias);
     SetEnabled(enable);
-    // The input tracker over the definition and the block joins here once it exists.
+    if (m_Input == nullptr)
+        m_Input = ZORVA_NEW(VRInput, kMemVR)(m_Definition, &m_Block);
     if (!m_FrameStepsRegistered)
     {
         RegisterFrameSteps();
@@ -183,6 +192,8 @@ void VRDevice::Shutdown()
         SendRenderThreadEvent(kVRRenderThreadEventShutdown, 0);
         WaitForGPU();
     }
+    if (m_Input != nullptr)
+        ZORVA_DELETE(m_Input, kMemVR);
     m_Input = nullptr;
     m_EyeTextureManager = nullptr;
     // At engine shutdown the manager may be gone already, and with it the subsystems it made.
@@ -255,7 +266,9 @@ void VRDevice::StartRendering()
             SendDeviceStatus("vr_aspect_ratio", m_Block.aspectRatio);
     }
     const bool ok = CreateEyeTextures();
-    // Compositor layers are reset and made from the block here once they exist.
+    m_CompositorLayers.Reset();
+    if (m_Block.compositorLayerCount >= 1)
+        m_CompositorLayers.Configure(m_Block);
     m_Active = true;
     if (!ok)
         StopRenderingNow();
@@ -312,7 +325,8 @@ void VRDevice::DestroyEyeTextures()
 
 void VRDevice::RefreshInput()
 {
-    // The input tracker rebuilds its node overrides here once it exists.
+    if (m_Input != nullptr)
+        m_Input->Resync();
 }
 
 void VRDevice::UpdatePresence()
@@ -401,7 +415,8 @@ void VRDevice::BeginFrame()
         m_RecreateEyeTextures = false;
     }
     m_UpdatedThisFrame = false;
-    // The input tracker's node states are read here once it exists.
+    if (m_Input != nullptr)
+        m_Input->UpdateNodeStates();
     UpdateCameraTracking();
     SendEvent(kVRDeviceEventBeginFrameDone, 0);
 }
@@ -411,7 +426,13 @@ void VRDevice::Update()
     if (m_Active || m_Block.updateWhenInactive)
     {
         SendEvent(kVRDeviceEventUpdate, m_Block.frameIndex);
-        // Node and controller states and the haptics pump run here once the input tracker exists.
+        if (m_Input != nullptr)
+        {
+            ProfilerMarkerScope marker(s_UpdateInputMarker);
+            m_Input->UpdateNodeStates();
+            m_Input->UpdateControllers();
+            m_Input->UpdateHaptics();
+        }
     }
     if (m_Active)
     {
@@ -445,6 +466,7 @@ void VRDevice::EndFrame()
     }
     // The eye textures are copied into the device's under "XR.Blit", and the compositor layers submitted, here
     // once they exist.
+    m_CompositorLayers.SubmitLayers(m_Block);
     SendRenderThreadEvent(kVRRenderThreadEventFrameSubmitted, m_Block.frameIndex);
     if (m_Block.submitMode == kSubmitWaitsAfterSubmit)
         WaitForGPU();
@@ -603,9 +625,71 @@ bool VRDevice::AudioDevicesChanged() const
 
 void VRDevice::UpdateCameraTracking()
 {
-    // Cameras follow the centre eye through the input tracker; with none, nothing moves.
     if (!m_Block.trackedEyePoses || m_Input == nullptr)
         return;
+    const dynamic_array<Camera*>& cameras = GetAllCamerasList();
+    for (size_t i = 0; i < cameras.size(); ++i)
+    {
+        Camera* camera = cameras[i];
+        if (camera == nullptr || camera->GetGameObjectPtr() == nullptr)
+            continue;
+        Transform* transform = camera->GetGameObjectPtr()->GetTransformPtr();
+        if (transform == nullptr || camera->GetTargetEye() == 0)
+            continue;
+        if (IsCameraTrackingDisabled(int32_t(camera->GetInstanceID())))
+            m_Input->RemoveTrackingOverride(int32_t(transform->GetInstanceID()));
+        else if (IsWorldPlayingThisFrame())
+            ApplyTrackingToCamera(*camera, *transform);
+    }
+}
+
+void VRDevice::ApplyTrackingToCamera(Camera& camera, Transform& transform)
+{
+    const int32_t id = int32_t(transform.GetInstanceID());
+    m_Input->AddTrackingOverride(id);
+    const TrackingOverride base = m_Input->GetOverride(id);
+    // The XR input layer answers the centre eye first when one of its plug-ins reports it.
+    XRInputTracking* xr = XRInputTracking::GetIfExists();
+    if (m_PositionalTracking)
+    {
+        Vector3f centre;
+        if (xr == nullptr || !xr->TryGetNodePosition(kVRNodeCenterEye, centre))
+            centre = m_Input->GetNodeLocalPosition(kVRNodeCenterEye, 0);
+        transform.SetLocalPosition(base.position + RotateVectorByQuat(base.rotation, centre));
+    }
+    Quaternionf centreRotation;
+    if (xr == nullptr || !xr->TryGetNodeRotation(kVRNodeCenterEye, centreRotation))
+        centreRotation = m_Input->GetNodeLocalRotation(kVRNodeCenterEye, 0);
+    transform.SetLocalRotation(base.rotation * centreRotation);
+    if (m_Block.clipPlanes != nullptr)
+        m_Block.clipPlanes(GetGraphicsCaps().usesReverseZ, camera.GetNear(), camera.GetFar());
+}
+
+intptr_t VRDevice::RegisterCompositorLayers(const CompositorLayerRegistration* layers, int32_t count)
+{
+    const size_t entries = layers != nullptr && count > 0 ? size_t(count) : 0;
+    return m_CompositorLayers.RegisterLayers(layers, entries, count, m_UpdatedThisFrame, m_Block) ? 1 : 0;
+}
+
+void VRDevice::UpdateCompositorLayer(int32_t index, const CompositorLayerUpdate* layer)
+{
+    if (layer != nullptr)
+        m_CompositorLayers.UpdateLayer(index, *layer);
+}
+
+RenderTexture* VRDevice::GetCompositorLayerTexture(int32_t index)
+{
+    return m_CompositorLayers.GetLayerTexture(index);
+}
+
+Vector3f VRDevice::GetNodePosition(int32_t node)
+{
+    return m_Input != nullptr ? m_Input->GetNodeLocalPosition(node, 0) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Quaternionf VRDevice::GetNodeRotation(int32_t node)
+{
+    return m_Input != nullptr ? m_Input->GetNodeLocalRotation(node, 0) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void VRDevice::SetAutoCameraTrackingDisabled(Camera* camera, bool disabled)

@@ -4,13 +4,13 @@
 // arbitrates pauses between the application and the device, picks the headset's audio devices and runs its steps
 // from the XR hub's frame lists. Main thread only, except the render-thread events the graphics device delivers.
 //
-// Still to come, each called where its step stands: the input tracker (node poses, controllers, haptics and the
-// head tracking of cameras), the eye-texture manager and stereo rendering, compositor layers and the splash
-// screen. Until they exist a device renders without eye textures (a block that asks for some cannot start), has
-// no input tracker and creates no splash screen of its own.
+// Still to come, each called where its step stands: the eye-texture manager and stereo rendering and the splash
+// screen. Until they exist a device renders without eye textures (a block that asks for some cannot start) and
+// creates no splash screen of its own.
 
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRDeviceDefinition.h"
+#include "Modules/VR/XRCompositorLayerManager.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 
 #include "Runtime/Core/Containers/hash_map.h"
@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class VRInput;
+class Transform;
 class VRSplashScreen;
 class VREyeTextureManager;
 class VRDevice;
@@ -113,12 +114,19 @@ public:
     float GetRenderScale() override { return m_RenderScale; }
     void SetRenderScale(float scale) override;
     bool HasInputTracker() override { return m_Input != nullptr; }
+    Vector3f GetNodePosition(int32_t node) override;
+    Quaternionf GetNodeRotation(int32_t node) override;
     bool IsRenderingEye() override { return m_CurrentEye != -1; }
     bool GetShowDeviceView() override { return m_ShowDeviceView; }
     void SetShowDeviceView(bool show) override;
     void SetMirrorTarget(RenderTexture* target) override { m_MirrorTarget = target; }
     bool ShouldSubmitDepth() override { return (m_Block.eyeTextureFlags & 16u) != 0; }
     bool HasUpdatedThisFrame() override { return m_UpdatedThisFrame; }
+    void GetCompositorLayerLimits(int32_t* limits) override { m_CompositorLayers.GetLimits(limits); }
+    intptr_t RegisterCompositorLayers(const CompositorLayerRegistration* layers, int32_t count) override;
+    void UpdateCompositorLayer(int32_t index, const CompositorLayerUpdate* layer) override;
+    RenderTexture* GetCompositorLayerTexture(int32_t index) override;
+    XRCompositorLayerManager& GetCompositorLayers() { return m_CompositorLayers; }
     bool CanCaptureEyeTextures() override { return m_Active && m_Definition->captureForbidden == 0; }
     void* GetNativePointer() override { return m_Block.nativePointer; }
     void* GetSecondaryNativePointer() override { return m_Block.secondaryNativePointer; }
@@ -155,6 +163,7 @@ private:
     bool CreateEyeTextures();
     void DestroyEyeTextures();
     void UpdateCameraTracking();
+    void ApplyTrackingToCamera(Camera& camera, Transform& transform);
     void ClearBackBuffer();
     void SetRequestedOrientation(int32_t orientation);
 
@@ -202,6 +211,7 @@ private:
     bool m_FrameStepsRegistered = false;
     // The device's own copy: the registry's array moves its entries when a plug-in registers later.
     VRDeviceDefinition m_DefinitionCopy;
+    XRCompositorLayerManager m_CompositorLayers;
 };
 
 // The VRDevice behind the engine's device interface, looking through the XR device shim; null when none.

@@ -7,6 +7,7 @@
 // feature is absent and every caller checks for null first. Callbacks get no context: a plug-in keeps its own.
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -96,6 +97,8 @@ template <class T> struct VRDeviceStatistic
 // Callbacks whose parameter lists belong to their users (input tracking, input device definitions, compositor
 // layers); each user calls them through its own signature.
 typedef void (*VRDeviceBlockUserCallback)();
+class IZorvaXRInputDeviceDefinition;
+struct CompositorLayerSubmit;
 
 struct VRDeviceBlock
 {
@@ -149,6 +152,8 @@ struct VRDeviceBlock
     void* nativePointer;
     void* secondaryNativePointer;
     int32_t compositorLayerCount;
+    // Render textures per compositor layer, 1 to 3.
+    int32_t compositorLayerBuffers;
 
     void (*event)(int32_t eventCode, intptr_t data);
     void (*renderThreadEvent)(int32_t eventCode, intptr_t data, const PluginRenderHelpers* helpers);
@@ -169,11 +174,14 @@ struct VRDeviceBlock
     bool (*distortionChanged)();
     void (*occlusionMaskScale)(float scale);
     void (*occlusionMeshEye)(int32_t eye);
-    VRDeviceBlockUserCallback cameraRegistered;
+    // A transform that head tracking starts to move, with its untracked local pose.
+    void (*cameraRegistered)(int32_t instanceID, const Vector3f* position, const Quaternionf* rotation);
+    // The tracker dropped every override and emptied its node records.
     VRDeviceBlockUserCallback trackerQuery;
     intptr_t (*showSplash)(intptr_t a, intptr_t b, intptr_t c);
     intptr_t (*hideSplash)();
-    VRDeviceBlockUserCallback inputDeviceDefinition;
+    // Describes the input device of a node, controller or the headset (by its local id) in place of the engine.
+    void (*inputDeviceDefinition)(uint32_t localId, IZorvaXRInputDeviceDefinition* definition);
     void (*getControllerStates)(void* records, uint32_t count);
     bool (*deviceChanged)(bool present);
     void (*hookA)();
@@ -194,8 +202,9 @@ struct VRDeviceBlock
     void (*hapticState)(uint32_t device, uint32_t channel, void* state);
     Rectf (*eyeViewport)(VRDevice* device);
     intptr_t (*hookD)();
-    VRDeviceBlockUserCallback registerLayers;
-    VRDeviceBlockUserCallback submitLayers;
+    // The layers the application registered, by count; 0 refuses them.
+    int32_t (*registerLayers)(int32_t count);
+    void (*submitLayers)(const CompositorLayerSubmit* layers, int32_t count);
 };
 
 #define ZORVA_VR_BLOCK_FIELD(field, offset)                                                                            \
@@ -227,6 +236,7 @@ ZORVA_VR_BLOCK_FIELD(renderScaleBias, 212);
 ZORVA_VR_BLOCK_FIELD(nativePointer, 216);
 ZORVA_VR_BLOCK_FIELD(secondaryNativePointer, 224);
 ZORVA_VR_BLOCK_FIELD(compositorLayerCount, 232);
+ZORVA_VR_BLOCK_FIELD(compositorLayerBuffers, 236);
 ZORVA_VR_BLOCK_FIELD(event, 240);
 ZORVA_VR_BLOCK_FIELD(renderThreadEvent, 248);
 ZORVA_VR_BLOCK_FIELD(refreshDeviceInfo, 264);

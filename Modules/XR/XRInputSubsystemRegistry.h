@@ -51,6 +51,8 @@ public:
 
     // Cleared while a started input subsystem's descriptor disables legacy input.
     bool legacyInputEnabled = true;
+    // While cleared, sources withdraw their devices; set again, they announce them.
+    bool devicesEnabled = true;
 
 private:
     dynamic_array<IXRInputSubsystem*> m_Sources;

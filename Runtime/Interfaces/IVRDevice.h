@@ -25,7 +25,8 @@ class RenderTexture;
 class StereoRenderTexture;
 struct RenderSurfaceBase;
 struct RenderTextureDesc;
-struct VRCompositorLayerDesc;
+struct CompositorLayerRegistration;
+struct CompositorLayerUpdate;
 
 #define ZORVA_VR_DEVICE_OPERATIONS(X)                                                                                  \
     /* Lifetime and the device definition */                                                                           \
@@ -154,13 +155,13 @@ struct VRCompositorLayerDesc;
     /* The end of a stereo camera stack: its per-eye target, resolved into the eye textures when asked */              \
     X(BASE, 96, void, ResolveIntoEyeTextures, (const StereoRenderTexture* target, bool resolveAntiAliasing),           \
       (target, resolveAntiAliasing), (void)0)                                                                          \
-    /* Compositor layers: limits[0] the layer count, limits[1] render textures per layer */                            \
+    /* Compositor layers: limits[0] the layer count, limits[1] their first colour format */                           \
     X(BASE, 97, void, GetCompositorLayerLimits, (int32_t * limits), (limits),                                          \
       limits != nullptr ? (void)(limits[0] = limits[1] = 0) : (void)0)                                                 \
     X(BASE, 98, bool, HasUpdatedThisFrame, (), (), false)                                                              \
-    X(BASE, 99, intptr_t, RegisterCompositorLayers, (const VRCompositorLayerDesc* layers, int32_t count),              \
+    X(BASE, 99, intptr_t, RegisterCompositorLayers, (const CompositorLayerRegistration* layers, int32_t count),        \
       (layers, count), 0)                                                                                              \
-    X(BASE, 100, void, UpdateCompositorLayer, (int32_t index, const VRCompositorLayerDesc* layer), (index, layer),     \
+    X(BASE, 100, void, UpdateCompositorLayer, (int32_t index, const CompositorLayerUpdate* layer), (index, layer),     \
       (void)0)                                                                                                         \
     X(BASE, 101, RenderTexture*, GetCompositorLayerTexture, (int32_t index), (index), nullptr)                         \
     /* Screen capture; the caller owns the image */                                                                    \

@@ -2,9 +2,18 @@
 
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRDeviceRegistry.h"
+#include "Modules/VR/VRInputRecords.h"
+#include "Modules/VR/XRCompositorLayerManager.h"
+#include "Modules/XR/Subsystems/Input/XRInputInterface.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/PluginInterface/PluginInterface.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+
+#include <EGL/egl.h>
+#ifndef GL_GLES_PROTOTYPES
+#define GL_GLES_PROTOTYPES 0
+#endif
+#include <GLES3/gl3.h>
 
 #include <cstring>
 #include <mutex>
@@ -37,6 +46,155 @@ void OnRenderThreadEvent(int32_t code, intptr_t data, const PluginRenderHelpers*
 {
     std::lock_guard<std::mutex> lock(s_RecordLock);
     Record().renderEvents.push_back({code, data, std::this_thread::get_id()});
+}
+
+void FillNode(VRNodeState& record, const char* name, uint32_t id, int32_t type, const Vector3f& position,
+              const Quaternionf& rotation)
+{
+    std::memset(record.name, 0, sizeof(record.name));
+    std::strncpy(record.name, name, sizeof(record.name) - 1);
+    record.uniqueId = id;
+    record.nodeType = type;
+    record.trackingFlags = kVRTrackedPosition | kVRTrackedRotation;
+    record.position = position;
+    record.rotation = rotation;
+    record.tracked = 1;
+}
+
+void NodeStates(void* records, uint32_t count)
+{
+    const TestHMDScript& script = Script();
+    const Vector3f centre(script.centreEyePosition[0], script.centreEyePosition[1], script.centreEyePosition[2]);
+    const Quaternionf rotation(script.centreEyeRotation[0], script.centreEyeRotation[1], script.centreEyeRotation[2],
+                               script.centreEyeRotation[3]);
+    const Vector3f half = RotateVectorByQuat(rotation, Vector3f(script.eyeSeparation * 0.5f, 0.0f, 0.0f));
+    const Quaternionf identity(0.0f, 0.0f, 0.0f, 1.0f);
+    VRNodeState* nodes = static_cast<VRNodeState*>(records);
+    struct Node
+    {
+        const char* name;
+        uint32_t id;
+        int32_t type;
+        Vector3f position;
+        Quaternionf rotation;
+    };
+    const Node reported[] = {
+        {"ZorvaTestHMD Left Eye", script.deviceId, kVRNodeLeftEye, centre - half, rotation},
+        {"ZorvaTestHMD Right Eye", script.deviceId, kVRNodeRightEye, centre + half, rotation},
+        {"ZorvaTestHMD Center Eye", script.deviceId, kVRNodeCenterEye, centre, rotation},
+        {"ZorvaTestHMD Head", script.deviceId, kVRNodeHead, centre, rotation},
+        {"ZorvaTestHMD Left Hand", kVRTestLeftHandId, kVRNodeLeftHand, Vector3f(-0.2f, 1.0f, 0.3f), identity},
+        {"ZorvaTestHMD Right Hand", kVRTestRightHandId, kVRNodeRightHand, Vector3f(0.2f, 1.0f, 0.3f), identity},
+    };
+    for (uint32_t i = 0; i < count && i < sizeof(reported) / sizeof(reported[0]); ++i)
+        FillNode(nodes[i], reported[i].name, reported[i].id, reported[i].type, reported[i].position,
+                 reported[i].rotation);
+}
+
+// The right hand's controller: a trigger on axis 0, a stick on axes 2 and 5, buttons 0 and 3.
+void ControllerStates(void* records, uint32_t count)
+{
+    if (count == 0)
+        return;
+    const TestHMDScript& script = Script();
+    VRControllerState& controller = *static_cast<VRControllerState*>(records);
+    std::strncpy(controller.name, kVRTestControllerName, sizeof(controller.name) - 1);
+    controller.controllerId = kVRTestControllerId;
+    controller.axes[0] = script.trigger;
+    controller.axes[2] = 0.25f;
+    controller.axes[5] = -0.5f;
+    controller.buttons[0] = script.primaryButton ? 1 : 0;
+    controller.buttons[3] = 0;
+}
+
+void AddPose(IZorvaXRInputDeviceDefinition& definition)
+{
+    definition.AddFeatureWithUsage("TrackingState", kXRInputFeatureTypeDiscrete, "TrackingState");
+    definition.AddFeatureWithUsage("IsTracked", kXRInputFeatureTypeBinary, "IsTracked");
+    definition.AddFeatureWithUsage("Position", kXRInputFeatureTypeAxis3D, "DevicePosition");
+    definition.AddFeatureWithUsage("Rotation", kXRInputFeatureTypeRotation, "DeviceRotation");
+}
+
+// The controller's features follow its record: axes 0, 2 and 5, then buttons 0 and 3.
+void DescribeInputDevice(uint32_t localId, IZorvaXRInputDeviceDefinition* definition)
+{
+    if (localId == kVRTestControllerId)
+    {
+        definition->SetRole(kXRInputDeviceRoleRightController);
+        definition->AddFeatureWithUsage("Trigger", kXRInputFeatureTypeAxis1D, "Trigger");
+        definition->AddFeature("Axis2", kXRInputFeatureTypeAxis1D);
+        definition->AddFeature("Axis5", kXRInputFeatureTypeAxis1D);
+        definition->AddFeatureWithUsage("Primary", kXRInputFeatureTypeBinary, "PrimaryButton");
+        definition->AddFeature("Button3", kXRInputFeatureTypeBinary);
+        return;
+    }
+    if (localId == Script().deviceId)
+    {
+        definition->SetName(kVRDeviceName);
+        definition->SetRole(kXRInputDeviceRoleHeadMounted);
+        definition->AddFeatureWithUsage("CenterEye - Position", kXRInputFeatureTypeAxis3D, "CenterEyePosition");
+        definition->AddFeatureWithUsage("CenterEye - Rotation", kXRInputFeatureTypeRotation, "CenterEyeRotation");
+    }
+    AddPose(*definition);
+}
+
+int32_t LayersRegistered(int32_t count)
+{
+    std::lock_guard<std::mutex> lock(s_RecordLock);
+    Record().layerRegistrations.push_back(count);
+    return 1;
+}
+
+// As a GL plug-in reads a texture it was handed: through a framebuffer of its own on the current context,
+// leaving the engine's read binding as it was.
+std::array<uint8_t, 4> ReadFirstPixel(void* nativeTexture)
+{
+    std::array<uint8_t, 4> pixel = {0, 0, 0, 0};
+    if (nativeTexture == nullptr || eglGetCurrentContext() == EGL_NO_CONTEXT)
+        return pixel;
+    const auto getInteger = reinterpret_cast<PFNGLGETINTEGERVPROC>(eglGetProcAddress("glGetIntegerv"));
+    const auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(eglGetProcAddress("glGenFramebuffers"));
+    const auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(eglGetProcAddress("glBindFramebuffer"));
+    const auto attach =
+        reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(eglGetProcAddress("glFramebufferTexture2D"));
+    const auto readPixels = reinterpret_cast<PFNGLREADPIXELSPROC>(eglGetProcAddress("glReadPixels"));
+    const auto deleteFramebuffers =
+        reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(eglGetProcAddress("glDeleteFramebuffers"));
+    if (getInteger == nullptr || genFramebuffers == nullptr || bindFramebuffer == nullptr || attach == nullptr ||
+        readPixels == nullptr || deleteFramebuffers == nullptr)
+        return pixel;
+    GLint previous = 0;
+    getInteger(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    genFramebuffers(1, &framebuffer);
+    bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+           GLuint(reinterpret_cast<uintptr_t>(nativeTexture)), 0);
+    readPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    bindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+    deleteFramebuffers(1, &framebuffer);
+    return pixel;
+}
+
+void SubmitLayers(const CompositorLayerSubmit* layers, int32_t count)
+{
+    std::vector<std::array<uint8_t, 4>> pixels;
+    for (int32_t i = 0; i < count; ++i)
+        pixels.push_back(ReadFirstPixel(layers[i].nativeTexture));
+    std::lock_guard<std::mutex> lock(s_RecordLock);
+    Record().layerPixels.push_back(pixels);
+}
+
+void NodeReset()
+{
+    std::lock_guard<std::mutex> lock(s_RecordLock);
+    ++Record().nodeResets;
+}
+
+void OverrideAdded(int32_t instanceID, const Vector3f*, const Quaternionf*)
+{
+    std::lock_guard<std::mutex> lock(s_RecordLock);
+    Record().overrides.push_back(instanceID);
 }
 
 void RefreshInfo(VRDeviceBlock* block)
@@ -94,6 +252,23 @@ bool Initialize(VRDeviceBlock* block)
     block->poll = script.pollCallback ? &Poll : nullptr;
     block->userPresence = script.userPresenceCallback ? &UserPresence : nullptr;
     block->deviceChanged = script.deviceChangedCallback ? &DeviceChanged : nullptr;
+    block->deviceId = script.deviceId;
+    block->compositorLayerCount = script.compositorLayers;
+    block->compositorLayerBuffers = script.compositorLayerBuffers;
+    if (script.compositorLayers > 0)
+    {
+        block->registerLayers = &LayersRegistered;
+        block->submitLayers = &SubmitLayers;
+    }
+    block->trackedEyePoses = script.trackedEyePoses;
+    if (script.inputCallbacks)
+    {
+        block->getNodeStates = &NodeStates;
+        block->getControllerStates = &ControllerStates;
+        block->trackerQuery = &NodeReset;
+        block->cameraRegistered = &OverrideAdded;
+        block->inputDeviceDefinition = script.inputDefinitionCallback ? &DescribeInputDevice : nullptr;
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Modules/VR/VRDeviceDefinition.h"
 
+#include <array>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -17,6 +18,11 @@ constexpr const char* kVRDeviceName = "ZorvaTestHMD";
 constexpr const char* kVRDeviceModel = "ZorvaTestHMD 1";
 constexpr float kVRRefreshRate = 60.0f;
 constexpr float kVRAspectRatio = 0.9f;
+constexpr uint32_t kVRTestHMDDeviceId = 7;
+constexpr uint32_t kVRTestLeftHandId = 101;
+constexpr uint32_t kVRTestRightHandId = 102;
+constexpr uint32_t kVRTestControllerId = 103;
+constexpr const char* kVRTestControllerName = "ZorvaTestHMD Controller";
 
 struct TestHMDScript
 {
@@ -47,6 +53,21 @@ struct TestHMDScript
     bool pacesFrames = false;
     bool updateWhenInactive = false;
     uint32_t supportedLayouts = 0;
+    // Tracking: with input callbacks the plug-in reports its eyes, head and two hands (the headset's nodes under
+    // the block's device id) and one controller.
+    bool inputCallbacks = false;
+    bool trackedEyePoses = false;
+    uint32_t deviceId = kVRTestHMDDeviceId;
+    float centreEyePosition[3] = {0.0f, 1.6f, 0.0f};
+    float centreEyeRotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float eyeSeparation = 0.064f;
+    float trigger = 0.5f;
+    bool primaryButton = true;
+    // With it the plug-in describes its input devices itself: the controller as a right hand with a "Trigger".
+    bool inputDefinitionCallback = false;
+    // Compositor layers the block offers (0: none), each of this many buffers.
+    int32_t compositorLayers = 0;
+    int32_t compositorLayerBuffers = 2;
 };
 
 struct TestHMDEvent
@@ -64,6 +85,13 @@ struct TestHMDRecord
     int shutdowns = 0;
     int refreshes = 0;
     int presenceQueries = 0;
+    int nodeResets = 0;
+    // Transforms the tracker started to move, by instance ID.
+    std::vector<int32_t> overrides;
+    // What each submitted layer's texture read back as at its first pixel (RGBA8), per submit, in layer order;
+    // zero when there was no GL context to read it with.
+    std::vector<std::vector<std::array<uint8_t, 4>>> layerPixels;
+    std::vector<int32_t> layerRegistrations;
 };
 
 // The script the callbacks answer from; ResetTestHMD puts back the defaults and clears the record.
