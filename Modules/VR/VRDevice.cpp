@@ -1,6 +1,7 @@
 #include "Modules/VR/VRDevice.h"
 
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Modules/VR/VREyeTextureManager.h"
 #include "Modules/VR/VRModule.h"
 #include "Modules/XR/IVRDeviceShim.h"
 #include "Modules/XR/XRModuleCallbacks.h"
@@ -8,6 +9,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/IAnalytics.h"
@@ -17,9 +20,13 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -296,18 +303,143 @@ void VRDevice::WaitForGPU()
     SendEvent(kVRDeviceEventWaitedForGPU, 0);
 }
 
+namespace
+{
+const char* StereoModeName(int32_t mode)
+{
+    switch (mode)
+    {
+    case 0: return "multi-pass";
+    case 1: return "single-pass";
+    case 2: return "single-pass instancing";
+    case 3: return "multiview";
+    default: return "unknown";
+    }
+}
+
+const char* EyeTextureLayoutName(uint32_t layout)
+{
+    switch (layout)
+    {
+    case kVRLayoutFrameBuffer: return "frame buffer";
+    case kVRLayoutSeparate: return "separate";
+    case kVRLayoutDoubleWide: return "double wide";
+    case kVRLayoutTextureArray: return "texture array";
+    default: return "unknown";
+    }
+}
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+} // namespace
+
+int32_t VRDevice::ChooseStereoRenderingMode() const
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t path = const_cast<VRDevice*>(this)->GetStereoRenderingPath();
+    if (path == 1)
+        return caps.singlePassStereoSupport;
+    if (path == 2)
+        return caps.hasInstancedSinglePassStereo ? 2 : 0;
+    return 0;
+}
+
+uint32_t VRDevice::ChooseEyeTextureLayout(int32_t mode) const
+{
+    switch (mode)
+    {
+    case 0: return kVRLayoutSeparate;
+    case 1: return kVRLayoutDoubleWide;
+    case 2: return kVRLayoutTextureArray;
+    case 3: return (m_Block.eyeTextureFlags & kVREyeMultiview) != 0 ? kVRLayoutTextureArray : kVRLayoutSeparate;
+    default: return kVRLayoutFrameBuffer;
+    }
+}
+
+int32_t VRDevice::ChooseEyeTextureSamples(uint32_t layout) const
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t samples = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+    if (samples < 1)
+        return 1;
+    // The deferred paths resolve their own buffers and take no multisampled eye.
+    const TierGraphicsSettings* tier = GetActiveTierGraphicsSettings();
+    if (tier != nullptr && (tier->renderingPath == 2 || tier->renderingPath == 3))
+        return 1;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool arrays = m_StereoRenderingMode == 3 && layout == kVRLayoutTextureArray;
+    const bool resolves = arrays ? caps.hasMultiSampleTextureArray : caps.hasMultiSample;
+    return resolves ? samples : 1;
+}
+
 bool VRDevice::CreateEyeTextures()
 {
-    // A block that asks for no layout renders to the frame buffer and needs no eye textures.
-    if (m_Block.supportedLayouts == 0)
+    const int32_t mode = ChooseStereoRenderingMode();
+    const uint32_t layout = ChooseEyeTextureLayout(mode);
+    if (layout != m_EyeTextureLayout || mode != m_StereoRenderingMode)
+        DebugStringToFilePrintf(__FILE__, __LINE__, kLogModeLog | kLogModeNoStackTrace,
+                                "Created eye textures with a \"%s\" layout.  The \"%s\" stereo mode will be used.\n",
+                                EyeTextureLayoutName(layout), StereoModeName(mode));
+    m_EyeTextureLayout = layout;
+    m_StereoRenderingMode = mode;
+    const int32_t samples = ChooseEyeTextureSamples(layout);
+    if (m_Block.eyeTextureSetCount == 0)
         return true;
-    ErrorString("VR eye textures cannot be created: this engine renders a VR device only to the frame buffer");
-    return false;
+    if (m_Block.eyeTextureWidth == 0 || m_Block.eyeTextureHeight == 0)
+    {
+        const ScreenManager* screen = GetScreenManagerPtr();
+        m_Block.eyeTextureWidth = screen != nullptr ? uint32_t(std::max(screen->GetWidth(), 0) / 2) : 0;
+        m_Block.eyeTextureHeight = screen != nullptr ? uint32_t(std::max(screen->GetHeight(), 0)) : 0;
+    }
+    if (m_EyeTextureManager == nullptr)
+        m_EyeTextureManager = ZORVA_NEW(VREyeTextureManager, kMemVR)();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    m_EyeTextureManager->Configure(int32_t(layout), settings != nullptr && settings->m_ActiveColorSpace == 1, samples);
+    VREyeTextureDesc desc;
+    static_assert(sizeof(desc) == offsetof(VRDeviceBlock, deviceId) - offsetof(VRDeviceBlock, supportedLayouts),
+                  "the eye-texture description is the block's seven words from the supported layouts on");
+    std::memcpy(&desc, &m_Block.supportedLayouts, sizeof(desc));
+    m_EyeTextureManager->SetDeviceDescription(desc);
+    const bool shareDepth = (m_Block.eyeTextureFlags & kVREyeShareDepth) != 0;
+    bool ok = m_EyeTextureManager->CreateEyeTextures(ShouldSubmitDepth(), shareDepth, m_RenderScale);
+    bool result = true;
+    while (!ok)
+    {
+        const int32_t width = int32_t(m_RenderScale * float(m_Block.eyeTextureWidth) * 2.0f);
+        const int32_t height = int32_t(m_RenderScale * float(m_Block.eyeTextureHeight));
+        const int32_t maxSize = GetGraphicsCaps().maxTextureSize;
+        if ((maxSize >= width && maxSize >= height) || m_RenderScale <= 1.0f)
+        {
+            ErrorStringMsg("Failure creating VR textures of size (%d, %d) for requested render scale %0.2f.", width,
+                           height, double(m_RenderScale));
+            result = false;
+            break;
+        }
+        ErrorStringMsg("Requested VR texture of dimensions (%d,%d) at render scale %0.2f exceeds max texture size %d "
+                       "on one or both dimensions. Reducing render scale to %0.2f and retrying...",
+                       width, height, double(m_RenderScale), maxSize, double(m_RenderScale * 0.5f));
+        m_RenderScale *= 0.5f;
+        m_EyeTextureManager->DestroyEyeTextures();
+        ok = m_EyeTextureManager->CreateEyeTextures(ShouldSubmitDepth(), shareDepth, m_RenderScale);
+    }
+    WaitForGPU();
+    return result;
 }
 
 void VRDevice::DestroyEyeTextures()
 {
-    // Without an eye-texture manager there is nothing to release.
+    if (m_EyeTextureManager == nullptr)
+        return;
+    if (m_EyeTextureManager->DestroyEyeTextures())
+    {
+        WaitForGPU();
+        ZORVA_DELETE(m_EyeTextureManager, kMemVR);
+        m_EyeTextureManager = nullptr;
+    }
 }
 
 void VRDevice::RefreshInput()
@@ -672,27 +804,62 @@ intptr_t VRDevice::InvokeDefinitionHook2(intptr_t a, intptr_t b)
 
 void VRDevice::SetRenderViewportScale(float scale)
 {
-    m_RenderViewportScale = scale < 0.0f ? 0.0f : (scale > 1.0f ? 1.0f : scale);
+    if (!m_BetweenFrames)
+    {
+        ErrorString("Cannot change renderViewportScale while cameras are rendering!");
+        return;
+    }
+    if (!m_ViewportScaleSupported)
+    {
+        ErrorString("RenderViewportScale is not supported on this rendering path");
+        return;
+    }
+    const float clamped = scale < 0.0f ? 0.0f : (scale > 1.0f ? 1.0f : scale);
+    if (std::fabs(clamped - m_RenderViewportScale) > 0.000001f)
+    {
+        m_RenderViewportScale = clamped;
+        SendEvent(kVRDeviceEventRenderViewportScale, intptr_t(FloatBits(clamped)));
+    }
 }
 
 void VRDevice::SetOcclusionMaskScale(float scale)
 {
-    m_OcclusionMaskScale = scale > 1.0f ? scale : 1.0f;
-    if (m_Block.occlusionMaskScale != nullptr)
+    const float value = scale > 1.0f ? scale : 1.0f;
+    if (std::fabs(m_OcclusionMaskScale - value) <= 0.000001f)
+        return;
+    m_OcclusionMaskScale = value;
+    if (m_Active && m_Block.occlusionMaskScale != nullptr)
         m_Block.occlusionMaskScale(m_OcclusionMaskScale);
 }
 
 void VRDevice::SetRenderViewportScaleSupported(bool supported)
 {
-    m_ViewportScaleSupported = supported;
     if (!supported && m_RenderViewportScale != 1.0f)
-        m_RenderViewportScale = 1.0f;
+    {
+        ErrorString("RenderViewportScale is not supported on this rendering path");
+        SetRenderViewportScale(1.0f);
+    }
+    m_ViewportScaleSupported = supported;
 }
 
 void VRDevice::SetRenderScale(float scale)
 {
-    // Without eye textures nothing needs to fit the new scale.
+    if (std::fabs(m_RenderScale - scale) <= 0.000001f)
+        return;
+    RenderTexture* eye = m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetEyeTexture(0) : nullptr;
+    if (eye != nullptr && m_EyeTextureManager->GetEyeTextureMemorySize(*eye, scale) == 0)
+    {
+        WarningStringMsg("The Requested Render Scale: %f, is too large. Not enough memory to allocate Eye Textures. "
+                         "VRSettings.renderScale reverted to %f.",
+                         double(scale), double(m_RenderScale));
+        return;
+    }
     m_RenderScale = scale;
+    if (m_Active)
+    {
+        SendEvent(kVRDeviceEventRenderScale, intptr_t(FloatBits(scale)));
+        m_RecreateEyeTextures = true;
+    }
 }
 
 intptr_t VRDevice::ShowDeviceSplash(intptr_t a, intptr_t b, intptr_t c)

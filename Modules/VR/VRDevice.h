@@ -53,6 +53,8 @@ public:
     const VRDeviceDefinition& GetDefinition() const { return *m_Definition; }
     VRDeviceBlock& GetBlock() { return m_Block; }
     int32_t GetApplicationPauseState() const { return m_ApplicationPauseState; }
+    VREyeTextureManager* GetEyeTextureManager() const { return m_EyeTextureManager; }
+    uint32_t GetEyeTextureLayout() const { return m_EyeTextureLayout; }
 
     // IVRDevice
     void Shutdown() override;
@@ -154,6 +156,9 @@ private:
     void UpdatePresence();
     bool CreateEyeTextures();
     void DestroyEyeTextures();
+    int32_t ChooseStereoRenderingMode() const;
+    uint32_t ChooseEyeTextureLayout(int32_t mode) const;
+    int32_t ChooseEyeTextureSamples(uint32_t layout) const;
     void UpdateCameraTracking();
     void ClearBackBuffer();
     void SetRequestedOrientation(int32_t orientation);

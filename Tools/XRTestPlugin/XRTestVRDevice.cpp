@@ -81,6 +81,12 @@ bool Initialize(VRDeviceBlock* block)
     block->fieldOfView = 90.0f;
     std::strncpy(block->modelName, kVRDeviceModel, sizeof(block->modelName) - 1);
     block->supportedLayouts = script.supportedLayouts;
+    block->eyeTextureWidth = script.eyeTextureWidth;
+    block->eyeTextureHeight = script.eyeTextureHeight;
+    block->eyeTextureSetCount = script.eyeTextureSetCount;
+    block->colorFormat = script.colorFormat;
+    block->depthFormatKey = script.depthFormatKey;
+    block->eyeTextureFlags = script.eyeTextureFlags;
     block->submitMode = script.submitMode;
     block->alwaysPause = script.alwaysPause;
     block->controlsPause = script.controlsPause;

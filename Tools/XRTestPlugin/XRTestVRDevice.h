@@ -46,7 +46,14 @@ struct TestHMDScript
     bool cannotBeUnloaded = false;
     bool pacesFrames = false;
     bool updateWhenInactive = false;
+    // Eye textures: none asked for unless a test sets a layout and a set count.
     uint32_t supportedLayouts = 0;
+    uint32_t eyeTextureWidth = 64;
+    uint32_t eyeTextureHeight = 64;
+    int32_t eyeTextureSetCount = 0;
+    uint32_t colorFormat = 0;
+    uint32_t depthFormatKey = 0;
+    uint32_t eyeTextureFlags = 0;
 };
 
 struct TestHMDEvent
