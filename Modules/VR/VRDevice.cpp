@@ -1,6 +1,7 @@
 #include "Modules/VR/VRDevice.h"
 
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Modules/VR/VRDrawingHelpers.h"
 #include "Modules/VR/VREyeTextureManager.h"
 #include "Modules/VR/VRModule.h"
 #include "Modules/XR/IVRDeviceShim.h"
@@ -22,6 +23,10 @@
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -532,6 +537,8 @@ void VRDevice::BeginFrame()
         }
         m_RecreateEyeTextures = false;
     }
+    if (m_EyeTextureManager != nullptr)
+        m_EyeTextureManager->SetActiveFrame(m_Block.frameIndex);
     m_UpdatedThisFrame = false;
     // The input tracker's node states are read here once it exists.
     UpdateCameraTracking();
@@ -1008,4 +1015,255 @@ int32_t VRDevice::GetStereoRenderingPath()
 VRDevice* GetLegacyVRDevice()
 {
     return dynamic_cast<VRDevice*>(GetVRDeviceBelowShim());
+}
+
+int32_t VRDevice::GetEyeDepthFormat()
+{
+    return m_Active && m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetDepthFormat() : 2;
+}
+
+int32_t VRDevice::GetEyeTextureWidth()
+{
+    if (m_Block.eyeTextureWidth == 0)
+        return GetScreenManagerPtr() != nullptr ? GetScreenManagerPtr()->GetWidth() : 0;
+    return int32_t(std::floor(m_RenderScale * float(m_Block.eyeTextureWidth) + 0.5f));
+}
+
+int32_t VRDevice::GetEyeTextureHeight()
+{
+    if (m_Block.eyeTextureHeight == 0)
+        return GetScreenManagerPtr() != nullptr ? GetScreenManagerPtr()->GetHeight() : 0;
+    return int32_t(std::floor(m_RenderScale * float(m_Block.eyeTextureHeight) + 0.5f));
+}
+
+RenderTextureDesc VRDevice::GetEyeTextureDescriptor()
+{
+    if (m_EyeTextureManager != nullptr)
+        return m_EyeTextureManager->GetDefaultEyeTextureDesc();
+    return IVRDevice::GetEyeTextureDescriptor();
+}
+
+int32_t VRDevice::GetEyeTextureDimension()
+{
+    return m_EyeTextureManager != nullptr && (m_EyeTextureManager->GetRequestedLayout() & 4) != 0 ? 5 : 2;
+}
+
+bool VRDevice::UsesSharedEyeTexture()
+{
+    return m_EyeTextureManager != nullptr &&
+           (m_EyeTextureManager->GetCurrentLayout() & (kVRLayoutDoubleWide | kVRLayoutTextureArray)) != 0;
+}
+
+RenderTexture* VRDevice::GetEyeTexture(int32_t eye)
+{
+    return m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetEyeTexture(eye) : nullptr;
+}
+
+RenderTexture* VRDevice::GetDeviceEyeTexture(int32_t eye)
+{
+    return m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetDeviceEyeTexture(eye) : nullptr;
+}
+
+float VRDevice::GetEffectiveViewportScale()
+{
+    if (m_Block.eyeViewport != nullptr)
+        return m_Block.eyeViewport(this).width;
+    return m_RenderViewportScale;
+}
+
+Rectf VRDevice::GetEyeViewport(bool zeroOffset)
+{
+    if (m_Block.eyeViewport != nullptr)
+    {
+        Rectf rect = m_Block.eyeViewport(this);
+        if (zeroOffset)
+        {
+            rect.x = 0.0f;
+            rect.y = 0.0f;
+        }
+        return rect;
+    }
+    return Rectf(0.0f, 0.0f, m_RenderViewportScale, m_RenderViewportScale);
+}
+
+bool VRDevice::IsEyeViewportFull()
+{
+    const Rectf rect = GetEyeViewport(true);
+    const float scale = GetEffectiveViewportScale();
+    return std::fabs(rect.x) <= 0.000001f && std::fabs(rect.y) <= 0.000001f &&
+           std::fabs(scale - rect.width) <= 0.000001f && std::fabs(scale - rect.height) <= 0.000001f;
+}
+
+Rectf VRDevice::ComputeEyeViewport(const Rectf& cameraRect, int32_t eye, int32_t passMode, int32_t layout)
+{
+    const Rectf v = GetEyeViewport(false);
+    Rectf r(v.x + cameraRect.x * v.width, v.y + cameraRect.y * v.height, v.width * cameraRect.width,
+            v.height * cameraRect.height);
+    // Both eyes share one target side by side.
+    if (layout == kVRLayoutDoubleWide || (m_Definition->perEyeFramebuffers == 0 && m_Block.eyeTextureSetCount == 0))
+    {
+        const float f = passMode == 1 ? 1.0f : 0.5f;
+        const float offset = passMode == 1 ? 0.0f : float(eye) * 0.5f;
+        r.x = offset + f * r.x;
+        r.width = f * r.width;
+    }
+    return r;
+}
+
+bool VRDevice::GetDoubleWideEyeViewport(int32_t eye, int32_t stereoMode, const Rectf* in, Rectf* out)
+{
+    if (stereoMode != 1 || in == nullptr || out == nullptr)
+        return false;
+    *out = *in;
+    out->x = (in->x + float(eye)) * 0.5f;
+    out->width = in->width * 0.5f;
+    return true;
+}
+
+float VRDevice::GetEyeAspectRatio(const Rectf* cameraRect, int32_t eye, int32_t stereoMode)
+{
+    if (m_Active && m_Block.providesAspectRatio)
+        return m_Block.aspectRatio;
+    const Rectf rect = cameraRect != nullptr ? *cameraRect : Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    const int32_t layout = m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetCurrentLayout() : 0;
+    const Rectf r = ComputeEyeViewport(rect, eye, stereoMode, layout);
+    return (r.width * float(GetEyeTextureWidth())) / (r.height * float(GetEyeTextureHeight()));
+}
+
+float VRDevice::GetStereoSeparation()
+{
+    // The tracked eye separation belongs to the input tracker.
+    return 0.064f;
+}
+
+void VRDevice::BeginEyeRender(Camera* camera, int32_t eye, int32_t stereoMode)
+{
+    if (!m_Active)
+        return;
+    if (m_BetweenFrames)
+    {
+        const float scale = GetRenderViewportScale();
+        SendEvent(kVRDeviceEventRenderViewportScale, intptr_t(FloatBits(scale)));
+        SendEvent(kVRDeviceEventFirstEye, intptr_t(m_Block.frameIndex));
+        SendRenderThreadEvent(kVRRenderThreadEventRenderViewportScale, intptr_t(FloatBits(scale)));
+        SendRenderThreadEvent(kVRRenderThreadEventFirstEye, intptr_t(m_Block.frameIndex));
+        m_BetweenFrames = false;
+    }
+    m_CurrentEye = eye;
+    if (HasGfxDevice())
+        GetGfxDevice().SetStereoEyeFlag(eye != 0);
+    if (m_Block.eyeTextureSetCount >= 1)
+    {
+        if (RenderManager* manager = GetRenderManagerPtr())
+            if (CameraStackRenderingState* stack = manager->GetCurrentCameraStack())
+                stack->SetEyeIndex(uint32_t(eye));
+    }
+    if (camera != nullptr)
+    {
+        const int32_t layout = m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetCurrentLayout() : 0;
+        camera->SetNormalizedViewportRect(
+            ComputeEyeViewport(camera->GetNormalizedViewportRect(), eye, stereoMode, layout));
+    }
+}
+
+void VRDevice::EndEyeRender(Camera*, int32_t eye)
+{
+    if (!m_Active)
+        return;
+    m_CurrentEye = -1;
+    SendRenderThreadEvent(kVRRenderThreadEventEyeEnded, eye);
+    if (HasGfxDevice())
+        GetGfxDevice().SetStereoEyeFlag(false);
+}
+
+Matrix4x4f VRDevice::GetEyeViewMatrix(Camera* camera, int32_t eye)
+{
+    // Tracked eye poses come from the input tracker.
+    Matrix4x4f view = camera != nullptr ? camera->GetWorldToCameraMatrix() : Matrix4x4f::identity;
+    if ((eye == 0 || eye == 1) && camera != nullptr)
+    {
+        float d = eye == 0 ? -0.5f : 0.5f;
+        if (m_Block.invertEyeOffset)
+            d = -d;
+        view.Get(0, 3) -= camera->GetStereoSeparation() * d;
+    }
+    return view;
+}
+
+Matrix4x4f VRDevice::CalculateEyeProjection(Camera* camera, int32_t eye, float nearAdd, float farAdd)
+{
+    const float nearPlane = camera->GetNear() + nearAdd;
+    const float farPlane = camera->GetFar() + farAdd;
+    Matrix4x4f out;
+    if (m_Block.eyeProjection != nullptr && m_Block.eyeProjection(eye, &out, nearPlane, farPlane))
+        return out;
+    const float fov = ProvidesFieldOfView() ? GetFieldOfView() : camera->GetFieldOfView();
+    const Rectf& viewport = camera->GetNormalizedViewportRect();
+    const float aspect = GetEyeAspectRatio(&viewport, eye, m_StereoRenderingMode);
+    const float t = nearPlane * std::tan(fov * 0.5f / 360.0f * 2.0f * 3.14159265358979f);
+    float left = -aspect * t, right = aspect * t;
+    if (eye == 0 || eye == 1)
+    {
+        const float convergence = camera->GetStereoConvergence();
+        const float shift = convergence != 0.0f
+                                ? nearPlane * (eye == 0 ? -0.5f : 0.5f) * camera->GetStereoSeparation() / convergence
+                                : 0.0f;
+        left -= shift;
+        right -= shift;
+    }
+    out.SetFrustum(left, right, -t, t, nearPlane, farPlane);
+    return out;
+}
+
+Matrix4x4f VRDevice::ApplyFieldOfViewZoom(const Matrix4x4f& projection, float zoom)
+{
+    if (std::fabs(zoom - 1.0f) <= 0.000001f)
+        return projection;
+    // The frustum's planes at the near plane, read back from the perspective matrix.
+    const float m00 = projection.Get(0, 0), m11 = projection.Get(1, 1);
+    const float m02 = projection.Get(0, 2), m12 = projection.Get(1, 2);
+    const float m22 = projection.Get(2, 2), m23 = projection.Get(2, 3);
+    const float nearPlane = m23 / (m22 - 1.0f);
+    const float farPlane = m23 / (m22 + 1.0f);
+    float left = nearPlane * (m02 - 1.0f) / m00;
+    float right = nearPlane * (m02 + 1.0f) / m00;
+    float bottom = nearPlane * (m12 - 1.0f) / m11;
+    float top = nearPlane * (m12 + 1.0f) / m11;
+    ScaleFrustumSides(left, right, top, bottom, nearPlane, 1.0f / zoom);
+    Matrix4x4f out;
+    out.SetFrustum(left, right, bottom, top, nearPlane, farPlane);
+    return out;
+}
+
+Matrix4x4f VRDevice::GetEyeProjectionMatrix(Camera* camera, int32_t eye)
+{
+    if (camera == nullptr)
+        return Matrix4x4f::identity;
+    return ApplyFieldOfViewZoom(CalculateEyeProjection(camera, eye, 0.0f, 0.0f), m_FieldOfViewZoom);
+}
+
+void VRDevice::GetStereoCullingMatrices(Camera* camera, Matrix4x4f* view, Matrix4x4f* projection, float* separation)
+{
+    if (camera == nullptr || view == nullptr || projection == nullptr)
+        return;
+    *view = GetEyeViewMatrix(camera, 2);
+    const float eyeSeparation = camera->GetStereoSeparation();
+    if (separation != nullptr)
+        *separation = eyeSeparation;
+    if (m_Block.cullingMatrices != nullptr && m_Block.cullingMatrices(view, projection))
+        return;
+    const float t = std::tan(camera->GetFieldOfView() * 0.5f * camera->GetAspect() / 360.0f * 2.0f * 3.14159265358979f);
+    const float d = eyeSeparation * 0.5f / t;
+    Vector3f scale(1.0f, 1.0f, 1.0f);
+    GameObject* gameObject = camera->GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    if (transform != nullptr && transform->GetParent() != nullptr)
+        scale = transform->GetParent()->GetLossyScale();
+    const Vector3f offset(d * scale.x, d * scale.y, d * scale.z);
+    // The culling eye moves back along the viewing axis so that one frustum covers both eyes.
+    const Vector3f v(-view->Get(2, 0) * offset.x, -view->Get(2, 1) * offset.y, -view->Get(2, 2) * offset.z);
+    for (int row = 0; row < 3; ++row)
+        view->Get(row, 3) += view->Get(row, 0) * v.x + view->Get(row, 1) * v.y + view->Get(row, 2) * v.z;
+    const float length = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+    *projection = ApplyFieldOfViewZoom(CalculateEyeProjection(camera, 2, length, length), m_FieldOfViewZoom);
 }

@@ -4,10 +4,10 @@
 // arbitrates pauses between the application and the device, picks the headset's audio devices and runs its steps
 // from the XR hub's frame lists. Main thread only, except the render-thread events the graphics device delivers.
 //
-// Still to come, each called where its step stands: the input tracker (node poses, controllers, haptics and the
-// head tracking of cameras), the eye-texture manager and stereo rendering, compositor layers and the splash
-// screen. Until they exist a device renders without eye textures (a block that asks for some cannot start), has
-// no input tracker and creates no splash screen of its own.
+// Stereo cameras render into eye textures of the device's VREyeTextureManager, and the device answers their
+// per-eye viewports, view, projection and culling matrices. Still to come, each called where its step stands:
+// the input tracker (node poses, controllers, haptics and the head tracking of cameras), compositor layers and
+// the splash screen.
 
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRDeviceDefinition.h"
@@ -62,7 +62,7 @@ public:
     intptr_t QueryGraphicsAdapter(intptr_t adapter) override;
     bool GetDefinitionFlag3() override { return m_Definition->flag3 != 0; }
     bool GetDefinitionFlag1() override { return m_Definition->flag1 != 0; }
-    int32_t GetEyeDepthFormat() override { return 2; }
+    int32_t GetEyeDepthFormat() override;
     bool GetUsesPerEyeFramebuffers() override { return m_Definition->perEyeFramebuffers != 0; }
     void StopRendering() override;
     void RequestEyeTextureRecreation() override { m_RecreateEyeTextures = true; }
@@ -145,6 +145,30 @@ public:
     bool GetBoundaryVisible() override;
     int32_t DeviceHookC() override;
     int32_t GetStereoRenderingPath() override;
+
+    // Stereo cameras.
+    void BeginEyeRender(Camera* camera, int32_t eye, int32_t stereoMode) override;
+    void EndEyeRender(Camera* camera, int32_t eye) override;
+    Matrix4x4f GetEyeViewMatrix(Camera* camera, int32_t eye) override;
+    Matrix4x4f GetEyeProjectionMatrix(Camera* camera, int32_t eye) override;
+    void GetStereoCullingMatrices(Camera* camera, Matrix4x4f* view, Matrix4x4f* projection,
+                                  float* separation) override;
+    bool GetDoubleWideEyeViewport(int32_t eye, int32_t stereoMode, const Rectf* in, Rectf* out) override;
+    float GetEyeAspectRatio(const Rectf* cameraRect, int32_t eye, int32_t stereoMode) override;
+    float GetStereoSeparation() override;
+    float GetEffectiveViewportScale() override;
+    Rectf GetEyeViewport(bool zeroOffset) override;
+    bool IsEyeViewportFull() override;
+    int32_t GetEyeTextureWidth() override;
+    int32_t GetEyeTextureHeight() override;
+    bool UsesSharedEyeTexture() override;
+    RenderTextureDesc GetEyeTextureDescriptor() override;
+    RenderTexture* GetEyeTexture(int32_t eye) override;
+    RenderTexture* GetDeviceEyeTexture(int32_t eye) override;
+    int32_t GetEyeTextureDimension() override;
+    Rectf ComputeEyeViewport(const Rectf& cameraRect, int32_t eye, int32_t passMode, int32_t layout);
+    Matrix4x4f CalculateEyeProjection(Camera* camera, int32_t eye, float nearAdd, float farAdd);
+    static Matrix4x4f ApplyFieldOfViewZoom(const Matrix4x4f& projection, float zoom);
 
     // Cameras whose head tracking SetAutoCameraTrackingDisabled turned off, by instance ID.
     bool IsCameraTrackingDisabled(int32_t instanceID) const;
