@@ -582,8 +582,12 @@ void VRDevice::EndFrame()
             srgbTurnedOn = true;
         }
     }
-    // The eye textures are copied into the device's under "XR.Blit", and the compositor layers submitted, here
-    // once they exist.
+    if (m_EyeTextureManager != nullptr)
+    {
+        ProfilerMarkerScope marker(s_BlitMarker);
+        m_EyeTextureManager->BlitToDeviceTextures(ShouldSubmitDepth());
+    }
+    // The compositor layers are submitted here once they exist.
     SendRenderThreadEvent(kVRRenderThreadEventFrameSubmitted, m_Block.frameIndex);
     if (m_Block.submitMode == kSubmitWaitsAfterSubmit)
         WaitForGPU();
@@ -1266,4 +1270,52 @@ void VRDevice::GetStereoCullingMatrices(Camera* camera, Matrix4x4f* view, Matrix
         view->Get(row, 3) += view->Get(row, 0) * v.x + view->Get(row, 1) * v.y + view->Get(row, 2) * v.z;
     const float length = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
     *projection = ApplyFieldOfViewZoom(CalculateEyeProjection(camera, 2, length, length), m_FieldOfViewZoom);
+}
+
+bool VRDevice::GetMirrorEyeRects(Rectf* left, Rectf* right)
+{
+    if (!m_Block.providesMirrorRects)
+        return false;
+    const float s = GetEffectiveViewportScale();
+    const Rectf v = m_Block.eyeViewport != nullptr ? m_Block.eyeViewport(this) : Rectf(0.0f, 0.0f, s, s);
+    const float* l = m_Block.leftMirrorRect;
+    const float* r = m_Block.rightMirrorRect;
+    *left = Rectf(v.x + v.width * l[0], v.y + v.height * l[1], v.width * l[2], v.height * l[3]);
+    *right = Rectf(v.x + v.width * r[0], v.y + v.height * r[1], v.width * r[2], v.height * r[3]);
+    if (m_EyeTextureManager != nullptr && m_EyeTextureManager->GetCurrentLayout() == kVRLayoutDoubleWide)
+    {
+        left->x *= 0.5f;
+        left->width *= 0.5f;
+        right->width *= 0.5f;
+        right->x = right->x * 0.5f + 0.5f;
+    }
+    return true;
+}
+
+void VRDevice::MirrorEyeRects(Rectf* left, Rectf* right, bool allowDeviceRects)
+{
+    if (allowDeviceRects && GetMirrorEyeRects(left, right))
+        return;
+    const int32_t layout = m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetCurrentLayout() : 0;
+    const Rectf full(0.0f, 0.0f, 1.0f, 1.0f);
+    *left = ComputeEyeViewport(full, 0, 0, layout);
+    *right = ComputeEyeViewport(full, 1, 0, layout);
+}
+
+void VRDevice::MirrorToGameView()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        if (CameraStackRenderingState* stack = manager->GetCurrentCameraStack())
+            if (!stack->IsLastCamera())
+                return;
+    if (!m_ShowDeviceView || m_Block.mirrorBlitMode == 0 || m_EyeTextureManager == nullptr)
+        return;
+    ProfilerMarkerScope marker(s_MirrorToGameViewMarker);
+    Rectf left, right;
+    MirrorEyeRects(&left, &right, m_Block.mirrorBlitMode != 4);
+    if (m_MirrorTarget != nullptr)
+        m_EyeTextureManager->MirrorToTarget(1, false, left, right, m_MirrorTarget);
+    else
+        m_EyeTextureManager->MirrorToTarget(m_Block.mirrorBlitMode, m_Block.mirrorLetterbox != 0, left, right,
+                                            nullptr);
 }

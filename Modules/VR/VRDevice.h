@@ -169,6 +169,8 @@ public:
     Rectf ComputeEyeViewport(const Rectf& cameraRect, int32_t eye, int32_t passMode, int32_t layout);
     Matrix4x4f CalculateEyeProjection(Camera* camera, int32_t eye, float nearAdd, float farAdd);
     static Matrix4x4f ApplyFieldOfViewZoom(const Matrix4x4f& projection, float zoom);
+    void MirrorToGameView() override;
+    bool GetMirrorEyeRects(Rectf* left, Rectf* right);
 
     // Cameras whose head tracking SetAutoCameraTrackingDisabled turned off, by instance ID.
     bool IsCameraTrackingDisabled(int32_t instanceID) const;
@@ -186,6 +188,8 @@ private:
     void UpdateCameraTracking();
     void ClearBackBuffer();
     void SetRequestedOrientation(int32_t orientation);
+    // The device's mirror rectangles when it gives them and they are allowed, else the eye viewports.
+    void MirrorEyeRects(Rectf* left, Rectf* right, bool allowDeviceRects);
 
     const VRDeviceDefinition* m_Definition;
     VRDeviceBlock m_Block;

@@ -1,6 +1,9 @@
 #include "Modules/VR/VREyeTextureManager.h"
 
+#include "Modules/VR/VRDrawingHelpers.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/GfxDevice/RenderTextureFormat.h"
@@ -410,4 +413,128 @@ void VREyeTextureManager::ClearEyeTextures(uint32_t clearFlags)
         for (int eye = 0; eye < 2; ++eye)
             ClearTexture(m_EngineSet.texture[eye], clearFlags);
     RenderTexture::SetActive(previous, 0, -1, 0);
+}
+
+namespace
+{
+// Where an eye lies in a set of the layout: its texture, its region (min x, min y, max x, max y) and slice.
+struct EyePlace
+{
+    RenderTexture* texture;
+    Vector2f regionMin;
+    Vector2f regionMax;
+    int32_t slice;
+};
+
+EyePlace PlaceOfEye(const EyeTextureSet& set, int32_t eye)
+{
+    switch (set.layout)
+    {
+    case kVRLayoutSeparate:
+        return EyePlace{set.texture[eye], Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f), 0};
+    case kVRLayoutDoubleWide:
+        return EyePlace{set.texture[0], Vector2f(eye == 0 ? 0.0f : 0.5f, 0.0f), Vector2f(eye == 0 ? 0.5f : 1.0f, 1.0f),
+                        0};
+    case kVRLayoutTextureArray:
+        return EyePlace{set.texture[0], Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f), eye};
+    default:
+        return EyePlace{set.texture[0], Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), 0};
+    }
+}
+
+int32_t BlitMaterialFor(const EyeTextureSet& set)
+{
+    return set.layout == kVRLayoutTextureArray ? ImageFilters::kBlitMaterialTexArraySlice
+                                               : ImageFilters::kBlitMaterialCopy;
+}
+} // namespace
+
+void VREyeTextureManager::BlitToDeviceTextures(bool)
+{
+    if (m_DeviceTarget == nullptr || m_Current == nullptr)
+        return;
+    if (m_DeviceTarget->layout == 0 || !m_UseEngineSet)
+        return;
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        const EyePlace source = PlaceOfEye(*m_Current, eye);
+        const EyePlace destination = PlaceOfEye(*m_DeviceTarget, eye);
+        if (source.texture == nullptr || destination.texture == nullptr)
+            continue;
+        ImageFilters::BlitRect(source.texture, source.regionMin, source.regionMax, destination.texture,
+                               destination.regionMin, destination.regionMax, BlitMaterialFor(*m_Current),
+                               source.slice, destination.slice);
+    }
+    RenderTexture::SetActive(previous, 0, -1, 0);
+}
+
+void VREyeTextureManager::ResolveIntoEyeTextures(RenderTexture* left, RenderTexture* right)
+{
+    if (left == nullptr || m_Current == nullptr)
+        return;
+    RenderTexture::SetActive(left, 0, -1, -1, 1);
+    RenderTexture* first = m_Current->texture[0];
+    if (first != nullptr && first->GetColorSurface() != nullptr)
+        left->ResolveAntiAliasedSurface(*first);
+    if (right != nullptr && right != left)
+    {
+        RenderTexture* second = m_Current->layout == kVRLayoutSeparate ? m_Current->texture[1] : m_Current->texture[0];
+        if (second != nullptr && second->GetColorSurface() != nullptr)
+            right->ResolveAntiAliasedSurface(*second);
+    }
+}
+
+void VREyeTextureManager::MirrorToTarget(int32_t mode, bool fit, const Rectf& leftRect, const Rectf& rightRect,
+                                         RenderTexture* target)
+{
+    if (m_Current == nullptr || m_Current->layout == 0)
+        return;
+    float targetWidth, targetHeight;
+    if (target != nullptr)
+    {
+        targetWidth = float(target->GetWidth());
+        targetHeight = float(target->GetHeight());
+    }
+    else
+    {
+        const ScreenManager* screen = GetScreenManagerPtr();
+        targetWidth = screen != nullptr ? float(screen->GetWidth()) : 1.0f;
+        targetHeight = screen != nullptr ? float(screen->GetHeight()) : 1.0f;
+    }
+    const bool doubleWide = m_Current->layout == kVRLayoutDoubleWide;
+    const float eyeWidth = float(m_Desc.eyeWidth) * (doubleWide ? 2.0f : 1.0f);
+    const float eyeHeight = float(m_Desc.eyeHeight);
+    const int32_t material = BlitMaterialFor(*m_Current);
+    const bool array = m_Current->layout == kVRLayoutTextureArray;
+
+    auto blitEye = [&](RenderTexture* texture, int32_t sourceSlice, const Rectf& rect, const float region[4]) {
+        if (texture == nullptr)
+            return;
+        const float source[4] = {rect.x, rect.y, rect.width, rect.height};
+        const VREyeBlitRects r = FitEyeRects(eyeWidth, eyeHeight, source, targetWidth, targetHeight, region, fit);
+        ImageFilters::BlitRect(texture, r.sourceMin, r.sourceMax, target, r.destinationMin, r.destinationMax, material,
+                               sourceSlice, 0);
+    };
+    if (mode == 3 || mode == 4)
+    {
+        const float leftRegion[4] = {0.0f, 0.0f, 0.5f, 1.0f};
+        const float rightRegion[4] = {0.5f, 0.0f, 0.5f, 1.0f};
+        if (doubleWide)
+        {
+            blitEye(m_Current->texture[0], 0, leftRect, leftRegion);
+            blitEye(m_Current->texture[0], 0, rightRect, rightRegion);
+        }
+        else
+        {
+            blitEye(m_Current->texture[0], 0, leftRect, leftRegion);
+            blitEye(array ? m_Current->texture[0] : m_Current->texture[1], 1, rightRect, rightRegion);
+        }
+        return;
+    }
+    // One eye: mode 1 the left, any other the right.
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    RenderTexture* texture = mode == 1 || doubleWide ? m_Current->texture[0]
+                                                     : (array ? m_Current->texture[0] : m_Current->texture[1]);
+    blitEye(texture, array && mode != 1 ? 1 : 0, mode == 1 ? leftRect : rightRect, whole);
 }

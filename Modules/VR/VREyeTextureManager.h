@@ -4,6 +4,7 @@
 // owns, copied into the frame's device set at the end of the frame. Main thread only.
 
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -93,6 +94,12 @@ public:
     bool FindDeviceSurface(const RenderSurfaceBase* surface, int32_t* eye, int32_t* setIndex) const;
 
     void ClearEyeTextures(uint32_t clearFlags);
+    // Copies the engine set into the frame's device set (the engine set's layout into the device's).
+    void BlitToDeviceTextures(bool submitDepth);
+    void ResolveIntoEyeTextures(RenderTexture* left, RenderTexture* right);
+    // Mirror modes: 1 left eye, 2 right eye, 3 and 4 both side by side. Rectangles are the normalised part of
+    // each eye shown; a null target is the screen.
+    void MirrorToTarget(int32_t mode, bool fit, const Rectf& leftRect, const Rectf& rightRect, RenderTexture* target);
 
 private:
     bool CreateTextureSets(int32_t layout, int32_t antiAliasing, bool readWrite, bool submitDepth, bool shareDepth);

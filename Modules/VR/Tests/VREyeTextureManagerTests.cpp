@@ -3,8 +3,14 @@
 // creates, the set each frame selects, and the descriptors it hands out.
 
 #include "Modules/VR/VREyeTextureManager.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -207,5 +213,105 @@ TEST_F(VREyeTextureManagerTest, WithoutImplicitResolveEveryDeviceSetOfAnEyeShare
         }
         EXPECT_NE(manager.GetSharedDepthSurface(0), manager.GetSharedDepthSurface(1));
     }
+}
+
+// The engine's eyes filled red (left) and blue (right), copied and mirrored through the built-in blit shader.
+class VREyeTextureBlitTest : public VREyeTextureManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        VREyeTextureManagerTest::SetUp();
+        m_Mapper = CreateObjectFromCode<ScriptMapper>();
+        SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
+        BuiltShader built;
+        std::string error;
+        ASSERT_TRUE(BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/BlitCopy.shader",
+                                        shadertest::Es3Targets(), built, error))
+            << error;
+        m_Shader = shadertest::LoadBuilt(built);
+        m_Mapper->AddShader(*m_Shader);
+    }
+    void TearDown() override
+    {
+        // The blit materials the engine cached, and the shader, go while the device still exists.
+        m_Manager.reset();
+        dynamic_array<Object*> materials(kMemTempAlloc);
+        FindObjectsOfType(TypeOf<Material>(), materials, true);
+        for (Object* material : materials)
+            DeleteObjectAndUnregister(material);
+        DeleteObjectAndUnregister(m_Shader);
+        SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+        DeleteObjectAndUnregister(m_Mapper);
+        VREyeTextureManagerTest::TearDown();
+    }
+    static void Fill(RenderTexture* texture, const ColorRGBAf& color)
+    {
+        RenderTexture::SetActive(texture);
+        GraphicsHelper::Clear(kGfxClearAll, color, 1.0f, 0, GetGlobalPassContext());
+    }
+    rendertexturetest::Pixel PixelOf(RenderTexture* texture, int32_t x, int32_t y)
+    {
+        RenderTexture::SetActive(texture);
+        return ReadPixel(x, y);
+    }
+    // The engine's separate eyes, copied each frame into separate device textures.
+    VREyeTextureManager& Filled()
+    {
+        VREyeTextureManager& manager = Make(1, Desc(1, 16, 16, 2, kVREyeNeverDirect));
+        EXPECT_TRUE(manager.CreateEyeTextures(false, false, 1.0f));
+        manager.SetActiveFrame(1);
+        Fill(manager.GetEyeTexture(0), ColorRGBAf(1, 0, 0, 1));
+        Fill(manager.GetEyeTexture(1), ColorRGBAf(0, 0, 1, 1));
+        return manager;
+    }
+
+    ScriptMapper* m_Mapper = nullptr;
+    Shader* m_Shader = nullptr;
+};
+
+const rendertexturetest::Pixel kRed = {255, 0, 0, 255};
+const rendertexturetest::Pixel kBlue = {0, 0, 255, 255};
+const rendertexturetest::Pixel kBlack = {0, 0, 0, 0};
+
+TEST_F(VREyeTextureBlitTest, TheFrameEndCopiesTheEnginesEyesIntoTheDeviceSetOfTheFrame)
+{
+    VREyeTextureManager& manager = Filled();
+    EXPECT_EQ(kBlack, PixelOf(manager.GetDeviceEyeTexture(0), 8, 8));
+    manager.BlitToDeviceTextures(false);
+    EXPECT_EQ(kRed, PixelOf(manager.GetDeviceEyeTexture(0), 8, 8));
+    EXPECT_EQ(kBlue, PixelOf(manager.GetDeviceEyeTexture(1), 8, 8));
+    EXPECT_EQ(manager.GetDeviceSet(1).texture[0], manager.GetDeviceEyeTexture(0));
+    // The other device set was not this frame's.
+    EXPECT_EQ(kBlack, PixelOf(manager.GetDeviceSet(0).texture[0], 8, 8));
+}
+
+TEST_F(VREyeTextureBlitTest, MirrorModesShowBothEyesSideBySideOrOneEye)
+{
+    VREyeTextureManager& manager = Filled();
+    RenderTexture& target = New(64, 32);
+    ASSERT_TRUE(target.Create());
+    const Rectf full(0, 0, 1, 1);
+    struct Case
+    {
+        int32_t mode;
+        rendertexturetest::Pixel left;
+        rendertexturetest::Pixel right;
+    };
+    const Case cases[] = {{3, kRed, kBlue}, {4, kRed, kBlue}, {1, kRed, kRed}, {2, kBlue, kBlue}};
+    for (const Case& c : cases)
+    {
+        Fill(&target, ColorRGBAf(0, 0, 0, 0));
+        manager.MirrorToTarget(c.mode, false, full, full, &target);
+        EXPECT_EQ(c.left, PixelOf(&target, 4, 16)) << c.mode;
+        EXPECT_EQ(c.right, PixelOf(&target, 60, 16)) << c.mode;
+    }
+    // Fitted, each square eye keeps its shape inside its half: the rows above and below stay untouched.
+    RenderTexture& wide = New(64, 16);
+    ASSERT_TRUE(wide.Create());
+    Fill(&wide, ColorRGBAf(0, 0, 0, 0));
+    manager.MirrorToTarget(1, true, full, full, &wide);
+    EXPECT_EQ(kBlack, PixelOf(&wide, 4, 8));
+    EXPECT_EQ(kRed, PixelOf(&wide, 32, 8));
 }
 } // namespace
