@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageDecoder.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -282,8 +284,7 @@ void VRDevice::StopRendering()
 void VRDevice::StopRenderingNow()
 {
     RefreshInput();
-    // The capture texture is destroyed here once screen capture makes one.
-    m_CaptureTexture = 0;
+    DestroyCaptureTexture();
     DestroyEyeTextures();
     if (HasGfxDevice() && m_Active)
     {
@@ -1318,4 +1319,68 @@ void VRDevice::MirrorToGameView()
     else
         m_EyeTextureManager->MirrorToTarget(m_Block.mirrorBlitMode, m_Block.mirrorLetterbox != 0, left, right,
                                             nullptr);
+}
+
+RenderTexture* VRDevice::GetCaptureTexture() const
+{
+    return m_CaptureTexture != 0 ? object_cast<RenderTexture>(Object::IDToPointer(m_CaptureTexture)) : nullptr;
+}
+
+void VRDevice::DestroyCaptureTexture()
+{
+    if (RenderTexture* texture = GetCaptureTexture())
+    {
+        if (RenderTexture::GetActive(0) == texture)
+            RenderTexture::SetActive(nullptr);
+        DeleteObjectAndUnregister(texture);
+    }
+    m_CaptureTexture = 0;
+}
+
+void VRDevice::CreateCaptureTexture(int32_t width, int32_t height, int32_t mirrorMode)
+{
+    if (m_EyeTextureManager == nullptr)
+        return;
+    DestroyCaptureTexture();
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    if (texture == nullptr)
+        return;
+    m_CaptureTexture = texture->GetInstanceID();
+    texture->SetHideFlags(61);
+    texture->SetRenderTextureDesc(m_EyeTextureManager->GetMirrorTextureDesc(width, height));
+    m_CaptureMirrorMode = mirrorMode;
+}
+
+void VRDevice::RenderCapture()
+{
+    RenderTexture* texture = GetCaptureTexture();
+    if (texture == nullptr || m_EyeTextureManager == nullptr)
+        return;
+    Rectf left, right;
+    MirrorEyeRects(&left, &right, true);
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    m_EyeTextureManager->MirrorToTarget(m_CaptureMirrorMode, false, left, right, texture);
+    RenderTexture::SetActive(previous == texture ? nullptr : previous);
+}
+
+ImageReference* VRDevice::CaptureEyeTexturesToImage()
+{
+    RenderTexture* texture = GetCaptureTexture();
+    if (texture == nullptr || !HasGfxDevice())
+        return nullptr;
+    RenderCapture();
+    const int32_t width = texture->GetWidth(), height = texture->GetHeight();
+    Image* image = ZORVA_NEW(Image, kMemImage)(width, height, image_formats::kRGBA8);
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    RenderTexture::SetActive(texture);
+    const bool read = image->IsValid() && GetGfxDevice().CaptureScreenshot(RectInt(0, 0, width, height),
+                                                                          image->GetImageData());
+    RenderTexture::SetActive(previous == texture ? nullptr : previous);
+    DestroyCaptureTexture();
+    if (!read)
+    {
+        ZORVA_DELETE(image, kMemImage);
+        return nullptr;
+    }
+    return image;
 }

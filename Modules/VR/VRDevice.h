@@ -170,6 +170,10 @@ public:
     Matrix4x4f CalculateEyeProjection(Camera* camera, int32_t eye, float nearAdd, float farAdd);
     static Matrix4x4f ApplyFieldOfViewZoom(const Matrix4x4f& projection, float zoom);
     void MirrorToGameView() override;
+    void CreateCaptureTexture(int32_t width, int32_t height, int32_t mirrorMode) override;
+    // An Image (memory label "Image") the caller deletes; null without a capture texture.
+    ImageReference* CaptureEyeTexturesToImage() override;
+    RenderTexture* GetCaptureTexture() const;
     bool GetMirrorEyeRects(Rectf* left, Rectf* right);
 
     // Cameras whose head tracking SetAutoCameraTrackingDisabled turned off, by instance ID.
@@ -190,6 +194,8 @@ private:
     void SetRequestedOrientation(int32_t orientation);
     // The device's mirror rectangles when it gives them and they are allowed, else the eye viewports.
     void MirrorEyeRects(Rectf* left, Rectf* right, bool allowDeviceRects);
+    void RenderCapture();
+    void DestroyCaptureTexture();
 
     const VRDeviceDefinition* m_Definition;
     VRDeviceBlock m_Block;

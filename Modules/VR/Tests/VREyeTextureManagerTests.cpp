@@ -2,15 +2,12 @@
 // straight into the device's textures or into the engine's own set, the sizes, names and depth of what it
 // creates, the set each frame selects, and the descriptors it hands out.
 
+#include "Modules/VR/Tests/VRBlitShaderScope.h"
 #include "Modules/VR/VREyeTextureManager.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tools/DataWriters/ShaderAssetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -222,27 +219,12 @@ protected:
     void SetUp() override
     {
         VREyeTextureManagerTest::SetUp();
-        m_Mapper = CreateObjectFromCode<ScriptMapper>();
-        SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
-        BuiltShader built;
-        std::string error;
-        ASSERT_TRUE(BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/BlitCopy.shader",
-                                        shadertest::Es3Targets(), built, error))
-            << error;
-        m_Shader = shadertest::LoadBuilt(built);
-        m_Mapper->AddShader(*m_Shader);
+        m_Shaders = std::make_unique<vrtest::BlitShaderScope>();
     }
     void TearDown() override
     {
-        // The blit materials the engine cached, and the shader, go while the device still exists.
         m_Manager.reset();
-        dynamic_array<Object*> materials(kMemTempAlloc);
-        FindObjectsOfType(TypeOf<Material>(), materials, true);
-        for (Object* material : materials)
-            DeleteObjectAndUnregister(material);
-        DeleteObjectAndUnregister(m_Shader);
-        SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
-        DeleteObjectAndUnregister(m_Mapper);
+        m_Shaders.reset();
         VREyeTextureManagerTest::TearDown();
     }
     static void Fill(RenderTexture* texture, const ColorRGBAf& color)
@@ -266,8 +248,7 @@ protected:
         return manager;
     }
 
-    ScriptMapper* m_Mapper = nullptr;
-    Shader* m_Shader = nullptr;
+    std::unique_ptr<vrtest::BlitShaderScope> m_Shaders;
 };
 
 const rendertexturetest::Pixel kRed = {255, 0, 0, 255};

@@ -2,12 +2,17 @@
 // stereo mode and layout chosen, eye sizes and the render-scale fallback, the render viewport scale, the eye
 // aspect, and the drawing helpers' rectangles and frustum sides.
 
+#include "Modules/VR/Tests/VRBlitShaderScope.h"
 #include "Modules/VR/Tests/VRTestSupport.h"
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRDrawingHelpers.h"
 #include "Modules/VR/VREyeTextureManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Modules/ScreenCapture/CaptureScreenshot.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/XRTestPlugin/XRTestVRDevice.h"
 
@@ -241,6 +246,55 @@ TEST_F(VRStereoTest, EyeViewportsAndTheAspectOfTheDoubleWideLayout)
     device.SetRenderViewportScale(0.5f);
     EXPECT_TRUE(device.IsEyeViewportFull());
     EXPECT_FLOAT_EQ(0.25f, device.ComputeEyeViewport(full, 1, 0, kVRLayoutDoubleWide).width);
+}
+
+TEST_F(VRStereoTest, CapturedEyesAndTheGameViewMirrorShowRedLeftAndBlueRight)
+{
+    vrtest::BlitShaderScope shaders;
+    m_Screen.width = 64;
+    m_Screen.height = 32;
+    GetTestHMDScript().eyeTextureWidth = 16;
+    GetTestHMDScript().eyeTextureHeight = 16;
+    VRDevice& device = Started();
+    SetIVRDevice(&device);
+    device.BeginFrame();
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        RenderTexture::SetActive(device.GetEyeTexture(eye));
+        GraphicsHelper::Clear(kGfxClearAll, eye == 0 ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 0, 1, 1), 1.0f, 0,
+                              GetGlobalPassContext());
+    }
+    const rendertexturetest::Pixel red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+    // Screen capture in stereo mode 3 asks the device for both eyes side by side.
+    ASSERT_TRUE(device.CanCaptureEyeTextures());
+    Image* image = CaptureScreenImage(1, 3);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(64, image->GetWidth());
+    EXPECT_EQ(32, image->GetHeight());
+    const uint8_t* left = image->GetRowPtr(16) + 4 * 4;
+    const uint8_t* right = image->GetRowPtr(16) + 60 * 4;
+    EXPECT_EQ(red, (rendertexturetest::Pixel{left[0], left[1], left[2], left[3]}));
+    EXPECT_EQ(blue, (rendertexturetest::Pixel{right[0], right[1], right[2], right[3]}));
+    ZORVA_DELETE(image, kMemImage);
+    EXPECT_EQ(nullptr, device.GetCaptureTexture());
+
+    // The game view mirror: mode 3 both eyes, mode 1 only the left one, onto the 64 x 64 back buffer.
+    const struct
+    {
+        int32_t mode;
+        rendertexturetest::Pixel left, right;
+    } modes[] = {{3, red, blue}, {1, red, red}, {2, blue, blue}};
+    for (const auto& c : modes)
+    {
+        ASSERT_TRUE(device.SetMirrorBlitMode(c.mode));
+        RenderTexture::SetActive(nullptr);
+        Clear(0, 0, 0, 0);
+        device.MirrorToGameView();
+        RenderTexture::SetActive(nullptr);
+        EXPECT_EQ(c.left, ReadPixel(4, 16)) << c.mode;
+        EXPECT_EQ(c.right, ReadPixel(60, 16)) << c.mode;
+    }
+    SetIVRDevice(nullptr);
 }
 
 TEST(VRDrawingHelpersTest, FitEyeRectsLetterboxesOrCropsAroundTheCentres)
