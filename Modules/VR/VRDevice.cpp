@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/ImageDecoder.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/StereoRenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/IAnalytics.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -1383,4 +1384,53 @@ ImageReference* VRDevice::CaptureEyeTexturesToImage()
         return nullptr;
     }
     return image;
+}
+
+void VRDevice::ResolveIntoEyeTextures(const StereoRenderTexture* target, bool resolveAntiAliasing)
+{
+    if (m_EyeTextureManager == nullptr || target == nullptr)
+        return;
+    RenderTexture* left = target->GetTexture(0);
+    RenderTexture* right = target->GetTexture(1);
+    if (resolveAntiAliasing)
+        m_EyeTextureManager->ResolveIntoEyeTextures(left, right);
+    // Depth reaches the eye textures once the depth blit shaders exist.
+}
+
+void VRDevice::CheckEyeTextureAntiAliasing(Camera* camera)
+{
+    if (!m_Active || camera == nullptr || !camera->GetAllowMSAA() || m_EyeTextureManager == nullptr)
+        return;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t samples = std::max(quality != nullptr ? quality->GetCurrent().antiAliasing : 0, 1);
+    if (samples != m_EyeTextureManager->GetAntiAliasing())
+        m_RecreateEyeTextures = true;
+}
+
+intptr_t VRDevice::OnEyeSurfaceCreated(void* nativeDevice, RenderSurfaceBase* surface, bool* renderDirectly,
+                                       void* nativeResourceSlot)
+{
+    if (m_EyeTextureManager == nullptr || surface == nullptr)
+        return 0;
+    int32_t eye = 0, set = 0;
+    bool neverDirect = false;
+    if (!m_EyeTextureManager->RegisterDeviceSurface(surface, &eye, &set, &neverDirect))
+        return 0;
+    if (renderDirectly != nullptr)
+        *renderDirectly = (m_Block.eyeTextureFlags & kVREyeNeverDirect) == 0;
+    if (m_Block.eyeSurfaceCreated == nullptr)
+        return 0;
+    const VRSurfaceDescription description = MakeVRSurfaceDescription(*surface);
+    return m_Block.eyeSurfaceCreated(eye, set, nativeDevice, m_EyeTextureManager->GetEffectiveLayout(), &description,
+                                     nativeResourceSlot);
+}
+
+bool VRDevice::OnEyeSurfaceDestroyed(void*, RenderSurfaceBase* surface)
+{
+    if (m_EyeTextureManager == nullptr)
+        return false;
+    int32_t eye = 0, set = 0;
+    if (!m_EyeTextureManager->FindDeviceSurface(surface, &eye, &set) || m_Block.eyeSurfaceDestroyed == nullptr)
+        return false;
+    return m_Block.eyeSurfaceDestroyed(eye, set, surface->colorSurface != 0);
 }

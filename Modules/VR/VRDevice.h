@@ -170,6 +170,11 @@ public:
     Matrix4x4f CalculateEyeProjection(Camera* camera, int32_t eye, float nearAdd, float farAdd);
     static Matrix4x4f ApplyFieldOfViewZoom(const Matrix4x4f& projection, float zoom);
     void MirrorToGameView() override;
+    void ResolveIntoEyeTextures(const StereoRenderTexture* target, bool resolveAntiAliasing) override;
+    void CheckEyeTextureAntiAliasing(Camera* camera) override;
+    intptr_t OnEyeSurfaceCreated(void* nativeDevice, RenderSurfaceBase* surface, bool* renderDirectly,
+                                 void* nativeResourceSlot) override;
+    bool OnEyeSurfaceDestroyed(void* ignored, RenderSurfaceBase* surface) override;
     void CreateCaptureTexture(int32_t width, int32_t height, int32_t mirrorMode) override;
     // An Image (memory label "Image") the caller deletes; null without a capture texture.
     ImageReference* CaptureEyeTexturesToImage() override;

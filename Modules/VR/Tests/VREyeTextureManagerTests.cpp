@@ -212,6 +212,30 @@ TEST_F(VREyeTextureManagerTest, WithoutImplicitResolveEveryDeviceSetOfAnEyeShare
     }
 }
 
+TEST_F(VREyeTextureManagerTest, DeviceSurfacesAreFoundByTheirTextureInSetAndEyeOrder)
+{
+    VREyeTextureManager& manager = Make(1, Desc(1, 16, 16, 2, kVREyeNeverDirect));
+    ASSERT_TRUE(manager.CreateEyeTextures(false, false, 1.0f));
+    RenderSurfaceBase* surface = manager.GetDeviceSet(1).texture[1]->GetColorSurface();
+    ASSERT_NE(nullptr, surface);
+    int32_t eye = -1, set = -1;
+    bool neverDirect = false;
+    EXPECT_FALSE(manager.FindDeviceSurface(surface, &eye, &set));
+    ASSERT_TRUE(manager.RegisterDeviceSurface(surface, &eye, &set, &neverDirect));
+    EXPECT_EQ(1, eye);
+    EXPECT_EQ(1, set);
+    EXPECT_TRUE(neverDirect);
+    EXPECT_EQ(surface, manager.GetDeviceSet(1).colorSurface[1]);
+    eye = set = -1;
+    ASSERT_TRUE(manager.FindDeviceSurface(surface, &eye, &set));
+    EXPECT_EQ(1, eye);
+    EXPECT_EQ(1, set);
+    // A surface of no device texture is not theirs.
+    RenderSurfaceBase* engine = manager.GetEngineSet().texture[0]->GetColorSurface();
+    EXPECT_FALSE(manager.RegisterDeviceSurface(engine, &eye, &set, &neverDirect));
+    EXPECT_FALSE(manager.FindDeviceSurface(engine, &eye, &set));
+}
+
 // The engine's eyes filled red (left) and blue (right), copied and mirrored through the built-in blit shader.
 class VREyeTextureBlitTest : public VREyeTextureManagerTest
 {
