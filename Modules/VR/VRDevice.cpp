@@ -1434,3 +1434,46 @@ bool VRDevice::OnEyeSurfaceDestroyed(void*, RenderSurfaceBase* surface)
         return false;
     return m_Block.eyeSurfaceDestroyed(eye, set, surface->colorSurface != 0);
 }
+
+void VRDevice::DrawOcclusionMesh(const Rectf* cameraViewport)
+{
+    if (!m_Active || m_CurrentEye < 0 || !m_OcclusionMeshEnabled || !IsEyeViewportFull())
+        return;
+    if (m_Block.occlusionMeshEye != nullptr)
+        m_Block.occlusionMeshEye(m_CurrentEye);
+    if (m_Block.occlusionMesh == nullptr || !HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (device.GetSinglePassStereo() != 0)
+    {
+        // Both eyes in one pass: each eye's mesh into its half of the target.
+        const int32_t mode = device.GetSinglePassStereo();
+        const Rectf whole = cameraViewport != nullptr ? *cameraViewport : Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+        const RectInt previous = device.GetViewport();
+        for (int32_t eye = 0; eye < 2; ++eye)
+        {
+            void* vertices = nullptr;
+            void* indices = nullptr;
+            int32_t count = 0;
+            m_Block.occlusionMesh(eye, &vertices, &indices, &count);
+            Rectf rect;
+            if (GetDoubleWideEyeViewport(eye, mode, &whole, &rect))
+            {
+                const float width = float(device.GetActiveRenderSurfaceWidth());
+                const float height = float(device.GetActiveRenderSurfaceHeight());
+                device.SetViewport(RectInt(int32_t(rect.x * width), int32_t(rect.y * height), int32_t(rect.width * width),
+                                           int32_t(rect.height * height)));
+            }
+            DrawOcclusionGeometry(static_cast<const float*>(vertices), static_cast<const int32_t*>(indices), count,
+                                  m_OcclusionMaskScale);
+        }
+        device.SetViewport(previous);
+        return;
+    }
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    int32_t count = 0;
+    m_Block.occlusionMesh(m_CurrentEye, &vertices, &indices, &count);
+    DrawOcclusionGeometry(static_cast<const float*>(vertices), static_cast<const int32_t*>(indices), count,
+                          m_OcclusionMaskScale);
+}

@@ -170,6 +170,7 @@ public:
     Matrix4x4f CalculateEyeProjection(Camera* camera, int32_t eye, float nearAdd, float farAdd);
     static Matrix4x4f ApplyFieldOfViewZoom(const Matrix4x4f& projection, float zoom);
     void MirrorToGameView() override;
+    void DrawOcclusionMesh(const Rectf* cameraViewport) override;
     void ResolveIntoEyeTextures(const StereoRenderTexture* target, bool resolveAntiAliasing) override;
     void CheckEyeTextureAntiAliasing(Camera* camera) override;
     intptr_t OnEyeSurfaceCreated(void* nativeDevice, RenderSurfaceBase* surface, bool* renderDirectly,

@@ -3,6 +3,8 @@
 
 #include "Runtime/Math/Vector2.h"
 
+#include <cstdint>
+
 struct VREyeBlitRects
 {
     Vector2f sourceMin;
@@ -19,3 +21,8 @@ VREyeBlitRects FitEyeRects(float sourceWidth, float sourceHeight, const float so
 
 // Each side s of a frustum at the near plane becomes near * tan(atan2(s, near) * factor).
 void ScaleFrustumSides(float& left, float& right, float& top, float& bottom, float nearPlane, float factor);
+
+// Draws the triangles of an occlusion mesh (positions as pairs in the normalised viewport, indexed) in transparent
+// black over the current target with the clear shader's colour-and-depth pass; a scale above 1 grows the mesh about
+// the viewport centre.
+void DrawOcclusionGeometry(const float* positions, const int32_t* indices, int32_t indexCount, float scale);

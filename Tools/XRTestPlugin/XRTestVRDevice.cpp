@@ -67,6 +67,16 @@ bool DeviceChanged(bool)
     return Script().deviceChanged;
 }
 
+void OcclusionMesh(int32_t eye, void** vertices, void** indices, int32_t* count)
+{
+    static float positions[6] = {0.25f, 0.25f, 0.75f, 0.25f, 0.5f, 0.75f};
+    static int32_t triangle[3] = {0, 1, 2};
+    Record().occlusionMeshEyes.push_back(eye);
+    *vertices = positions;
+    *indices = triangle;
+    *count = 3;
+}
+
 bool Initialize(VRDeviceBlock* block)
 {
     const TestHMDScript& script = Script();
@@ -87,6 +97,7 @@ bool Initialize(VRDeviceBlock* block)
     block->colorFormat = script.colorFormat;
     block->depthFormatKey = script.depthFormatKey;
     block->eyeTextureFlags = script.eyeTextureFlags;
+    block->occlusionMesh = script.occlusionMeshCallback ? &OcclusionMesh : nullptr;
     block->submitMode = script.submitMode;
     block->alwaysPause = script.alwaysPause;
     block->controlsPause = script.controlsPause;

@@ -54,6 +54,8 @@ struct TestHMDScript
     uint32_t colorFormat = 0;
     uint32_t depthFormatKey = 0;
     uint32_t eyeTextureFlags = 0;
+    // An occlusion mesh: per eye a triangle about the middle of the viewport, (0.25, 0.25), (0.75, 0.25), (0.5, 0.75).
+    bool occlusionMeshCallback = false;
 };
 
 struct TestHMDEvent
@@ -71,6 +73,7 @@ struct TestHMDRecord
     int shutdowns = 0;
     int refreshes = 0;
     int presenceQueries = 0;
+    std::vector<int32_t> occlusionMeshEyes;
 };
 
 // The script the callbacks answer from; ResetTestHMD puts back the defaults and clears the record.

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Tests/GraphicsHelperTestSupport.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Modules/ScreenCapture/CaptureScreenshot.h"
 #include "Tests/Support/LogCapture.h"
@@ -295,6 +296,56 @@ TEST_F(VRStereoTest, CapturedEyesAndTheGameViewMirrorShowRedLeftAndBlueRight)
         EXPECT_EQ(c.right, ReadPixel(60, 16)) << c.mode;
     }
     SetIVRDevice(nullptr);
+}
+
+TEST_F(VRStereoTest, TheOcclusionMeshMasksTheCurrentEyeInTransparentBlack)
+{
+    graphicshelpertest::InstalledClearShader clear;
+    ASSERT_TRUE(clear.Install());
+    GetTestHMDScript().occlusionMeshCallback = true;
+    GetTestHMDScript().eyeTextureWidth = 16;
+    GetTestHMDScript().eyeTextureHeight = 16;
+    VRDevice& device = Started();
+    device.BeginFrame();
+    RenderTexture* left = device.GetEyeTexture(0);
+    ASSERT_NE(nullptr, left);
+    const rendertexturetest::Pixel white = {255, 255, 255, 255}, masked = {0, 0, 0, 0};
+    struct Case
+    {
+        bool rendering;
+        bool enabled;
+        float maskScale;
+        rendertexturetest::Pixel inside;
+        rendertexturetest::Pixel outside;
+    };
+    const Case cases[] = {
+        {true, true, 1.0f, masked, white},
+        // Outside an eye, or with the mesh off, nothing is drawn.
+        {false, true, 1.0f, white, white},
+        {true, false, 1.0f, white, white},
+        // Scale 3 grows the triangle about the centre over the corner.
+        {true, true, 3.0f, masked, masked},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::to_string(c.rendering) + std::to_string(c.enabled) + std::to_string(c.maskScale);
+        device.SetOcclusionMeshEnabled(c.enabled);
+        device.SetOcclusionMaskScale(c.maskScale);
+        RenderTexture::SetActive(left);
+        Clear(1, 1, 1, 1);
+        if (c.rendering)
+            device.BeginEyeRender(nullptr, 0, 0);
+        RenderTexture::SetActive(left);
+        GetGfxDevice().SetViewport(RectInt(0, 0, 16, 16));
+        device.DrawOcclusionMesh(nullptr);
+        if (c.rendering)
+            device.EndEyeRender(nullptr, 0);
+        RenderTexture::SetActive(left);
+        EXPECT_EQ(c.inside, ReadPixel(8, 7)) << label;
+        EXPECT_EQ(c.outside, ReadPixel(1, 1)) << label;
+        EXPECT_EQ(white, ReadPixel(14, 14)) << label;
+    }
+    EXPECT_EQ(std::vector<int32_t>({0, 0}), xrtestplugin::GetTestHMDRecord().occlusionMeshEyes);
 }
 
 TEST(VRDrawingHelpersTest, FitEyeRectsLetterboxesOrCropsAroundTheCentres)
