@@ -143,6 +143,7 @@ VRDevice::~VRDevice()
 {
     if (m_FrameStepsRegistered)
         UnregisterFrameSteps();
+    ReleaseEyeTextureManager();
     m_TrackingExcludedCameras.clear_dealloc();
 }
 
@@ -199,7 +200,7 @@ void VRDevice::Shutdown()
         WaitForGPU();
     }
     m_Input = nullptr;
-    m_EyeTextureManager = nullptr;
+    ReleaseEyeTextureManager();
     // At engine shutdown the manager may be gone already, and with it the subsystems it made.
     if (XRSubsystemManager* subsystems = XRSubsystemManager::GetIfExists())
         subsystems->DestroyLegacyVRSubsystems();
@@ -435,6 +436,15 @@ bool VRDevice::CreateEyeTextures()
     }
     WaitForGPU();
     return result;
+}
+
+void VRDevice::ReleaseEyeTextureManager()
+{
+    // A manager that made no textures is kept by DestroyEyeTextures; the device's end frees it all the same.
+    if (m_EyeTextureManager == nullptr)
+        return;
+    ZORVA_DELETE(m_EyeTextureManager, kMemVR);
+    m_EyeTextureManager = nullptr;
 }
 
 void VRDevice::DestroyEyeTextures()

@@ -192,6 +192,7 @@ private:
     void UpdatePresence();
     bool CreateEyeTextures();
     void DestroyEyeTextures();
+    void ReleaseEyeTextureManager();
     int32_t ChooseStereoRenderingMode() const;
     uint32_t ChooseEyeTextureLayout(int32_t mode) const;
     int32_t ChooseEyeTextureSamples(uint32_t layout) const;
