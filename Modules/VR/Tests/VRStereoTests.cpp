@@ -7,6 +7,8 @@
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRDrawingHelpers.h"
 #include "Modules/VR/VREyeTextureManager.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -182,6 +184,29 @@ TEST_F(VRStereoTest, TooLargeEyeTexturesHalveTheRenderScaleUntilTheyFitOrFailAtS
     EXPECT_FALSE(device.IsActive());
     EXPECT_EQ(1, log.Count("Failure creating VR textures of size (1024, 512) for requested render scale 1.00."));
     EXPECT_EQ(0, log.Count("Reducing render scale"));
+}
+
+TEST_F(VRStereoTest, QualityAntiAliasingReachesTheEyesExceptOnADeferredPath)
+{
+    QualitySettings* quality = CreateObjectFromCode<QualitySettings>(kDefaultAwakeFromLoad);
+    GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>(kDefaultAwakeFromLoad);
+    SetManagerInSlot(ManagerContext::kQualitySettings, quality);
+    SetManagerInSlot(ManagerContext::kGraphicsSettings, graphics);
+    quality->GetCurrent().antiAliasing = 4;
+    GetGraphicsCaps().hasMultiSample = true;
+    for (const int32_t path : {1, 2, 3})
+    {
+        graphics->GetTierSettings(GetGraphicsCaps().activeTier).renderingPath = path;
+        VRDevice& device = Started();
+        ASSERT_NE(nullptr, device.GetEyeTextureManager()) << path;
+        EXPECT_EQ(path == 1 ? 4 : 1, device.GetEyeTextureManager()->GetAntiAliasing()) << path;
+        m_Device->Shutdown();
+        m_Device.reset();
+    }
+    SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
+    SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
+    DeleteObjectAndUnregister(graphics);
+    DeleteObjectAndUnregister(quality);
 }
 
 TEST_F(VRStereoTest, TheRenderViewportScaleIsClampedAndOnlyChangedBetweenFrames)
