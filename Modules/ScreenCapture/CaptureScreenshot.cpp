@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/ImageDecoder.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -256,12 +258,18 @@ bool CaptureScreenshotToFile(const char* path, int32_t superSize)
 
 Image* CaptureScreenImage(int32_t superSize, int32_t stereoMode)
 {
-    // Stereo capture belongs to a VR device, which this platform does not have.
-    (void)stereoMode;
     if (!HasGfxDevice())
         return nullptr;
     GfxDevice& device = GetGfxDevice();
     ScreenManager* screen = GetScreenManagerPtr();
+    // A stereo capture takes the eyes from the VR device, in the mirror mode of the same number.
+    IVRDevice* vr = GetIVRDevice();
+    if (stereoMode != 0 && vr != nullptr && vr->CanCaptureEyeTextures())
+    {
+        vr->CreateCaptureTexture(screen != nullptr ? screen->GetWidth() : 0, screen != nullptr ? screen->GetHeight() : 0,
+                                 stereoMode);
+        return static_cast<Image*>(vr->CaptureEyeTexturesToImage());
+    }
     RectInt rect(0, 0, screen != nullptr ? screen->GetWidth() : 0, screen != nullptr ? screen->GetHeight() : 0);
     // A shell whose screen has no size yet presents its back buffer: that is the picture.
     const RenderSurfaceBase* back = device.GetBackBufferColorSurface();

@@ -1,6 +1,8 @@
 #include "Modules/VR/VRDevice.h"
 
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Modules/VR/VRDrawingHelpers.h"
+#include "Modules/VR/VREyeTextureManager.h"
 #include "Modules/VR/VRInput.h"
 #include "Modules/VR/VRModule.h"
 #include "Modules/XR/IVRDeviceShim.h"
@@ -12,7 +14,12 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageDecoder.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/StereoRenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/IAnalytics.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -24,8 +31,15 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -136,6 +150,7 @@ VRDevice::~VRDevice()
         UnregisterFrameSteps();
     if (m_Input != nullptr)
         ZORVA_DELETE(m_Input, kMemVR);
+    ReleaseEyeTextureManager();
     m_TrackingExcludedCameras.clear_dealloc();
 }
 
@@ -195,7 +210,7 @@ void VRDevice::Shutdown()
     if (m_Input != nullptr)
         ZORVA_DELETE(m_Input, kMemVR);
     m_Input = nullptr;
-    m_EyeTextureManager = nullptr;
+    ReleaseEyeTextureManager();
     // At engine shutdown the manager may be gone already, and with it the subsystems it made.
     if (XRSubsystemManager* subsystems = XRSubsystemManager::GetIfExists())
         subsystems->DestroyLegacyVRSubsystems();
@@ -283,8 +298,7 @@ void VRDevice::StopRendering()
 void VRDevice::StopRenderingNow()
 {
     RefreshInput();
-    // The capture texture is destroyed here once screen capture makes one.
-    m_CaptureTexture = 0;
+    DestroyCaptureTexture();
     DestroyEyeTextures();
     if (HasGfxDevice() && m_Active)
     {
@@ -309,18 +323,152 @@ void VRDevice::WaitForGPU()
     SendEvent(kVRDeviceEventWaitedForGPU, 0);
 }
 
+namespace
+{
+const char* StereoModeName(int32_t mode)
+{
+    switch (mode)
+    {
+    case 0: return "multi-pass";
+    case 1: return "single-pass";
+    case 2: return "single-pass instancing";
+    case 3: return "multiview";
+    default: return "unknown";
+    }
+}
+
+const char* EyeTextureLayoutName(uint32_t layout)
+{
+    switch (layout)
+    {
+    case kVRLayoutFrameBuffer: return "frame buffer";
+    case kVRLayoutSeparate: return "separate";
+    case kVRLayoutDoubleWide: return "double wide";
+    case kVRLayoutTextureArray: return "texture array";
+    default: return "unknown";
+    }
+}
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+} // namespace
+
+int32_t VRDevice::ChooseStereoRenderingMode() const
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t path = const_cast<VRDevice*>(this)->GetStereoRenderingPath();
+    if (path == 1)
+        return caps.singlePassStereoSupport;
+    if (path == 2)
+        return caps.hasInstancedSinglePassStereo ? 2 : 0;
+    return 0;
+}
+
+uint32_t VRDevice::ChooseEyeTextureLayout(int32_t mode) const
+{
+    switch (mode)
+    {
+    case 0: return kVRLayoutSeparate;
+    case 1: return kVRLayoutDoubleWide;
+    case 2: return kVRLayoutTextureArray;
+    case 3: return (m_Block.eyeTextureFlags & kVREyeMultiview) != 0 ? kVRLayoutTextureArray : kVRLayoutSeparate;
+    default: return kVRLayoutFrameBuffer;
+    }
+}
+
+int32_t VRDevice::ChooseEyeTextureSamples(uint32_t layout) const
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t samples = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+    if (samples < 1)
+        return 1;
+    // The deferred paths resolve their own buffers and take no multisampled eye.
+    const TierGraphicsSettings* tier = GetActiveTierGraphicsSettings();
+    if (tier != nullptr && (tier->renderingPath == 2 || tier->renderingPath == 3))
+        return 1;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool arrays = m_StereoRenderingMode == 3 && layout == kVRLayoutTextureArray;
+    const bool resolves = arrays ? caps.hasMultiSampleTextureArray : caps.hasMultiSample;
+    return resolves ? samples : 1;
+}
+
 bool VRDevice::CreateEyeTextures()
 {
-    // A block that asks for no layout renders to the frame buffer and needs no eye textures.
-    if (m_Block.supportedLayouts == 0)
+    const int32_t mode = ChooseStereoRenderingMode();
+    const uint32_t layout = ChooseEyeTextureLayout(mode);
+    if (layout != m_EyeTextureLayout || mode != m_StereoRenderingMode)
+        DebugStringToFilePrintf(__FILE__, __LINE__, kLogModeLog | kLogModeNoStackTrace,
+                                "Created eye textures with a \"%s\" layout.  The \"%s\" stereo mode will be used.\n",
+                                EyeTextureLayoutName(layout), StereoModeName(mode));
+    m_EyeTextureLayout = layout;
+    m_StereoRenderingMode = mode;
+    const int32_t samples = ChooseEyeTextureSamples(layout);
+    if (m_Block.eyeTextureSetCount == 0)
         return true;
-    ErrorString("VR eye textures cannot be created: this engine renders a VR device only to the frame buffer");
-    return false;
+    if (m_Block.eyeTextureWidth == 0 || m_Block.eyeTextureHeight == 0)
+    {
+        const ScreenManager* screen = GetScreenManagerPtr();
+        m_Block.eyeTextureWidth = screen != nullptr ? uint32_t(std::max(screen->GetWidth(), 0) / 2) : 0;
+        m_Block.eyeTextureHeight = screen != nullptr ? uint32_t(std::max(screen->GetHeight(), 0)) : 0;
+    }
+    if (m_EyeTextureManager == nullptr)
+        m_EyeTextureManager = ZORVA_NEW(VREyeTextureManager, kMemVR)();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    m_EyeTextureManager->Configure(int32_t(layout), settings != nullptr && settings->m_ActiveColorSpace == 1, samples);
+    VREyeTextureDesc desc;
+    static_assert(sizeof(desc) == offsetof(VRDeviceBlock, deviceId) - offsetof(VRDeviceBlock, supportedLayouts),
+                  "the eye-texture description is the block's seven words from the supported layouts on");
+    std::memcpy(&desc, &m_Block.supportedLayouts, sizeof(desc));
+    m_EyeTextureManager->SetDeviceDescription(desc);
+    const bool shareDepth = (m_Block.eyeTextureFlags & kVREyeShareDepth) != 0;
+    bool ok = m_EyeTextureManager->CreateEyeTextures(ShouldSubmitDepth(), shareDepth, m_RenderScale);
+    bool result = true;
+    while (!ok)
+    {
+        const int32_t width = int32_t(m_RenderScale * float(m_Block.eyeTextureWidth) * 2.0f);
+        const int32_t height = int32_t(m_RenderScale * float(m_Block.eyeTextureHeight));
+        const int32_t maxSize = GetGraphicsCaps().maxTextureSize;
+        if ((maxSize >= width && maxSize >= height) || m_RenderScale <= 1.0f)
+        {
+            ErrorStringMsg("Failure creating VR textures of size (%d, %d) for requested render scale %0.2f.", width,
+                           height, double(m_RenderScale));
+            result = false;
+            break;
+        }
+        ErrorStringMsg("Requested VR texture of dimensions (%d,%d) at render scale %0.2f exceeds max texture size %d "
+                       "on one or both dimensions. Reducing render scale to %0.2f and retrying...",
+                       width, height, double(m_RenderScale), maxSize, double(m_RenderScale * 0.5f));
+        m_RenderScale *= 0.5f;
+        m_EyeTextureManager->DestroyEyeTextures();
+        ok = m_EyeTextureManager->CreateEyeTextures(ShouldSubmitDepth(), shareDepth, m_RenderScale);
+    }
+    WaitForGPU();
+    return result;
+}
+
+void VRDevice::ReleaseEyeTextureManager()
+{
+    // A manager that made no textures is kept by DestroyEyeTextures; the device's end frees it all the same.
+    if (m_EyeTextureManager == nullptr)
+        return;
+    ZORVA_DELETE(m_EyeTextureManager, kMemVR);
+    m_EyeTextureManager = nullptr;
 }
 
 void VRDevice::DestroyEyeTextures()
 {
-    // Without an eye-texture manager there is nothing to release.
+    if (m_EyeTextureManager == nullptr)
+        return;
+    if (m_EyeTextureManager->DestroyEyeTextures())
+    {
+        WaitForGPU();
+        ZORVA_DELETE(m_EyeTextureManager, kMemVR);
+        m_EyeTextureManager = nullptr;
+    }
 }
 
 void VRDevice::RefreshInput()
@@ -414,6 +562,8 @@ void VRDevice::BeginFrame()
         }
         m_RecreateEyeTextures = false;
     }
+    if (m_EyeTextureManager != nullptr)
+        m_EyeTextureManager->SetActiveFrame(m_Block.frameIndex);
     m_UpdatedThisFrame = false;
     if (m_Input != nullptr)
         m_Input->UpdateNodeStates();
@@ -464,8 +614,11 @@ void VRDevice::EndFrame()
             srgbTurnedOn = true;
         }
     }
-    // The eye textures are copied into the device's under "XR.Blit", and the compositor layers submitted, here
-    // once they exist.
+    if (m_EyeTextureManager != nullptr)
+    {
+        ProfilerMarkerScope marker(s_BlitMarker);
+        m_EyeTextureManager->BlitToDeviceTextures(ShouldSubmitDepth());
+    }
     m_CompositorLayers.SubmitLayers(m_Block);
     SendRenderThreadEvent(kVRRenderThreadEventFrameSubmitted, m_Block.frameIndex);
     if (m_Block.submitMode == kSubmitWaitsAfterSubmit)
@@ -756,27 +909,62 @@ intptr_t VRDevice::InvokeDefinitionHook2(intptr_t a, intptr_t b)
 
 void VRDevice::SetRenderViewportScale(float scale)
 {
-    m_RenderViewportScale = scale < 0.0f ? 0.0f : (scale > 1.0f ? 1.0f : scale);
+    if (!m_BetweenFrames)
+    {
+        ErrorString("Cannot change renderViewportScale while cameras are rendering!");
+        return;
+    }
+    if (!m_ViewportScaleSupported)
+    {
+        ErrorString("RenderViewportScale is not supported on this rendering path");
+        return;
+    }
+    const float clamped = scale < 0.0f ? 0.0f : (scale > 1.0f ? 1.0f : scale);
+    if (std::fabs(clamped - m_RenderViewportScale) > 0.000001f)
+    {
+        m_RenderViewportScale = clamped;
+        SendEvent(kVRDeviceEventRenderViewportScale, intptr_t(FloatBits(clamped)));
+    }
 }
 
 void VRDevice::SetOcclusionMaskScale(float scale)
 {
-    m_OcclusionMaskScale = scale > 1.0f ? scale : 1.0f;
-    if (m_Block.occlusionMaskScale != nullptr)
+    const float value = scale > 1.0f ? scale : 1.0f;
+    if (std::fabs(m_OcclusionMaskScale - value) <= 0.000001f)
+        return;
+    m_OcclusionMaskScale = value;
+    if (m_Active && m_Block.occlusionMaskScale != nullptr)
         m_Block.occlusionMaskScale(m_OcclusionMaskScale);
 }
 
 void VRDevice::SetRenderViewportScaleSupported(bool supported)
 {
-    m_ViewportScaleSupported = supported;
     if (!supported && m_RenderViewportScale != 1.0f)
-        m_RenderViewportScale = 1.0f;
+    {
+        ErrorString("RenderViewportScale is not supported on this rendering path");
+        SetRenderViewportScale(1.0f);
+    }
+    m_ViewportScaleSupported = supported;
 }
 
 void VRDevice::SetRenderScale(float scale)
 {
-    // Without eye textures nothing needs to fit the new scale.
+    if (std::fabs(m_RenderScale - scale) <= 0.000001f)
+        return;
+    RenderTexture* eye = m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetEyeTexture(0) : nullptr;
+    if (eye != nullptr && m_EyeTextureManager->GetEyeTextureMemorySize(*eye, scale) == 0)
+    {
+        WarningStringMsg("The Requested Render Scale: %f, is too large. Not enough memory to allocate Eye Textures. "
+                         "VRSettings.renderScale reverted to %f.",
+                         double(scale), double(m_RenderScale));
+        return;
+    }
     m_RenderScale = scale;
+    if (m_Active)
+    {
+        SendEvent(kVRDeviceEventRenderScale, intptr_t(FloatBits(scale)));
+        m_RecreateEyeTextures = true;
+    }
 }
 
 intptr_t VRDevice::ShowDeviceSplash(intptr_t a, intptr_t b, intptr_t c)
@@ -925,4 +1113,459 @@ int32_t VRDevice::GetStereoRenderingPath()
 VRDevice* GetLegacyVRDevice()
 {
     return dynamic_cast<VRDevice*>(GetVRDeviceBelowShim());
+}
+
+int32_t VRDevice::GetEyeDepthFormat()
+{
+    return m_Active && m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetDepthFormat() : 2;
+}
+
+int32_t VRDevice::GetEyeTextureWidth()
+{
+    if (m_Block.eyeTextureWidth == 0)
+        return GetScreenManagerPtr() != nullptr ? GetScreenManagerPtr()->GetWidth() : 0;
+    return int32_t(std::floor(m_RenderScale * float(m_Block.eyeTextureWidth) + 0.5f));
+}
+
+int32_t VRDevice::GetEyeTextureHeight()
+{
+    if (m_Block.eyeTextureHeight == 0)
+        return GetScreenManagerPtr() != nullptr ? GetScreenManagerPtr()->GetHeight() : 0;
+    return int32_t(std::floor(m_RenderScale * float(m_Block.eyeTextureHeight) + 0.5f));
+}
+
+RenderTextureDesc VRDevice::GetEyeTextureDescriptor()
+{
+    if (m_EyeTextureManager != nullptr)
+        return m_EyeTextureManager->GetDefaultEyeTextureDesc();
+    return IVRDevice::GetEyeTextureDescriptor();
+}
+
+int32_t VRDevice::GetEyeTextureDimension()
+{
+    return m_EyeTextureManager != nullptr && (m_EyeTextureManager->GetRequestedLayout() & 4) != 0 ? 5 : 2;
+}
+
+bool VRDevice::UsesSharedEyeTexture()
+{
+    return m_EyeTextureManager != nullptr &&
+           (m_EyeTextureManager->GetCurrentLayout() & (kVRLayoutDoubleWide | kVRLayoutTextureArray)) != 0;
+}
+
+RenderTexture* VRDevice::GetEyeTexture(int32_t eye)
+{
+    return m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetEyeTexture(eye) : nullptr;
+}
+
+RenderTexture* VRDevice::GetDeviceEyeTexture(int32_t eye)
+{
+    return m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetDeviceEyeTexture(eye) : nullptr;
+}
+
+float VRDevice::GetEffectiveViewportScale()
+{
+    if (m_Block.eyeViewport != nullptr)
+        return m_Block.eyeViewport(this).width;
+    return m_RenderViewportScale;
+}
+
+Rectf VRDevice::GetEyeViewport(bool zeroOffset)
+{
+    if (m_Block.eyeViewport != nullptr)
+    {
+        Rectf rect = m_Block.eyeViewport(this);
+        if (zeroOffset)
+        {
+            rect.x = 0.0f;
+            rect.y = 0.0f;
+        }
+        return rect;
+    }
+    return Rectf(0.0f, 0.0f, m_RenderViewportScale, m_RenderViewportScale);
+}
+
+bool VRDevice::IsEyeViewportFull()
+{
+    const Rectf rect = GetEyeViewport(true);
+    const float scale = GetEffectiveViewportScale();
+    return std::fabs(rect.x) <= 0.000001f && std::fabs(rect.y) <= 0.000001f &&
+           std::fabs(scale - rect.width) <= 0.000001f && std::fabs(scale - rect.height) <= 0.000001f;
+}
+
+Rectf VRDevice::ComputeEyeViewport(const Rectf& cameraRect, int32_t eye, int32_t passMode, int32_t layout)
+{
+    const Rectf v = GetEyeViewport(false);
+    Rectf r(v.x + cameraRect.x * v.width, v.y + cameraRect.y * v.height, v.width * cameraRect.width,
+            v.height * cameraRect.height);
+    // Both eyes share one target side by side.
+    if (layout == kVRLayoutDoubleWide || (m_Definition->perEyeFramebuffers == 0 && m_Block.eyeTextureSetCount == 0))
+    {
+        const float f = passMode == 1 ? 1.0f : 0.5f;
+        const float offset = passMode == 1 ? 0.0f : float(eye) * 0.5f;
+        r.x = offset + f * r.x;
+        r.width = f * r.width;
+    }
+    return r;
+}
+
+bool VRDevice::GetDoubleWideEyeViewport(int32_t eye, int32_t stereoMode, const Rectf* in, Rectf* out)
+{
+    if (stereoMode != 1 || in == nullptr || out == nullptr)
+        return false;
+    *out = *in;
+    out->x = (in->x + float(eye)) * 0.5f;
+    out->width = in->width * 0.5f;
+    return true;
+}
+
+float VRDevice::GetEyeAspectRatio(const Rectf* cameraRect, int32_t eye, int32_t stereoMode)
+{
+    if (m_Active && m_Block.providesAspectRatio)
+        return m_Block.aspectRatio;
+    const Rectf rect = cameraRect != nullptr ? *cameraRect : Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    const int32_t layout = m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetCurrentLayout() : 0;
+    const Rectf r = ComputeEyeViewport(rect, eye, stereoMode, layout);
+    return (r.width * float(GetEyeTextureWidth())) / (r.height * float(GetEyeTextureHeight()));
+}
+
+float VRDevice::GetStereoSeparation()
+{
+    // The tracked eye separation belongs to the input tracker.
+    return 0.064f;
+}
+
+void VRDevice::BeginEyeRender(Camera* camera, int32_t eye, int32_t stereoMode)
+{
+    if (!m_Active)
+        return;
+    if (m_BetweenFrames)
+    {
+        const float scale = GetRenderViewportScale();
+        SendEvent(kVRDeviceEventRenderViewportScale, intptr_t(FloatBits(scale)));
+        SendEvent(kVRDeviceEventFirstEye, intptr_t(m_Block.frameIndex));
+        SendRenderThreadEvent(kVRRenderThreadEventRenderViewportScale, intptr_t(FloatBits(scale)));
+        SendRenderThreadEvent(kVRRenderThreadEventFirstEye, intptr_t(m_Block.frameIndex));
+        m_BetweenFrames = false;
+    }
+    m_CurrentEye = eye;
+    if (HasGfxDevice())
+        GetGfxDevice().SetStereoEyeFlag(eye != 0);
+    if (m_Block.eyeTextureSetCount >= 1)
+    {
+        if (RenderManager* manager = GetRenderManagerPtr())
+            if (CameraStackRenderingState* stack = manager->GetCurrentCameraStack())
+                stack->SetEyeIndex(uint32_t(eye));
+    }
+    if (camera != nullptr)
+    {
+        const int32_t layout = m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetCurrentLayout() : 0;
+        camera->SetNormalizedViewportRect(
+            ComputeEyeViewport(camera->GetNormalizedViewportRect(), eye, stereoMode, layout));
+    }
+}
+
+void VRDevice::EndEyeRender(Camera*, int32_t eye)
+{
+    if (!m_Active)
+        return;
+    m_CurrentEye = -1;
+    SendRenderThreadEvent(kVRRenderThreadEventEyeEnded, eye);
+    if (HasGfxDevice())
+        GetGfxDevice().SetStereoEyeFlag(false);
+}
+
+Matrix4x4f VRDevice::GetEyeViewMatrix(Camera* camera, int32_t eye)
+{
+    // Tracked eye poses come from the input tracker.
+    Matrix4x4f view = camera != nullptr ? camera->GetWorldToCameraMatrix() : Matrix4x4f::identity;
+    if ((eye == 0 || eye == 1) && camera != nullptr)
+    {
+        float d = eye == 0 ? -0.5f : 0.5f;
+        if (m_Block.invertEyeOffset)
+            d = -d;
+        view.Get(0, 3) -= camera->GetStereoSeparation() * d;
+    }
+    return view;
+}
+
+Matrix4x4f VRDevice::CalculateEyeProjection(Camera* camera, int32_t eye, float nearAdd, float farAdd)
+{
+    const float nearPlane = camera->GetNear() + nearAdd;
+    const float farPlane = camera->GetFar() + farAdd;
+    Matrix4x4f out;
+    if (m_Block.eyeProjection != nullptr && m_Block.eyeProjection(eye, &out, nearPlane, farPlane))
+        return out;
+    const float fov = ProvidesFieldOfView() ? GetFieldOfView() : camera->GetFieldOfView();
+    const Rectf& viewport = camera->GetNormalizedViewportRect();
+    const float aspect = GetEyeAspectRatio(&viewport, eye, m_StereoRenderingMode);
+    const float t = nearPlane * std::tan(fov * 0.5f / 360.0f * 2.0f * 3.14159265358979f);
+    float left = -aspect * t, right = aspect * t;
+    if (eye == 0 || eye == 1)
+    {
+        const float convergence = camera->GetStereoConvergence();
+        const float shift = convergence != 0.0f
+                                ? nearPlane * (eye == 0 ? -0.5f : 0.5f) * camera->GetStereoSeparation() / convergence
+                                : 0.0f;
+        left -= shift;
+        right -= shift;
+    }
+    out.SetFrustum(left, right, -t, t, nearPlane, farPlane);
+    return out;
+}
+
+Matrix4x4f VRDevice::ApplyFieldOfViewZoom(const Matrix4x4f& projection, float zoom)
+{
+    if (std::fabs(zoom - 1.0f) <= 0.000001f)
+        return projection;
+    // The frustum's planes at the near plane, read back from the perspective matrix.
+    const float m00 = projection.Get(0, 0), m11 = projection.Get(1, 1);
+    const float m02 = projection.Get(0, 2), m12 = projection.Get(1, 2);
+    const float m22 = projection.Get(2, 2), m23 = projection.Get(2, 3);
+    const float nearPlane = m23 / (m22 - 1.0f);
+    const float farPlane = m23 / (m22 + 1.0f);
+    float left = nearPlane * (m02 - 1.0f) / m00;
+    float right = nearPlane * (m02 + 1.0f) / m00;
+    float bottom = nearPlane * (m12 - 1.0f) / m11;
+    float top = nearPlane * (m12 + 1.0f) / m11;
+    ScaleFrustumSides(left, right, top, bottom, nearPlane, 1.0f / zoom);
+    Matrix4x4f out;
+    out.SetFrustum(left, right, bottom, top, nearPlane, farPlane);
+    return out;
+}
+
+Matrix4x4f VRDevice::GetEyeProjectionMatrix(Camera* camera, int32_t eye)
+{
+    if (camera == nullptr)
+        return Matrix4x4f::identity;
+    return ApplyFieldOfViewZoom(CalculateEyeProjection(camera, eye, 0.0f, 0.0f), m_FieldOfViewZoom);
+}
+
+void VRDevice::GetStereoCullingMatrices(Camera* camera, Matrix4x4f* view, Matrix4x4f* projection, float* separation)
+{
+    if (camera == nullptr || view == nullptr || projection == nullptr)
+        return;
+    *view = GetEyeViewMatrix(camera, 2);
+    const float eyeSeparation = camera->GetStereoSeparation();
+    if (separation != nullptr)
+        *separation = eyeSeparation;
+    if (m_Block.cullingMatrices != nullptr && m_Block.cullingMatrices(view, projection))
+        return;
+    const float t = std::tan(camera->GetFieldOfView() * 0.5f * camera->GetAspect() / 360.0f * 2.0f * 3.14159265358979f);
+    const float d = eyeSeparation * 0.5f / t;
+    Vector3f scale(1.0f, 1.0f, 1.0f);
+    GameObject* gameObject = camera->GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    if (transform != nullptr && transform->GetParent() != nullptr)
+        scale = transform->GetParent()->GetLossyScale();
+    const Vector3f offset(d * scale.x, d * scale.y, d * scale.z);
+    // The culling eye moves back along the viewing axis so that one frustum covers both eyes.
+    const Vector3f v(-view->Get(2, 0) * offset.x, -view->Get(2, 1) * offset.y, -view->Get(2, 2) * offset.z);
+    for (int row = 0; row < 3; ++row)
+        view->Get(row, 3) += view->Get(row, 0) * v.x + view->Get(row, 1) * v.y + view->Get(row, 2) * v.z;
+    const float length = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+    *projection = ApplyFieldOfViewZoom(CalculateEyeProjection(camera, 2, length, length), m_FieldOfViewZoom);
+}
+
+bool VRDevice::GetMirrorEyeRects(Rectf* left, Rectf* right)
+{
+    if (!m_Block.providesMirrorRects)
+        return false;
+    const float s = GetEffectiveViewportScale();
+    const Rectf v = m_Block.eyeViewport != nullptr ? m_Block.eyeViewport(this) : Rectf(0.0f, 0.0f, s, s);
+    const float* l = m_Block.leftMirrorRect;
+    const float* r = m_Block.rightMirrorRect;
+    *left = Rectf(v.x + v.width * l[0], v.y + v.height * l[1], v.width * l[2], v.height * l[3]);
+    *right = Rectf(v.x + v.width * r[0], v.y + v.height * r[1], v.width * r[2], v.height * r[3]);
+    if (m_EyeTextureManager != nullptr && m_EyeTextureManager->GetCurrentLayout() == kVRLayoutDoubleWide)
+    {
+        left->x *= 0.5f;
+        left->width *= 0.5f;
+        right->width *= 0.5f;
+        right->x = right->x * 0.5f + 0.5f;
+    }
+    return true;
+}
+
+void VRDevice::MirrorEyeRects(Rectf* left, Rectf* right, bool allowDeviceRects)
+{
+    if (allowDeviceRects && GetMirrorEyeRects(left, right))
+        return;
+    const int32_t layout = m_EyeTextureManager != nullptr ? m_EyeTextureManager->GetCurrentLayout() : 0;
+    const Rectf full(0.0f, 0.0f, 1.0f, 1.0f);
+    *left = ComputeEyeViewport(full, 0, 0, layout);
+    *right = ComputeEyeViewport(full, 1, 0, layout);
+}
+
+void VRDevice::MirrorToGameView()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        if (CameraStackRenderingState* stack = manager->GetCurrentCameraStack())
+            if (!stack->IsLastCamera())
+                return;
+    if (!m_ShowDeviceView || m_Block.mirrorBlitMode == 0 || m_EyeTextureManager == nullptr)
+        return;
+    ProfilerMarkerScope marker(s_MirrorToGameViewMarker);
+    Rectf left, right;
+    MirrorEyeRects(&left, &right, m_Block.mirrorBlitMode != 4);
+    if (m_MirrorTarget != nullptr)
+        m_EyeTextureManager->MirrorToTarget(1, false, left, right, m_MirrorTarget);
+    else
+        m_EyeTextureManager->MirrorToTarget(m_Block.mirrorBlitMode, m_Block.mirrorLetterbox != 0, left, right,
+                                            nullptr);
+}
+
+RenderTexture* VRDevice::GetCaptureTexture() const
+{
+    return m_CaptureTexture != 0 ? object_cast<RenderTexture>(Object::IDToPointer(m_CaptureTexture)) : nullptr;
+}
+
+void VRDevice::DestroyCaptureTexture()
+{
+    if (RenderTexture* texture = GetCaptureTexture())
+    {
+        if (RenderTexture::GetActive(0) == texture)
+            RenderTexture::SetActive(nullptr);
+        DeleteObjectAndUnregister(texture);
+    }
+    m_CaptureTexture = 0;
+}
+
+void VRDevice::CreateCaptureTexture(int32_t width, int32_t height, int32_t mirrorMode)
+{
+    if (m_EyeTextureManager == nullptr)
+        return;
+    DestroyCaptureTexture();
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    if (texture == nullptr)
+        return;
+    m_CaptureTexture = texture->GetInstanceID();
+    texture->SetHideFlags(61);
+    texture->SetRenderTextureDesc(m_EyeTextureManager->GetMirrorTextureDesc(width, height));
+    m_CaptureMirrorMode = mirrorMode;
+}
+
+void VRDevice::RenderCapture()
+{
+    RenderTexture* texture = GetCaptureTexture();
+    if (texture == nullptr || m_EyeTextureManager == nullptr)
+        return;
+    Rectf left, right;
+    MirrorEyeRects(&left, &right, true);
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    m_EyeTextureManager->MirrorToTarget(m_CaptureMirrorMode, false, left, right, texture);
+    RenderTexture::SetActive(previous == texture ? nullptr : previous);
+}
+
+ImageReference* VRDevice::CaptureEyeTexturesToImage()
+{
+    RenderTexture* texture = GetCaptureTexture();
+    if (texture == nullptr || !HasGfxDevice())
+        return nullptr;
+    RenderCapture();
+    const int32_t width = texture->GetWidth(), height = texture->GetHeight();
+    Image* image = ZORVA_NEW(Image, kMemImage)(width, height, image_formats::kRGBA8);
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    RenderTexture::SetActive(texture);
+    const bool read = image->IsValid() && GetGfxDevice().CaptureScreenshot(RectInt(0, 0, width, height),
+                                                                          image->GetImageData());
+    RenderTexture::SetActive(previous == texture ? nullptr : previous);
+    DestroyCaptureTexture();
+    if (!read)
+    {
+        ZORVA_DELETE(image, kMemImage);
+        return nullptr;
+    }
+    return image;
+}
+
+void VRDevice::ResolveIntoEyeTextures(const StereoRenderTexture* target, bool resolveAntiAliasing)
+{
+    if (m_EyeTextureManager == nullptr || target == nullptr)
+        return;
+    RenderTexture* left = target->GetTexture(0);
+    RenderTexture* right = target->GetTexture(1);
+    if (resolveAntiAliasing)
+        m_EyeTextureManager->ResolveIntoEyeTextures(left, right);
+    // Depth reaches the eye textures once the depth blit shaders exist.
+}
+
+void VRDevice::CheckEyeTextureAntiAliasing(Camera* camera)
+{
+    if (!m_Active || camera == nullptr || !camera->GetAllowMSAA() || m_EyeTextureManager == nullptr)
+        return;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t samples = std::max(quality != nullptr ? quality->GetCurrent().antiAliasing : 0, 1);
+    if (samples != m_EyeTextureManager->GetAntiAliasing())
+        m_RecreateEyeTextures = true;
+}
+
+intptr_t VRDevice::OnEyeSurfaceCreated(void* nativeDevice, RenderSurfaceBase* surface, bool* renderDirectly,
+                                       void* nativeResourceSlot)
+{
+    if (m_EyeTextureManager == nullptr || surface == nullptr)
+        return 0;
+    int32_t eye = 0, set = 0;
+    bool neverDirect = false;
+    if (!m_EyeTextureManager->RegisterDeviceSurface(surface, &eye, &set, &neverDirect))
+        return 0;
+    if (renderDirectly != nullptr)
+        *renderDirectly = (m_Block.eyeTextureFlags & kVREyeNeverDirect) == 0;
+    if (m_Block.eyeSurfaceCreated == nullptr)
+        return 0;
+    const VRSurfaceDescription description = MakeVRSurfaceDescription(*surface);
+    return m_Block.eyeSurfaceCreated(eye, set, nativeDevice, m_EyeTextureManager->GetEffectiveLayout(), &description,
+                                     nativeResourceSlot);
+}
+
+bool VRDevice::OnEyeSurfaceDestroyed(void*, RenderSurfaceBase* surface)
+{
+    if (m_EyeTextureManager == nullptr)
+        return false;
+    int32_t eye = 0, set = 0;
+    if (!m_EyeTextureManager->FindDeviceSurface(surface, &eye, &set) || m_Block.eyeSurfaceDestroyed == nullptr)
+        return false;
+    return m_Block.eyeSurfaceDestroyed(eye, set, surface->colorSurface != 0);
+}
+
+void VRDevice::DrawOcclusionMesh(const Rectf* cameraViewport)
+{
+    if (!m_Active || m_CurrentEye < 0 || !m_OcclusionMeshEnabled || !IsEyeViewportFull())
+        return;
+    if (m_Block.occlusionMeshEye != nullptr)
+        m_Block.occlusionMeshEye(m_CurrentEye);
+    if (m_Block.occlusionMesh == nullptr || !HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (device.GetSinglePassStereo() != 0)
+    {
+        // Both eyes in one pass: each eye's mesh into its half of the target.
+        const int32_t mode = device.GetSinglePassStereo();
+        const Rectf whole = cameraViewport != nullptr ? *cameraViewport : Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+        const RectInt previous = device.GetViewport();
+        for (int32_t eye = 0; eye < 2; ++eye)
+        {
+            void* vertices = nullptr;
+            void* indices = nullptr;
+            int32_t count = 0;
+            m_Block.occlusionMesh(eye, &vertices, &indices, &count);
+            Rectf rect;
+            if (GetDoubleWideEyeViewport(eye, mode, &whole, &rect))
+            {
+                const float width = float(device.GetActiveRenderSurfaceWidth());
+                const float height = float(device.GetActiveRenderSurfaceHeight());
+                device.SetViewport(RectInt(int32_t(rect.x * width), int32_t(rect.y * height), int32_t(rect.width * width),
+                                           int32_t(rect.height * height)));
+            }
+            DrawOcclusionGeometry(static_cast<const float*>(vertices), static_cast<const int32_t*>(indices), count,
+                                  m_OcclusionMaskScale);
+        }
+        device.SetViewport(previous);
+        return;
+    }
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    int32_t count = 0;
+    m_Block.occlusionMesh(m_CurrentEye, &vertices, &indices, &count);
+    DrawOcclusionGeometry(static_cast<const float*>(vertices), static_cast<const int32_t*>(indices), count,
+                          m_OcclusionMaskScale);
 }

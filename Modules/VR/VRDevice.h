@@ -4,9 +4,10 @@
 // arbitrates pauses between the application and the device, picks the headset's audio devices and runs its steps
 // from the XR hub's frame lists. Main thread only, except the render-thread events the graphics device delivers.
 //
-// Still to come, each called where its step stands: the eye-texture manager and stereo rendering and the splash
-// screen. Until they exist a device renders without eye textures (a block that asks for some cannot start) and
-// creates no splash screen of its own.
+// Stereo cameras render into eye textures of the device's VREyeTextureManager, and the device answers their
+// per-eye viewports, view, projection and culling matrices; its input tracker gives node poses, controllers,
+// haptics and the head tracking of cameras, and its compositor layers reach the plug-in. Still to come, called
+// where its step stands: the splash screen.
 
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRDeviceDefinition.h"
@@ -54,6 +55,8 @@ public:
     const VRDeviceDefinition& GetDefinition() const { return *m_Definition; }
     VRDeviceBlock& GetBlock() { return m_Block; }
     int32_t GetApplicationPauseState() const { return m_ApplicationPauseState; }
+    VREyeTextureManager* GetEyeTextureManager() const { return m_EyeTextureManager; }
+    uint32_t GetEyeTextureLayout() const { return m_EyeTextureLayout; }
 
     // IVRDevice
     void Shutdown() override;
@@ -61,7 +64,7 @@ public:
     intptr_t QueryGraphicsAdapter(intptr_t adapter) override;
     bool GetDefinitionFlag3() override { return m_Definition->flag3 != 0; }
     bool GetDefinitionFlag1() override { return m_Definition->flag1 != 0; }
-    int32_t GetEyeDepthFormat() override { return 2; }
+    int32_t GetEyeDepthFormat() override;
     bool GetUsesPerEyeFramebuffers() override { return m_Definition->perEyeFramebuffers != 0; }
     void StopRendering() override;
     void RequestEyeTextureRecreation() override { m_RecreateEyeTextures = true; }
@@ -152,6 +155,42 @@ public:
     int32_t DeviceHookC() override;
     int32_t GetStereoRenderingPath() override;
 
+    // Stereo cameras.
+    void BeginEyeRender(Camera* camera, int32_t eye, int32_t stereoMode) override;
+    void EndEyeRender(Camera* camera, int32_t eye) override;
+    Matrix4x4f GetEyeViewMatrix(Camera* camera, int32_t eye) override;
+    Matrix4x4f GetEyeProjectionMatrix(Camera* camera, int32_t eye) override;
+    void GetStereoCullingMatrices(Camera* camera, Matrix4x4f* view, Matrix4x4f* projection,
+                                  float* separation) override;
+    bool GetDoubleWideEyeViewport(int32_t eye, int32_t stereoMode, const Rectf* in, Rectf* out) override;
+    float GetEyeAspectRatio(const Rectf* cameraRect, int32_t eye, int32_t stereoMode) override;
+    float GetStereoSeparation() override;
+    float GetEffectiveViewportScale() override;
+    Rectf GetEyeViewport(bool zeroOffset) override;
+    bool IsEyeViewportFull() override;
+    int32_t GetEyeTextureWidth() override;
+    int32_t GetEyeTextureHeight() override;
+    bool UsesSharedEyeTexture() override;
+    RenderTextureDesc GetEyeTextureDescriptor() override;
+    RenderTexture* GetEyeTexture(int32_t eye) override;
+    RenderTexture* GetDeviceEyeTexture(int32_t eye) override;
+    int32_t GetEyeTextureDimension() override;
+    Rectf ComputeEyeViewport(const Rectf& cameraRect, int32_t eye, int32_t passMode, int32_t layout);
+    Matrix4x4f CalculateEyeProjection(Camera* camera, int32_t eye, float nearAdd, float farAdd);
+    static Matrix4x4f ApplyFieldOfViewZoom(const Matrix4x4f& projection, float zoom);
+    void MirrorToGameView() override;
+    void DrawOcclusionMesh(const Rectf* cameraViewport) override;
+    void ResolveIntoEyeTextures(const StereoRenderTexture* target, bool resolveAntiAliasing) override;
+    void CheckEyeTextureAntiAliasing(Camera* camera) override;
+    intptr_t OnEyeSurfaceCreated(void* nativeDevice, RenderSurfaceBase* surface, bool* renderDirectly,
+                                 void* nativeResourceSlot) override;
+    bool OnEyeSurfaceDestroyed(void* ignored, RenderSurfaceBase* surface) override;
+    void CreateCaptureTexture(int32_t width, int32_t height, int32_t mirrorMode) override;
+    // An Image (memory label "Image") the caller deletes; null without a capture texture.
+    ImageReference* CaptureEyeTexturesToImage() override;
+    RenderTexture* GetCaptureTexture() const;
+    bool GetMirrorEyeRects(Rectf* left, Rectf* right);
+
     // Cameras whose head tracking SetAutoCameraTrackingDisabled turned off, by instance ID.
     bool IsCameraTrackingDisabled(int32_t instanceID) const;
 
@@ -162,10 +201,18 @@ private:
     void UpdatePresence();
     bool CreateEyeTextures();
     void DestroyEyeTextures();
+    void ReleaseEyeTextureManager();
+    int32_t ChooseStereoRenderingMode() const;
+    uint32_t ChooseEyeTextureLayout(int32_t mode) const;
+    int32_t ChooseEyeTextureSamples(uint32_t layout) const;
     void UpdateCameraTracking();
     void ApplyTrackingToCamera(Camera& camera, Transform& transform);
     void ClearBackBuffer();
     void SetRequestedOrientation(int32_t orientation);
+    // The device's mirror rectangles when it gives them and they are allowed, else the eye viewports.
+    void MirrorEyeRects(Rectf* left, Rectf* right, bool allowDeviceRects);
+    void RenderCapture();
+    void DestroyCaptureTexture();
 
     const VRDeviceDefinition* m_Definition;
     VRDeviceBlock m_Block;

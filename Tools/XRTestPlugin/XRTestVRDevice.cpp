@@ -225,6 +225,16 @@ bool DeviceChanged(bool)
     return Script().deviceChanged;
 }
 
+void OcclusionMesh(int32_t eye, void** vertices, void** indices, int32_t* count)
+{
+    static float positions[6] = {0.25f, 0.25f, 0.75f, 0.25f, 0.5f, 0.75f};
+    static int32_t triangle[3] = {0, 1, 2};
+    Record().occlusionMeshEyes.push_back(eye);
+    *vertices = positions;
+    *indices = triangle;
+    *count = 3;
+}
+
 bool Initialize(VRDeviceBlock* block)
 {
     const TestHMDScript& script = Script();
@@ -239,6 +249,13 @@ bool Initialize(VRDeviceBlock* block)
     block->fieldOfView = 90.0f;
     std::strncpy(block->modelName, kVRDeviceModel, sizeof(block->modelName) - 1);
     block->supportedLayouts = script.supportedLayouts;
+    block->eyeTextureWidth = script.eyeTextureWidth;
+    block->eyeTextureHeight = script.eyeTextureHeight;
+    block->eyeTextureSetCount = script.eyeTextureSetCount;
+    block->colorFormat = script.colorFormat;
+    block->depthFormatKey = script.depthFormatKey;
+    block->eyeTextureFlags = script.eyeTextureFlags;
+    block->occlusionMesh = script.occlusionMeshCallback ? &OcclusionMesh : nullptr;
     block->submitMode = script.submitMode;
     block->alwaysPause = script.alwaysPause;
     block->controlsPause = script.controlsPause;

@@ -52,6 +52,7 @@ struct TestHMDScript
     bool cannotBeUnloaded = false;
     bool pacesFrames = false;
     bool updateWhenInactive = false;
+    // Eye textures: none asked for unless a test sets a layout and a set count.
     uint32_t supportedLayouts = 0;
     // Tracking: with input callbacks the plug-in reports its eyes, head and two hands (the headset's nodes under
     // the block's device id) and one controller.
@@ -68,6 +69,14 @@ struct TestHMDScript
     // Compositor layers the block offers (0: none), each of this many buffers.
     int32_t compositorLayers = 0;
     int32_t compositorLayerBuffers = 2;
+    uint32_t eyeTextureWidth = 64;
+    uint32_t eyeTextureHeight = 64;
+    int32_t eyeTextureSetCount = 0;
+    uint32_t colorFormat = 0;
+    uint32_t depthFormatKey = 0;
+    uint32_t eyeTextureFlags = 0;
+    // An occlusion mesh: per eye a triangle about the middle of the viewport, (0.25, 0.25), (0.75, 0.25), (0.5, 0.75).
+    bool occlusionMeshCallback = false;
 };
 
 struct TestHMDEvent
@@ -92,6 +101,7 @@ struct TestHMDRecord
     // zero when there was no GL context to read it with.
     std::vector<std::vector<std::array<uint8_t, 4>>> layerPixels;
     std::vector<int32_t> layerRegistrations;
+    std::vector<int32_t> occlusionMeshEyes;
 };
 
 // The script the callbacks answer from; ResetTestHMD puts back the defaults and clears the record.

@@ -223,7 +223,13 @@ TEST_F(VRModuleTest, TheStartupListAndTheDeviceItLoads)
         {
             EXPECT_TRUE(GetIVRDevice()->IsActive()) << label;
             EXPECT_EQ(int32_t(xrtestplugin::kVRRefreshRate), GetTargetFrameRate()) << label;
-            EXPECT_EQ(std::string("[VRDevice] Successfully created device ZorvaTestHMD.\n"), log.Console()) << label;
+            // The first start chooses the eye textures' layout and says so.
+            EXPECT_EQ(std::string("Created eye textures with a \"separate\" layout.  The \"multi-pass\" stereo mode will "
+                                  "be used.\n\n[VRDevice] Successfully created device ZorvaTestHMD.\n"),
+                      log.Console())
+                << label;
+            EXPECT_EQ(1, log.Count("Created eye textures")) << label;
+            log.Clear();
         }
         else
         {

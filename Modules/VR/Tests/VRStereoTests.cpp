@@ -1,0 +1,445 @@
+// Stereo rendering on the VR device, on Mesa's OpenGL ES device with the test plug-in's "ZorvaTestHMD": the
+// stereo mode and layout chosen, eye sizes and the render-scale fallback, the render viewport scale, the eye
+// aspect, and the drawing helpers' rectangles and frustum sides.
+
+#include "Modules/VR/Tests/VRBlitShaderScope.h"
+#include "Modules/VR/Tests/VRTestSupport.h"
+#include "Modules/VR/VRDevice.h"
+#include "Modules/VR/VRDrawingHelpers.h"
+#include "Modules/VR/VREyeTextureManager.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Tests/GraphicsHelperTestSupport.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Modules/ScreenCapture/CaptureScreenshot.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tools/XRTestPlugin/XRTestVRDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace
+{
+using xrtestplugin::GetTestHMDScript;
+
+class VRStereoTest : public RenderTextureGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTextureGLESTest::SetUp();
+        xrtestplugin::ResetTestHMD();
+        SetIAnalytics(&m_Analytics);
+        SetIAudio(&m_Audio);
+        m_Settings = CreateObjectFromCode<PlayerSettings>(kDefaultAwakeFromLoad);
+        SetManagerInSlot(ManagerContext::kPlayerSettings, m_Settings);
+        m_Caps = GetGraphicsCaps();
+        GetTestHMDScript().supportedLayouts = 1;
+        GetTestHMDScript().eyeTextureSetCount = 1;
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            m_Device->Shutdown();
+            m_Device.reset();
+        }
+        GetGraphicsCaps() = m_Caps;
+        SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
+        DeleteObjectAndUnregister(m_Settings);
+        SetIAudio(nullptr);
+        SetIAnalytics(nullptr);
+        xrtestplugin::ResetTestHMD();
+        RenderTextureGLESTest::TearDown();
+    }
+    // The test device, initialised and rendering, from the script as it stands.
+    VRDevice& Started()
+    {
+        const VRDeviceDefinition definition = xrtestplugin::MakeTestHMDDefinition();
+        m_Device = std::make_unique<VRDevice>(&definition);
+        EXPECT_TRUE(m_Device->Initialize(true));
+        return *m_Device;
+    }
+
+    std::unique_ptr<VRDevice> m_Device;
+    PlayerSettings* m_Settings = nullptr;
+    GraphicsCaps m_Caps;
+    vrtest::RecordingAnalytics m_Analytics;
+    vrtest::RecordingAudio m_Audio;
+};
+
+TEST_F(VRStereoTest, TheStereoPathChoosesTheModeAndTheLayout)
+{
+    struct Case
+    {
+        int32_t path;
+        int32_t singlePassSupport;
+        bool instancing;
+        uint32_t flags;
+        uint32_t supported;
+        int32_t mode;
+        uint32_t layout;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 3, true, 0, 1, 0, 1, "Created eye textures with a \"separate\" layout.  The \"multi-pass\" stereo mode"},
+        {1, 3, false, 0, 1, 3, 1, "Created eye textures with a \"separate\" layout.  The \"multiview\" stereo mode"},
+        {1, 3, false, kVREyeMultiview, 4, 3, 4,
+         "Created eye textures with a \"texture array\" layout.  The \"multiview\" stereo mode"},
+        {1, 1, false, 0, 2, 1, 2, "Created eye textures with a \"double wide\" layout.  The \"single-pass\" stereo"},
+        {2, 0, true, 0, 4, 2, 4,
+         "Created eye textures with a \"texture array\" layout.  The \"single-pass instancing\" stereo mode"},
+        {2, 0, false, 0, 1, 0, 1, "Created eye textures with a \"separate\" layout.  The \"multi-pass\" stereo mode"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.message);
+        m_Settings->m_StereoRenderingPath = c.path;
+        GetGraphicsCaps().singlePassStereoSupport = c.singlePassSupport;
+        GetGraphicsCaps().hasInstancedSinglePassStereo = c.instancing;
+        GetTestHMDScript().eyeTextureFlags = c.flags;
+        GetTestHMDScript().supportedLayouts = c.supported;
+        LogCapture log;
+        VRDevice& device = Started();
+        EXPECT_TRUE(device.IsActive()) << label;
+        EXPECT_EQ(c.mode, device.GetStereoRenderingMode()) << label;
+        EXPECT_EQ(c.layout, device.GetEyeTextureLayout()) << label;
+        EXPECT_EQ(1, log.Count(c.message)) << label;
+        ASSERT_NE(nullptr, device.GetEyeTextureManager()) << label;
+        // Restarting with the same choice says nothing again.
+        device.StopRendering();
+        log.Clear();
+        device.StartRendering();
+        EXPECT_EQ(0, log.Count("Created eye textures")) << label;
+        m_Device->Shutdown();
+        m_Device.reset();
+    }
+}
+
+TEST_F(VRStereoTest, AnEyeSizeOfZeroTakesHalfTheScreenAndIsWrittenIntoTheBlock)
+{
+    m_Screen.width = 2048;
+    m_Screen.height = 1536;
+    GetTestHMDScript().eyeTextureWidth = 0;
+    GetTestHMDScript().eyeTextureHeight = 0;
+    VRDevice& device = Started();
+    ASSERT_TRUE(device.IsActive());
+    EXPECT_EQ(1024u, device.GetBlock().eyeTextureWidth);
+    EXPECT_EQ(1536u, device.GetBlock().eyeTextureHeight);
+    device.BeginFrame();
+    RenderTexture* left = device.GetEyeTexture(0);
+    ASSERT_NE(nullptr, left);
+    EXPECT_EQ(1024, left->GetWidth());
+    EXPECT_EQ(1536, left->GetHeight());
+    EXPECT_NE(left, device.GetEyeTexture(1));
+    EXPECT_EQ(1024, device.GetEyeTextureWidth());
+}
+
+TEST_F(VRStereoTest, TooLargeEyeTexturesHalveTheRenderScaleUntilTheyFitOrFailAtScaleOne)
+{
+    // Scale 4 on 512 x 512 eyes asks for 2048 x 2048 where 1024 fit: the scale is halved once.
+    GetGraphicsCaps().maxTextureSize = 1024;
+    GetGraphicsCaps().maxRenderTextureSize = 1024;
+    GetTestHMDScript().eyeTextureWidth = 512;
+    GetTestHMDScript().eyeTextureHeight = 512;
+    {
+        VRDevice& device = Started();
+        ASSERT_TRUE(device.IsActive());
+        device.BeginFrame();
+        // While the textures exist a scale they cannot take is refused and the scale kept.
+        LogCapture log;
+        device.SetRenderScale(4.0f);
+        EXPECT_FLOAT_EQ(1.0f, device.GetRenderScale());
+        EXPECT_EQ(1, log.Count("The Requested Render Scale: 4.000000, is too large. Not enough memory to allocate Eye "
+                               "Textures. VRSettings.renderScale reverted to 1.000000."));
+        // Without textures the scale is taken, and the next start falls back from it.
+        device.StopRendering();
+        device.SetRenderScale(4.0f);
+        EXPECT_FLOAT_EQ(4.0f, device.GetRenderScale());
+        log.Clear();
+        device.StartRendering();
+        EXPECT_TRUE(device.IsActive());
+        EXPECT_FLOAT_EQ(2.0f, device.GetRenderScale());
+        EXPECT_EQ(1, log.Count("Requested VR texture of dimensions (4096,2048) at render scale 4.00 exceeds max texture "
+                               "size 1024 on one or both dimensions. Reducing render scale to 2.00 and retrying..."));
+        EXPECT_EQ(0, log.Count("Failure creating VR textures"));
+        device.BeginFrame();
+        ASSERT_NE(nullptr, device.GetEyeTexture(0));
+        EXPECT_EQ(1024, device.GetEyeTexture(0)->GetWidth());
+        EXPECT_EQ(1024, device.GetEyeTextureWidth());
+        m_Device->Shutdown();
+        m_Device.reset();
+    }
+    // At scale 1 nothing is retried: one error, and rendering stops.
+    GetGraphicsCaps().maxRenderTextureSize = 256;
+    LogCapture log;
+    VRDevice& device = Started();
+    EXPECT_FALSE(device.IsActive());
+    EXPECT_EQ(1, log.Count("Failure creating VR textures of size (1024, 512) for requested render scale 1.00."));
+    EXPECT_EQ(0, log.Count("Reducing render scale"));
+}
+
+TEST_F(VRStereoTest, QualityAntiAliasingReachesTheEyesExceptOnADeferredPath)
+{
+    QualitySettings* quality = CreateObjectFromCode<QualitySettings>(kDefaultAwakeFromLoad);
+    GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>(kDefaultAwakeFromLoad);
+    SetManagerInSlot(ManagerContext::kQualitySettings, quality);
+    SetManagerInSlot(ManagerContext::kGraphicsSettings, graphics);
+    quality->GetCurrent().antiAliasing = 4;
+    GetGraphicsCaps().hasMultiSample = true;
+    for (const int32_t path : {1, 2, 3})
+    {
+        graphics->GetTierSettings(GetGraphicsCaps().activeTier).renderingPath = path;
+        VRDevice& device = Started();
+        ASSERT_NE(nullptr, device.GetEyeTextureManager()) << path;
+        EXPECT_EQ(path == 1 ? 4 : 1, device.GetEyeTextureManager()->GetAntiAliasing()) << path;
+        m_Device->Shutdown();
+        m_Device.reset();
+    }
+    SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
+    SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
+    DeleteObjectAndUnregister(graphics);
+    DeleteObjectAndUnregister(quality);
+}
+
+TEST_F(VRStereoTest, TheRenderViewportScaleIsClampedAndOnlyChangedBetweenFrames)
+{
+    VRDevice& device = Started();
+    device.SetRenderViewportScale(1.5f);
+    EXPECT_FLOAT_EQ(1.0f, device.GetRenderViewportScale());
+    device.SetRenderViewportScale(-1.0f);
+    EXPECT_FLOAT_EQ(0.0f, device.GetRenderViewportScale());
+    device.SetRenderViewportScale(0.5f);
+    EXPECT_FLOAT_EQ(0.5f, device.GetRenderViewportScale());
+
+    LogCapture log;
+    device.BeginEyeRender(nullptr, 0, 0);
+    EXPECT_TRUE(device.IsRenderingEye());
+    device.SetRenderViewportScale(0.75f);
+    EXPECT_FLOAT_EQ(0.5f, device.GetRenderViewportScale());
+    EXPECT_EQ(1, log.Count("Cannot change renderViewportScale while cameras are rendering!"));
+    device.EndEyeRender(nullptr, 0);
+    EXPECT_FALSE(device.IsRenderingEye());
+    device.EndFrame();
+
+    // An unsupporting path puts the scale back to 1 and refuses changes.
+    log.Clear();
+    device.SetRenderViewportScaleSupported(false);
+    EXPECT_FLOAT_EQ(1.0f, device.GetRenderViewportScale());
+    device.SetRenderViewportScale(0.25f);
+    EXPECT_FLOAT_EQ(1.0f, device.GetRenderViewportScale());
+    EXPECT_EQ(2, log.Count("RenderViewportScale is not supported on this rendering path"));
+
+    device.SetOcclusionMaskScale(0.5f);
+    EXPECT_FLOAT_EQ(1.0f, device.GetOcclusionMaskScale());
+    device.SetOcclusionMaskScale(1.25f);
+    EXPECT_FLOAT_EQ(1.25f, device.GetOcclusionMaskScale());
+}
+
+TEST_F(VRStereoTest, EyeViewportsAndTheAspectOfTheDoubleWideLayout)
+{
+    GetTestHMDScript().supportedLayouts = 2;
+    GetTestHMDScript().eyeTextureWidth = 64;
+    GetTestHMDScript().eyeTextureHeight = 32;
+    m_Settings->m_StereoRenderingPath = 1;
+    GetGraphicsCaps().singlePassStereoSupport = 1;
+    VRDevice& device = Started();
+    device.BeginFrame();
+    ASSERT_EQ(int32_t(kVRLayoutDoubleWide), device.GetEyeTextureManager()->GetCurrentLayout());
+    EXPECT_TRUE(device.UsesSharedEyeTexture());
+    const Rectf full(0.0f, 0.0f, 1.0f, 1.0f);
+    // Pass mode 0: each eye is half of the double-wide texture.
+    EXPECT_FLOAT_EQ(0.5f * 64.0f / 32.0f, device.GetEyeAspectRatio(&full, 0, 0));
+    const Rectf right = device.ComputeEyeViewport(full, 1, 0, kVRLayoutDoubleWide);
+    EXPECT_FLOAT_EQ(0.5f, right.x);
+    EXPECT_FLOAT_EQ(0.5f, right.width);
+    const Rectf both = device.ComputeEyeViewport(full, 1, 1, kVRLayoutDoubleWide);
+    EXPECT_FLOAT_EQ(0.0f, both.x);
+    EXPECT_FLOAT_EQ(1.0f, both.width);
+    Rectf out;
+    EXPECT_FALSE(device.GetDoubleWideEyeViewport(1, 0, &full, &out));
+    ASSERT_TRUE(device.GetDoubleWideEyeViewport(1, 1, &full, &out));
+    EXPECT_FLOAT_EQ(0.5f, out.x);
+    EXPECT_FLOAT_EQ(0.5f, out.width);
+    EXPECT_TRUE(device.IsEyeViewportFull());
+    device.SetRenderViewportScale(0.5f);
+    EXPECT_TRUE(device.IsEyeViewportFull());
+    EXPECT_FLOAT_EQ(0.25f, device.ComputeEyeViewport(full, 1, 0, kVRLayoutDoubleWide).width);
+}
+
+TEST_F(VRStereoTest, CapturedEyesAndTheGameViewMirrorShowRedLeftAndBlueRight)
+{
+    vrtest::BlitShaderScope shaders;
+    m_Screen.width = 64;
+    m_Screen.height = 32;
+    GetTestHMDScript().eyeTextureWidth = 16;
+    GetTestHMDScript().eyeTextureHeight = 16;
+    VRDevice& device = Started();
+    SetIVRDevice(&device);
+    device.BeginFrame();
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        RenderTexture::SetActive(device.GetEyeTexture(eye));
+        GraphicsHelper::Clear(kGfxClearAll, eye == 0 ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 0, 1, 1), 1.0f, 0,
+                              GetGlobalPassContext());
+    }
+    const rendertexturetest::Pixel red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+    // Screen capture in stereo mode 3 asks the device for both eyes side by side.
+    ASSERT_TRUE(device.CanCaptureEyeTextures());
+    Image* image = CaptureScreenImage(1, 3);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(64, image->GetWidth());
+    EXPECT_EQ(32, image->GetHeight());
+    const uint8_t* left = image->GetRowPtr(16) + 4 * 4;
+    const uint8_t* right = image->GetRowPtr(16) + 60 * 4;
+    EXPECT_EQ(red, (rendertexturetest::Pixel{left[0], left[1], left[2], left[3]}));
+    EXPECT_EQ(blue, (rendertexturetest::Pixel{right[0], right[1], right[2], right[3]}));
+    ZORVA_DELETE(image, kMemImage);
+    EXPECT_EQ(nullptr, device.GetCaptureTexture());
+
+    // The game view mirror: mode 3 both eyes, mode 1 only the left one, onto the 64 x 64 back buffer.
+    const struct
+    {
+        int32_t mode;
+        rendertexturetest::Pixel left, right;
+    } modes[] = {{3, red, blue}, {1, red, red}, {2, blue, blue}};
+    for (const auto& c : modes)
+    {
+        ASSERT_TRUE(device.SetMirrorBlitMode(c.mode));
+        RenderTexture::SetActive(nullptr);
+        Clear(0, 0, 0, 0);
+        device.MirrorToGameView();
+        RenderTexture::SetActive(nullptr);
+        EXPECT_EQ(c.left, ReadPixel(4, 16)) << c.mode;
+        EXPECT_EQ(c.right, ReadPixel(60, 16)) << c.mode;
+    }
+    SetIVRDevice(nullptr);
+}
+
+TEST_F(VRStereoTest, TheOcclusionMeshMasksTheCurrentEyeInTransparentBlack)
+{
+    graphicshelpertest::InstalledClearShader clear;
+    ASSERT_TRUE(clear.Install());
+    GetTestHMDScript().occlusionMeshCallback = true;
+    GetTestHMDScript().eyeTextureWidth = 16;
+    GetTestHMDScript().eyeTextureHeight = 16;
+    VRDevice& device = Started();
+    device.BeginFrame();
+    RenderTexture* left = device.GetEyeTexture(0);
+    ASSERT_NE(nullptr, left);
+    const rendertexturetest::Pixel white = {255, 255, 255, 255}, masked = {0, 0, 0, 0};
+    struct Case
+    {
+        bool rendering;
+        bool enabled;
+        float maskScale;
+        rendertexturetest::Pixel inside;
+        rendertexturetest::Pixel outside;
+    };
+    const Case cases[] = {
+        {true, true, 1.0f, masked, white},
+        // Outside an eye, or with the mesh off, nothing is drawn.
+        {false, true, 1.0f, white, white},
+        {true, false, 1.0f, white, white},
+        // Scale 3 grows the triangle about the centre over the corner.
+        {true, true, 3.0f, masked, masked},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::to_string(c.rendering) + std::to_string(c.enabled) + std::to_string(c.maskScale);
+        device.SetOcclusionMeshEnabled(c.enabled);
+        device.SetOcclusionMaskScale(c.maskScale);
+        RenderTexture::SetActive(left);
+        Clear(1, 1, 1, 1);
+        if (c.rendering)
+            device.BeginEyeRender(nullptr, 0, 0);
+        RenderTexture::SetActive(left);
+        GetGfxDevice().SetViewport(RectInt(0, 0, 16, 16));
+        device.DrawOcclusionMesh(nullptr);
+        if (c.rendering)
+            device.EndEyeRender(nullptr, 0);
+        RenderTexture::SetActive(left);
+        EXPECT_EQ(c.inside, ReadPixel(8, 7)) << label;
+        EXPECT_EQ(c.outside, ReadPixel(1, 1)) << label;
+        EXPECT_EQ(white, ReadPixel(14, 14)) << label;
+    }
+    EXPECT_EQ(std::vector<int32_t>({0, 0}), xrtestplugin::GetTestHMDRecord().occlusionMeshEyes);
+}
+
+TEST(VRDrawingHelpersTest, FitEyeRectsLetterboxesOrCropsAroundTheCentres)
+{
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float leftHalf[4] = {0.0f, 0.0f, 0.5f, 1.0f};
+    struct Case
+    {
+        float sourceWidth, sourceHeight;
+        bool fit;
+        float sourceMin[2], sourceMax[2], destinationMin[2], destinationMax[2];
+    };
+    // Destination: the left half of a 200 x 100 target, square.
+    const Case cases[] = {
+        {100, 100, true, {0, 0}, {1, 1}, {0, 0}, {0.5f, 1}},
+        {100, 100, false, {0, 0}, {1, 1}, {0, 0}, {0.5f, 1}},
+        // Twice as wide: fit halves the destination height, fill halves the source width.
+        {200, 100, true, {0, 0}, {1, 1}, {0, 0.25f}, {0.5f, 0.75f}},
+        {200, 100, false, {0.25f, 0}, {0.75f, 1}, {0, 0}, {0.5f, 1}},
+        // Twice as tall: fit halves the destination width, fill halves the source height.
+        {100, 200, true, {0, 0}, {1, 1}, {0.125f, 0}, {0.375f, 1}},
+        {100, 200, false, {0, 0.25f}, {1, 0.75f}, {0, 0}, {0.5f, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) +
+                                  (c.fit ? " fit" : " fill");
+        const VREyeBlitRects r = FitEyeRects(c.sourceWidth, c.sourceHeight, whole, 200, 100, leftHalf, c.fit);
+        EXPECT_FLOAT_EQ(c.sourceMin[0], r.sourceMin.x) << label;
+        EXPECT_FLOAT_EQ(c.sourceMin[1], r.sourceMin.y) << label;
+        EXPECT_FLOAT_EQ(c.sourceMax[0], r.sourceMax.x) << label;
+        EXPECT_FLOAT_EQ(c.sourceMax[1], r.sourceMax.y) << label;
+        EXPECT_FLOAT_EQ(c.destinationMin[0], r.destinationMin.x) << label;
+        EXPECT_FLOAT_EQ(c.destinationMin[1], r.destinationMin.y) << label;
+        EXPECT_FLOAT_EQ(c.destinationMax[0], r.destinationMax.x) << label;
+        EXPECT_FLOAT_EQ(c.destinationMax[1], r.destinationMax.y) << label;
+    }
+}
+
+TEST(VRDrawingHelpersTest, ScaleFrustumSidesNarrowsTheAnglesByTheFactor)
+{
+    float left = -1.0f, right = 1.0f, top = 0.5f, bottom = -2.0f;
+    ScaleFrustumSides(left, right, top, bottom, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(-1.0f, left);
+    EXPECT_FLOAT_EQ(1.0f, right);
+    EXPECT_FLOAT_EQ(0.5f, top);
+    EXPECT_FLOAT_EQ(-2.0f, bottom);
+    ScaleFrustumSides(left, right, top, bottom, 1.0f, 0.5f);
+    EXPECT_NEAR(0.41421f, right, 1e-5f);
+    EXPECT_NEAR(-0.41421f, left, 1e-5f);
+    // At a near plane of 2 the same angle halves: a side of 2 becomes 2 tan(pi / 8).
+    float l = -2.0f, r = 2.0f, t = 2.0f, b = -2.0f;
+    ScaleFrustumSides(l, r, t, b, 2.0f, 0.5f);
+    EXPECT_NEAR(0.82843f, r, 1e-5f);
+}
+
+TEST(VRDrawingHelpersTest, AZoomNarrowsTheProjectionAndOneLeavesItAlone)
+{
+    Matrix4x4f projection;
+    projection.SetFrustum(-1.0f, 1.0f, -0.5f, 0.5f, 1.0f, 100.0f);
+    const Matrix4x4f same = VRDevice::ApplyFieldOfViewZoom(projection, 1.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(projection.GetPtr()[i], same.GetPtr()[i]) << i;
+    const Matrix4x4f zoomed = VRDevice::ApplyFieldOfViewZoom(projection, 2.0f);
+    Matrix4x4f expected;
+    const float side = std::tan(std::atan(1.0f) * 0.5f);
+    const float vertical = std::tan(std::atan(0.5f) * 0.5f);
+    expected.SetFrustum(-side, side, -vertical, vertical, 1.0f, 100.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected.GetPtr()[i], zoomed.GetPtr()[i], 1e-3f) << i;
+}
+} // namespace
