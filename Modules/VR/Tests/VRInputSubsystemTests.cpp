@@ -32,7 +32,7 @@ void OnEvent(int32_t code, intptr_t data)
 }
 
 // Device 50 plays impulses and buffers on two channels; every other id has no haptics.
-bool Capabilities(uint32_t device, void* out)
+bool SubsystemHapticCapabilities(uint32_t device, void* out)
 {
     if (device != 50)
         return false;
@@ -46,7 +46,7 @@ bool Capabilities(uint32_t device, void* out)
     return true;
 }
 
-bool Impulse(uint32_t device, int32_t, float amplitude, float)
+bool SubsystemImpulse(uint32_t device, int32_t, float amplitude, float)
 {
     s_Heard->impulses.push_back({device, amplitude});
     return true;
@@ -109,8 +109,8 @@ protected:
         std::memset(&m_Block, 0, sizeof(m_Block));
         m_Block.deviceId = 7;
         m_Block.event = &OnEvent;
-        m_Block.hapticCapabilities = &Capabilities;
-        m_Block.hapticImpulse = &Impulse;
+        m_Block.hapticCapabilities = &SubsystemHapticCapabilities;
+        m_Block.hapticImpulse = &SubsystemImpulse;
         m_Haptics = std::make_unique<VRHaptics>(&m_Block);
     }
     void TearDown() override

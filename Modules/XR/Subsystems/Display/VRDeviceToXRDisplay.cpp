@@ -303,7 +303,7 @@ bool SupportsCompositorLayers(void*)
     return true;
 }
 
-intptr_t RegisterCompositorLayers(void* userData, const VRCompositorLayerDesc* layers, int32_t count)
+intptr_t RegisterCompositorLayers(void* userData, const CompositorLayerRegistration* layers, int32_t count)
 {
     // The device reports room for 16; a caller asking for more gets the first 16.
     if (count < 0 || layers == nullptr)
@@ -329,7 +329,7 @@ intptr_t RegisterCompositorLayers(void* userData, const VRCompositorLayerDesc* l
     return 1;
 }
 
-void UpdateCompositorLayer(void* userData, int32_t index, const VRCompositorLayerDesc* layer)
+void UpdateCompositorLayer(void* userData, int32_t index, const CompositorLayerUpdate* layer)
 {
     if (index < 0 || index >= kXRMaxCompositorLayers || layer == nullptr)
         return;

@@ -205,7 +205,7 @@ TEST_F(VRDeviceToXRDisplayTest, CompositorLayersBeyondSixteenAreNotWritten)
     VRCompositorLayerRequest requests[20] = {};
     for (int i = 0; i < 20; ++i)
         requests[i] = {100 + i, 50 + i, 0, i == 1 ? 4 : i == 2 ? 20 : 0};
-    EXPECT_EQ(1, Device().RegisterCompositorLayers(reinterpret_cast<const VRCompositorLayerDesc*>(requests), 20));
+    EXPECT_EQ(1, Device().RegisterCompositorLayers(reinterpret_cast<const CompositorLayerRegistration*>(requests), 20));
     XRFrameHints& hints = display->GetMainHints();
     EXPECT_EQ(16, hints.layerCount);
     EXPECT_EQ(16, hints.layerDescriptionCount);
@@ -221,7 +221,7 @@ TEST_F(VRDeviceToXRDisplayTest, CompositorLayersBeyondSixteenAreNotWritten)
         update[8 + i] = uint8_t(i + 1);
     update[48] = 3;
     update[52] = 9;
-    const auto* record = reinterpret_cast<const VRCompositorLayerDesc*>(update);
+    const auto* record = reinterpret_cast<const CompositorLayerUpdate*>(update);
     const XRFrameHints before = hints;
     for (int32_t index : {16, -1, 100})
         Device().UpdateCompositorLayer(index, record);
