@@ -18,6 +18,7 @@
 class ComputeBuffer;
 class ComputeShader;
 class Material;
+class Mesh;
 class Shader;
 class VFXEventAttribute;
 class VFXFrameBatch;
@@ -72,6 +73,8 @@ public:
     const VFXGPUBufferDesc& GetGPUBufferDesc(uint32_t i) const;
     // The words of the expression's value in the owner's value container; null outside them.
     uint32_t* GetValue(uint32_t expressionIndex) const;
+    // The mesh an object value of the expression holds, or null.
+    Mesh* GetMeshValue(uint32_t expressionIndex) const;
     // The task's processor as a compute shader or a shader, or null; the object is cached in the task.
     ComputeShader* GetComputeShader(const VFXTaskDesc& task) const;
     Shader* GetShader(const VFXTaskDesc& task) const;
