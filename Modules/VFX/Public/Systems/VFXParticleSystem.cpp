@@ -43,7 +43,6 @@ ProfilerMarker s_DrawMarkers[10] = {
 
 constexpr uint32_t kGroupSize = 64;
 constexpr uint32_t kArgsBytes = 20;
-constexpr uint32_t kMaterialHideFlags = 63;
 constexpr int32_t kMeshOutput = 0x40000004;
 
 struct Names
@@ -243,7 +242,8 @@ VFXParticleSystem::VFXParticleSystem(VisualEffect& owner, uint32_t systemIndex)
     {
         const VFXTaskDesc& task = Task(m_InitCount + m_UpdateCount + k);
         Shader* shader = GetShader(task);
-        Material* material = shader != nullptr ? Material::CreateMaterial(shader, kMaterialHideFlags) : nullptr;
+        Material* material =
+            shader != nullptr ? Material::CreateMaterial(shader, kVFXOutputMaterialHideFlags) : nullptr;
         m_Outputs.push_back(Output{material, m_IndirectDraw && Has(task.params, N().indirectDraw), 0});
     }
     m_DrawRecords.resize_initialized(m_OutputCount, DrawRecord());

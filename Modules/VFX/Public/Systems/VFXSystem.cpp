@@ -1,5 +1,6 @@
 #include "Modules/VFX/Public/Systems/VFXSystem.h"
 
+#include "Modules/VFX/Public/Systems/VFXMeshSystem.h"
 #include "Modules/VFX/Public/Systems/VFXParticleSystem.h"
 #include "Modules/VFX/Public/Systems/VFXSpawnerSystem.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
@@ -31,8 +32,8 @@ constexpr int32_t kSystemTypeCount = 3;
 
 VFXSystemTypeFunctions* Types()
 {
-    static VFXSystemTypeFunctions types[kSystemTypeCount] = {GetVFXSpawnerSystemFunctions(),
-                                                             GetVFXParticleSystemFunctions()};
+    static VFXSystemTypeFunctions types[kSystemTypeCount] = {
+        GetVFXSpawnerSystemFunctions(), GetVFXParticleSystemFunctions(), GetVFXMeshSystemFunctions()};
     return types;
 }
 

@@ -27,6 +27,9 @@ class VisualEffect;
 struct VFXEvaluationContext;
 struct VFXGPUBufferDesc;
 
+// The hide flags of the materials the systems make for their outputs.
+constexpr uint32_t kVFXOutputMaterialHideFlags = 63;
+
 // One output of a system for the renderer: 32 bytes.
 struct VFXRenderEntry
 {
