@@ -20,6 +20,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -270,6 +271,18 @@ int32_t VFXParticleSystem::FindBuffer(const char* name) const
     return Find(GetDesc().buffers, name);
 }
 
+namespace
+{
+namespace vfxparticles
+{
+// The 32-bit words a buffer holds: the asset's counts are not trusted to fit it.
+uint32_t WordsOf(const ComputeBuffer& buffer)
+{
+    return uint32_t(std::min<uint64_t>(buffer.GetCount() * buffer.GetStride() / 4, UINT32_MAX));
+}
+} // namespace vfxparticles
+} // namespace
+
 void VFXParticleSystem::Reset()
 {
     m_SpawnedCount = 0;
@@ -278,20 +291,24 @@ void VFXParticleSystem::Reset()
     const uint32_t capacity = GetCapacity();
     if (m_HasDeadList)
     {
+        ComputeBuffer& deadList = *GetGPUBuffer(uint32_t(m_DeadListBuffer));
         if (manager != nullptr)
-            manager->InitializeDeadListBuffer(*GetGPUBuffer(uint32_t(m_DeadListBuffer)), capacity);
-        GetGPUBuffer(uint32_t(m_DeadListCountBuffer))->SetData(&capacity, sizeof(capacity), 0);
+            manager->InitializeDeadListBuffer(deadList, std::min(capacity, WordsOf(deadList)));
+        ComputeBuffer& count = *GetGPUBuffer(uint32_t(m_DeadListCountBuffer));
+        if (WordsOf(count) >= 1)
+            count.SetData(&capacity, sizeof(capacity), 0);
     }
     if (m_HasGPUEvents)
         GetGPUBuffer(uint32_t(m_EventListBuffer))->SetCounterValue(0);
+    ComputeBuffer& attributes = *GetGPUBuffer(uint32_t(m_AttributeBuffer));
     if (manager != nullptr)
-        manager->ZeroInitializeBuffer(*GetGPUBuffer(uint32_t(m_AttributeBuffer)),
-                                      GetGPUBufferDesc(uint32_t(m_AttributeBuffer)).size);
+        manager->ZeroInitializeBuffer(
+            attributes, std::min(GetGPUBufferDesc(uint32_t(m_AttributeBuffer)).size, WordsOf(attributes)));
     if (m_SourceAttributeMapping >= 0)
     {
         const ComputeBuffer* source = GetGPUBuffer(uint32_t(GetDesc().buffers[m_SourceAttributeMapping].index));
         m_SourceStaging.clear();
-        m_SourceStaging.resize_initialized(size_t(source->GetCount() * source->GetStride() / 4), 0u);
+        m_SourceStaging.resize_initialized(WordsOf(*source), 0u);
     }
 }
 
