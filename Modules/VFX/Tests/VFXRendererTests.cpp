@@ -149,6 +149,30 @@ TEST_F(VFXRendererTest, TheEffectAddsItsRendererWhoseNewStateHasShadowsOffAndMot
     EXPECT_EQ(0u, bare.GetReflectionProbeUsage());
 }
 
+TEST_F(VFXRendererTest, TheEffectAppliesItsAssetsSettingsAndSwitchesItsRendererWithItself)
+{
+    VisualEffectAsset& asset = PlayingAsset();
+    asset.GetInfos().m_RendererSettings.motionVectorGenerationMode = 6;
+    asset.GetInfos().m_RendererSettings.shadowCastingMode = 5;
+    asset.GetInfos().m_RendererSettings.receiveShadows = true;
+    VisualEffect& effect = Effect(&asset);
+    VFXRenderer& renderer = RendererOf(effect);
+    EXPECT_EQ(2u, renderer.GetMotionVectorGenerationMode()) << "the low two bits";
+    EXPECT_EQ(1u, renderer.GetShadowCastingMode());
+    EXPECT_TRUE(renderer.GetReceiveShadows());
+
+    effect.SetEnabled(false);
+    EXPECT_FALSE(renderer.GetSystemEnabled());
+    effect.SetEnabled(true);
+    EXPECT_TRUE(renderer.GetSystemEnabled());
+
+    dynamic_array<VFXSystem*> systems(kMemTempAlloc);
+    systems.push_back(Outputs(effect, 10, {0}));
+    renderer.SetSystems(systems);
+    effect.OnAssetDestroyed();
+    EXPECT_TRUE(renderer.GetOutputs().empty()) << "the asset's systems are gone: so are their outputs";
+}
+
 TEST_F(VFXRendererTest, OutputsSortByPriorityKeepingTheSystemsOrderAndDrawThroughTheirNode)
 {
     VisualEffect& effect = Effect(&PlayingAsset());
