@@ -2,13 +2,17 @@
 // descriptions they refuse and how many primitives their draws ask for.
 
 #include "Modules/VFX/Public/Systems/VFXParticleSystem.h"
+#include "Modules/VFX/Public/VFXExpressionContainer.h"
 #include "Modules/VFX/Public/VFXFrameBatch.h"
 #include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/Tests/VFXManagerTestSupport.h"
 #include "Modules/VFX/Tests/VFXTestSupport.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
+
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +299,55 @@ INSTANTIATE_TEST_SUITE_P(
                         d.flags = 0;
                     }}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// Expression 0 the sub-mesh mask (word 0), expression 1 the mesh (words 2 and 3).
+TEST_F(VFXParticleSystemTest, MeshOutputsDrawTheMaskedSubMeshesOnlyWithInstancing)
+{
+    VisualEffectAsset& asset = ParticleAsset(0, {3}, {kVFXUpdateTask}, 0x40000004);
+    VisualEffectInfo& infos = asset.GetInfos();
+    const int32_t types[2] = {kVFXValueUint32, kVFXValueMesh};
+    const int32_t words[2] = {0, 2};
+    for (int i = 0; i < 2; ++i)
+    {
+        VFXExpressionContainer::Expression expression;
+        expression.op = kVFXValueOp;
+        expression.valueIndex = words[i];
+        expression.data[3] = types[i];
+        infos.m_Expressions.m_Expressions.push_back(expression);
+    }
+    infos.m_Expressions.Refresh();
+    VFXTaskDesc& output = asset.GetSystemDescs()[0].tasks[2];
+    output.params.push_back(VFXMapping::Make("subMeshMask", 0));
+    output.params.push_back(VFXMapping::Make("mesh", 1));
+    VisualEffect& effect = Effect(&asset);
+    VFXParticleSystem* system = Particles(effect);
+    ASSERT_NE(nullptr, system);
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    m_Objects.push_back(mesh);
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(positions, 3);
+    mesh->SetSubMeshCount(3, false);
+    const uint32_t indices[3] = {0, 1, 2};
+    for (int s = 0; s < 3; ++s)
+        mesh->SetIndices(indices, 3, s, kPrimitiveTriangles);
+    VFXValueContainer& values = effect.GetValueContainer();
+    values.SetObject(2, mesh->GetInstanceID());
+    values.GetWords()[0] = 0;
+    EXPECT_EQ(nullptr, system->GetRenderCallback(nullptr, 2).draw) << "mask 0 draws nothing";
+    values.GetWords()[0] = 0b101;
+    const VFXRenderCallback callback = system->GetRenderCallback(nullptr, 2);
+    ASSERT_NE(nullptr, callback.draw) << "a mask mapped to expression 0 reads that expression";
+
+    const uint32_t caps = GetGraphicsCaps().shaderCaps;
+    GetGraphicsCaps().shaderCaps &= ~uint32_t(kShaderRequireInstancing);
+    LogCapture log;
+    m_Device.ClearCalls();
+    callback.draw(callback.userData, 1u);
+    callback.draw(callback.userData, 1u);
+    GetGraphicsCaps().shaderCaps = caps;
+    EXPECT_EQ(2, log.Count("VFXMesh rendering requires instancing"));
+    EXPECT_EQ(size_t(0), m_Device.CountCalls(kGfxOpDrawBuffers));
+}
 
 struct DrawCase
 {
