@@ -212,6 +212,30 @@ TEST_F(VFXParticleSystemTest, AFrameQueuesItsStepsInKeyOrderAndACulledFrameSkips
     EXPECT_EQ(0u, batch.GetIndirectArgs().GetCount());
 }
 
+TEST_F(VFXParticleSystemTest, EachEventOutputBufferChainsAnArgumentsItemOntoItsHead)
+{
+    VisualEffectAsset& asset = ParticleAsset(0, {2}, {kVFXUpdateTask});
+    asset.GetSystemDescs()[0].tasks[1].buffers.push_back(VFXMapping::Make("eventListOutHit", kSortA));
+    VisualEffect& effect = Effect(&asset);
+    VFXParticleSystem* system = Particles(effect);
+    ASSERT_NE(nullptr, system);
+    VFXFrameBatch batch(kMemTempAlloc);
+    batch.Reset(nullptr);
+    VFXEvaluationContext context;
+    context.culled = true;
+    for (int frame = 0; frame < 2; ++frame)
+        system->Update(context, batch);
+    ASSERT_EQ(2u, batch.GetIndirectArgs().GetCount());
+    const uint32_t* second = static_cast<const uint32_t*>(batch.GetIndirectArgs().GetEntry(1));
+    EXPECT_EQ(0xFFFFFFFFu, second[0]);
+    EXPECT_EQ(0u, second[1]) << "the head before it: the first item";
+    EXPECT_EQ(1, effect.GetGPUBufferEntries()[kSortA]) << "the new item is the head";
+    VFXCommandList& list = batch.GetUpdateList();
+    list.Sort();
+    EXPECT_EQ(0u, list.GetKey(0)) << "the counters are reset first, even culled";
+    EXPECT_EQ(7u, list.GetKey(list.GetCommandCount() - 1)) << "the event counts are copied last";
+}
+
 TEST_F(VFXParticleSystemTest, ACameraSortingUpdateGoesOnTheRenderListBeforeItsSort)
 {
     VisualEffect& effect = Effect(&ParticleAsset(kVFXSystemHasDeadList | kVFXSystemHasIndirectDraw, {5},
