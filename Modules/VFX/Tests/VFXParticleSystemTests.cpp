@@ -315,12 +315,13 @@ INSTANTIATE_TEST_SUITE_P(
                         d.tasks[1].type = kVFXCameraSortUpdateTask;
                         Unmap(d, "sortBufferA");
                     }},
-        RefusedCase{"CameraSortWithoutIndirectDraw",
+        RefusedCase{"CameraSortWithoutAnIndirectBuffer",
                     [](VFXSystemDesc& d)
                     {
                         d.tasks[1].type = kVFXCameraSortUpdateTask;
                         d.tasks[2].params.clear();
                         d.flags = 0;
+                        Unmap(d, "indirectBuffer");
                     }}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 

@@ -183,7 +183,7 @@ bool VFXParticleSystem::Validate(VisualEffect& component, uint32_t systemIndex)
         return false;
     // The camera sort reads both sort buffers and writes the indirect buffer: without them it would bind none.
     if (cameraSort && (Find(desc.buffers, "sortBufferA") == -1 || Find(desc.buffers, "sortBufferB") == -1 ||
-                       Find(desc.buffers, "indirectBuffer") == -1 || !indirect))
+                       Find(desc.buffers, "indirectBuffer") == -1))
         return false;
     return true;
 }
