@@ -116,7 +116,7 @@ Matrix4x4f VFXMeshSystem::GetTransform() const
 {
     Matrix4x4f matrix = Matrix4x4f::identity;
     if (m_TransformValue >= 0)
-        if (const uint32_t* words = GetValue(uint32_t(m_TransformValue)))
+        if (const uint32_t* words = GetValue(uint32_t(m_TransformValue), 16))
             std::memcpy(&matrix, words, sizeof(matrix));
     return matrix;
 }

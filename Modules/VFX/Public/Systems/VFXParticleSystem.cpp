@@ -690,8 +690,8 @@ void VFXParticleSystem::ComputeBounds(MinMaxAABB& box) const
 {
     if (m_BoundsCenterValue < 0 || m_BoundsSizeValue < 0)
         return;
-    const uint32_t* centre = GetValue(uint32_t(m_BoundsCenterValue));
-    const uint32_t* size = GetValue(uint32_t(m_BoundsSizeValue));
+    const uint32_t* centre = GetValue(uint32_t(m_BoundsCenterValue), 3);
+    const uint32_t* size = GetValue(uint32_t(m_BoundsSizeValue), 3);
     if (centre == nullptr || size == nullptr)
         return;
     Vector3f c, s;

@@ -214,6 +214,17 @@ Object* VFXSystem::ResolveProcessor(const VFXTaskDesc& task) const
     return task.processorCache;
 }
 
+uint32_t* VFXSystem::GetValue(uint32_t expressionIndex, uint32_t words) const
+{
+    VFXMapping mapping;
+    mapping.index = expressionIndex > uint32_t(INT32_MAX) ? -1 : int32_t(expressionIndex);
+    int32_t type, v;
+    if (!FindMappedValue(mapping, type, v) || VFXValueContainer::FindValueTypeSize(type) < words)
+        return nullptr;
+    VFXValueContainer& values = m_Owner->GetValueContainer();
+    return values.HasWords(v, words) ? values.GetWords().data() + v : nullptr;
+}
+
 Mesh* VFXSystem::GetMeshValue(uint32_t expressionIndex) const
 {
     VFXMapping mapping;
