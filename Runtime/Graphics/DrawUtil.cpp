@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDrawBatch.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
@@ -71,13 +72,8 @@ namespace DrawUtil
 void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range,
                    uint32_t instanceCount)
 {
-    const DrawRange draw = {uint32_t(range.topology),
-                            range.firstByte,
-                            range.indexCount,
-                            range.baseVertex,
-                            range.firstVertex,
-                            range.vertexCount,
-                            instanceCount};
+    const DrawRange draw = {uint32_t(range.topology), range.firstByte,   range.indexCount, range.baseVertex,
+                            range.firstVertex,        range.vertexCount, instanceCount};
     device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
                                       int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
 }
@@ -154,19 +150,48 @@ void DrawProceduralIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, Gfx
     AddDrawStats(device, 1);
 }
 
-void DrawMeshRaw(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, Mesh* additionalStreams)
+namespace
 {
-    MeshDrawBuffers buffers;
+// The mesh's buffers for the channels and the range of a sub-mesh (an index past the last draws the last).
+bool FindMeshRange(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, Mesh* additionalStreams,
+                   MeshDrawBuffers& buffers, MeshDrawRange& range)
+{
     if (!mesh.GetMeshBuffers(buffers, channels, additionalStreams) || buffers.streamCount == 0 ||
         buffers.declaration == nullptr)
-        return;
+        return false;
     // A negative index read as unsigned is past the last sub-mesh too.
     const uint32_t count = uint32_t(std::max(mesh.GetSubMeshCount(), 1));
     const int32_t index = int32_t(std::min(uint32_t(subMeshIndex), count - 1));
-    GfxDevice& device = GetGfxDevice();
-    const MeshDrawRange range = mesh.GetSubMeshDrawRange(index, IsTessellating(device));
-    if (range.vertexCount != 0)
-        DrawMeshRange(device, buffers, range);
+    range = mesh.GetSubMeshDrawRange(index, IsTessellating(GetGfxDevice()));
+    return range.vertexCount != 0;
+}
+} // namespace
+
+void DrawMeshRaw(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, Mesh* additionalStreams)
+{
+    MeshDrawBuffers buffers;
+    MeshDrawRange range;
+    if (FindMeshRange(channels, mesh, subMeshIndex, additionalStreams, buffers, range))
+        DrawMeshRange(GetGfxDevice(), buffers, range);
+}
+
+void DrawMeshInstanced(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, int32_t instanceCount)
+{
+    MeshDrawBuffers buffers;
+    MeshDrawRange range;
+    if (instanceCount > 0 && FindMeshRange(channels, mesh, subMeshIndex, nullptr, buffers, range))
+        DrawMeshRange(GetGfxDevice(), buffers, range, uint32_t(instanceCount));
+}
+
+void DrawMeshIndirect(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, GfxBuffer* arguments, uint32_t offset)
+{
+    MeshDrawBuffers buffers;
+    MeshDrawRange range;
+    if (RefuseIndirect(arguments) || !FindMeshRange(channels, mesh, subMeshIndex, nullptr, buffers, range))
+        return;
+    const GfxIndirectDrawArgs args = {int32_t(range.topology), arguments, offset};
+    GetGfxDevice().DrawBuffersIndirect(buffers.indexBuffer, buffers.streams, buffers.strides,
+                                       int32_t(buffers.streamCount), args, buffers.declaration);
 }
 
 void DrawMesh(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, int32_t subMeshIndex, uint32_t matrixFlags)

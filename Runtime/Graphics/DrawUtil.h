@@ -26,6 +26,9 @@ enum DrawUtilTopology : int32_t
     kDrawTopologyTriangles = 0,
     kDrawTopologyTriangleStrip = 1,
     kDrawTopologyQuads = 2,
+    kDrawTopologyLines = 3,
+    kDrawTopologyLineStrip = 4,
+    kDrawTopologyPoints = 5,
 };
 
 namespace DrawUtil
@@ -41,6 +44,9 @@ void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const Mesh
                    uint32_t instanceCount = 0);
 // One sub-mesh with the current pass and world matrix; an index past the last (or negative) draws the last.
 void DrawMeshRaw(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, Mesh* additionalStreams = nullptr);
+// The same as instances (instancing checked by the caller), or with arguments the GPU wrote.
+void DrawMeshInstanced(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, int32_t instanceCount);
+void DrawMeshIndirect(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, GfxBuffer* arguments, uint32_t offset);
 // With a temporary world matrix; sub-mesh -1 draws every sub-mesh. The world matrix is restored after.
 void DrawMesh(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, int32_t subMeshIndex, uint32_t matrixFlags);
 void DrawMeshTRS(uint32_t channels, Mesh& mesh, const Vector3f& position, const Quaternionf& rotation,

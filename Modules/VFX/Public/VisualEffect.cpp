@@ -4,6 +4,7 @@
 #include "Modules/VFX/Public/VFXAttributeBuffer.h"
 #include "Modules/VFX/Public/VFXEventAttribute.h"
 #include "Modules/VFX/Public/VFXManager.h"
+#include "Modules/VFX/Public/VFXRenderer.h"
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
 #include "Modules/VFX/Public/VisualEffectAnimationBinding.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
@@ -118,12 +119,16 @@ void VisualEffect::AddToManager()
     RebuildFromAsset(asset);
     if (VFXManager* manager = GetVFXManager())
         manager->RegisterEffect(*this);
+    if (VFXRenderer* renderer = FindRenderer())
+        renderer->SetSystemEnabled(true);
 }
 
 void VisualEffect::RemoveFromManager()
 {
     if (VFXManager* manager = GetVFXManager())
         manager->UnregisterEffect(*this);
+    if (VFXRenderer* renderer = FindRenderer())
+        renderer->SetSystemEnabled(false);
     m_Active = false;
 }
 
@@ -195,45 +200,38 @@ void VisualEffect::CreateSystems()
             m_Systems.push_back(system);
 }
 
-namespace
-{
-const RuntimeType* VFXRendererClass()
-{
-    // Classes are registered before any component exists: one look-up serves every frame.
-    static const RuntimeType* const type = TypeManager::Get().FindTypeByName("VFXRenderer");
-    return type;
-}
-} // namespace
-
-Component* VisualEffect::FindRenderer() const
+VFXRenderer* VisualEffect::FindRenderer() const
 {
     GameObject* gameObject = GetGameObjectPtr();
-    const RuntimeType* type = VFXRendererClass();
-    return gameObject != nullptr && type != nullptr ? gameObject->QueryComponentByType(type) : nullptr;
+    return gameObject != nullptr ? gameObject->QueryComponent<VFXRenderer>() : nullptr;
 }
 
-Component* VisualEffect::AddRendererComponent()
+VFXRenderer* VisualEffect::AddRendererComponent()
 {
-    // A build without the renderer class has nothing to add: every effect would log the same refusal.
-    if (VFXRendererClass() == nullptr)
-        return nullptr;
     core::string error;
     Component* renderer = AddComponent(GetGameObject(), "VFXRenderer", &error);
     if (!error.empty())
         LogStringMsg("%s", error.c_str());
-    return renderer;
+    return renderer != nullptr ? object_cast<VFXRenderer>(renderer) : nullptr;
 }
 
 void VisualEffect::SetupRenderer()
 {
     if (IsPersistent() || GetGameObjectPtr() == nullptr)
         return;
-    Component* renderer = FindRenderer();
+    VFXRenderer* renderer = FindRenderer();
     if (renderer == nullptr)
         renderer = AddRendererComponent();
     if (renderer == nullptr)
         return;
     renderer->SetHideFlags(kRendererHideFlags);
+    const VFXRendererSettings settings =
+        m_AssetPtr != nullptr ? m_AssetPtr->GetInfos().m_RendererSettings : VFXRendererSettings();
+    renderer->SetMotionVectorGenerationMode(uint32_t(settings.motionVectorGenerationMode) & 3u);
+    renderer->SetShadowCastingMode(uint32_t(settings.shadowCastingMode) & 3u);
+    renderer->SetReceiveShadows(settings.receiveShadows);
+    renderer->SetLocalBounds((m_Bounds.m_Min + m_Bounds.m_Max) * 0.5f, (m_Bounds.m_Max - m_Bounds.m_Min) * 0.5f);
+    renderer->SetSystems(m_Systems);
 }
 
 void VisualEffect::Reinit()
@@ -339,8 +337,12 @@ void VisualEffect::ProcessFrame(bool updateBounds, bool simulate, bool culled, V
         const bool empty = box.m_Min == Vector3f(inf, inf, inf) || box.m_Max == Vector3f(-inf, -inf, -inf);
         const bool same = box.m_Min == m_Bounds.m_Min && box.m_Max == m_Bounds.m_Max;
         // Only a renderer reads the bounds; an unchanged box leaves its render node alone.
-        if (!empty && !same && FindRenderer() != nullptr)
-            m_Bounds = box;
+        if (!empty && !same)
+            if (VFXRenderer* renderer = FindRenderer())
+            {
+                m_Bounds = box;
+                renderer->SetLocalBounds((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f);
+            }
     }
     if (simulate && batch != nullptr)
         for (VFXSystem* system : m_Systems)
@@ -448,5 +450,7 @@ void VisualEffect::ReleaseSystemsAndBuffers()
 
 void VisualEffect::OnAssetDestroyed()
 {
+    if (VFXRenderer* renderer = FindRenderer())
+        renderer->ClearOutputs();
     ReleaseSystemsAndBuffers();
 }

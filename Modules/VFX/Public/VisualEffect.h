@@ -26,6 +26,7 @@ class ComputeBuffer;
 class Texture2D;
 class VFXEventAttribute;
 class VFXFrameBatch;
+class VFXRenderer;
 class VFXSystem;
 class VisualEffectAsset;
 
@@ -136,8 +137,8 @@ private:
     void DestroySystems();
     void DestroyBuffers();
     // The effect's renderer on the game object, or null.
-    Component* FindRenderer() const;
-    Component* AddRendererComponent();
+    VFXRenderer* FindRenderer() const;
+    VFXRenderer* AddRendererComponent();
 
     PPtr<VisualEffectAsset> m_Asset;
     VisualEffectAsset* m_AssetPtr = nullptr;

@@ -68,7 +68,8 @@ inline const std::vector<KernelSpec>& CopyKernels()
 }
 inline const std::vector<KernelSpec>& SortKernels()
 {
-    static const std::vector<KernelSpec> kernels = [] {
+    static const std::vector<KernelSpec> kernels = []
+    {
         std::vector<KernelSpec> list;
         for (const char* name :
              {"BitonicSort128", "BitonicSort1024", "BitonicSort4096", "BitonicPrePass", "MergePass", "MergeFinalPass"})
@@ -80,8 +81,9 @@ inline const std::vector<KernelSpec>& SortKernels()
 // The integer values the kernels read, one word each in the constant buffer "VFXValues".
 inline const std::vector<const char*>& KernelValueNames()
 {
-    static const std::vector<const char*> names = {"maxNb",      "offset",       "dstOffset",    "srcOffset",
-                                                   "size",       "elementCount", "subArraySize", "dispatchWidth"};
+    static const std::vector<const char*> names = {"maxNb",     "offset",       "dstOffset",    "srcOffset",
+                                                   "size",      "elementCount", "subArraySize", "dispatchWidth",
+                                                   "nbSpawned", "spawnIndex",   "systemSeed",   "nbMax"};
     return names;
 }
 
@@ -146,6 +148,13 @@ public:
         else
             unbalancedScopes = true;
     }
+    // Procedural indexed draws: (index count, instance count).
+    void DrawProceduralIndexed(GfxBuffer* indexBuffer, int32_t topology, int32_t indexCount,
+                               int32_t instanceCount) override
+    {
+        RecordingGfxDevice::DrawProceduralIndexed(indexBuffer, topology, indexCount, instanceCount);
+        indexedDraws.push_back({indexCount, instanceCount});
+    }
     // The uploads to one compute buffer.
     std::vector<Upload> UploadsTo(const ComputeBuffer& buffer) const
     {
@@ -160,8 +169,10 @@ public:
         ClearCalls();
         dispatches.clear();
         uploads.clear();
+        indexedDraws.clear();
     }
 
+    std::vector<std::pair<int32_t, int32_t>> indexedDraws;
     std::vector<Dispatch> dispatches;
     std::vector<Upload> uploads;
     bool unbalancedScopes = false;
@@ -223,9 +234,8 @@ public:
     {
         for (int i = 0; i < 3; ++i)
         {
-            m_Shaders[i] = BuildComputeShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/" +
-                                                          kFiles[i],
-                                                      kFiles[i], error);
+            m_Shaders[i] = BuildComputeShaderFromFile(
+                std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/" + kFiles[i], kFiles[i], error);
             if (m_Shaders[i] == nullptr)
                 return false;
             m_Shaders[i]->AwakeFromLoad(kDidLoadFromDisk);

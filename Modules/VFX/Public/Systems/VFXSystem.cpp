@@ -1,5 +1,7 @@
 #include "Modules/VFX/Public/Systems/VFXSystem.h"
 
+#include "Modules/VFX/Public/Systems/VFXMeshSystem.h"
+#include "Modules/VFX/Public/Systems/VFXParticleSystem.h"
 #include "Modules/VFX/Public/Systems/VFXSpawnerSystem.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
 #include "Modules/VFX/Public/VisualEffect.h"
@@ -8,6 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
@@ -29,7 +32,8 @@ constexpr int32_t kSystemTypeCount = 3;
 
 VFXSystemTypeFunctions* Types()
 {
-    static VFXSystemTypeFunctions types[kSystemTypeCount] = {GetVFXSpawnerSystemFunctions()};
+    static VFXSystemTypeFunctions types[kSystemTypeCount] = {
+        GetVFXSpawnerSystemFunctions(), GetVFXParticleSystemFunctions(), GetVFXMeshSystemFunctions()};
     return types;
 }
 
@@ -208,6 +212,27 @@ Object* VFXSystem::ResolveProcessor(const VFXTaskDesc& task) const
     if (task.processorCache == nullptr)
         const_cast<VFXTaskDesc&>(task).processorCache = task.processor.Dereference();
     return task.processorCache;
+}
+
+uint32_t* VFXSystem::GetValue(uint32_t expressionIndex, uint32_t words) const
+{
+    VFXMapping mapping;
+    mapping.index = expressionIndex > uint32_t(INT32_MAX) ? -1 : int32_t(expressionIndex);
+    int32_t type, v;
+    if (!FindMappedValue(mapping, type, v) || VFXValueContainer::FindValueTypeSize(type) < words)
+        return nullptr;
+    VFXValueContainer& values = m_Owner->GetValueContainer();
+    return values.HasWords(v, words) ? values.GetWords().data() + v : nullptr;
+}
+
+Mesh* VFXSystem::GetMeshValue(uint32_t expressionIndex) const
+{
+    VFXMapping mapping;
+    mapping.index = expressionIndex > uint32_t(INT32_MAX) ? -1 : int32_t(expressionIndex);
+    int32_t type, v;
+    if (!FindMappedValue(mapping, type, v))
+        return nullptr;
+    return object_cast<Mesh>(m_Owner->GetValueContainer().GetObject(v));
 }
 
 ComputeShader* VFXSystem::GetComputeShader(const VFXTaskDesc& task) const

@@ -18,6 +18,7 @@
 class ComputeBuffer;
 class ComputeShader;
 class Material;
+class Mesh;
 class Shader;
 class VFXEventAttribute;
 class VFXFrameBatch;
@@ -25,6 +26,9 @@ class VFXSystem;
 class VisualEffect;
 struct VFXEvaluationContext;
 struct VFXGPUBufferDesc;
+
+// The hide flags of the materials the systems make for their outputs.
+constexpr uint32_t kVFXOutputMaterialHideFlags = 63;
 
 // One output of a system for the renderer: 32 bytes.
 struct VFXRenderEntry
@@ -72,6 +76,10 @@ public:
     const VFXGPUBufferDesc& GetGPUBufferDesc(uint32_t i) const;
     // The words of the expression's value in the owner's value container; null outside them.
     uint32_t* GetValue(uint32_t expressionIndex) const;
+    // The same when at least `words` words lie there: a value of a smaller type than the reader expects is none.
+    uint32_t* GetValue(uint32_t expressionIndex, uint32_t words) const;
+    // The mesh an object value of the expression holds, or null.
+    Mesh* GetMeshValue(uint32_t expressionIndex) const;
     // The task's processor as a compute shader or a shader, or null; the object is cached in the task.
     ComputeShader* GetComputeShader(const VFXTaskDesc& task) const;
     Shader* GetShader(const VFXTaskDesc& task) const;
