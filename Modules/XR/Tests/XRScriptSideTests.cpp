@@ -10,6 +10,7 @@
 #include "Modules/XR/XRSubsystemBindings.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptAPI/XR/XRRecords.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
@@ -71,11 +72,6 @@ XR_SCRIPT_TEST_CLASS(Camera)
 XR_SCRIPT_TEST_CLASS(Depth)
 XR_SCRIPT_TEST_CLASS(Display)
 XR_SCRIPT_TEST_CLASS(Mesh)
-XR_SCRIPT_TEST_CLASS(MeshStatus)
-XR_SCRIPT_TEST_CLASS(Bone)
-XR_SCRIPT_TEST_CLASS(Eyes)
-XR_SCRIPT_TEST_CLASS(Hand)
-XR_SCRIPT_TEST_CLASS(FeatureUsage)
 XR_SCRIPT_TEST_CLASS(Tracking)
 #undef XR_SCRIPT_TEST_CLASS
 
@@ -124,27 +120,15 @@ class SessionSubsystem : public Tarvik::Object
 public:
     void Changed(int32_t state) { xrtest::Events().trackingStates.push_back(state); }
 };
-// A finished mesh request as the script value type holds it.
-struct MeshResult
-{
-    TARVIK_STRUCT(MeshResult)
-
-    uint64_t idFirst, idSecond;
-    Tarvik::Object* mesh;
-    Tarvik::Object* meshCollider;
-    int32_t status;
-    uint32_t attributes;
-};
-
 // "InvokeMeshReadyDelegate <status> <attributes> <mesh or null> <id words>", when the request's callback is
 // not null.
-void MeshReady(MeshResult result, Tarvik::Object* onComplete)
+void MeshReady(ZorvaEngine::Experimental::XR::MeshGenerationResult result, Tarvik::Object* onComplete)
 {
     if (onComplete == nullptr)
         return;
-    Seen().push_back("InvokeMeshReadyDelegate " + std::to_string(result.status) + " " +
-                     std::to_string(result.attributes) + " " + (result.mesh != nullptr ? "mesh" : "null") + " " +
-                     std::to_string(result.idFirst) + ":" + std::to_string(result.idSecond));
+    Seen().push_back("InvokeMeshReadyDelegate " + std::to_string(int32_t(result.m_Status)) + " " +
+                     std::to_string(uint32_t(result.m_Attributes)) + " " + (result.m_Mesh != nullptr ? "mesh" : "null") +
+                     " " + std::to_string(result.m_MeshId.m_SubId1) + ":" + std::to_string(result.m_MeshId.m_SubId2));
 }
 } // namespace xrscripttest
 
@@ -203,20 +187,6 @@ TARVIK_REGISTER(xrscripttest::SessionSubsystem, XR_IMAGE, XR_KINDS, "XRSessionSu
 {
     r.Method("InvokeTrackingStateChangedEvent", &xrscripttest::SessionSubsystem::Changed);
 }
-TARVIK_REGISTER(xrscripttest::MeshResult, XR_IMAGE, XR_KINDS, "MeshGenerationResult")
-{
-    r.Field("idFirst", &xrscripttest::MeshResult::idFirst);
-    r.Field("idSecond", &xrscripttest::MeshResult::idSecond);
-    r.Field("mesh", &xrscripttest::MeshResult::mesh);
-    r.Field("meshCollider", &xrscripttest::MeshResult::meshCollider);
-    r.Field("status", &xrscripttest::MeshResult::status);
-    r.Field("attributes", &xrscripttest::MeshResult::attributes);
-}
-TARVIK_REGISTER(xrscripttest::MeshStatus, XR_IMAGE, XR_KINDS, "MeshGenerationStatus") {}
-TARVIK_REGISTER(xrscripttest::Bone, XR_IMAGE, "ZorvaEngine.XR", "Bone") {}
-TARVIK_REGISTER(xrscripttest::Eyes, XR_IMAGE, "ZorvaEngine.XR", "Eyes") {}
-TARVIK_REGISTER(xrscripttest::Hand, XR_IMAGE, "ZorvaEngine.XR", "Hand") {}
-TARVIK_REGISTER(xrscripttest::FeatureUsage, XR_IMAGE, "ZorvaEngine.XR", "InputFeatureUsage") {}
 TARVIK_REGISTER(xrscripttest::Tracking, XR_IMAGE, "ZorvaEngine.XR", "InputTracking")
 {
     r.Method("InvokeTrackingEvent", &xrinputtest::RecordTrackingEvent);
