@@ -72,7 +72,6 @@ XR_SCRIPT_TEST_CLASS(Camera)
 XR_SCRIPT_TEST_CLASS(Depth)
 XR_SCRIPT_TEST_CLASS(Display)
 XR_SCRIPT_TEST_CLASS(Mesh)
-XR_SCRIPT_TEST_CLASS(Tracking)
 #undef XR_SCRIPT_TEST_CLASS
 
 // The tracking kinds' records as their events pass them.
@@ -186,10 +185,6 @@ TARVIK_REGISTER(xrscripttest::ReferencePointSubsystem, XR_IMAGE, XR_KINDS, "XRRe
 TARVIK_REGISTER(xrscripttest::SessionSubsystem, XR_IMAGE, XR_KINDS, "XRSessionSubsystem")
 {
     r.Method("InvokeTrackingStateChangedEvent", &xrscripttest::SessionSubsystem::Changed);
-}
-TARVIK_REGISTER(xrscripttest::Tracking, XR_IMAGE, "ZorvaEngine.XR", "InputTracking")
-{
-    r.Method("InvokeTrackingEvent", &xrinputtest::RecordTrackingEvent);
 }
 #undef XR_IMAGE
 #undef XR_EXPERIMENTAL
