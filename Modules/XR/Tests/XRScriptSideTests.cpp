@@ -10,7 +10,7 @@
 #include "Modules/XR/XRSubsystemBindings.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "ScriptAPI/XR/XRRecords.h"
+#include "ScriptAPI/XR/Subsystems.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
@@ -35,43 +35,23 @@ std::string NameOf(Tarvik::Object* object)
     return object != nullptr ? object->GetClass()->Name() : "null";
 }
 
-// The subsystem module's bookkeeping methods, as the script side has them.
-struct Bookkeeping
-{
-    static void ClearDescriptors() { Seen().push_back("ClearManagedDescriptors"); }
-    static void InitializeDescriptor(intptr_t native, Tarvik::Object* object)
-    {
-        Seen().push_back("InitializeManagedDescriptor " + std::to_string(native) + " " + NameOf(object));
-    }
-    static void ClearInstances() { Seen().push_back("ClearManagedInstances"); }
-    static void InitializeInstance(intptr_t native, Tarvik::Object* object)
-    {
-        Seen().push_back("InitializeManagedInstance " + std::to_string(native) + " " + NameOf(object));
-    }
-    static void ReloadStarted() { Seen().push_back("ReloadSubsystemsStarted"); }
-    static void ReloadCompleted() { Seen().push_back("ReloadSubsystemsCompleted"); }
-    // Methods of the table that the engine does not call.
-    static void Unused() {}
-};
-
 // The table's other required classes and event methods, so that its build finds everything it requires; an
 // event seen is recorded by its class's name.
-#define XR_SCRIPT_TEST_CLASS(Name)                                                                                     \
-    class Name : public Tarvik::Object                                                                                 \
+#define XR_SCRIPT_TEST_CLASS(Name, Base)                                                                               \
+    class Name : public Base                                                                                           \
     {                                                                                                                  \
-        TARVIK_CLASS(Name, Tarvik::Object)                                                                             \
+        TARVIK_CLASS(Name, Base)                                                                                       \
                                                                                                                        \
     public:                                                                                                            \
         void Event() { Seen().push_back(#Name); }                                                                      \
     };
-XR_SCRIPT_TEST_CLASS(Descriptors)
-XR_SCRIPT_TEST_CLASS(Instances)
-XR_SCRIPT_TEST_CLASS(Manager)
-XR_SCRIPT_TEST_CLASS(ExampleDescriptor)
-XR_SCRIPT_TEST_CLASS(Camera)
-XR_SCRIPT_TEST_CLASS(Depth)
-XR_SCRIPT_TEST_CLASS(Display)
-XR_SCRIPT_TEST_CLASS(Mesh)
+using ZorvaEngine::Experimental::IntegratedSubsystem;
+using ZorvaEngine::Experimental::IntegratedSubsystemDescriptor;
+XR_SCRIPT_TEST_CLASS(ExampleDescriptor, IntegratedSubsystemDescriptor)
+XR_SCRIPT_TEST_CLASS(Camera, IntegratedSubsystem)
+XR_SCRIPT_TEST_CLASS(Depth, IntegratedSubsystem)
+XR_SCRIPT_TEST_CLASS(Display, IntegratedSubsystem)
+XR_SCRIPT_TEST_CLASS(Mesh, IntegratedSubsystem)
 #undef XR_SCRIPT_TEST_CLASS
 
 // The tracking kinds' records as their events pass them.
@@ -91,9 +71,9 @@ struct PoseValue
     Pose value;
 };
 
-class PlaneSubsystem : public Tarvik::Object
+class PlaneSubsystem : public IntegratedSubsystem
 {
-    TARVIK_CLASS(PlaneSubsystem, Tarvik::Object)
+    TARVIK_CLASS(PlaneSubsystem, IntegratedSubsystem)
 
 public:
     void Added(BoundedPlaneValue plane) { xrtest::Events().planes.push_back({"added", plane.value}); }
@@ -101,9 +81,9 @@ public:
     void Removed(BoundedPlaneValue plane) { xrtest::Events().planes.push_back({"removed", plane.value}); }
 };
 
-class ReferencePointSubsystem : public Tarvik::Object
+class ReferencePointSubsystem : public IntegratedSubsystem
 {
-    TARVIK_CLASS(ReferencePointSubsystem, Tarvik::Object)
+    TARVIK_CLASS(ReferencePointSubsystem, IntegratedSubsystem)
 
 public:
     void Updated(ReferencePointValue point, int32_t previousState, PoseValue previousPose)
@@ -112,9 +92,9 @@ public:
     }
 };
 
-class SessionSubsystem : public Tarvik::Object
+class SessionSubsystem : public IntegratedSubsystem
 {
-    TARVIK_CLASS(SessionSubsystem, Tarvik::Object)
+    TARVIK_CLASS(SessionSubsystem, IntegratedSubsystem)
 
 public:
     void Changed(int32_t state) { xrtest::Events().trackingStates.push_back(state); }
@@ -134,24 +114,6 @@ void MeshReady(ZorvaEngine::Experimental::XR::MeshGenerationResult result, Tarvi
 #define XR_IMAGE "ZorvaEngine.XRModule.dll"
 #define XR_EXPERIMENTAL "ZorvaEngine.Experimental"
 #define XR_KINDS "ZorvaEngine.Experimental.XR"
-using xrscripttest::Bookkeeping;
-TARVIK_REGISTER(xrscripttest::Descriptors, XR_IMAGE, XR_EXPERIMENTAL, "Internal_SubsystemDescriptors")
-{
-    r.Method("Internal_ClearManagedDescriptors", &Bookkeeping::ClearDescriptors);
-    r.Method("Internal_InitializeManagedDescriptor", &Bookkeeping::InitializeDescriptor);
-    r.Method("Internal_AddDescriptor", &Bookkeeping::Unused);
-}
-TARVIK_REGISTER(xrscripttest::Instances, XR_IMAGE, XR_EXPERIMENTAL, "Internal_SubsystemInstances")
-{
-    r.Method("Internal_ClearManagedInstances", &Bookkeeping::ClearInstances);
-    r.Method("Internal_InitializeManagedInstance", &Bookkeeping::InitializeInstance);
-    r.Method("Internal_RemoveInstanceByPtr", &Bookkeeping::Unused);
-}
-TARVIK_REGISTER(xrscripttest::Manager, XR_IMAGE, XR_EXPERIMENTAL, "SubsystemManager")
-{
-    r.Method("Internal_ReloadSubsystemsStarted", &Bookkeeping::ReloadStarted);
-    r.Method("Internal_ReloadSubsystemsCompleted", &Bookkeeping::ReloadCompleted);
-}
 TARVIK_REGISTER(xrscripttest::ExampleDescriptor, XR_IMAGE, XR_KINDS, "XRExampleSubsystemDescriptor") {}
 TARVIK_REGISTER(xrscripttest::Camera, XR_IMAGE, XR_KINDS, "XRCameraSubsystem")
 {
@@ -204,10 +166,19 @@ protected:
         m_Scope = new scriptingtest::CoreModuleScriptScope("XR Script Side Tests", {XRScriptingClasses::kAssembly});
         m_Log = new LogCapture();
         Seen().clear();
+        using ZorvaEngine::Experimental::SubsystemManager;
+        SubsystemManager::add_reloadSubsystemsStarted(
+            Tarvik::Action<>::FromLambda<Tarvik::Action<>>([] { Seen().push_back("ReloadSubsystemsStarted"); }));
+        SubsystemManager::add_reloadSubsystemsCompleted(
+            Tarvik::Action<>::FromLambda<Tarvik::Action<>>([] { Seen().push_back("ReloadSubsystemsCompleted"); }));
     }
     void TearDown() override
     {
+        using ZorvaEngine::Experimental::SubsystemManager;
+        SubsystemManager::reloadSubsystemsStarted = SubsystemManager::reloadSubsystemsCompleted = nullptr;
         Manager().DestroyAllSubsystems();
+        ZorvaEngine::Experimental::Internal_SubsystemInstances::Internal_ClearManagedInstances();
+        ZorvaEngine::Experimental::Internal_SubsystemDescriptors::Internal_ClearManagedDescriptors();
         delete m_Log;
         delete m_Scope;
         if (XRScriptingClasses::IsBuilt())
@@ -221,6 +192,19 @@ protected:
         return function;
     }
     static std::string Address(const void* pointer) { return std::to_string(reinterpret_cast<intptr_t>(pointer)); }
+    // The script registry's integrated descriptors as "<pointer> <class>".
+    static std::vector<std::string> ScriptDescriptors()
+    {
+        std::vector<std::string> entries;
+        auto* list = ZorvaEngine::Experimental::Internal_SubsystemDescriptors::Integrated();
+        for (int32_t i = 0; i < list->Count(); ++i)
+            entries.push_back(std::to_string((*list)[i]->m_Ptr) + " " + xrscripttest::NameOf((*list)[i]));
+        return entries;
+    }
+    static int32_t ScriptInstanceCount()
+    {
+        return ZorvaEngine::Experimental::Internal_SubsystemInstances::Integrated()->Count();
+    }
 
     scriptingtest::CoreModuleScriptScope* m_Scope = nullptr;
     LogCapture* m_Log = nullptr;
@@ -234,21 +218,22 @@ TEST_F(XRScriptSideTest, EachReloadIsAnnouncedOnceAndScriptDescriptorsComeOnlyFo
     const std::vector<std::string> first = Reload();
     const std::vector<std::string> second = Reload();
     EXPECT_EQ(first, second);
-    const std::vector<std::string> reload = {"ReloadSubsystemsStarted", "ClearManagedInstances",
-                                             "ClearManagedDescriptors", "ReloadSubsystemsCompleted"};
+    const std::vector<std::string> reload = {"ReloadSubsystemsStarted", "ReloadSubsystemsCompleted"};
     std::vector<std::string> twice = reload;
     twice.insert(twice.end(), reload.begin(), reload.end());
     EXPECT_EQ(twice, Seen());
+    EXPECT_TRUE(ScriptDescriptors().empty());
 
     // The script call that builds the descriptors: none for the input kind (no class in the table) nor for the
     // managed provider.
-    Seen().clear();
     Call<SubsystemManager_StaticConstructScriptingClassMap_Function>(
         "ZorvaEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap")();
-    EXPECT_EQ(
-        (std::vector<std::string>{"ClearManagedDescriptors", "InitializeManagedDescriptor " + Address(Descriptor("e")) +
-                                                                 " XRExampleSubsystemDescriptor"}),
-        Seen());
+    const std::vector<std::string> example = {Address(Descriptor("e")) + " XRExampleSubsystemDescriptor"};
+    EXPECT_EQ(example, ScriptDescriptors());
+    // Built again, not added to.
+    Call<SubsystemManager_StaticConstructScriptingClassMap_Function>(
+        "ZorvaEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap")();
+    EXPECT_EQ(example, ScriptDescriptors());
     for (const LogCapture::Entry& entry : m_Log->Entries())
         ADD_FAILURE() << entry.message;
 }
@@ -260,9 +245,8 @@ TEST_F(XRScriptSideTest, ASubsystemWithoutAScriptClassGetsNoScriptObject)
     RecordingProvider& provider = NewProvider();
     const XRLifecycleProvider record = provider.Record();
     Manager().RegisterLifecycleProvider("P", "e", &record);
-    Seen().clear();
     ASSERT_NE(nullptr, Manager().CreateSubsystem(*Descriptor("e")));
-    EXPECT_TRUE(Seen().empty());
+    EXPECT_EQ(0, ScriptInstanceCount());
     EXPECT_EQ(nullptr, XRScriptingClasses::Get().xrExampleSubsystem);
 }
 
@@ -274,14 +258,20 @@ TEST_F(XRScriptSideTest, TheDomainsUnloadEndsTheSubsystemsAndRemakesTheDescripto
     const XRLifecycleProvider record = provider.Record();
     Manager().RegisterLifecycleProvider("P", "e", &record);
     ASSERT_NE(nullptr, Manager().CreateSubsystem(*Descriptor("e")));
-    Seen().clear();
+    Call<SubsystemManager_StaticConstructScriptingClassMap_Function>(
+        "ZorvaEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap")();
+    auto* descriptors = ZorvaEngine::Experimental::Internal_SubsystemDescriptors::Integrated();
+    ASSERT_EQ(1, descriptors->Count());
+    ZorvaEngine::Experimental::IntegratedSubsystemDescriptor* before = (*descriptors)[0];
     GetModuleCallbackRecord().beforeDomainUnload.Invoke();
     EXPECT_TRUE(Manager().GetSubsystems().empty());
     EXPECT_EQ("Shutdown e", provider.calls.back());
-    EXPECT_EQ((std::vector<std::string>{"ClearManagedInstances", "ClearManagedDescriptors",
-                                        "InitializeManagedDescriptor " + Address(Descriptor("e")) +
-                                            " XRExampleSubsystemDescriptor"}),
-              Seen());
+    EXPECT_EQ(0, ScriptInstanceCount());
+    // The old script descriptor let go of its pointer; a new one holds it.
+    EXPECT_EQ(0, before->m_Ptr);
+    EXPECT_EQ(std::vector<std::string>{Address(Descriptor("e")) + " XRExampleSubsystemDescriptor"},
+              ScriptDescriptors());
+    EXPECT_NE(before, (*descriptors)[0]);
 }
 
 TEST_F(XRScriptSideTest, SetHandleBindsTheScriptObjectAndRefusesAMissingSelf)

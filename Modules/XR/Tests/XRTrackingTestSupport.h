@@ -108,8 +108,8 @@ protected:
         XRSubsystemDescriptor* descriptor =
             Manager().FindDescriptor(xrtestplugin::kPluginName, id, Manager().GetDescriptors());
         Kind* subsystem = descriptor != nullptr ? dynamic_cast<Kind*>(Manager().CreateSubsystem(*descriptor)) : nullptr;
-        if (subsystem != nullptr && withScriptObject)
-            BindScriptObject(*subsystem);
+        if (subsystem != nullptr)
+            BindScriptObject(*subsystem, withScriptObject);
         return subsystem;
     }
 
@@ -123,14 +123,17 @@ protected:
         Manager().RegisterLifecycleProvider("T", "k", &record);
         XRSubsystemDescriptor* descriptor = Descriptor("k");
         Kind* subsystem = descriptor != nullptr ? dynamic_cast<Kind*>(Manager().CreateSubsystem(*descriptor)) : nullptr;
-        if (subsystem != nullptr && withScriptObject)
-            BindScriptObject(*subsystem);
+        if (subsystem != nullptr)
+            BindScriptObject(*subsystem, withScriptObject);
         return subsystem;
     }
-    // Strong, so that the collector keeps the object for the test's length.
-    static void BindScriptObject(XRSubsystem& subsystem)
+    // Strong, so that the collector keeps the object for the test's length; or none, dropping the one the script
+    // registry bound.
+    static void BindScriptObject(XRSubsystem& subsystem, bool withScriptObject = true)
     {
-        subsystem.scriptHandle.AcquireStrong(ScriptingObjectNew(subsystem.GetScriptSubsystemClass()));
+        subsystem.scriptHandle.Release();
+        if (withScriptObject)
+            subsystem.scriptHandle.AcquireStrong(ScriptingObjectNew(subsystem.GetScriptSubsystemClass()));
     }
 
     // One frame as the player loop runs the XR parts of it: the early update, the update, the frame start.

@@ -18,7 +18,7 @@ using ZorvaEngine::XR::InputTracking;
 using ZorvaEngine::XR::XRNode;
 using ZorvaEngine::XR::XRNodeState;
 
-std::vector<XRNodeState>& Heard()
+std::vector<XRNodeState>& HeardStates()
 {
     static std::vector<XRNodeState> heard;
     return heard;
@@ -28,7 +28,7 @@ class InputTrackingTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { scriptingtest::StartScriptRuntime(); }
-    void SetUp() override { Heard().clear(); }
+    void SetUp() override { HeardStates().clear(); }
     void TearDown() override
     {
         InputTracking::nodeAdded = InputTracking::nodeRemoved = nullptr;
@@ -37,7 +37,7 @@ protected:
     static InputTracking::NodeStateHandler* Recorder()
     {
         return InputTracking::NodeStateHandler::FromLambda<InputTracking::NodeStateHandler>(
-            [](XRNodeState state) { Heard().push_back(state); });
+            [](XRNodeState state) { HeardStates().push_back(state); });
     }
 };
 
@@ -46,22 +46,22 @@ TEST_F(InputTrackingTest, EachKindReachesOnlyItsOwnEventAsANodeStateWithZerosEls
     InputTracking::add_trackingAcquired(Recorder());
     InputTracking::InvokeTrackingEvent(InputTracking::NodeAdded, 4, 9, true); // no handler: nothing
     InputTracking::InvokeTrackingEvent(InputTracking::TrackingLost, 4, 9, true);
-    EXPECT_TRUE(Heard().empty());
+    EXPECT_TRUE(HeardStates().empty());
     InputTracking::InvokeTrackingEvent(InputTracking::TrackingAcquired, int32_t(XRNode::RightHand),
                                        0x8000000000000001ull, true);
-    ASSERT_EQ(1u, Heard().size());
+    ASSERT_EQ(1u, HeardStates().size());
     XRNodeState expected;
     expected.m_Type = XRNode::RightHand;
     expected.m_UniqueID = int64_t(0x8000000000000001ull);
     expected.m_Tracked = 1;
-    EXPECT_EQ(0, std::memcmp(&expected, &Heard()[0], sizeof(expected)));
+    EXPECT_EQ(0, std::memcmp(&expected, &HeardStates()[0], sizeof(expected)));
 
     InputTracking::add_nodeRemoved(Recorder());
     InputTracking::InvokeTrackingEvent(InputTracking::NodeRemoved, int32_t(XRNode::Head), 3, false);
-    ASSERT_EQ(2u, Heard().size());
-    EXPECT_EQ(XRNode::Head, Heard()[1].get_nodeType());
-    EXPECT_EQ(3, Heard()[1].get_uniqueID());
-    EXPECT_FALSE(Heard()[1].get_tracked());
+    ASSERT_EQ(2u, HeardStates().size());
+    EXPECT_EQ(XRNode::Head, HeardStates()[1].get_nodeType());
+    EXPECT_EQ(3, HeardStates()[1].get_uniqueID());
+    EXPECT_FALSE(HeardStates()[1].get_tracked());
 }
 
 TEST_F(InputTrackingTest, AnUnknownKindRaisesAnArgumentErrorNamingIt)
@@ -81,6 +81,6 @@ TEST_F(InputTrackingTest, AnUnknownKindRaisesAnArgumentErrorNamingIt)
             EXPECT_NE(std::string::npos, argument->GetMessage()->ToUtf8().find(std::to_string(type)));
         }
     }
-    EXPECT_TRUE(Heard().empty());
+    EXPECT_TRUE(HeardStates().empty());
 }
 } // namespace
