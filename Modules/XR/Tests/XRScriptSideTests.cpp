@@ -1,7 +1,6 @@
-// The XR module and its script side: the invokers around a reload, script descriptors and subsystems for the
-// kinds whose script classes the module's table has, and the subsystem module's internal calls. The module's
-// assembly is a small image of the tests' own, with a script class for the example kind's descriptor only
-// and tracking kinds' subsystem classes whose events record what they receive (XRTrackingTestSupport.h).
+// The XR module and its script side: reloads announced, the script registries kept in step, script descriptors
+// and subsystems for the kinds whose script classes the module's table has, and the subsystem module's internal
+// calls. The tests add a script class for the example kind's descriptor, which the module's assembly lacks.
 
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
 #include "Modules/XR/Tests/XRInputTestSupport.h"
@@ -35,122 +34,15 @@ std::string NameOf(Tarvik::Object* object)
     return object != nullptr ? object->GetClass()->Name() : "null";
 }
 
-// The table's other required classes and event methods, so that its build finds everything it requires; an
-// event seen is recorded by its class's name.
-#define XR_SCRIPT_TEST_CLASS(Name, Base)                                                                               \
-    class Name : public Base                                                                                           \
-    {                                                                                                                  \
-        TARVIK_CLASS(Name, Base)                                                                                       \
-                                                                                                                       \
-    public:                                                                                                            \
-        void Event() { Seen().push_back(#Name); }                                                                      \
-    };
-using ZorvaEngine::Experimental::IntegratedSubsystem;
-using ZorvaEngine::Experimental::IntegratedSubsystemDescriptor;
-XR_SCRIPT_TEST_CLASS(ExampleDescriptor, IntegratedSubsystemDescriptor)
-XR_SCRIPT_TEST_CLASS(Camera, IntegratedSubsystem)
-XR_SCRIPT_TEST_CLASS(Depth, IntegratedSubsystem)
-XR_SCRIPT_TEST_CLASS(Display, IntegratedSubsystem)
-XR_SCRIPT_TEST_CLASS(Mesh, IntegratedSubsystem)
-#undef XR_SCRIPT_TEST_CLASS
-
-// The tracking kinds' records as their events pass them.
-struct BoundedPlaneValue
+// The example kind's descriptor class, which only the tests' image has.
+class ExampleDescriptor final : public ZorvaEngine::Experimental::IntegratedSubsystemDescriptor
 {
-    TARVIK_STRUCT(BoundedPlaneValue)
-    BoundedPlane value;
+    TARVIK_CLASS(ExampleDescriptor, ZorvaEngine::Experimental::IntegratedSubsystemDescriptor)
 };
-struct ReferencePointValue
-{
-    TARVIK_STRUCT(ReferencePointValue)
-    ::ReferencePoint value;
-};
-struct PoseValue
-{
-    TARVIK_STRUCT(PoseValue)
-    Pose value;
-};
-
-class PlaneSubsystem : public IntegratedSubsystem
-{
-    TARVIK_CLASS(PlaneSubsystem, IntegratedSubsystem)
-
-public:
-    void Added(BoundedPlaneValue plane) { xrtest::Events().planes.push_back({"added", plane.value}); }
-    void Updated(BoundedPlaneValue plane) { xrtest::Events().planes.push_back({"updated", plane.value}); }
-    void Removed(BoundedPlaneValue plane) { xrtest::Events().planes.push_back({"removed", plane.value}); }
-};
-
-class ReferencePointSubsystem : public IntegratedSubsystem
-{
-    TARVIK_CLASS(ReferencePointSubsystem, IntegratedSubsystem)
-
-public:
-    void Updated(ReferencePointValue point, int32_t previousState, PoseValue previousPose)
-    {
-        xrtest::Events().referencePoints.push_back({point.value, previousState, previousPose.value});
-    }
-};
-
-class SessionSubsystem : public IntegratedSubsystem
-{
-    TARVIK_CLASS(SessionSubsystem, IntegratedSubsystem)
-
-public:
-    void Changed(int32_t state) { xrtest::Events().trackingStates.push_back(state); }
-};
-// "InvokeMeshReadyDelegate <status> <attributes> <mesh or null> <id words>", when the request's callback is
-// not null.
-void MeshReady(ZorvaEngine::Experimental::XR::MeshGenerationResult result, Tarvik::Object* onComplete)
-{
-    if (onComplete == nullptr)
-        return;
-    Seen().push_back("InvokeMeshReadyDelegate " + std::to_string(int32_t(result.m_Status)) + " " +
-                     std::to_string(uint32_t(result.m_Attributes)) + " " + (result.m_Mesh != nullptr ? "mesh" : "null") +
-                     " " + std::to_string(result.m_MeshId.m_SubId1) + ":" + std::to_string(result.m_MeshId.m_SubId2));
-}
 } // namespace xrscripttest
 
-#define XR_IMAGE "ZorvaEngine.XRModule.dll"
-#define XR_EXPERIMENTAL "ZorvaEngine.Experimental"
-#define XR_KINDS "ZorvaEngine.Experimental.XR"
-TARVIK_REGISTER(xrscripttest::ExampleDescriptor, XR_IMAGE, XR_KINDS, "XRExampleSubsystemDescriptor") {}
-TARVIK_REGISTER(xrscripttest::Camera, XR_IMAGE, XR_KINDS, "XRCameraSubsystem")
-{
-    r.Method("InvokeFrameReceivedEvent", &xrscripttest::Camera::Event);
-}
-TARVIK_REGISTER(xrscripttest::Depth, XR_IMAGE, XR_KINDS, "XRDepthSubsystem")
-{
-    r.Method("InvokePointCloudUpdatedEvent", &xrscripttest::Depth::Event);
-}
-TARVIK_REGISTER(xrscripttest::Display, XR_IMAGE, XR_KINDS, "XRDisplaySubsystem")
-{
-    r.Method("InvokeDisplayFocusChanged", &xrscripttest::Display::Event);
-}
-TARVIK_REGISTER(xrscripttest::Mesh, XR_IMAGE, XR_KINDS, "XRMeshSubsystem")
-{
-    r.Method("InvokeMeshReadyDelegate", &xrscripttest::MeshReady);
-}
-TARVIK_REGISTER(xrscripttest::BoundedPlaneValue, XR_IMAGE, XR_KINDS, "BoundedPlane") {}
-TARVIK_REGISTER(xrscripttest::ReferencePointValue, XR_IMAGE, XR_KINDS, "ReferencePoint") {}
-TARVIK_REGISTER(xrscripttest::PoseValue, XR_IMAGE, "XRTests", "PoseValue") {}
-TARVIK_REGISTER(xrscripttest::PlaneSubsystem, XR_IMAGE, XR_KINDS, "XRPlaneSubsystem")
-{
-    r.Method("InvokePlaneAddedEvent", &xrscripttest::PlaneSubsystem::Added);
-    r.Method("InvokePlaneRemovedEvent", &xrscripttest::PlaneSubsystem::Removed);
-    r.Method("InvokePlaneUpdatedEvent", &xrscripttest::PlaneSubsystem::Updated);
-}
-TARVIK_REGISTER(xrscripttest::ReferencePointSubsystem, XR_IMAGE, XR_KINDS, "XRReferencePointSubsystem")
-{
-    r.Method("InvokeReferencePointUpdatedEvent", &xrscripttest::ReferencePointSubsystem::Updated);
-}
-TARVIK_REGISTER(xrscripttest::SessionSubsystem, XR_IMAGE, XR_KINDS, "XRSessionSubsystem")
-{
-    r.Method("InvokeTrackingStateChangedEvent", &xrscripttest::SessionSubsystem::Changed);
-}
-#undef XR_IMAGE
-#undef XR_EXPERIMENTAL
-#undef XR_KINDS
+TARVIK_REGISTER(xrscripttest::ExampleDescriptor, "ZorvaEngine.XRModule.dll", "ZorvaEngine.Experimental.XR",
+                "XRExampleSubsystemDescriptor") {}
 
 namespace
 {
