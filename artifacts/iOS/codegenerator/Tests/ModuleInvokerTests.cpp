@@ -45,7 +45,20 @@ protected:
     void SetUp() override
     {
         ModuleTableTest::SetUp();
-        OpenCompleteImages();
+        // The XR module's assembly is the engine's own script side: its invokers are checked on an image of
+        // recording methods under another name.
+        std::vector<std::string> assemblies;
+        for (const TableUnderTest& table : AllTables())
+        {
+            std::string name = table.assembly;
+            if (table.name == std::string("XR"))
+            {
+                name += ".Invokers";
+                MakeTestImage(name, table.expected, table.ownMethods, nullptr);
+            }
+            assemblies.push_back(name);
+        }
+        OpenAssemblies(assemblies);
     }
     // The script object of a native subsystem, made from its class entry (a plain image object when the entry
     // is null) and held as the subsystem holds it.
