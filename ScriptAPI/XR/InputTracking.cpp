@@ -50,10 +50,18 @@ void InputTracking::InvokeTrackingEvent(int32_t type, int32_t nodeType, uint64_t
     NodeStateHandler* handler = nullptr;
     switch (type)
     {
-    case NodeAdded: handler = nodeAdded; break;
-    case NodeRemoved: handler = nodeRemoved; break;
-    case TrackingAcquired: handler = trackingAcquired; break;
-    case TrackingLost: handler = trackingLost; break;
+    case NodeAdded:
+        handler = nodeAdded;
+        break;
+    case NodeRemoved:
+        handler = nodeRemoved;
+        break;
+    case TrackingAcquired:
+        handler = trackingAcquired;
+        break;
+    case TrackingLost:
+        handler = trackingLost;
+        break;
     default:
         Tarvik::Throw<Tarvik::ArgumentException>(("Unknown tracking event type " + std::to_string(type)).c_str(),
                                                  "trackingStateEventType");

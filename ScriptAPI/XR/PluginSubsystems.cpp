@@ -96,7 +96,8 @@ TARVIK_REGISTER(xrk::ReferencePoint, kXRModuleImage, XR_KINDS, "ReferencePoint")
     r.Field("m_Pose", &xrk::ReferencePoint::m_Pose);
 }
 
-#define XR_DESCRIPTOR(Kind) TARVIK_REGISTER(xrk::Kind##Descriptor, kXRModuleImage, XR_KINDS, #Kind "Descriptor") {}
+#define XR_DESCRIPTOR(Kind)                                                                                            \
+    TARVIK_REGISTER(xrk::Kind##Descriptor, kXRModuleImage, XR_KINDS, #Kind "Descriptor") {}
 XR_DESCRIPTOR(XRCameraSubsystem)
 XR_DESCRIPTOR(XRDepthSubsystem)
 XR_DESCRIPTOR(XRDisplaySubsystem)

@@ -154,21 +154,18 @@ TARVIK_REGISTER(xrsub::ISubsystemDescriptorBinding, kXRModuleImage, XR_EXPERIMEN
 {
     r.Method("SetPtr", &xrsub::ISubsystemDescriptorBinding::SetPtr);
 }
-TARVIK_REGISTER(xrsub::IntegratedSubsystemDescriptor, kXRModuleImage, XR_EXPERIMENTAL,
-                "IntegratedSubsystemDescriptor")
+TARVIK_REGISTER(xrsub::IntegratedSubsystemDescriptor, kXRModuleImage, XR_EXPERIMENTAL, "IntegratedSubsystemDescriptor")
 {
     r.Implements<xrsub::ISubsystemDescriptorBinding>();
     r.Field("m_Ptr", &xrsub::IntegratedSubsystemDescriptor::m_Ptr);
     r.Method("SetPtr", &xrsub::IntegratedSubsystemDescriptor::SetPtr);
 }
-TARVIK_REGISTER(xrsub::StandaloneSubsystemDescriptor, kXRModuleImage, XR_EXPERIMENTAL,
-                "StandaloneSubsystemDescriptor")
+TARVIK_REGISTER(xrsub::StandaloneSubsystemDescriptor, kXRModuleImage, XR_EXPERIMENTAL, "StandaloneSubsystemDescriptor")
 {
     r.Field("m_Id", &xrsub::StandaloneSubsystemDescriptor::m_Id);
     r.Method("get_id", &xrsub::StandaloneSubsystemDescriptor::get_id);
 }
-TARVIK_REGISTER(xrsub::Internal_SubsystemDescriptors, kXRModuleImage, XR_EXPERIMENTAL,
-                "Internal_SubsystemDescriptors")
+TARVIK_REGISTER(xrsub::Internal_SubsystemDescriptors, kXRModuleImage, XR_EXPERIMENTAL, "Internal_SubsystemDescriptors")
 {
     using D = xrsub::Internal_SubsystemDescriptors;
     const auto hidden = Tarvik::FieldAttributes::Private | Tarvik::FieldAttributes::Static;

@@ -112,8 +112,10 @@ TARVIK_REGISTER(xrkinds::TrackableId, kXRModuleImage, XR_KINDS, "TrackableId")
     r.Method("get_invalidId", &xrkinds::TrackableId::get_invalidId);
     r.Method("get_subId1", &xrkinds::TrackableId::get_subId1);
     r.Method("get_subId2", &xrkinds::TrackableId::get_subId2);
-    r.Method("Equals", static_cast<bool (xrkinds::TrackableId::*)(Tarvik::Object*) const>(&xrkinds::TrackableId::Equals));
-    r.Method("Equals", static_cast<bool (xrkinds::TrackableId::*)(const xrkinds::TrackableId&) const>(&xrkinds::TrackableId::Equals));
+    r.Method("Equals",
+             static_cast<bool (xrkinds::TrackableId::*)(Tarvik::Object*) const>(&xrkinds::TrackableId::Equals));
+    r.Method("Equals", static_cast<bool (xrkinds::TrackableId::*)(const xrkinds::TrackableId&) const>(
+                           &xrkinds::TrackableId::Equals));
     r.Method("GetHashCode", &xrkinds::TrackableId::GetHashCode);
     r.Method("ToString", &xrkinds::TrackableId::ToString);
 }
@@ -139,13 +141,13 @@ TARVIK_REGISTER(xrkinds::MeshGenerationResult, kXRModuleImage, XR_KINDS, "MeshGe
 #undef XR_KINDS
 
 #define XR_FEATURE(Type)                                                                                               \
-    TARVIK_REGISTER(ZorvaEngine::XR::Type, kXRModuleImage, "ZorvaEngine.XR", #Type)                                  \
+    TARVIK_REGISTER(ZorvaEngine::XR::Type, kXRModuleImage, "ZorvaEngine.XR", #Type)                                    \
     {                                                                                                                  \
         using T = ZorvaEngine::XR::Type;                                                                               \
         r.Field("m_DeviceId", &T::m_DeviceId);                                                                         \
         r.Field("m_FeatureIndex", &T::m_FeatureIndex);                                                                 \
-        r.Method("Equals", static_cast<bool (T::*)(Tarvik::Object*) const>(&T::Equals));                              \
-        r.Method("Equals", static_cast<bool (T::*)(const T&) const>(&T::Equals));                                     \
+        r.Method("Equals", static_cast<bool (T::*)(Tarvik::Object*) const>(&T::Equals));                               \
+        r.Method("Equals", static_cast<bool (T::*)(const T&) const>(&T::Equals));                                      \
         r.Method("GetHashCode", &T::GetHashCode);                                                                      \
     }
 XR_FEATURE(Bone)

@@ -168,8 +168,8 @@ private:
     static ZorvaEngine::XR::InputTracking::NodeStateHandler* Handler(int32_t type)
     {
         using Handler = ZorvaEngine::XR::InputTracking::NodeStateHandler;
-        return Handler::FromLambda<Handler>(
-            [type](ZorvaEngine::XR::XRNodeState state) { RecordTrackingEvent(type, state); });
+        return Handler::FromLambda<Handler>([type](ZorvaEngine::XR::XRNodeState state)
+                                            { RecordTrackingEvent(type, state); });
     }
 };
 } // namespace xrinputtest

@@ -42,8 +42,7 @@ inline ScriptingObjectPtr MeshReadyRecorder()
             Seen().push_back("InvokeMeshReadyDelegate " + std::to_string(int32_t(result.m_Status)) + " " +
                              std::to_string(uint32_t(result.m_Attributes)) + " " +
                              (result.m_Mesh != nullptr ? "mesh" : "null") + " " +
-                             std::to_string(result.m_MeshId.m_SubId1) + ":" +
-                             std::to_string(result.m_MeshId.m_SubId2));
+                             std::to_string(result.m_MeshId.m_SubId1) + ":" + std::to_string(result.m_MeshId.m_SubId2));
         }));
 }
 

@@ -42,7 +42,9 @@ class ExampleDescriptor final : public ZorvaEngine::Experimental::IntegratedSubs
 } // namespace xrscripttest
 
 TARVIK_REGISTER(xrscripttest::ExampleDescriptor, "ZorvaEngine.XRModule.dll", "ZorvaEngine.Experimental.XR",
-                "XRExampleSubsystemDescriptor") {}
+                "XRExampleSubsystemDescriptor")
+{
+}
 
 namespace
 {

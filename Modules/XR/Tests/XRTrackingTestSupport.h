@@ -70,10 +70,12 @@ inline void ListenToTrackingKind(ScriptingObjectPtr object)
     auto* base = ZorvaEngine::FromScriptingObject<Tarvik::Object>(object);
     if (auto* planes = Tarvik::As<script::XRPlaneSubsystem>(base))
     {
-        auto record = [](const char* name, const script::BoundedPlane& plane)
-        { Events().planes.push_back({name, Copy<BoundedPlane>(plane)}); };
-        planes->add_PlaneAdded(script::XRPlaneSubsystem::AddedHandler::FromLambda<script::XRPlaneSubsystem::AddedHandler>(
-            [record](script::PlaneAddedEventArgs args) { record("added", args.m_Plane); }));
+        auto record = [](const char* name, const script::BoundedPlane& plane) {
+            Events().planes.push_back({name, Copy<BoundedPlane>(plane)});
+        };
+        planes->add_PlaneAdded(
+            script::XRPlaneSubsystem::AddedHandler::FromLambda<script::XRPlaneSubsystem::AddedHandler>(
+                [record](script::PlaneAddedEventArgs args) { record("added", args.m_Plane); }));
         planes->add_PlaneUpdated(
             script::XRPlaneSubsystem::UpdatedHandler::FromLambda<script::XRPlaneSubsystem::UpdatedHandler>(
                 [record](script::PlaneUpdatedEventArgs args) { record("updated", args.m_Plane); }));
@@ -88,8 +90,8 @@ inline void ListenToTrackingKind(ScriptingObjectPtr object)
                 [](script::ReferencePointUpdatedEventArgs args)
                 {
                     Events().referencePoints.push_back({Copy<ReferencePoint>(args.m_ReferencePoint),
-                                                                TrackingState(args.m_PreviousTrackingState),
-                                                                Copy<Pose>(args.m_PreviousPose)});
+                                                        TrackingState(args.m_PreviousTrackingState),
+                                                        Copy<Pose>(args.m_PreviousPose)});
                 }));
     }
     else if (auto* session = Tarvik::As<script::XRSessionSubsystem>(base))

@@ -63,8 +63,8 @@ TEST_F(PluginSubsystemTest, InstanceEventsCarryTheirSubsystemAndTheirRecord)
     planes->add_PlaneRemoved(XRPlaneSubsystem::RemovedHandler::FromLambda<XRPlaneSubsystem::RemovedHandler>(
         [planes](PlaneRemovedEventArgs args)
         {
-            PluginEvents().push_back(std::string(args.m_PlaneSubsystem == planes ? "planes " : "other ") +
-                                     "removed " + std::to_string(args.m_Plane.m_Id.m_SubId1));
+            PluginEvents().push_back(std::string(args.m_PlaneSubsystem == planes ? "planes " : "other ") + "removed " +
+                                     std::to_string(args.m_Plane.m_Id.m_SubId1));
         }));
     BoundedPlane plane;
     plane.m_Id = TrackableId(9, 0);

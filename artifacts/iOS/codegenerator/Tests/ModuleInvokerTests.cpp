@@ -167,7 +167,8 @@ TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
     EXPECT_EQ((std::vector<std::string>{"TakeCapture()", "RemoveCapture()", "MarkGUIChanged()"}), SeenCalls());
     GUIUtility::takeCapture = GUIUtility::releaseCapture = GUIUtility::guiChanged = nullptr;
     ScriptingExceptionPtr exception = nullptr;
-    EXPECT_TRUE(Invoke_GUIUtility_EndGUIFromException(Script(Tarvik::New<ZorvaEngine::GuiExitException>()), &exception));
+    EXPECT_TRUE(
+        Invoke_GUIUtility_EndGUIFromException(Script(Tarvik::New<ZorvaEngine::GuiExitException>()), &exception));
     EXPECT_EQ(nullptr, exception);
     ZorvaEngine::GUIContent::TempText("until the pass ends");
     Invoke_GUIUtility_EndGUI(2, &exception);
@@ -206,8 +207,8 @@ TEST_F(ModuleInvokerTest, ARaisedExceptionLandsInTheCallersSlotUnloggedOrIsLogge
     EXPECT_EQ(nullptr, exception);
 
     // The engine's capture entry point runs a hook that raises.
-    ZorvaEngine::GUIUtility::takeCapture = Tarvik::Action<>::FromLambda(
-        [] { Tarvik::Throw<Tarvik::InvalidOperationException>("capture failed"); });
+    ZorvaEngine::GUIUtility::takeCapture =
+        Tarvik::Action<>::FromLambda([] { Tarvik::Throw<Tarvik::InvalidOperationException>("capture failed"); });
 
     // Without a slot each invoker's exception is logged once, as one entry.
     const std::vector<std::pair<std::function<void()>, const char*>> unslotted = {
