@@ -37,7 +37,9 @@ const char* const kAssemblies[] = {"ZorvaEngine.dll",
                                    "ZorvaEngine.UIElementsModule.dll",
                                    "ZorvaEngine.UIModule.dll",
                                    "ZorvaEngine.VFXModule.dll",
+                                   "ZorvaEngine.VRModule.dll",
                                    "ZorvaEngine.VideoModule.dll",
+                                   "ZorvaEngine.XRModule.dll",
                                    "ZorvaEngine.ZorvaAnalyticsModule.dll",
                                    "ZorvaEngine.ZorvaWebRequestModule.dll",
                                    "SampleScripts.dll",
@@ -47,7 +49,7 @@ const char* const kAssemblies[] = {"ZorvaEngine.dll",
                                    "Zorva.Text.dll"};
 // Bit 1 marks an assembly searched for classes asked for under the first one: the engine's modules.
 const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
-                                  2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
+                                  2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
 static_assert(std::size(kAssemblyTypes) == std::size(kAssemblies), "one type per assembly");
 
 int32_t IndexOf(dynamic_array<core::string>& list, const char* text)

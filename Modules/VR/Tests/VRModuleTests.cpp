@@ -7,6 +7,7 @@
 #include "Modules/VR/VRModule.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
+#include "ScriptAPI/VR/XRSettings.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
@@ -19,32 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace vrscripttest
-{
-std::vector<std::string>& Loaded()
-{
-    static std::vector<std::string> loaded;
-    return loaded;
-}
-
-// The script side's XRDevice, as far as the module calls it.
-class XRDevice : public Tarvik::Object
-{
-    TARVIK_CLASS(XRDevice, Tarvik::Object)
-
-public:
-    static void InvokeDeviceLoaded(Tarvik::String* name)
-    {
-        Loaded().push_back(name != nullptr ? name->ToUtf8() : "null");
-    }
-};
-} // namespace vrscripttest
-
-TARVIK_REGISTER(vrscripttest::XRDevice, "ZorvaEngine.VRModule.dll", "ZorvaEngine.XR", "XRDevice")
-{
-    r.Method("InvokeDeviceLoaded", &vrscripttest::XRDevice::InvokeDeviceLoaded);
-}
 
 namespace
 {
@@ -165,7 +140,7 @@ protected:
         SetTargetFrameRate(m_FrameRate);
         SetIVRDevice(m_PreviousDevice);
         xrtestplugin::ResetTestHMD();
-        vrscripttest::Loaded().clear();
+        ZorvaEngine::XR::XRDevice::DeviceLoadedEvent = nullptr; // no handler outlives its test
         EngineTest::TearDown();
     }
 
@@ -383,13 +358,38 @@ protected:
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scope;
 };
 
-TEST_F(VRModuleScriptTest, TheScriptsHearTheLoadedDeviceNameOnce)
+std::vector<std::string>& HeardDevices()
 {
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+TEST_F(VRModuleScriptTest, TheScriptsHearTheLoadedDeviceNameOnceAndReadTheEnabledFlag)
+{
+    using ZorvaEngine::XR::XRDevice;
+    using ZorvaEngine::XR::XRSettings;
+    HeardDevices().clear();
+    auto* handler = XRDevice::DeviceLoadedHandler::FromLambda<XRDevice::DeviceLoadedHandler>(
+        [](Tarvik::String* name) { HeardDevices().push_back(name != nullptr ? name->ToUtf8() : "null"); });
+    XRDevice::add_deviceLoaded(handler);
+    EXPECT_FALSE(XRSettings::get_enabled());
     VRModule& module = Start({kVRDeviceName});
     module.EnsureDeviceLoaded();
-    EXPECT_TRUE(vrscripttest::Loaded().empty());
+    EXPECT_TRUE(HeardDevices().empty());
     VRModuleUpdate();
     VRModuleUpdate();
-    EXPECT_EQ(std::vector<std::string>{kVRDeviceName}, vrscripttest::Loaded());
+    EXPECT_EQ(std::vector<std::string>{kVRDeviceName}, HeardDevices());
+    EXPECT_TRUE(XRSettings::get_enabled());
+    XRDevice::remove_deviceLoaded(handler);
+    EXPECT_EQ(nullptr, XRDevice::DeviceLoadedEvent);
+}
+
+TEST_F(VRModuleScriptTest, ALoadedDeviceWithoutAHandlerIsHeardByNoOne)
+{
+    ZorvaEngine::XR::XRDevice::InvokeDeviceLoaded(Tarvik::String::New("x"));
+    VRModule& module = Start({kVRDeviceName});
+    module.EnsureDeviceLoaded();
+    VRModuleUpdate();
+    EXPECT_TRUE(ZorvaEngine::XR::XRSettings::get_enabled());
 }
 } // namespace

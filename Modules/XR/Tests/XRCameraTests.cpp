@@ -3,6 +3,7 @@
 // the parameters it is sent, and the script event of a received frame.
 
 #include "Modules/XR/Subsystems/Camera/XRCameraSubsystem.h"
+#include "Modules/XR/Tests/XRScriptListeners.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -65,6 +66,7 @@ protected:
         m_Subsystem = ZORVA_NEW(XRCameraSubsystem, kMemVR)();
         // The script object the event goes to, as the script side's SetHandle would bind it.
         m_Subsystem->scriptHandle.AcquireStrong(ScriptingObjectNew(XRScriptingClasses::Get().xrCameraSubsystem));
+        xrscripttest::ListenToCamera(m_Subsystem->scriptHandle.Resolve());
         ASSERT_EQ(kXRSuccess, m_Subsystem->SetCameraProvider(m_Provider.Provider()));
         xrscripttest::Seen().clear();
     }

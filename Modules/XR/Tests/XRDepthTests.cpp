@@ -2,6 +2,7 @@
 // update, whose cloud is published, kept or discarded as the provider and the subsystem's state say.
 
 #include "Modules/XR/Subsystems/Depth/XRDepthSubsystem.h"
+#include "Modules/XR/Tests/XRScriptListeners.h"
 #include "Modules/XR/Tests/XRTestSupport.h"
 #include "Modules/XR/XRModuleCallbacks.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
@@ -71,6 +72,7 @@ protected:
         m_Subsystem = ZORVA_NEW(XRDepthSubsystem, kMemVR)();
         m_Subsystem->descriptor = &m_Descriptor;
         m_Subsystem->scriptHandle.AcquireStrong(ScriptingObjectNew(XRScriptingClasses::Get().xrDepthSubsystem));
+        xrscripttest::ListenToDepth(m_Subsystem->scriptHandle.Resolve());
         const XRDepthProvider provider = {&m_Provider, &ScriptedDepth::GetPointCloud};
         ASSERT_EQ(kXRSuccess, m_Subsystem->SetDepthProvider(provider));
         ASSERT_EQ(kXRSuccess, m_Subsystem->Start());

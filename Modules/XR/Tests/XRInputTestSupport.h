@@ -7,6 +7,7 @@
 #include "Modules/XR/Subsystems/Input/XRInputSubsystem.h"
 #include "Modules/XR/Tests/XRTestSupport.h"
 #include "Modules/XR/XRInputSubsystemRegistry.h"
+#include "ScriptAPI/XR/InputTracking.h"
 #include "Tests/Support/EngineTestHarness.h"
 
 #include <functional>
@@ -132,15 +133,43 @@ inline Describe Device(const char* name, int32_t role, std::vector<FeatureRow> f
         }
     };
 }
-// The script side's InputTracking.InvokeTrackingEvent, as the tests register it: "<type> <node> <id> <tracked>".
+// The script side's tracking events as "<type> <node> <id> <tracked>", while a TrackingEventListener hears them.
 inline std::vector<std::string>& TrackingEvents()
 {
     static std::vector<std::string> events;
     return events;
 }
-inline void RecordTrackingEvent(int32_t type, int32_t node, uint64_t id, bool tracked)
+inline void RecordTrackingEvent(int32_t type, const ZorvaEngine::XR::XRNodeState& state)
 {
-    TrackingEvents().push_back(std::to_string(type) + " " + std::to_string(node) + " " + std::to_string(id) + " " +
-                               (tracked ? "true" : "false"));
+    TrackingEvents().push_back(std::to_string(type) + " " + std::to_string(int32_t(state.get_nodeType())) + " " +
+                               std::to_string(uint64_t(state.get_uniqueID())) + " " +
+                               (state.get_tracked() ? "true" : "false"));
 }
+// Handlers on InputTracking's four events for the listener's lifetime.
+class TrackingEventListener
+{
+public:
+    TrackingEventListener()
+    {
+        using ZorvaEngine::XR::InputTracking;
+        InputTracking::add_nodeAdded(Handler(InputTracking::NodeAdded));
+        InputTracking::add_nodeRemoved(Handler(InputTracking::NodeRemoved));
+        InputTracking::add_trackingAcquired(Handler(InputTracking::TrackingAcquired));
+        InputTracking::add_trackingLost(Handler(InputTracking::TrackingLost));
+    }
+    ~TrackingEventListener()
+    {
+        using ZorvaEngine::XR::InputTracking;
+        InputTracking::nodeAdded = InputTracking::nodeRemoved = nullptr;
+        InputTracking::trackingAcquired = InputTracking::trackingLost = nullptr;
+    }
+
+private:
+    static ZorvaEngine::XR::InputTracking::NodeStateHandler* Handler(int32_t type)
+    {
+        using Handler = ZorvaEngine::XR::InputTracking::NodeStateHandler;
+        return Handler::FromLambda<Handler>([type](ZorvaEngine::XR::XRNodeState state)
+                                            { RecordTrackingEvent(type, state); });
+    }
+};
 } // namespace xrinputtest

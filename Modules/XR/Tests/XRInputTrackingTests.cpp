@@ -239,16 +239,19 @@ protected:
     {
         XRInputTrackingTest::SetUp();
         m_Scope = new scriptingtest::CoreModuleScriptScope("XR Tracking Tests", {XRScriptingClasses::kAssembly});
+        m_Listener = new TrackingEventListener();
         TrackingEvents().clear();
     }
     void TearDown() override
     {
+        delete m_Listener;
         delete m_Scope;
         if (XRScriptingClasses::IsBuilt())
             XRScriptingClasses::Cleanup();
         XRInputTrackingTest::TearDown();
     }
     scriptingtest::CoreModuleScriptScope* m_Scope = nullptr;
+    TrackingEventListener* m_Listener = nullptr;
 };
 
 TEST_F(XRInputTrackingScriptTest, EventsQueuedWhileDisabledAreAllSentAtTheFirstEnabledUpdate)

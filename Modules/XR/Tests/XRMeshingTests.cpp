@@ -2,6 +2,7 @@
 // provider record, and the generation requests that Stop ends and Shutdown waits for, on the background queue.
 
 #include "Modules/XR/Subsystems/Meshing/XRMeshSubsystem.h"
+#include "Modules/XR/Tests/XRScriptListeners.h"
 #include "Modules/XR/Tests/XRTestSupport.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
@@ -230,7 +231,7 @@ protected:
         const MeshProvider provider = {&m_Provider, nullptr, &GatedMeshing::Generate, &GatedMeshing::Release};
         m_Subsystem->RegisterMeshProvider(&provider);
         m_Mesh = CreateObjectFromCode<Mesh>();
-        m_Callback = ScriptingObjectNew(XRScriptingClasses::Get().xrMeshSubsystem);
+        m_Callback = xrscripttest::MeshReadyRecorder();
         xrscripttest::Seen().clear();
     }
     void TearDown() override

@@ -1,7 +1,6 @@
-// The XR module and its script side: the invokers around a reload, script descriptors and subsystems for the
-// kinds whose script classes the module's table has, and the subsystem module's internal calls. The module's
-// assembly is a small image of the tests' own, with a script class for the example kind's descriptor only
-// and tracking kinds' subsystem classes whose events record what they receive (XRTrackingTestSupport.h).
+// The XR module and its script side: reloads announced, the script registries kept in step, script descriptors
+// and subsystems for the kinds whose script classes the module's table has, and the subsystem module's internal
+// calls. The tests add a script class for the example kind's descriptor, which the module's assembly lacks.
 
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
 #include "Modules/XR/Tests/XRInputTestSupport.h"
@@ -10,6 +9,7 @@
 #include "Modules/XR/XRSubsystemBindings.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptAPI/XR/Subsystems.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
@@ -34,196 +34,17 @@ std::string NameOf(Tarvik::Object* object)
     return object != nullptr ? object->GetClass()->Name() : "null";
 }
 
-// The subsystem module's bookkeeping methods, as the script side has them.
-struct Bookkeeping
+// The example kind's descriptor class, which only the tests' image has.
+class ExampleDescriptor final : public ZorvaEngine::Experimental::IntegratedSubsystemDescriptor
 {
-    static void ClearDescriptors() { Seen().push_back("ClearManagedDescriptors"); }
-    static void InitializeDescriptor(intptr_t native, Tarvik::Object* object)
-    {
-        Seen().push_back("InitializeManagedDescriptor " + std::to_string(native) + " " + NameOf(object));
-    }
-    static void ClearInstances() { Seen().push_back("ClearManagedInstances"); }
-    static void InitializeInstance(intptr_t native, Tarvik::Object* object)
-    {
-        Seen().push_back("InitializeManagedInstance " + std::to_string(native) + " " + NameOf(object));
-    }
-    static void ReloadStarted() { Seen().push_back("ReloadSubsystemsStarted"); }
-    static void ReloadCompleted() { Seen().push_back("ReloadSubsystemsCompleted"); }
-    // Methods of the table that the engine does not call.
-    static void Unused() {}
+    TARVIK_CLASS(ExampleDescriptor, ZorvaEngine::Experimental::IntegratedSubsystemDescriptor)
 };
-
-// The table's other required classes and event methods, so that its build finds everything it requires; an
-// event seen is recorded by its class's name.
-#define XR_SCRIPT_TEST_CLASS(Name)                                                                                     \
-    class Name : public Tarvik::Object                                                                                 \
-    {                                                                                                                  \
-        TARVIK_CLASS(Name, Tarvik::Object)                                                                             \
-                                                                                                                       \
-    public:                                                                                                            \
-        void Event() { Seen().push_back(#Name); }                                                                      \
-    };
-XR_SCRIPT_TEST_CLASS(Descriptors)
-XR_SCRIPT_TEST_CLASS(Instances)
-XR_SCRIPT_TEST_CLASS(Manager)
-XR_SCRIPT_TEST_CLASS(ExampleDescriptor)
-XR_SCRIPT_TEST_CLASS(Camera)
-XR_SCRIPT_TEST_CLASS(Depth)
-XR_SCRIPT_TEST_CLASS(Display)
-XR_SCRIPT_TEST_CLASS(Mesh)
-XR_SCRIPT_TEST_CLASS(MeshStatus)
-XR_SCRIPT_TEST_CLASS(Bone)
-XR_SCRIPT_TEST_CLASS(Eyes)
-XR_SCRIPT_TEST_CLASS(Hand)
-XR_SCRIPT_TEST_CLASS(FeatureUsage)
-XR_SCRIPT_TEST_CLASS(Tracking)
-#undef XR_SCRIPT_TEST_CLASS
-
-// The tracking kinds' records as their events pass them.
-struct BoundedPlaneValue
-{
-    TARVIK_STRUCT(BoundedPlaneValue)
-    BoundedPlane value;
-};
-struct ReferencePointValue
-{
-    TARVIK_STRUCT(ReferencePointValue)
-    ::ReferencePoint value;
-};
-struct PoseValue
-{
-    TARVIK_STRUCT(PoseValue)
-    Pose value;
-};
-
-class PlaneSubsystem : public Tarvik::Object
-{
-    TARVIK_CLASS(PlaneSubsystem, Tarvik::Object)
-
-public:
-    void Added(BoundedPlaneValue plane) { xrtest::Events().planes.push_back({"added", plane.value}); }
-    void Updated(BoundedPlaneValue plane) { xrtest::Events().planes.push_back({"updated", plane.value}); }
-    void Removed(BoundedPlaneValue plane) { xrtest::Events().planes.push_back({"removed", plane.value}); }
-};
-
-class ReferencePointSubsystem : public Tarvik::Object
-{
-    TARVIK_CLASS(ReferencePointSubsystem, Tarvik::Object)
-
-public:
-    void Updated(ReferencePointValue point, int32_t previousState, PoseValue previousPose)
-    {
-        xrtest::Events().referencePoints.push_back({point.value, previousState, previousPose.value});
-    }
-};
-
-class SessionSubsystem : public Tarvik::Object
-{
-    TARVIK_CLASS(SessionSubsystem, Tarvik::Object)
-
-public:
-    void Changed(int32_t state) { xrtest::Events().trackingStates.push_back(state); }
-};
-// A finished mesh request as the script value type holds it.
-struct MeshResult
-{
-    TARVIK_STRUCT(MeshResult)
-
-    uint64_t idFirst, idSecond;
-    Tarvik::Object* mesh;
-    Tarvik::Object* meshCollider;
-    int32_t status;
-    uint32_t attributes;
-};
-
-// "InvokeMeshReadyDelegate <status> <attributes> <mesh or null> <id words>", when the request's callback is
-// not null.
-void MeshReady(MeshResult result, Tarvik::Object* onComplete)
-{
-    if (onComplete == nullptr)
-        return;
-    Seen().push_back("InvokeMeshReadyDelegate " + std::to_string(result.status) + " " +
-                     std::to_string(result.attributes) + " " + (result.mesh != nullptr ? "mesh" : "null") + " " +
-                     std::to_string(result.idFirst) + ":" + std::to_string(result.idSecond));
-}
 } // namespace xrscripttest
 
-#define XR_IMAGE "ZorvaEngine.XRModule.dll"
-#define XR_EXPERIMENTAL "ZorvaEngine.Experimental"
-#define XR_KINDS "ZorvaEngine.Experimental.XR"
-using xrscripttest::Bookkeeping;
-TARVIK_REGISTER(xrscripttest::Descriptors, XR_IMAGE, XR_EXPERIMENTAL, "Internal_SubsystemDescriptors")
+TARVIK_REGISTER(xrscripttest::ExampleDescriptor, "ZorvaEngine.XRModule.dll", "ZorvaEngine.Experimental.XR",
+                "XRExampleSubsystemDescriptor")
 {
-    r.Method("Internal_ClearManagedDescriptors", &Bookkeeping::ClearDescriptors);
-    r.Method("Internal_InitializeManagedDescriptor", &Bookkeeping::InitializeDescriptor);
-    r.Method("Internal_AddDescriptor", &Bookkeeping::Unused);
 }
-TARVIK_REGISTER(xrscripttest::Instances, XR_IMAGE, XR_EXPERIMENTAL, "Internal_SubsystemInstances")
-{
-    r.Method("Internal_ClearManagedInstances", &Bookkeeping::ClearInstances);
-    r.Method("Internal_InitializeManagedInstance", &Bookkeeping::InitializeInstance);
-    r.Method("Internal_RemoveInstanceByPtr", &Bookkeeping::Unused);
-}
-TARVIK_REGISTER(xrscripttest::Manager, XR_IMAGE, XR_EXPERIMENTAL, "SubsystemManager")
-{
-    r.Method("Internal_ReloadSubsystemsStarted", &Bookkeeping::ReloadStarted);
-    r.Method("Internal_ReloadSubsystemsCompleted", &Bookkeeping::ReloadCompleted);
-}
-TARVIK_REGISTER(xrscripttest::ExampleDescriptor, XR_IMAGE, XR_KINDS, "XRExampleSubsystemDescriptor") {}
-TARVIK_REGISTER(xrscripttest::Camera, XR_IMAGE, XR_KINDS, "XRCameraSubsystem")
-{
-    r.Method("InvokeFrameReceivedEvent", &xrscripttest::Camera::Event);
-}
-TARVIK_REGISTER(xrscripttest::Depth, XR_IMAGE, XR_KINDS, "XRDepthSubsystem")
-{
-    r.Method("InvokePointCloudUpdatedEvent", &xrscripttest::Depth::Event);
-}
-TARVIK_REGISTER(xrscripttest::Display, XR_IMAGE, XR_KINDS, "XRDisplaySubsystem")
-{
-    r.Method("InvokeDisplayFocusChanged", &xrscripttest::Display::Event);
-}
-TARVIK_REGISTER(xrscripttest::Mesh, XR_IMAGE, XR_KINDS, "XRMeshSubsystem")
-{
-    r.Method("InvokeMeshReadyDelegate", &xrscripttest::MeshReady);
-}
-TARVIK_REGISTER(xrscripttest::BoundedPlaneValue, XR_IMAGE, XR_KINDS, "BoundedPlane") {}
-TARVIK_REGISTER(xrscripttest::ReferencePointValue, XR_IMAGE, XR_KINDS, "ReferencePoint") {}
-TARVIK_REGISTER(xrscripttest::PoseValue, XR_IMAGE, "XRTests", "PoseValue") {}
-TARVIK_REGISTER(xrscripttest::PlaneSubsystem, XR_IMAGE, XR_KINDS, "XRPlaneSubsystem")
-{
-    r.Method("InvokePlaneAddedEvent", &xrscripttest::PlaneSubsystem::Added);
-    r.Method("InvokePlaneRemovedEvent", &xrscripttest::PlaneSubsystem::Removed);
-    r.Method("InvokePlaneUpdatedEvent", &xrscripttest::PlaneSubsystem::Updated);
-}
-TARVIK_REGISTER(xrscripttest::ReferencePointSubsystem, XR_IMAGE, XR_KINDS, "XRReferencePointSubsystem")
-{
-    r.Method("InvokeReferencePointUpdatedEvent", &xrscripttest::ReferencePointSubsystem::Updated);
-}
-TARVIK_REGISTER(xrscripttest::SessionSubsystem, XR_IMAGE, XR_KINDS, "XRSessionSubsystem")
-{
-    r.Method("InvokeTrackingStateChangedEvent", &xrscripttest::SessionSubsystem::Changed);
-}
-TARVIK_REGISTER(xrscripttest::MeshResult, XR_IMAGE, XR_KINDS, "MeshGenerationResult")
-{
-    r.Field("idFirst", &xrscripttest::MeshResult::idFirst);
-    r.Field("idSecond", &xrscripttest::MeshResult::idSecond);
-    r.Field("mesh", &xrscripttest::MeshResult::mesh);
-    r.Field("meshCollider", &xrscripttest::MeshResult::meshCollider);
-    r.Field("status", &xrscripttest::MeshResult::status);
-    r.Field("attributes", &xrscripttest::MeshResult::attributes);
-}
-TARVIK_REGISTER(xrscripttest::MeshStatus, XR_IMAGE, XR_KINDS, "MeshGenerationStatus") {}
-TARVIK_REGISTER(xrscripttest::Bone, XR_IMAGE, "ZorvaEngine.XR", "Bone") {}
-TARVIK_REGISTER(xrscripttest::Eyes, XR_IMAGE, "ZorvaEngine.XR", "Eyes") {}
-TARVIK_REGISTER(xrscripttest::Hand, XR_IMAGE, "ZorvaEngine.XR", "Hand") {}
-TARVIK_REGISTER(xrscripttest::FeatureUsage, XR_IMAGE, "ZorvaEngine.XR", "InputFeatureUsage") {}
-TARVIK_REGISTER(xrscripttest::Tracking, XR_IMAGE, "ZorvaEngine.XR", "InputTracking")
-{
-    r.Method("InvokeTrackingEvent", &xrinputtest::RecordTrackingEvent);
-}
-#undef XR_IMAGE
-#undef XR_EXPERIMENTAL
-#undef XR_KINDS
 
 namespace
 {
@@ -239,10 +60,19 @@ protected:
         m_Scope = new scriptingtest::CoreModuleScriptScope("XR Script Side Tests", {XRScriptingClasses::kAssembly});
         m_Log = new LogCapture();
         Seen().clear();
+        using ZorvaEngine::Experimental::SubsystemManager;
+        SubsystemManager::add_reloadSubsystemsStarted(
+            Tarvik::Action<>::FromLambda<Tarvik::Action<>>([] { Seen().push_back("ReloadSubsystemsStarted"); }));
+        SubsystemManager::add_reloadSubsystemsCompleted(
+            Tarvik::Action<>::FromLambda<Tarvik::Action<>>([] { Seen().push_back("ReloadSubsystemsCompleted"); }));
     }
     void TearDown() override
     {
+        using ZorvaEngine::Experimental::SubsystemManager;
+        SubsystemManager::reloadSubsystemsStarted = SubsystemManager::reloadSubsystemsCompleted = nullptr;
         Manager().DestroyAllSubsystems();
+        ZorvaEngine::Experimental::Internal_SubsystemInstances::Internal_ClearManagedInstances();
+        ZorvaEngine::Experimental::Internal_SubsystemDescriptors::Internal_ClearManagedDescriptors();
         delete m_Log;
         delete m_Scope;
         if (XRScriptingClasses::IsBuilt())
@@ -256,6 +86,19 @@ protected:
         return function;
     }
     static std::string Address(const void* pointer) { return std::to_string(reinterpret_cast<intptr_t>(pointer)); }
+    // The script registry's integrated descriptors as "<pointer> <class>".
+    static std::vector<std::string> ScriptDescriptors()
+    {
+        std::vector<std::string> entries;
+        auto* list = ZorvaEngine::Experimental::Internal_SubsystemDescriptors::Integrated();
+        for (int32_t i = 0; i < list->Count(); ++i)
+            entries.push_back(std::to_string((*list)[i]->m_Ptr) + " " + xrscripttest::NameOf((*list)[i]));
+        return entries;
+    }
+    static int32_t ScriptInstanceCount()
+    {
+        return ZorvaEngine::Experimental::Internal_SubsystemInstances::Integrated()->Count();
+    }
 
     scriptingtest::CoreModuleScriptScope* m_Scope = nullptr;
     LogCapture* m_Log = nullptr;
@@ -269,21 +112,22 @@ TEST_F(XRScriptSideTest, EachReloadIsAnnouncedOnceAndScriptDescriptorsComeOnlyFo
     const std::vector<std::string> first = Reload();
     const std::vector<std::string> second = Reload();
     EXPECT_EQ(first, second);
-    const std::vector<std::string> reload = {"ReloadSubsystemsStarted", "ClearManagedInstances",
-                                             "ClearManagedDescriptors", "ReloadSubsystemsCompleted"};
+    const std::vector<std::string> reload = {"ReloadSubsystemsStarted", "ReloadSubsystemsCompleted"};
     std::vector<std::string> twice = reload;
     twice.insert(twice.end(), reload.begin(), reload.end());
     EXPECT_EQ(twice, Seen());
+    EXPECT_TRUE(ScriptDescriptors().empty());
 
     // The script call that builds the descriptors: none for the input kind (no class in the table) nor for the
     // managed provider.
-    Seen().clear();
     Call<SubsystemManager_StaticConstructScriptingClassMap_Function>(
         "ZorvaEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap")();
-    EXPECT_EQ(
-        (std::vector<std::string>{"ClearManagedDescriptors", "InitializeManagedDescriptor " + Address(Descriptor("e")) +
-                                                                 " XRExampleSubsystemDescriptor"}),
-        Seen());
+    const std::vector<std::string> example = {Address(Descriptor("e")) + " XRExampleSubsystemDescriptor"};
+    EXPECT_EQ(example, ScriptDescriptors());
+    // Built again, not added to.
+    Call<SubsystemManager_StaticConstructScriptingClassMap_Function>(
+        "ZorvaEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap")();
+    EXPECT_EQ(example, ScriptDescriptors());
     for (const LogCapture::Entry& entry : m_Log->Entries())
         ADD_FAILURE() << entry.message;
 }
@@ -295,9 +139,8 @@ TEST_F(XRScriptSideTest, ASubsystemWithoutAScriptClassGetsNoScriptObject)
     RecordingProvider& provider = NewProvider();
     const XRLifecycleProvider record = provider.Record();
     Manager().RegisterLifecycleProvider("P", "e", &record);
-    Seen().clear();
     ASSERT_NE(nullptr, Manager().CreateSubsystem(*Descriptor("e")));
-    EXPECT_TRUE(Seen().empty());
+    EXPECT_EQ(0, ScriptInstanceCount());
     EXPECT_EQ(nullptr, XRScriptingClasses::Get().xrExampleSubsystem);
 }
 
@@ -309,14 +152,20 @@ TEST_F(XRScriptSideTest, TheDomainsUnloadEndsTheSubsystemsAndRemakesTheDescripto
     const XRLifecycleProvider record = provider.Record();
     Manager().RegisterLifecycleProvider("P", "e", &record);
     ASSERT_NE(nullptr, Manager().CreateSubsystem(*Descriptor("e")));
-    Seen().clear();
+    Call<SubsystemManager_StaticConstructScriptingClassMap_Function>(
+        "ZorvaEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap")();
+    auto* descriptors = ZorvaEngine::Experimental::Internal_SubsystemDescriptors::Integrated();
+    ASSERT_EQ(1, descriptors->Count());
+    ZorvaEngine::Experimental::IntegratedSubsystemDescriptor* before = (*descriptors)[0];
     GetModuleCallbackRecord().beforeDomainUnload.Invoke();
     EXPECT_TRUE(Manager().GetSubsystems().empty());
     EXPECT_EQ("Shutdown e", provider.calls.back());
-    EXPECT_EQ((std::vector<std::string>{"ClearManagedInstances", "ClearManagedDescriptors",
-                                        "InitializeManagedDescriptor " + Address(Descriptor("e")) +
-                                            " XRExampleSubsystemDescriptor"}),
-              Seen());
+    EXPECT_EQ(0, ScriptInstanceCount());
+    // The old script descriptor let go of its pointer; a new one holds it.
+    EXPECT_EQ(0, before->m_Ptr);
+    EXPECT_EQ(std::vector<std::string>{Address(Descriptor("e")) + " XRExampleSubsystemDescriptor"},
+              ScriptDescriptors());
+    EXPECT_NE(before, (*descriptors)[0]);
 }
 
 TEST_F(XRScriptSideTest, SetHandleBindsTheScriptObjectAndRefusesAMissingSelf)

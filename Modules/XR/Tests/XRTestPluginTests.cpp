@@ -79,6 +79,7 @@ TEST_F(XRTestPluginTest, ItsExampleSubsystemLoadsThePluginOnceAndPublishesStatis
 TEST_F(XRTestPluginTest, ItsInputDevicesBecomeTrackedNodesForTheScriptSide)
 {
     scriptingtest::CoreModuleScriptScope scope("XR Test Plug-in Tests", {XRScriptingClasses::kAssembly});
+    xrinputtest::TrackingEventListener listener;
     // Whatever earlier tests left queued goes first.
     XRInputTracking::s_TrackingEventsEnabled = true;
     XRInputTracking::Get().OnUpdate(kXRInputUpdateFrame);

@@ -1,12 +1,13 @@
 #pragma once
 // Fixtures of the tracking kinds' tests: the script side of the XR module up with subsystem classes whose
-// events record what they receive (registered in XRScriptSideTests.cpp), a job queue with two workers, a time
+// events are heard by the listener below, a job queue with two workers, a time
 // manager on an injected clock, subsystems made from the XR test data's manifest (served by the engine's test
 // plug-in and its frame script) or from a manifest of the tests' library, and frames run through the player
 // loop's XR systems and frame-started hook.
 
 #include "Modules/XR/Subsystems/Planes/XRPlaneSubsystem.h"
 #include "Modules/XR/Subsystems/ReferencePoints/XRReferencePointSubsystem.h"
+#include "Modules/XR/Tests/XRScriptListeners.h"
 #include "Modules/XR/Tests/XRTestSupport.h"
 #include "Modules/XR/XRModuleCallbacks.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -53,6 +54,54 @@ inline ScriptEvents& Events()
     return events;
 }
 
+namespace script = ZorvaEngine::Experimental::XR;
+
+template <class Engine, class Script> Engine Copy(const Script& value)
+{
+    static_assert(sizeof(Engine) == sizeof(Script));
+    Engine copy;
+    std::memcpy(static_cast<void*>(&copy), &value, sizeof(copy));
+    return copy;
+}
+
+// Whichever tracking kind the object is of.
+inline void ListenToTrackingKind(ScriptingObjectPtr object)
+{
+    auto* base = ZorvaEngine::FromScriptingObject<Tarvik::Object>(object);
+    if (auto* planes = Tarvik::As<script::XRPlaneSubsystem>(base))
+    {
+        auto record = [](const char* name, const script::BoundedPlane& plane) {
+            Events().planes.push_back({name, Copy<BoundedPlane>(plane)});
+        };
+        planes->add_PlaneAdded(
+            script::XRPlaneSubsystem::AddedHandler::FromLambda<script::XRPlaneSubsystem::AddedHandler>(
+                [record](script::PlaneAddedEventArgs args) { record("added", args.m_Plane); }));
+        planes->add_PlaneUpdated(
+            script::XRPlaneSubsystem::UpdatedHandler::FromLambda<script::XRPlaneSubsystem::UpdatedHandler>(
+                [record](script::PlaneUpdatedEventArgs args) { record("updated", args.m_Plane); }));
+        planes->add_PlaneRemoved(
+            script::XRPlaneSubsystem::RemovedHandler::FromLambda<script::XRPlaneSubsystem::RemovedHandler>(
+                [record](script::PlaneRemovedEventArgs args) { record("removed", args.m_Plane); }));
+    }
+    else if (auto* points = Tarvik::As<script::XRReferencePointSubsystem>(base))
+    {
+        points->add_ReferencePointUpdated(
+            script::XRReferencePointSubsystem::Handler::FromLambda<script::XRReferencePointSubsystem::Handler>(
+                [](script::ReferencePointUpdatedEventArgs args)
+                {
+                    Events().referencePoints.push_back({Copy<ReferencePoint>(args.m_ReferencePoint),
+                                                        TrackingState(args.m_PreviousTrackingState),
+                                                        Copy<Pose>(args.m_PreviousPose)});
+                }));
+    }
+    else if (auto* session = Tarvik::As<script::XRSessionSubsystem>(base))
+    {
+        session->add_TrackingStateChanged(
+            script::XRSessionSubsystem::Handler::FromLambda<script::XRSessionSubsystem::Handler>(
+                [](script::SessionTrackingStateChangedEventArgs args)
+                { Events().trackingStates.push_back(TrackingState(args.m_NewState)); }));
+    }
+}
 inline std::vector<std::string> PlaneEventNames()
 {
     std::vector<std::string> names;
@@ -108,8 +157,8 @@ protected:
         XRSubsystemDescriptor* descriptor =
             Manager().FindDescriptor(xrtestplugin::kPluginName, id, Manager().GetDescriptors());
         Kind* subsystem = descriptor != nullptr ? dynamic_cast<Kind*>(Manager().CreateSubsystem(*descriptor)) : nullptr;
-        if (subsystem != nullptr && withScriptObject)
-            BindScriptObject(*subsystem);
+        if (subsystem != nullptr)
+            BindScriptObject(*subsystem, withScriptObject);
         return subsystem;
     }
 
@@ -123,14 +172,19 @@ protected:
         Manager().RegisterLifecycleProvider("T", "k", &record);
         XRSubsystemDescriptor* descriptor = Descriptor("k");
         Kind* subsystem = descriptor != nullptr ? dynamic_cast<Kind*>(Manager().CreateSubsystem(*descriptor)) : nullptr;
-        if (subsystem != nullptr && withScriptObject)
-            BindScriptObject(*subsystem);
+        if (subsystem != nullptr)
+            BindScriptObject(*subsystem, withScriptObject);
         return subsystem;
     }
-    // Strong, so that the collector keeps the object for the test's length.
-    static void BindScriptObject(XRSubsystem& subsystem)
+    // Strong, so that the collector keeps the object for the test's length; or none, dropping the one the script
+    // registry bound.
+    static void BindScriptObject(XRSubsystem& subsystem, bool withScriptObject = true)
     {
+        subsystem.scriptHandle.Release();
+        if (!withScriptObject)
+            return;
         subsystem.scriptHandle.AcquireStrong(ScriptingObjectNew(subsystem.GetScriptSubsystemClass()));
+        ListenToTrackingKind(subsystem.scriptHandle.Resolve());
     }
 
     // One frame as the player loop runs the XR parts of it: the early update, the update, the frame start.

@@ -7,6 +7,7 @@
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/Player.h"
+#include "ScriptAPI/VR/XRSettings.h"
 #include "Tools/XRTestPlugin/XRTestVRDevice.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
@@ -20,6 +21,12 @@ size_t CountEvents(const std::vector<xrtestplugin::TestHMDEvent>& events, int32_
     return count;
 }
 
+std::vector<std::string>& HeardDevices()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
 TEST_F(PlayerRunTest, OnlyTheVRTestDataLoadsTheTestHeadsetWhichRendersUntilItsPollAnswersQuit)
 {
     BuildSampleData();
@@ -29,6 +36,7 @@ TEST_F(PlayerRunTest, OnlyTheVRTestDataLoadsTheTestHeadsetWhichRendersUntilItsPo
             StartPlayer(Bundle());
             Check(GetVRModule() != nullptr, 2, "the module exists without VR");
             Check(GetIVRDevice() == nullptr && GetVRModule()->GetLoadedDeviceName() == "None", 3, "no device");
+            Check(!ZorvaEngine::XR::XRSettings::get_enabled(), 5, "scripts read VR as disabled");
             ZorvaRunPlayerLoopStep();
             Check(xrtestplugin::GetTestHMDRecord().initializes == 0, 4, "the test headset never initialised");
             ZorvaShutdownEngine();
@@ -58,6 +66,9 @@ TEST_F(PlayerRunTest, OnlyTheVRTestDataLoadsTheTestHeadsetWhichRendersUntilItsPo
             Check(GetVRModule()->GetLoadedDeviceName() == xrtestplugin::kVRDeviceName, 3, "loaded by name");
             Check(device->IsActive() && device->GetEnabled(), 4, "rendering to it from the start");
             Check(GetTargetFrameRate() == int32_t(xrtestplugin::kVRRefreshRate), 5, "the headset's rate");
+            using ZorvaEngine::XR::XRDevice;
+            XRDevice::add_deviceLoaded(XRDevice::DeviceLoadedHandler::FromLambda<XRDevice::DeviceLoadedHandler>(
+                [](Tarvik::String* name) { HeardDevices().push_back(name != nullptr ? name->ToUtf8() : "null"); }));
             for (int frame = 0; frame < 3; ++frame)
                 ZorvaRunPlayerLoopStep();
             const xrtestplugin::TestHMDRecord record = xrtestplugin::GetTestHMDRecord();
@@ -65,6 +76,9 @@ TEST_F(PlayerRunTest, OnlyTheVRTestDataLoadsTheTestHeadsetWhichRendersUntilItsPo
             Check(CountEvents(record.events, kVRDeviceEventBeginFrame) == 3 &&
                       CountEvents(record.events, kVRDeviceEventFramePresented) == 3,
                   7, "three frames begun and presented");
+            Check(HeardDevices() == std::vector<std::string>{xrtestplugin::kVRDeviceName}, 12,
+                  "the scripts heard the loaded device once");
+            Check(ZorvaEngine::XR::XRSettings::get_enabled(), 13, "scripts read VR as enabled");
             Check(device->IsActive() && !ZorvaIsEngineShutDown(), 8, "still running");
             xrtestplugin::GetTestHMDScript().quit = true;
             ZorvaRunPlayerLoopStep();

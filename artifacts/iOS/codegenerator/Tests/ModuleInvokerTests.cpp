@@ -45,7 +45,20 @@ protected:
     void SetUp() override
     {
         ModuleTableTest::SetUp();
-        OpenCompleteImages();
+        // The XR module's assembly is the engine's own script side: its invokers are checked on an image of
+        // recording methods under another name.
+        std::vector<std::string> assemblies;
+        for (const TableUnderTest& table : AllTables())
+        {
+            std::string name = table.assembly;
+            if (table.name == std::string("XR"))
+            {
+                name += ".Invokers";
+                MakeTestImage(name, table.expected, table.ownMethods, nullptr);
+            }
+            assemblies.push_back(name);
+        }
+        OpenAssemblies(assemblies);
     }
     // The script object of a native subsystem, made from its class entry (a plain image object when the entry
     // is null) and held as the subsystem holds it.
@@ -154,7 +167,8 @@ TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
     EXPECT_EQ((std::vector<std::string>{"TakeCapture()", "RemoveCapture()", "MarkGUIChanged()"}), SeenCalls());
     GUIUtility::takeCapture = GUIUtility::releaseCapture = GUIUtility::guiChanged = nullptr;
     ScriptingExceptionPtr exception = nullptr;
-    EXPECT_TRUE(Invoke_GUIUtility_EndGUIFromException(Script(Tarvik::New<ZorvaEngine::GuiExitException>()), &exception));
+    EXPECT_TRUE(
+        Invoke_GUIUtility_EndGUIFromException(Script(Tarvik::New<ZorvaEngine::GuiExitException>()), &exception));
     EXPECT_EQ(nullptr, exception);
     ZorvaEngine::GUIContent::TempText("until the pass ends");
     Invoke_GUIUtility_EndGUI(2, &exception);
@@ -193,8 +207,8 @@ TEST_F(ModuleInvokerTest, ARaisedExceptionLandsInTheCallersSlotUnloggedOrIsLogge
     EXPECT_EQ(nullptr, exception);
 
     // The engine's capture entry point runs a hook that raises.
-    ZorvaEngine::GUIUtility::takeCapture = Tarvik::Action<>::FromLambda(
-        [] { Tarvik::Throw<Tarvik::InvalidOperationException>("capture failed"); });
+    ZorvaEngine::GUIUtility::takeCapture =
+        Tarvik::Action<>::FromLambda([] { Tarvik::Throw<Tarvik::InvalidOperationException>("capture failed"); });
 
     // Without a slot each invoker's exception is logged once, as one entry.
     const std::vector<std::pair<std::function<void()>, const char*>> unslotted = {
