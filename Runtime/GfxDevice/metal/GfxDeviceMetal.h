@@ -54,6 +54,21 @@ public:
     void ReleaseTextureAsyncHandle(void** handle) override;
     void FinishTextureAsync(void* request) override;
 
+    // Copies run on blit encoders; a destination of another, view-compatible pixel format is written through a
+    // view in the source's format (re-created with pixel-format-view usage when it lacks it).
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
+                            int32_t destinationElement, int32_t destinationMip) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, const RectInt& region,
+                           TextureID destination, int32_t destinationElement, int32_t destinationMip, int32_t x,
+                           int32_t y) override;
+    void CopyNativeTexture(MTLTexture* source, MTLTexture* destination);
+    void CopyTextureImpl(MetalTextureCopyPair& pair, int32_t sourceElement, int32_t sourceMip, MTLOrigin sourceOrigin,
+                         int32_t destinationElement, int32_t destinationMip, MTLOrigin destinationOrigin,
+                         int32_t elementCount, int32_t mipCount, MTLSize size);
+    void OptimizeTextureForGPUAccess(MTLTexture* texture);
+
 private:
     void UploadFromDesc(TextureID texture, const TextureUploadDesc& desc, int32_t dimension);
     void CountUpload(const GfxBuffer* buffer, int64_t bytes);
