@@ -68,6 +68,7 @@ public:
                          int32_t destinationElement, int32_t destinationMip, MTLOrigin destinationOrigin,
                          int32_t elementCount, int32_t mipCount, MTLSize size);
     void OptimizeTextureForGPUAccess(MTLTexture* texture);
+    void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request) override;
 
 private:
     void UploadFromDesc(TextureID texture, const TextureUploadDesc& desc, int32_t dimension);

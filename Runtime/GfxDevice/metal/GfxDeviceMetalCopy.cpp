@@ -1,10 +1,13 @@
-// Texture copies, mip generation and the GPU-access optimisation of the Metal device: everything runs on blit
-// encoders after the open pass ends with its targets kept.
+// Texture copies, mip generation and the GPU-access optimisation of the Metal device (all on blit encoders after
+// the open pass ends with its targets kept), and the plug-in texture update.
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+
+#include "Runtime/GfxDevice/PluginTextureUpdateRecord.h"
 #include "Runtime/GfxDevice/metal/GraphicsCapsMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -185,4 +188,23 @@ void GfxDeviceMetal::CopyTextureImpl(MetalTextureCopyPair& pair, int32_t sourceE
         }
     }
     m_Context.EndBlitEncoder();
+}
+
+void GfxDeviceMetal::IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request)
+{
+    if (callback == nullptr || request == nullptr)
+        return;
+    PluginTextureUpdateRecord record(request);
+    const TextureID id = record.TextureID();
+    MTLTexture* texture = m_Textures.GetTexture(id);
+    if (texture == nullptr)
+        return;
+    const TextureFormat format = GetReadbackTextureFormat(texture->pixelFormat());
+    const uint32_t width = uint32_t(texture->width()), height = uint32_t(texture->height());
+    record.Fill(uint32_t(format), width, height, GetMetalPixelFormatBytesPerPixel(texture->pixelFormat()));
+    callback(record.BeginEvent(), record.CallbackData());
+    if (const void* data = record.Data())
+        m_Textures.UploadTextureSubData2D(id, static_cast<const uint8_t*>(data), 0, 0, 0, int32_t(width),
+                                          int32_t(height), format, GetActiveColorSpace() == 1);
+    callback(record.EndEvent(), record.CallbackData());
 }

@@ -135,3 +135,68 @@ TEST_F(MetalTextureCopyTest, APVRTCSubRegionCopyPrintsAndChangesNothing)
     Run();
     EXPECT_EQ(PVRTCBytes(Textures().GetTexture(10)), PVRTCBytes(Textures().GetTexture(11)));
 }
+
+// ---- Plug-in texture update
+
+namespace
+{
+struct PluginUpdateLog
+{
+    std::vector<int32_t> events;
+    const uint8_t* supply = nullptr; // what the first call hands back
+};
+PluginUpdateLog s_PluginUpdate;
+
+void PluginUpdateCallback(int32_t event, void* data)
+{
+    s_PluginUpdate.events.push_back(event);
+    if (event == 7 || event == 9)
+        std::memcpy(data, &s_PluginUpdate.supply, sizeof(s_PluginUpdate.supply));
+}
+
+uint32_t ReadWord(const uint8_t* bytes, size_t offset)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes + offset, sizeof(value));
+    return value;
+}
+} // namespace
+
+TEST_F(MetalTextureCopyTest, APluginTextureUpdateRunsBothEventsAndUploadsWhatTheFirstSupplied)
+{
+    struct Case
+    {
+        uint8_t version2;
+        bool supplies;
+        std::vector<int32_t> events;
+    };
+    const Case cases[] = {{0, true, {7, 8}}, {1, true, {9, 10}}, {0, false, {7, 8}}};
+    const std::vector<uint8_t> original(4 * 4 * 4, 0x10);
+    const std::vector<uint8_t> supplied = Pattern(4 * 4 * 4, 40);
+    for (const Case& c : cases)
+    {
+        Upload2D(30, 4, original.data(), 4, 4);
+        s_PluginUpdate = PluginUpdateLog();
+        s_PluginUpdate.supply = c.supplies ? supplied.data() : nullptr;
+        alignas(8) uint8_t request[48] = {};
+        request[0] = c.version2;
+        const uint32_t id = 30;
+        std::memcpy(request + (c.version2 ? 16 : 20), &id, sizeof(id));
+        Device().IssuePluginCustomTextureUpdate(&PluginUpdateCallback, request);
+        EXPECT_EQ(c.events, s_PluginUpdate.events) << int(c.version2);
+        const size_t width = c.version2 ? 32 : 28;
+        EXPECT_EQ(4u, ReadWord(request, width));
+        EXPECT_EQ(4u, ReadWord(request, width + 4));
+        EXPECT_EQ(4u, ReadWord(request, width + 8)); // bytes per pixel
+        EXPECT_EQ(uint32_t(4), ReadWord(request, width - 4)); // RGBA32
+        Run();
+        EXPECT_EQ(c.supplies ? supplied : original, Bytes(Textures().GetTexture(30))) << int(c.version2);
+    }
+    // An ID without a texture runs no event.
+    s_PluginUpdate = PluginUpdateLog();
+    alignas(8) uint8_t request[48] = {};
+    const uint32_t missing = 31;
+    std::memcpy(request + 20, &missing, sizeof(missing));
+    Device().IssuePluginCustomTextureUpdate(&PluginUpdateCallback, request);
+    EXPECT_TRUE(s_PluginUpdate.events.empty());
+}
