@@ -68,6 +68,9 @@ public:
                          int32_t destinationElement, int32_t destinationMip, MTLOrigin destinationOrigin,
                          int32_t elementCount, int32_t mipCount, MTLSize size);
     void OptimizeTextureForGPUAccess(MTLTexture* texture);
+    // Synchronous reads: the pass ends and the device waits for the GPU.
+    bool CaptureScreenshot(const RectInt& region, uint8_t* pixels) override;
+    bool ReadbackImage(ImageReference& image, const RectInt& region, int32_t x, int32_t y) override;
     void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request) override;
 
 private:

@@ -89,6 +89,8 @@ public:
     // Same targets: only the actions and flags are taken (the pass stays open).
     void CopySetup(const RenderTargetSetup& setup);
     const RenderTargetSetup& GetSetup() const { return m_Setup; }
+    // For the load and store actions that readback changes before the next pass.
+    RenderTargetSetup& GetMutableSetup() { return m_Setup; }
     // Records a clear for the next pass (ending the open pass first) and marks it pending.
     void RecordClear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil);
     bool IsPassPending() const { return m_PassPending; }
