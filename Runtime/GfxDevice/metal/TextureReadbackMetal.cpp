@@ -1,15 +1,19 @@
-// Pixels read back to the CPU from what the Metal device drew: the back buffer for screenshots and a rectangle
-// of the active colour target into an image. Each read ends the pass, commits and waits for the GPU.
+// Pixels read back from what the Metal device drew: the back buffer for screenshots and a rectangle of the
+// active colour target into an image (each CPU read ends the pass, commits and waits for the GPU), and grabs of
+// the active colour target into a render texture (one blit where the formats match).
 
 #include "Runtime/GfxDevice/metal/TextureReadbackMetal.h"
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GraphicsCapsMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/MemorylessDepth.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/PlatformShell.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -130,4 +134,77 @@ bool GfxDeviceMetal::ReadbackImage(ImageReference& image, const RectInt& region,
                                    ComputeTextureSize(x, 1, TextureFormatToGraphicsFormat(image.GetFormat(), false)));
     ReadRenderSurfaceIntoImage(destination, target, region.x, region.y, region.width, region.height, *this);
     return true;
+}
+
+void GfxDeviceMetalBase::GrabIntoRenderTexture(RenderSurfaceBase* destinationSurface, const RectInt& region)
+{
+    RenderTargetSetup& setup = m_Context.GetMutableSetup();
+    RenderSurfaceMetal* source = RenderSurfaceMetalOps::GetReal(setup.color[0]);
+    RenderSurfaceMetal* destination = RenderSurfaceMetalOps::GetReal(destinationSurface);
+    MTLTexture* from = ReadableTexture(source);
+    MTLTexture* to = destination != nullptr ? destination->mainTexture : nullptr;
+    if (from == nullptr || to == nullptr || region.width <= 0 || region.height <= 0 || region.x < 0 ||
+        region.y < 0 || NSUInteger(region.x + region.width) > from->width() ||
+        NSUInteger(region.y + region.height) > from->height() || NSUInteger(region.width) > to->width() ||
+        NSUInteger(region.height) > to->height())
+        return;
+    if (from->framebufferOnly())
+    {
+        ErrorString(kWriteOnlyBackBuffer);
+        return;
+    }
+    const RenderSurfaceMetal* depth = RenderSurfaceMetalOps::GetReal(setup.depth);
+    if (depth != nullptr && (depth->flags & kMetalSurfaceMemoryless) != 0)
+    {
+        // The depth would have to be stored; automatic mode gives memoryless back-buffer depth up from here on.
+        if (IsMemorylessDepthMode1())
+            WarningString("Metal: Cannot grab pixels into RenderTexture if current render target is framebuffer with "
+                          "memoryless depth, because this would require depth store (In PlayerSettings change "
+                          "Memoryless Depth to 'Unused' or 'Automatic')");
+        *GetMemorylessDepthFlag() = 0;
+        return;
+    }
+    LoadActiveTargetsNextPass(m_Context);
+    if (GetGraphicsCaps().metal.hasDeferredStoreActions && source->samples >= 2 && setup.depthStoreAction == 3)
+    {
+        setup.depthStoreAction = 0;
+        if (setup.depth != nullptr)
+            setup.depth->storeAction = 0;
+    }
+    if (from->pixelFormat() == to->pixelFormat())
+    {
+        m_Context.EndCurrentRenderPass(true);
+        if (MTLBlitCommandEncoder* blit = m_Context.OpenBlitEncoder())
+        {
+            const NSUInteger top = from->height() - NSUInteger(region.y) - NSUInteger(region.height);
+            blit->copyFromTexture(from, 0, 0, MTLOrigin{NSUInteger(region.x), top, 0},
+                                  MTLSize{NSUInteger(region.width), NSUInteger(region.height), 1}, to, 0, 0,
+                                  MTLOrigin{0, 0, 0});
+            m_Context.EndBlitEncoder();
+        }
+    }
+    else
+    {
+        // Through the CPU, converted into the destination's own format; a format the readback table reads at
+        // another size is refused.
+        const TextureFormat format = GetReadbackTextureFormat(to->pixelFormat());
+        if (GetRowBytesFromWidthAndFormat(1, format) != GetMetalPixelFormatBytesPerPixel(to->pixelFormat()))
+        {
+            ErrorStringMsg("Metal: Cannot grab pixels into a render texture of pixel format %d",
+                           int32_t(to->pixelFormat()));
+            return;
+        }
+        std::vector<uint8_t> read;
+        ImageReference image;
+        if (!ReadRenderSurfacePixels(source, region.x, region.y, region.width, region.height, *this, read, image))
+            return;
+        const uint32_t rowBytes = GetRowBytesFromWidthAndFormat(region.width, format);
+        std::vector<uint8_t> converted(size_t(rowBytes) * size_t(region.height));
+        ImageReference target(region.width, region.height, int32_t(rowBytes), format, converted.data());
+        target.BlitImage(image);
+        to->replaceRegion(MTLRegionMake2D(0, 0, NSUInteger(region.width), NSUInteger(region.height)), 0, 0,
+                          converted.data(), rowBytes, converted.size());
+    }
+    m_Context.EndCurrentRenderPass(true);
+    destination->loadAction = kLoadActionLoad;
 }

@@ -15,19 +15,9 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t start)
     return bytes;
 }
 
-class MetalTextureCopyTest : public MetalTextureTest
+class MetalTextureCopyTest : public MetalValidatedTextureTest
 {
 protected:
-    void SetUp() override
-    {
-        MetalTextureTest::SetUp();
-        MTLValidation::Clear();
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(0u, MTLValidation::Count()) << MTLValidation::Describe();
-        MetalTextureTest::TearDown();
-    }
     // PVRTC levels are read whole, both strides 0.
     static std::vector<uint8_t> PVRTCBytes(MTLTexture* texture)
     {

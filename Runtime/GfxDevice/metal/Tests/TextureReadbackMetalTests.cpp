@@ -2,22 +2,13 @@
 
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/MemorylessDepth.h"
 
 namespace
 {
-class MetalReadbackTest : public MetalTextureTest
+class MetalReadbackTest : public MetalValidatedTextureTest
 {
 protected:
-    void SetUp() override
-    {
-        MetalTextureTest::SetUp();
-        MTLValidation::Clear();
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(0u, MTLValidation::Count()) << MTLValidation::Describe();
-        MetalTextureTest::TearDown();
-    }
     // A colour target whose texture row r holds the value r in every byte, made the active target.
     RenderSurfaceMetal* RowNumberedTarget(uint32_t width, uint32_t height)
     {
@@ -128,4 +119,59 @@ TEST_F(MetalReadbackTest, AMultisampledTargetIsReadFromItsResolvedTexture)
     ImageReference image(1, 1, 4, TextureFormat(4), pixel);
     ASSERT_TRUE(Device().ReadbackImage(image, RectInt(2, 2, 1, 1), 0, 0));
     EXPECT_EQ(0x42, pixel[0]);
+}
+
+// ---- Grabs into render textures
+
+TEST_F(MetalReadbackTest, AFullSameFormatGrabIsOneBlitFromRowZero)
+{
+    RenderSurfaceMetal* source = RowNumberedTarget(4, 6);
+    RenderSurfaceMetal* destination = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 4, 6);
+    Device().GrabIntoRenderTexture(destination, RectInt(0, 0, 4, 6));
+    Device().FlushCommands();
+    EXPECT_EQ(Bytes(source->mainTexture), Bytes(destination->mainTexture));
+    EXPECT_EQ(kLoadActionLoad, destination->loadAction);
+}
+
+TEST_F(MetalReadbackTest, AGrabOfAnotherFormatConvertsIntoTheDestinationsFormat)
+{
+    RowNumberedTarget(2, 4);
+    RenderSurfaceMetal* destination = m_Env->MakeColorSurface(MTLPixelFormatBGRA8Unorm, 2, 2);
+    // The engine's rows 1 and 2 from the bottom are texture rows 2 and 1; they keep the texture's order, as the
+    // blit of a same-format grab does.
+    Device().GrabIntoRenderTexture(destination, RectInt(0, 1, 2, 2));
+    Device().FlushCommands();
+    EXPECT_EQ(1, m_Env->Pixel(destination->mainTexture, 0, 0)[0]);
+    EXPECT_EQ(2, m_Env->Pixel(destination->mainTexture, 1, 1)[0]);
+}
+
+TEST_F(MetalReadbackTest, MemorylessDepthInAutomaticModeStopsTheGrabSilentlyAndEndsMemorylessDepth)
+{
+    RenderSurfaceMetal* source = RowNumberedTarget(4, 4);
+    RenderSurfaceMetalDepth* depth = m_Env->MakeDepthSurface(4, 4);
+    depth->flags |= kMetalSurfaceMemoryless;
+    Device().SetRenderTargets(MetalDeviceTestEnv::Targets(source, depth));
+    RenderSurfaceMetal* destination = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 4, 4);
+    const std::vector<uint8_t> before = Bytes(destination->mainTexture);
+    *GetMemorylessDepthFlag() = 1;
+    LogCapture log;
+    Device().GrabIntoRenderTexture(destination, RectInt(0, 0, 4, 4));
+    Device().FlushCommands();
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_EQ(0, *GetMemorylessDepthFlag());
+    EXPECT_EQ(before, Bytes(destination->mainTexture));
+    *GetMemorylessDepthFlag() = 1;
+}
+
+TEST_F(MetalReadbackTest, AGrabFromAWriteOnlyTargetLogsAndLeavesTheDestination)
+{
+    RenderSurfaceMetal* source = RowNumberedTarget(4, 4);
+    source->mainTexture->SetFramebufferOnly(true);
+    RenderSurfaceMetal* destination = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 4, 4);
+    const std::vector<uint8_t> before = Bytes(destination->mainTexture);
+    LogCapture log;
+    Device().GrabIntoRenderTexture(destination, RectInt(0, 0, 4, 4));
+    Device().FlushCommands();
+    EXPECT_EQ(1, log.Count("Cannot read pixels from write-only backbuffer"));
+    EXPECT_EQ(before, Bytes(destination->mainTexture));
 }
