@@ -1396,8 +1396,7 @@ void MTLBlitCommandEncoder::copyFromTexture(MTLTexture* source, NSUInteger sourc
             const bool packed = MTLIsPVRTCPixelFormat(source_->pixelFormat());
             const NSUInteger rowStride = packed ? 0 : rowBytes, imageStride = packed ? 0 : imageBytes;
             if (source_->ReadRegion(from, sourceLevel, sourceSlice, bytes.data(), rowStride, imageStride))
-                destination_->WriteRegion(to, destinationLevel, destinationSlice, bytes.data(), rowStride,
-                                          imageStride);
+                destination_->WriteRegion(to, destinationLevel, destinationSlice, bytes.data(), rowStride, imageStride);
             destination_->NoteGPUWrite();
         });
 }

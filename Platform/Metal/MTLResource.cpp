@@ -280,7 +280,6 @@ bool MTLTexture::ContainsRegion(const MTLRegion& region, NSUInteger level, NSUIn
            inside(region.origin.z, region.size.depth, size.depth);
 }
 
-
 bool MTLTexture::CopyRegion(const MTLRegion& region, NSUInteger level, NSUInteger slice, uint8_t* cpu,
                             NSUInteger bytesPerRow, NSUInteger bytesPerImage, bool toTexture)
 {

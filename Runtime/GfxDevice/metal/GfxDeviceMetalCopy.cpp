@@ -112,8 +112,7 @@ void GfxDeviceMetal::CopyTextureRegion(TextureID source, int32_t sourceElement, 
 
 void GfxDeviceMetal::CopyTextureImpl(MetalTextureCopyPair& pair, int32_t sourceElement, int32_t sourceMip,
                                      MTLOrigin sourceOrigin, int32_t destinationElement, int32_t destinationMip,
-                                     MTLOrigin destinationOrigin, int32_t elementCount, int32_t mipCount,
-                                     MTLSize size)
+                                     MTLOrigin destinationOrigin, int32_t elementCount, int32_t mipCount, MTLSize size)
 {
     m_Context.EndCurrentRenderPass(true);
     if (pair.source == nullptr || pair.destination == nullptr || sourceElement < 0 || sourceMip < 0 ||
@@ -125,7 +124,7 @@ void GfxDeviceMetal::CopyTextureImpl(MetalTextureCopyPair& pair, int32_t sourceE
         (IsPVRTCFormat(destinationFormat) && IsSubRegion(pair.destination, destinationMip, destinationOrigin, size)))
     {
         PrintConsole("Metal: CopyTexture cannot be used with a subregion of a texture that has a PVRTC pixel "
-                       "format\n");
+                     "format\n");
         return;
     }
     if (!AreViewCompatible(sourceFormat, destinationFormat))

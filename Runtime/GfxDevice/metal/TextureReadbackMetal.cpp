@@ -143,10 +143,9 @@ void GfxDeviceMetalBase::GrabIntoRenderTexture(RenderSurfaceBase* destinationSur
     RenderSurfaceMetal* destination = RenderSurfaceMetalOps::GetReal(destinationSurface);
     MTLTexture* from = ReadableTexture(source);
     MTLTexture* to = destination != nullptr ? destination->mainTexture : nullptr;
-    if (from == nullptr || to == nullptr || region.width <= 0 || region.height <= 0 || region.x < 0 ||
-        region.y < 0 || NSUInteger(region.x + region.width) > from->width() ||
-        NSUInteger(region.y + region.height) > from->height() || NSUInteger(region.width) > to->width() ||
-        NSUInteger(region.height) > to->height())
+    if (from == nullptr || to == nullptr || region.width <= 0 || region.height <= 0 || region.x < 0 || region.y < 0 ||
+        NSUInteger(region.x + region.width) > from->width() || NSUInteger(region.y + region.height) > from->height() ||
+        NSUInteger(region.width) > to->width() || NSUInteger(region.height) > to->height())
         return;
     if (from->framebufferOnly())
     {

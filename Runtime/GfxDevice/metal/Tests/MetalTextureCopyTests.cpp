@@ -23,8 +23,7 @@ protected:
     {
         MTLExecution::WaitUntilIdle();
         std::vector<uint8_t> bytes(size_t(GetMipChainSize(int32_t(texture->width()), int32_t(texture->height()), 33)));
-        texture->ReadRegion(MTLRegionMake3D(0, 0, 0, texture->width(), texture->height(), 1), 0, 0, bytes.data(), 0,
-                            0);
+        texture->ReadRegion(MTLRegionMake3D(0, 0, 0, texture->width(), texture->height(), 1), 0, 0, bytes.data(), 0, 0);
         return bytes;
     }
     void Run()
@@ -177,7 +176,7 @@ TEST_F(MetalTextureCopyTest, APluginTextureUpdateRunsBothEventsAndUploadsWhatThe
         const size_t width = c.version2 ? 32 : 28;
         EXPECT_EQ(4u, ReadWord(request, width));
         EXPECT_EQ(4u, ReadWord(request, width + 4));
-        EXPECT_EQ(4u, ReadWord(request, width + 8)); // bytes per pixel
+        EXPECT_EQ(4u, ReadWord(request, width + 8));          // bytes per pixel
         EXPECT_EQ(uint32_t(4), ReadWord(request, width - 4)); // RGBA32
         Run();
         EXPECT_EQ(c.supplies ? supplied : original, Bytes(Textures().GetTexture(30))) << int(c.version2);
