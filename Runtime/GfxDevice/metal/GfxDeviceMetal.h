@@ -73,7 +73,15 @@ public:
     bool ReadbackImage(ImageReference& image, const RectInt& region, int32_t x, int32_t y) override;
     void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request) override;
 
+    // Compute programs (the record is ComputeProgramMetal); each dispatch ends the compute encoder.
+    void* CreateComputeProgram(const uint8_t* data, size_t size) override;
+    void DestroyComputeProgram(void*& program) override;
+    void SetComputeProgram(void* program) override;
+    void DispatchComputeProgram(void* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
+    void DispatchComputeProgramIndirect(void* program, GfxBuffer* arguments, uint32_t offset) override;
+
 private:
+    MTLComputeCommandEncoder* PrepareDispatch(ComputeProgramMetal* program);
     void UploadFromDesc(TextureID texture, const TextureUploadDesc& desc, int32_t dimension);
     void CountUpload(const GfxBuffer* buffer, int64_t bytes);
 };

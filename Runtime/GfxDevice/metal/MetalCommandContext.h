@@ -68,6 +68,8 @@ public:
     // A compute encoder on the early command buffer, which is enqueued when it is made and so runs before the
     // current one, whose render encoder may stay open (tessellation patch kernels).
     MTLComputeCommandEncoder* OpenEarlyComputeEncoder();
+    // A compute encoder on the current command buffer (the open one when there is one).
+    MTLComputeCommandEncoder* OpenComputeEncoder();
     bool IsRenderEncoderOpen() const { return m_RenderEncoder || m_ParallelEncoder; }
     // Opens the pass when no render encoder is open, and replays what every new encoder gets.
     void EnsureRenderEncoder();
