@@ -1392,8 +1392,11 @@ void MTLBlitCommandEncoder::copyFromTexture(MTLTexture* source, NSUInteger sourc
             const NSUInteger rowBytes = source_->RegionRowBytes(from.size.width);
             const NSUInteger imageBytes = rowBytes * source_->RegionRows(from.size.height);
             std::vector<uint8_t> bytes(imageBytes * from.size.depth);
-            if (source_->ReadRegion(from, sourceLevel, sourceSlice, bytes.data(), rowBytes, imageBytes))
-                destination_->WriteRegion(to, destinationLevel, destinationSlice, bytes.data(), rowBytes, imageBytes);
+            // PVRTC blocks travel packed, with both strides 0.
+            const bool packed = MTLIsPVRTCPixelFormat(source_->pixelFormat());
+            const NSUInteger rowStride = packed ? 0 : rowBytes, imageStride = packed ? 0 : imageBytes;
+            if (source_->ReadRegion(from, sourceLevel, sourceSlice, bytes.data(), rowStride, imageStride))
+                destination_->WriteRegion(to, destinationLevel, destinationSlice, bytes.data(), rowStride, imageStride);
             destination_->NoteGPUWrite();
         });
 }

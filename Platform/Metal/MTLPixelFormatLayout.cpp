@@ -393,3 +393,8 @@ float MTLHalfToFloat(uint16_t half)
     std::memcpy(&value, &bits, 4);
     return value;
 }
+
+bool MTLIsPVRTCPixelFormat(MTLPixelFormat format)
+{
+    return format >= MTLPixelFormatPVRTC_RGB_2BPP && format <= MTLPixelFormatPVRTC_RGBA_4BPP_sRGB;
+}

@@ -17,6 +17,8 @@ struct MTLPixelFormatLayout
 };
 
 MTLPixelFormatLayout MTLGetPixelFormatLayout(MTLPixelFormat format);
+// PVRTC bytes are never laid out in rows: copies take 0 for both strides and move the blocks packed.
+bool MTLIsPVRTCPixelFormat(MTLPixelFormat format);
 
 // The plain formats: colours are read and written as four floats (red, green, blue, alpha; linear for the sRGB
 // forms), depth as one float; stencil as a byte.

@@ -280,8 +280,6 @@ bool MTLTexture::ContainsRegion(const MTLRegion& region, NSUInteger level, NSUIn
            inside(region.origin.z, region.size.depth, size.depth);
 }
 
-static bool IsPVRTCPixelFormat(MTLPixelFormat format);
-
 bool MTLTexture::CopyRegion(const MTLRegion& region, NSUInteger level, NSUInteger slice, uint8_t* cpu,
                             NSUInteger bytesPerRow, NSUInteger bytesPerImage, bool toTexture)
 {
@@ -311,7 +309,7 @@ bool MTLTexture::CopyRegion(const MTLRegion& region, NSUInteger level, NSUIntege
     const size_t rowBytes = (region.size.width + bw - 1) / bw * layout.bytesPerBlock;
     const size_t rows = (region.size.height + bh - 1) / bh;
     // PVRTC bytes are never laid out in rows: Metal takes 0 for both strides and reads the blocks packed.
-    if (IsPVRTCPixelFormat(m_Format))
+    if (MTLIsPVRTCPixelFormat(m_Format))
     {
         if (bytesPerRow != 0 || bytesPerImage != 0)
         {
@@ -347,11 +345,6 @@ bool MTLTexture::CopyRegion(const MTLRegion& region, NSUInteger level, NSUIntege
                 std::memcpy(memory, texel, rowBytes);
         }
     return true;
-}
-
-static bool IsPVRTCPixelFormat(MTLPixelFormat format)
-{
-    return format >= MTLPixelFormatPVRTC_RGB_2BPP && format <= MTLPixelFormatPVRTC_RGBA_4BPP_sRGB;
 }
 
 NSUInteger MTLTexture::RegionRowBytes(NSUInteger width) const

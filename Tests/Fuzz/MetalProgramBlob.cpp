@@ -4,8 +4,9 @@
 // one draw is encoded and run on the layer, then the program is destroyed.
 //
 // Input: byte 0 picks the stage the blob is for (bit 0: vertex, else fragment; the other stage is a fixed
-// program) and the output remap of the draw (bit 1); the rest is the blob. With an empty corpus folder the
-// target seeds it with blobs of both layouts.
+// program) and the output remap of the draw (bit 1); with bit 2 the blob is a compute blob (Metal source ending
+// in the threadgroup size), made into a compute program, dispatched once and destroyed. The rest is the blob.
+// With an empty corpus folder the target seeds it with blobs of both layouts and compute blobs.
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -148,6 +149,33 @@ bool IsEmptyFolder(const std::string& folder)
     return empty;
 }
 
+std::vector<uint8_t> ComputeBlob(const char* source, uint32_t x, uint32_t y, uint32_t z)
+{
+    std::vector<uint8_t> blob(source, source + std::strlen(source));
+    const uint32_t threads[3] = {x, y, z};
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(threads);
+    blob.insert(blob.end(), bytes, bytes + sizeof(threads));
+    return blob;
+}
+
+const char kComputeSource[] =
+    "kernel void computeMain(device float* data [[buffer(0)]], uint id [[thread_position_in_grid]])\n"
+    "{\n    data[id] = 1.0;\n}\n";
+
+void RunCompute(const std::vector<uint8_t>& blob)
+{
+    void* program = s_Device->CreateComputeProgram(blob.empty() ? nullptr : blob.data(), blob.size());
+    if (program == nullptr)
+        return;
+    s_Device->SetComputeProgram(program);
+    s_Device->DispatchComputeProgram(program, 1, 1, 1);
+    s_Device->SubmitPresentFrame(0);
+    MTLExecution::WaitUntilIdle();
+    MTLExecution::ClearDigests();
+    MTLValidation::Clear();
+    s_Device->DestroyComputeProgram(program);
+}
+
 void WriteSeeds(const std::string& folder)
 {
     const std::vector<std::pair<uint8_t, std::vector<uint8_t>>> seeds = {
@@ -155,6 +183,9 @@ void WriteSeeds(const std::string& folder)
         {2, Blob("fuzzFragment", kFragmentSource, 1)},
         {1, Blob("fuzzVertex", kVertexSource, 2)},
         {0, LegacyBlob("fuzzFragment", kFragmentSource)},
+        {4, ComputeBlob(kComputeSource, 8, 1, 1)},
+        {4, ComputeBlob(kComputeSource, 1024, 1, 1)},
+        {4, ComputeBlob("#error no kernel\n", 1, 1, 1)},
     };
     int number = 0;
     for (const auto& seed : seeds)
@@ -222,6 +253,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool vertexStage = (options & 1) != 0;
     // The blob alone, in memory of its own size, so that a read past it is caught.
     std::vector<uint8_t> blob(data + 1, data + size);
+    if ((options & 4) != 0)
+    {
+        RunCompute(blob);
+        return 0;
+    }
     GpuProgram* program = MakeProgram(vertexStage ? kGpuProgramMetalVS : kGpuProgramMetalFS,
                                       blob.empty() ? nullptr : blob.data(), blob.size());
     if (program == nullptr)

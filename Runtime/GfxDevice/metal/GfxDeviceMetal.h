@@ -54,7 +54,34 @@ public:
     void ReleaseTextureAsyncHandle(void** handle) override;
     void FinishTextureAsync(void* request) override;
 
+    // Copies run on blit encoders; a destination of another, view-compatible pixel format is written through a
+    // view in the source's format (re-created with pixel-format-view usage when it lacks it).
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
+                            int32_t destinationElement, int32_t destinationMip) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, const RectInt& region,
+                           TextureID destination, int32_t destinationElement, int32_t destinationMip, int32_t x,
+                           int32_t y) override;
+    void CopyNativeTexture(MTLTexture* source, MTLTexture* destination);
+    void CopyTextureImpl(MetalTextureCopyPair& pair, int32_t sourceElement, int32_t sourceMip, MTLOrigin sourceOrigin,
+                         int32_t destinationElement, int32_t destinationMip, MTLOrigin destinationOrigin,
+                         int32_t elementCount, int32_t mipCount, MTLSize size);
+    void OptimizeTextureForGPUAccess(MTLTexture* texture);
+    // Synchronous reads: the pass ends and the device waits for the GPU.
+    bool CaptureScreenshot(const RectInt& region, uint8_t* pixels) override;
+    bool ReadbackImage(ImageReference& image, const RectInt& region, int32_t x, int32_t y) override;
+    void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request) override;
+
+    // Compute programs (the record is ComputeProgramMetal); each dispatch ends the compute encoder.
+    void* CreateComputeProgram(const uint8_t* data, size_t size) override;
+    void DestroyComputeProgram(void*& program) override;
+    void SetComputeProgram(void* program) override;
+    void DispatchComputeProgram(void* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
+    void DispatchComputeProgramIndirect(void* program, GfxBuffer* arguments, uint32_t offset) override;
+
 private:
+    MTLComputeCommandEncoder* PrepareDispatch(ComputeProgramMetal* program);
     void UploadFromDesc(TextureID texture, const TextureUploadDesc& desc, int32_t dimension);
     void CountUpload(const GfxBuffer* buffer, int64_t bytes);
 };

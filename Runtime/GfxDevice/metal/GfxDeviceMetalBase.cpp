@@ -603,8 +603,6 @@ bool GfxDeviceMetalBase::ReadbackImage(ImageReference&, const RectInt&, int32_t,
     return false;
 }
 
-void GfxDeviceMetalBase::GrabIntoRenderTexture(RenderSurfaceBase*, const RectInt&) {}
-
 // ---- Render targets and surfaces
 
 void GfxDeviceMetalBase::SetRenderTargets(const RenderTargetSetup& setup)

@@ -36,6 +36,17 @@ namespace metal
 struct PipeKey;
 }
 
+// A compute program: its pipeline state (owned by the device's compute pipeline cache under the serial), the
+// serial, and the threadgroup size.
+struct ComputeProgramMetal
+{
+    MTLComputePipelineState* state = nullptr;
+    uint64_t serial = 0;
+    uint32_t threadsX = 1;
+    uint32_t threadsY = 1;
+    uint32_t threadsZ = 1;
+};
+
 // The Metal frame counter and the last frame the GPU completed: GPU memory stamped with the first is reused
 // once the second has passed it.
 extern std::atomic<uint32_t> MetalFrameIndex;
@@ -398,6 +409,8 @@ protected:
                            GfxDoubleCacheDefaultEmptyDeletedGenerator<MetalComputePipelineKey>, kMemGfxDeviceId>
         ComputePipelineCache;
     std::unique_ptr<ComputePipelineCache> m_ComputePipelines;
+    // The key of a plain kernel's pipeline: the program's serial alone.
+    static MetalComputePipelineKey MakeKernelPipelineKey(uint64_t serial);
 };
 
 // The device made for renderer 16; null when the shell has no Metal device.

@@ -167,7 +167,12 @@ namespace
 std::atomic<uint64_t> s_NextProgramSerial{1};
 }
 
-GpuProgramMetal::GpuProgramMetal() : m_Functions(kMemHashMap), m_Serial(s_NextProgramSerial.fetch_add(1))
+uint64_t NewMetalProgramSerial()
+{
+    return s_NextProgramSerial.fetch_add(1);
+}
+
+GpuProgramMetal::GpuProgramMetal() : m_Functions(kMemHashMap), m_Serial(NewMetalProgramSerial())
 {
     m_Kind = 2;
 }

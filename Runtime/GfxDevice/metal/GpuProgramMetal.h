@@ -63,6 +63,10 @@ MTLLibrary* CreateMetalLibrary(const char* source, size_t length, uint64_t remap
 // The named function of the library (one reference), printing a message when it has none.
 MTLFunction* GetMetalFunction(MTLLibrary* library, const char* name);
 
+// Serial numbers of programs (render and compute), never reused, from 1: pipeline-cache keys hold them, so that a
+// program allocated where a destroyed one lived never meets its stale pipelines.
+uint64_t NewMetalProgramSerial();
+
 class GpuProgramMetal : public GpuProgram
 {
 public:

@@ -451,6 +451,23 @@ MTLComputeCommandEncoder* MetalCommandContext::OpenEarlyComputeEncoder()
     return m_ComputeEncoder.get();
 }
 
+MTLComputeCommandEncoder* MetalCommandContext::OpenComputeEncoder()
+{
+    if (m_ComputeEncoder)
+        return m_ComputeEncoder.get();
+    MTLCommandBuffer* commandBuffer = GetCommandBuffer(true);
+    if (commandBuffer == nullptr)
+        return nullptr;
+    m_ComputeEncoder = commandBuffer->computeCommandEncoder();
+    if (!m_ComputeEncoder)
+        return nullptr;
+    // It waits for the last encoder's fence, so that the kernels see what was drawn before them.
+    if (UsesFences() && m_RenderFences[0])
+        m_ComputeEncoder->waitForFence(m_RenderFences[0].get());
+    PushDebugGroups(m_ComputeEncoder.get());
+    return m_ComputeEncoder.get();
+}
+
 void MetalCommandContext::SetEndOfPassCallback(EndOfPassCallback callback, void* userData)
 {
     m_EndOfPass = callback;

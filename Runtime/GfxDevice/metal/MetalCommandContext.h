@@ -68,6 +68,8 @@ public:
     // A compute encoder on the early command buffer, which is enqueued when it is made and so runs before the
     // current one, whose render encoder may stay open (tessellation patch kernels).
     MTLComputeCommandEncoder* OpenEarlyComputeEncoder();
+    // A compute encoder on the current command buffer (the open one when there is one).
+    MTLComputeCommandEncoder* OpenComputeEncoder();
     bool IsRenderEncoderOpen() const { return m_RenderEncoder || m_ParallelEncoder; }
     // Opens the pass when no render encoder is open, and replays what every new encoder gets.
     void EnsureRenderEncoder();
@@ -89,6 +91,8 @@ public:
     // Same targets: only the actions and flags are taken (the pass stays open).
     void CopySetup(const RenderTargetSetup& setup);
     const RenderTargetSetup& GetSetup() const { return m_Setup; }
+    // For the load and store actions that readback changes before the next pass.
+    RenderTargetSetup& GetMutableSetup() { return m_Setup; }
     // Records a clear for the next pass (ending the open pass first) and marks it pending.
     void RecordClear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil);
     bool IsPassPending() const { return m_PassPending; }

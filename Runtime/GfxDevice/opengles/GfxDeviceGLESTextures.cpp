@@ -3,6 +3,7 @@
 // plug-in texture update.
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include "Runtime/GfxDevice/PluginTextureUpdateRecord.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -232,52 +233,20 @@ void* GfxDeviceGLES::GetNativeBufferPointer(GfxBuffer* buffer)
     return reinterpret_cast<void*>(uintptr_t(data != nullptr ? data->GetName() : 0));
 }
 
-namespace
-{
-// Where the two layouts of the plug-in texture-update parameters keep their fields (byte 0 picks layout 2).
-struct PluginUpdateLayout
-{
-    size_t id, format, width, height, bytesPerPixel;
-};
-constexpr PluginUpdateLayout kPluginLayout1 = {20, 24, 28, 32, 36};
-constexpr PluginUpdateLayout kPluginLayout2 = {16, 28, 32, 36, 40};
-constexpr size_t kPluginDataOffset = 8;
-
-uint32_t ReadU32(const uint8_t* bytes, size_t offset)
-{
-    uint32_t value;
-    std::memcpy(&value, bytes + offset, sizeof(value));
-    return value;
-}
-
-void WriteU32(uint8_t* bytes, size_t offset, uint32_t value)
-{
-    std::memcpy(bytes + offset, &value, sizeof(value));
-}
-} // namespace
-
 void GfxDeviceGLES::IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request)
 {
     if (callback == nullptr || request == nullptr)
         return;
-    uint8_t* bytes = static_cast<uint8_t*>(request);
-    const bool second = bytes[0] != 0;
-    const PluginUpdateLayout& layout = second ? kPluginLayout2 : kPluginLayout1;
-    const GLESTexture* texture = m_Textures.Get(ReadU32(bytes, layout.id));
+    PluginTextureUpdateRecord record(request);
+    const GLESTexture* texture = m_Textures.Get(record.TextureID());
     if (texture == nullptr)
         return;
-    WriteU32(bytes, layout.format, texture->format);
-    WriteU32(bytes, layout.width, uint32_t(texture->width));
-    WriteU32(bytes, layout.height, uint32_t(texture->height));
-    WriteU32(bytes, layout.bytesPerPixel, uint32_t(GetRowSize(1, texture->format)));
-    const void* none = nullptr;
-    std::memcpy(bytes + kPluginDataOffset, &none, sizeof(none));
-    callback(second ? 9 : 7, bytes + kPluginDataOffset);
-    const void* data = nullptr;
-    std::memcpy(&data, bytes + kPluginDataOffset, sizeof(data));
-    if (data != nullptr)
+    record.Fill(texture->format, uint32_t(texture->width), uint32_t(texture->height),
+                uint32_t(GetRowSize(1, texture->format)));
+    callback(record.BeginEvent(), record.CallbackData());
+    if (const void* data = record.Data())
         m_Api.UploadTextureLevel(texture->texture, texture->target, 0, texture->format, 0,
-                                 int32_t(ReadU32(bytes, layout.width)), int32_t(ReadU32(bytes, layout.height)), 1, 0,
-                                 data);
-    callback(second ? 10 : 8, bytes + kPluginDataOffset);
+                                 int32_t(record.Read(record.layout.width)), int32_t(record.Read(record.layout.height)),
+                                 1, 0, data);
+    callback(record.EndEvent(), record.CallbackData());
 }

@@ -102,3 +102,19 @@ protected:
     RenderSurfaceMetal* m_Target = nullptr;
     uint64_t m_LiveAtStart = 0;
 };
+
+// The same, and every case ends with no violation of the layer's validation.
+class MetalValidatedTextureTest : public MetalTextureTest
+{
+protected:
+    void SetUp() override
+    {
+        MetalTextureTest::SetUp();
+        MTLValidation::Clear();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(0u, MTLValidation::Count()) << MTLValidation::Describe();
+        MetalTextureTest::TearDown();
+    }
+};

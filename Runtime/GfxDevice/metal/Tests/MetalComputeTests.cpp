@@ -1,0 +1,149 @@
+#include "Runtime/GfxDevice/metal/Tests/MetalDrawTestFixture.h"
+
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace
+{
+const char kKernelSource[] = R"(
+kernel void computeMain(device float* data [[buffer(0)]], uint id [[thread_position_in_grid]])
+{
+    data[id] = 1.0;
+}
+)";
+
+std::vector<uint8_t> ComputeBlob(const std::string& source, uint32_t x, uint32_t y, uint32_t z)
+{
+    std::vector<uint8_t> blob(source.begin(), source.end());
+    const uint32_t threads[3] = {x, y, z};
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(threads);
+    blob.insert(blob.end(), bytes, bytes + sizeof(threads));
+    return blob;
+}
+
+class MetalComputeTest : public MetalDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        MetalDrawTest::SetUp();
+        MTLValidation::Clear();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(0u, MTLValidation::Count()) << MTLValidation::Describe();
+        MetalDrawTest::TearDown();
+    }
+    void* Create(const std::vector<uint8_t>& blob) { return Device().CreateComputeProgram(blob.data(), blob.size()); }
+    static size_t CountOf(const std::vector<std::string>& selectors, const char* selector)
+    {
+        return size_t(std::count(selectors.begin(), selectors.end(), std::string(selector)));
+    }
+};
+} // namespace
+
+TEST_F(MetalComputeTest, BadBlobsGiveNoProgramWithTheirMessages)
+{
+    struct Case
+    {
+        std::vector<uint8_t> blob;
+        const char* message;
+        bool printed; // on the console, else an error entry
+    };
+    const Case cases[] = {
+        {std::vector<uint8_t>(11, 0), "shorter than its threadgroup size", false},
+        {ComputeBlob("#error broken\n", 1, 1, 1), "Metal: Failed to create compute library\n", true},
+        {ComputeBlob("kernel void other(device float* d [[buffer(0)]]) {}\n", 1, 1, 1),
+         "Metal: Failed to get shader entry point\n", true},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(nullptr, Create(c.blob)) << c.message;
+        if (c.printed)
+            EXPECT_NE(std::string::npos, log.Console().find(c.message)) << log.Console();
+        else
+            EXPECT_EQ(1, log.Count(c.message)) << log.Console();
+    }
+}
+
+TEST_F(MetalComputeTest, ADispatchRunsTheProgramsThreadgroupAndEndsTheEncoder)
+{
+    void* program = Create(ComputeBlob(kKernelSource, 8, 4, 1));
+    ASSERT_NE(nullptr, program);
+    const std::vector<float> zeros(64, 0.0f);
+    GfxBuffer* buffer = MakeBuffer(kGfxBufferTargetStructured, zeros.data(), 256, 4);
+    MetalRecording recording(MTLRecorder::Selectors(
+        {"dispatchThreadgroups:threadsPerThreadgroup:", "endEncoding", "setComputePipelineState:"}));
+    Device().SetComputeProgram(program);
+    Metal().BindBufferById(static_cast<BufferMetal*>(buffer)->GetID(), 0, 0, true);
+    Device().DispatchComputeProgram(program, 2, 1, 1);
+    EXPECT_EQ(nullptr, Context().GetComputeEncoder());
+    const std::vector<std::string> selectors = MTLRecorder::Selectors();
+    EXPECT_EQ(1u, CountOf(selectors, "setComputePipelineState:"));
+    ASSERT_EQ(1u, CountOf(selectors, "dispatchThreadgroups:threadsPerThreadgroup:"));
+    const MTLRecordedCall dispatch = MTLRecorder::CallsTo("dispatchThreadgroups:threadsPerThreadgroup:").front();
+    EXPECT_EQ("{8, 4, 1}", dispatch.arguments.back().ToString());
+    EXPECT_EQ("{2, 1, 1}", dispatch.arguments.front().ToString());
+    EXPECT_EQ("endEncoding", selectors.back());
+    Device().FlushCommands();
+    Device().DestroyComputeProgram(program);
+    EXPECT_EQ(nullptr, program);
+}
+
+TEST_F(MetalComputeTest, AnOversizedThreadgroupIsCreatedWithTheMessageAndItsDispatchIsTheLayersViolation)
+{
+    LogCapture log;
+    void* program = Create(ComputeBlob(kKernelSource, 1024, 2, 1));
+    ASSERT_NE(nullptr, program);
+    EXPECT_EQ("Metal: Compute shader (computeMain) has 2048 threads in a threadgroup which is more than the "
+              "supported max of 512 in this device\n",
+              log.Console());
+    Device().DispatchComputeProgram(program, 1, 1, 1);
+    EXPECT_EQ(1u, MTLValidation::Count(MTLValidationRule::kThreadgroupSize));
+    MTLValidation::Clear();
+    Device().DestroyComputeProgram(program);
+}
+
+namespace
+{
+// A device without indirect dispatch: the counts are read on the CPU.
+class MetalComputeCPUIndirectTest : public MetalComputeTest
+{
+protected:
+    MTLDeviceFacts Facts() const override
+    {
+        MTLDeviceFacts facts;
+        facts.featureSets = {0, 1, 2, 3};
+        return facts;
+    }
+};
+} // namespace
+
+TEST_F(MetalComputeCPUIndirectTest, IndirectCountsReadOnTheCPUDispatchOnlyInsideTheBufferAndNotAllZero)
+{
+    void* program = Create(ComputeBlob(kKernelSource, 4, 1, 1));
+    ASSERT_NE(nullptr, program);
+    const uint32_t words[6] = {0, 0, 0, 3, 1, 1};
+    GfxBuffer* arguments = MakeBuffer(kGfxBufferTargetStructured, words, sizeof(words), 4, kGfxBufferUsageDynamic);
+    struct Case
+    {
+        uint32_t offset;
+        size_t dispatches;
+    };
+    const Case cases[] = {{0, 0}, {12, 1}, {16, 0}};
+    for (const Case& c : cases)
+    {
+        MetalRecording recording(MTLRecorder::Selectors({"dispatchThreadgroups:threadsPerThreadgroup:"}));
+        Device().SetComputeProgram(program);
+        Device().DispatchComputeProgramIndirect(program, arguments, c.offset);
+        EXPECT_EQ(nullptr, Context().GetComputeEncoder()) << c.offset;
+        EXPECT_EQ(c.dispatches, MTLRecorder::Calls().size()) << c.offset;
+    }
+    Device().FlushCommands();
+    Device().DestroyComputeProgram(program);
+}

@@ -1,0 +1,191 @@
+#include "Runtime/GfxDevice/metal/Tests/MetalTextureTestFixture.h"
+
+#include "Runtime/GfxDevice/metal/MetalFormats.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Graphics/TextureDecompression.h"
+
+#include <numeric>
+
+namespace
+{
+std::vector<uint8_t> Pattern(size_t size, uint8_t start)
+{
+    std::vector<uint8_t> bytes(size);
+    std::iota(bytes.begin(), bytes.end(), start);
+    return bytes;
+}
+
+class MetalTextureCopyTest : public MetalValidatedTextureTest
+{
+protected:
+    // PVRTC levels are read whole, both strides 0.
+    static std::vector<uint8_t> PVRTCBytes(MTLTexture* texture)
+    {
+        MTLExecution::WaitUntilIdle();
+        std::vector<uint8_t> bytes(size_t(GetMipChainSize(int32_t(texture->width()), int32_t(texture->height()), 33)));
+        texture->ReadRegion(MTLRegionMake3D(0, 0, 0, texture->width(), texture->height(), 1), 0, 0, bytes.data(), 0, 0);
+        return bytes;
+    }
+    void Run()
+    {
+        Device().FlushCommands();
+        MTLExecution::WaitUntilIdle();
+    }
+};
+} // namespace
+
+TEST_F(MetalTextureCopyTest, AWholeCopyOfTheSameFormatCopiesEveryLevel)
+{
+    const std::vector<uint8_t> source = Pattern(size_t(GetMipChainSize(8, 8, 4)), 1);
+    const std::vector<uint8_t> zeros(source.size(), 0);
+    Upload2D(10, 4, source.data(), 8, 8, 4);
+    Upload2D(11, 4, zeros.data(), 8, 8, 4);
+    // Inside an open pass: the copy ends it and runs on a blit encoder.
+    Context().EnsureRenderEncoder();
+    Device().CopyTexture(10, 11);
+    EXPECT_FALSE(Context().IsRenderEncoderOpen());
+    Run();
+    for (uint32_t level = 0; level < 4; ++level)
+        EXPECT_EQ(Bytes(Textures().GetTexture(10), level), Bytes(Textures().GetTexture(11), level)) << level;
+}
+
+TEST_F(MetalTextureCopyTest, ARegionCopyWritesOnlyItsRectangle)
+{
+    const std::vector<uint8_t> source = Pattern(8 * 8 * 4, 3);
+    const std::vector<uint8_t> destination(8 * 8 * 4, 0xEE);
+    Upload2D(10, 4, source.data(), 8, 8);
+    Upload2D(11, 4, destination.data(), 8, 8);
+    Device().CopyTextureRegion(10, 0, 0, RectInt(1, 2, 3, 2), 11, 0, 0, 4, 5);
+    Run();
+    const std::vector<uint8_t> after = Bytes(Textures().GetTexture(11));
+    for (int32_t y = 0; y < 8; ++y)
+    {
+        for (int32_t x = 0; x < 8; ++x)
+        {
+            const bool inside = x >= 4 && x < 7 && y >= 5 && y < 7;
+            for (int32_t c = 0; c < 4; ++c)
+            {
+                const uint8_t expected =
+                    inside ? source[size_t(((y - 5 + 2) * 8 + (x - 4 + 1)) * 4 + c)] : uint8_t(0xEE);
+                ASSERT_EQ(expected, after[size_t((y * 8 + x) * 4 + c)]) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(MetalTextureCopyTest, AnotherViewCompatibleFormatIsWrittenThroughAFormatView)
+{
+    const std::vector<uint8_t> source = Pattern(4 * 4 * 4, 9);
+    const std::vector<uint8_t> zeros(source.size(), 0);
+    Device().UploadTexture2D(10, Desc(4, source.data(), 4, 4, 1, true)); // sRGB
+    Upload2D(11, 4, zeros.data(), 4, 4);
+    MTLTexture* before = Textures().GetTexture(11);
+    ASSERT_NE(Textures().GetTexture(10)->pixelFormat(), before->pixelFormat());
+    ASSERT_EQ(0u, before->usage() & MTLTextureUsagePixelFormatView);
+    Device().CopyTexture(10, 11);
+    Run();
+    // The destination was re-created with view usage under its ID, keeping its format, and holds the bytes.
+    MTLTexture* after = Textures().GetTexture(11);
+    EXPECT_NE(0u, after->usage() & MTLTextureUsagePixelFormatView);
+    EXPECT_EQ(MTLPixelFormatRGBA8Unorm, after->pixelFormat());
+    EXPECT_EQ(source, Bytes(after));
+}
+
+TEST_F(MetalTextureCopyTest, FormatsOfAnotherSizeAreRefusedByTheBlitPath)
+{
+    const std::vector<uint8_t> source(4 * 4, 0x40);
+    const std::vector<uint8_t> destination(4 * 4 * 4, 0x11);
+    Upload2D(10, 63, source.data(), 4, 4); // R8
+    Upload2D(11, 4, destination.data(), 4, 4);
+    LogCapture log;
+    Device().CopyTexture(10, 11);
+    Run();
+    EXPECT_EQ(1, log.Count("pixel formats of different sizes"));
+    EXPECT_EQ(destination, Bytes(Textures().GetTexture(11)));
+}
+
+TEST_F(MetalTextureCopyTest, APVRTCSubRegionCopyPrintsAndChangesNothing)
+{
+    const uint64_t size = GetMipChainSize(16, 16, 33);
+    const std::vector<uint8_t> source(size_t(size), 0x5A);
+    const std::vector<uint8_t> destination(size_t(size), 0x21);
+    Upload2D(10, 33, source.data(), 16, 16);
+    Upload2D(11, 33, destination.data(), 16, 16);
+    ASSERT_TRUE(IsPVRTCFormat(Textures().GetTexture(11)->pixelFormat()));
+    const std::vector<uint8_t> before = PVRTCBytes(Textures().GetTexture(11));
+    LogCapture log;
+    Device().CopyTextureRegion(10, 0, 0, RectInt(0, 0, 8, 8), 11, 0, 0, 8, 8);
+    Run();
+    EXPECT_EQ("Metal: CopyTexture cannot be used with a subregion of a texture that has a PVRTC pixel format\n",
+              log.Console());
+    EXPECT_EQ(before, PVRTCBytes(Textures().GetTexture(11)));
+    // The whole texture is no sub-region and copies.
+    Device().CopyTexture(10, 11);
+    Run();
+    EXPECT_EQ(PVRTCBytes(Textures().GetTexture(10)), PVRTCBytes(Textures().GetTexture(11)));
+}
+
+// ---- Plug-in texture update
+
+namespace
+{
+struct PluginUpdateLog
+{
+    std::vector<int32_t> events;
+    const uint8_t* supply = nullptr; // what the first call hands back
+};
+PluginUpdateLog s_PluginUpdate;
+
+void PluginUpdateCallback(int32_t event, void* data)
+{
+    s_PluginUpdate.events.push_back(event);
+    if (event == 7 || event == 9)
+        std::memcpy(data, &s_PluginUpdate.supply, sizeof(s_PluginUpdate.supply));
+}
+
+uint32_t ReadWord(const uint8_t* bytes, size_t offset)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes + offset, sizeof(value));
+    return value;
+}
+} // namespace
+
+TEST_F(MetalTextureCopyTest, APluginTextureUpdateRunsBothEventsAndUploadsWhatTheFirstSupplied)
+{
+    struct Case
+    {
+        uint8_t version2;
+        bool supplies;
+        std::vector<int32_t> events;
+    };
+    const Case cases[] = {{0, true, {7, 8}}, {1, true, {9, 10}}, {0, false, {7, 8}}};
+    const std::vector<uint8_t> original(4 * 4 * 4, 0x10);
+    const std::vector<uint8_t> supplied = Pattern(4 * 4 * 4, 40);
+    for (const Case& c : cases)
+    {
+        Upload2D(30, 4, original.data(), 4, 4);
+        s_PluginUpdate = PluginUpdateLog();
+        s_PluginUpdate.supply = c.supplies ? supplied.data() : nullptr;
+        alignas(8) uint8_t request[48] = {};
+        request[0] = c.version2;
+        const uint32_t id = 30;
+        std::memcpy(request + (c.version2 ? 16 : 20), &id, sizeof(id));
+        Device().IssuePluginCustomTextureUpdate(&PluginUpdateCallback, request);
+        EXPECT_EQ(c.events, s_PluginUpdate.events) << int(c.version2);
+        const size_t width = c.version2 ? 32 : 28;
+        EXPECT_EQ(4u, ReadWord(request, width));
+        EXPECT_EQ(4u, ReadWord(request, width + 4));
+        EXPECT_EQ(4u, ReadWord(request, width + 8));          // bytes per pixel
+        EXPECT_EQ(uint32_t(4), ReadWord(request, width - 4)); // RGBA32
+        Run();
+        EXPECT_EQ(c.supplies ? supplied : original, Bytes(Textures().GetTexture(30))) << int(c.version2);
+    }
+    // An ID without a texture runs no event.
+    s_PluginUpdate = PluginUpdateLog();
+    alignas(8) uint8_t request[48] = {};
+    const uint32_t missing = 31;
+    std::memcpy(request + 20, &missing, sizeof(missing));
+    Device().IssuePluginCustomTextureUpdate(&PluginUpdateCallback, request);
+    EXPECT_TRUE(s_PluginUpdate.events.empty());
+}
