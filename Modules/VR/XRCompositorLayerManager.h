@@ -4,6 +4,7 @@
 // plug-in gets one record per layer with the native texture of the layer's current buffer. Main thread only.
 
 #include "Modules/VR/VRDeviceBlock.h"
+#include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -12,28 +13,6 @@
 #include <cstdint>
 
 class RenderTexture;
-
-struct CompositorLayerRegistration
-{
-    int32_t width;
-    int32_t height;
-    int32_t sampleCount;
-    int32_t colorFormatIndex;
-};
-static_assert(sizeof(CompositorLayerRegistration) == 16, "a registration entry is 16 bytes");
-
-struct CompositorLayerUpdate
-{
-    RenderTexture* texture;
-    Vector3f position;
-    Vector3f scale;
-    Quaternionf rotation;
-    int32_t layerValue;
-    uint8_t layerFlag;
-};
-static_assert(offsetof(CompositorLayerUpdate, position) == 8 && offsetof(CompositorLayerUpdate, layerValue) == 48 &&
-                  offsetof(CompositorLayerUpdate, layerFlag) == 52,
-              "CompositorLayerUpdate offsets");
 
 struct CompositorLayerSubmit
 {

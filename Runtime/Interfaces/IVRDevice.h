@@ -17,6 +17,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class Camera;
@@ -25,8 +26,28 @@ class RenderTexture;
 class StereoRenderTexture;
 struct RenderSurfaceBase;
 struct RenderTextureDesc;
-struct CompositorLayerRegistration;
-struct CompositorLayerUpdate;
+// A compositor layer asked for (slot 99), 16 bytes each, and a layer's per-frame update (slot 100).
+struct CompositorLayerRegistration
+{
+    int32_t width;
+    int32_t height;
+    int32_t sampleCount;
+    int32_t colorFormatIndex;
+};
+static_assert(sizeof(CompositorLayerRegistration) == 16, "a registration entry is 16 bytes");
+
+struct CompositorLayerUpdate
+{
+    RenderTexture* texture;
+    Vector3f position;
+    Vector3f scale;
+    Quaternionf rotation;
+    int32_t layerValue;
+    uint8_t layerFlag;
+};
+static_assert(offsetof(CompositorLayerUpdate, position) == 8 && offsetof(CompositorLayerUpdate, layerValue) == 48 &&
+                  offsetof(CompositorLayerUpdate, layerFlag) == 52,
+              "CompositorLayerUpdate offsets");
 
 #define ZORVA_VR_DEVICE_OPERATIONS(X)                                                                                  \
     /* Lifetime and the device definition */                                                                           \

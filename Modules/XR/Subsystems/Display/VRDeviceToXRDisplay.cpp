@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -310,14 +311,12 @@ intptr_t RegisterCompositorLayers(void* userData, const CompositorLayerRegistrat
         count = 0;
     if (count > kXRMaxCompositorLayers)
         count = kXRMaxCompositorLayers;
-    const auto* requests = reinterpret_cast<const uint8_t*>(layers);
     XRLayerDescription descriptions[kXRMaxCompositorLayers];
     std::memset(descriptions, 0, sizeof(descriptions));
     for (int32_t i = 0; i < count; ++i)
     {
-        VRCompositorLayerRequest request;
-        std::memcpy(&request, requests + size_t(i) * sizeof(request), sizeof(request));
-        descriptions[i].colorFormat = request.renderTextureFormat == 4 ? 2 : request.renderTextureFormat == 20 ? 1 : 0;
+        const CompositorLayerRegistration& request = layers[i];
+        descriptions[i].colorFormat = request.colorFormatIndex == 4 ? 2 : request.colorFormatIndex == 20 ? 1 : 0;
         descriptions[i].width = request.width;
         descriptions[i].height = request.height;
     }
@@ -333,13 +332,12 @@ void UpdateCompositorLayer(void* userData, int32_t index, const CompositorLayerU
 {
     if (index < 0 || index >= kXRMaxCompositorLayers || layer == nullptr)
         return;
-    const auto* record = reinterpret_cast<const uint8_t*>(layer);
     XRLayerUpdate& update = DisplayOf(userData).GetMainHints().layerUpdates[index];
-    std::memcpy(update.data, record + 8, sizeof(update.data));
-    uint32_t value = 0;
-    std::memcpy(&value, record + 48, sizeof(value));
-    update.flag = value != 0 ? 1 : 0;
-    update.value = record[52];
+    // Position, scale and rotation as they lie in the record.
+    std::memcpy(update.data, reinterpret_cast<const uint8_t*>(layer) + offsetof(CompositorLayerUpdate, position),
+                sizeof(update.data));
+    update.flag = layer->layerValue != 0 ? 1 : 0;
+    update.value = layer->layerFlag;
 }
 
 RenderTexture* GetCompositorLayerTexture(void* userData, int32_t index)

@@ -23,15 +23,6 @@ constexpr int32_t kVRDeviceToXRDisplayEntries[39] = {22,  73, 74, 49, 95,  96,  
                                                      29,  37, 30, 47, 48,  75,  72,  55, 56, 31,  62, 25, 26,
                                                      125, 58, 59, 60, 116, 117, 118, 32, 40, 41,  84, 85, 52};
 
-// The request record RegisterCompositorLayers reads, 16 bytes each.
-struct VRCompositorLayerRequest
-{
-    int32_t width;
-    int32_t height;
-    int32_t reserved;
-    int32_t renderTextureFormat;
-};
-
 void InstallVRDeviceToXRDisplay(XRDisplaySubsystem& display);
 void RemoveVRDeviceToXRDisplay(XRDisplaySubsystem& display);
 // The hints update: the first 36 bytes of the main thread's hints, with their change flags.

@@ -202,10 +202,10 @@ TEST_F(VRDeviceToXRDisplayTest, CompositorLayersBeyondSixteenAreNotWritten)
     Device().GetCompositorLayerLimits(limits);
     EXPECT_EQ(16, limits[0]);
 
-    VRCompositorLayerRequest requests[20] = {};
+    CompositorLayerRegistration requests[20] = {};
     for (int i = 0; i < 20; ++i)
         requests[i] = {100 + i, 50 + i, 0, i == 1 ? 4 : i == 2 ? 20 : 0};
-    EXPECT_EQ(1, Device().RegisterCompositorLayers(reinterpret_cast<const CompositorLayerRegistration*>(requests), 20));
+    EXPECT_EQ(1, Device().RegisterCompositorLayers(requests, 20));
     XRFrameHints& hints = display->GetMainHints();
     EXPECT_EQ(16, hints.layerCount);
     EXPECT_EQ(16, hints.layerDescriptionCount);
@@ -216,7 +216,7 @@ TEST_F(VRDeviceToXRDisplayTest, CompositorLayersBeyondSixteenAreNotWritten)
     EXPECT_EQ(1, hints.layerDescriptions[2].colorFormat);
     EXPECT_EQ(0, hints.layerDescriptions[3].colorFormat);
 
-    uint8_t update[56] = {};
+    alignas(CompositorLayerUpdate) uint8_t update[sizeof(CompositorLayerUpdate)] = {};
     for (int i = 0; i < 40; ++i)
         update[8 + i] = uint8_t(i + 1);
     update[48] = 3;
