@@ -13,6 +13,7 @@
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/JoystickNames.h"
+#include "ScriptAPI/XR/Subsystems.h"
 #include "Tools/XRTestPlugin/XRTestPlugin.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 #include "Tools/build-player-data/XRStereoSampleSceneSource.h"
@@ -137,6 +138,41 @@ TEST_F(PlayerRunTest, OnlyTheXRTestDataLoadsTheTestPluginAndItsExampleRunsInTheP
                   13, "two reports applied, the third refused, all on workers");
             ZorvaShutdownEngine();
             Check(xrtestplugin::GetCounts().shutdowns == 2, 11, "shut down with the player");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PlayerRunTest, OnTheXRTestDataAScriptFindsTheManifestsDescriptorsInTheRegistry)
+{
+    BuildSampleData();
+    ASSERT_TRUE(WriteXRTestData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle() + "/Data"));
+    // The kinds whose script classes the module has, in the manager's order; none for the example, input
+    // and raycast kinds.
+    const std::vector<std::string> expected = {
+        "XRCameraSubsystemDescriptor ZorvaTestCamera",  "XRDisplaySubsystemDescriptor ZorvaTestDisplay",
+        "XRDepthSubsystemDescriptor ZorvaTestDepth",    "XRMeshSubsystemDescriptor ZorvaTestMeshing",
+        "XRPlaneSubsystemDescriptor ZorvaTestPlanes",   "XRReferencePointSubsystemDescriptor ZorvaTestReferencePoints",
+        "XRSessionSubsystemDescriptor ZorvaTestSession"};
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            // A script's first use of the manager: it listens for the next reload.
+            using ZorvaEngine::Experimental::SubsystemManager;
+            SubsystemManager::add_reloadSubsystemsCompleted(Tarvik::Action<>::FromLambda<Tarvik::Action<>>([] {}));
+            std::vector<std::string> listed;
+            auto* registry = ZorvaEngine::Experimental::Internal_SubsystemDescriptors::Integrated();
+            for (int32_t i = 0; i < registry->Count(); ++i)
+            {
+                const auto* native = reinterpret_cast<const XRSubsystemDescriptor*>((*registry)[i]->m_Ptr);
+                listed.push_back(std::string((*registry)[i]->GetClass()->Name()) + " " +
+                                 (native != nullptr ? native->id.c_str() : "null"));
+            }
+            for (size_t i = 0; listed != expected && i < listed.size(); ++i)
+                std::fprintf(stderr, "listed: %s\n", listed[i].c_str());
+            Check(listed == expected, 2, "the manifest's descriptors with script classes, bound to the engine's");
+            ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
