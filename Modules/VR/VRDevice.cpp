@@ -259,7 +259,9 @@ void VRDevice::SetEnabled(bool enabled)
 
 void VRDevice::StartRendering()
 {
-    // Legacy subsystems that block rendering are asked here once the display bridge offers the question.
+    // A display subsystem made for this device that does not start keeps the device from rendering.
+    if (!XRSubsystemManager::Get().StartLegacyVRSubsystems())
+        return;
     RefreshInput();
     UpdatePresence();
     m_ShowDeviceView = true;
@@ -309,7 +311,8 @@ void VRDevice::StopRenderingNow()
         // Cameras get their own field of view and projection back here once stereo rendering replaces them.
     }
     m_EyeTexturesAvailable = true;
-    // The legacy XR subsystems hear that rendering stopped here once the display bridge gives them the notice.
+    if (XRSubsystemManager* subsystems = XRSubsystemManager::GetIfExists())
+        subsystems->StopLegacyVRSubsystems();
 }
 
 void VRDevice::WaitForGPU()

@@ -5,6 +5,7 @@
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/InternalCalls.h"
+#include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
 namespace ZorvaEngine::Experimental
@@ -114,20 +115,26 @@ void SubsystemManager::InitializeClass()
 {
     s_ConstructClassMap();
 }
+// A script's first use of the class runs its static initialiser, which builds the script descriptors from the
+// manifests read at start-up.
 void SubsystemManager::add_reloadSubsystemsStarted(Tarvik::Action<>* handler)
 {
+    Tarvik::EnsureClassInitialized<SubsystemManager>();
     Tarvik::AddHandler(reloadSubsystemsStarted, handler);
 }
 void SubsystemManager::remove_reloadSubsystemsStarted(Tarvik::Action<>* handler)
 {
+    Tarvik::EnsureClassInitialized<SubsystemManager>();
     Tarvik::RemoveHandler(reloadSubsystemsStarted, handler);
 }
 void SubsystemManager::add_reloadSubsystemsCompleted(Tarvik::Action<>* handler)
 {
+    Tarvik::EnsureClassInitialized<SubsystemManager>();
     Tarvik::AddHandler(reloadSubsystemsCompleted, handler);
 }
 void SubsystemManager::remove_reloadSubsystemsCompleted(Tarvik::Action<>* handler)
 {
+    Tarvik::EnsureClassInitialized<SubsystemManager>();
     Tarvik::RemoveHandler(reloadSubsystemsCompleted, handler);
 }
 void SubsystemManager::Internal_ReloadSubsystemsStarted()

@@ -2,10 +2,18 @@
 // passes of one view each with the eyes 6.4 cm apart where the stereo sample's camera stands, and projections
 // that show the left eye only the left half of the sample and the right eye only the right half. Each submit
 // reads both textures back with GL, as a headset's compositor would take them.
+//
+// A build that enables the VR device of the same name starts the display with the player: that device asks for
+// the display role, so the engine creates its display from the manifest's descriptor that may stand in for a VR
+// device, and starts it when the device starts rendering.
 
+#include "Modules/VR/VRDeviceRegistry.h"
 #include "Modules/XR/Subsystems/Display/XRDisplaySubsystemInterface.h"
+#include "Modules/XR/XRSubsystemDescriptor.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/PluginInterface/PluginInterface.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/XRTestPlugin/XRTestPlugin.h"
 
 #include <GLES3/gl32.h>
@@ -143,6 +151,42 @@ void ShutdownDisplay(XRSubsystemHandle, void*)
     s_ReadFramebuffer = 0;
     s_EyeTextureIds[0] = s_EyeTextureIds[1] = 0;
 }
+bool DisplayIsPresent()
+{
+    return true;
+}
+
+// The VR device through which a build starts the display: it draws nothing itself.
+void RegisterDisplayDevice()
+{
+    const PluginInterfaceTable* plugins = GetPluginInterfaceTable();
+    const auto* vr = plugins != nullptr ? static_cast<const VRPluginInterface*>(plugins->FindInterfaceByWords(
+                                              kVRPluginInterfaceID.high, kVRPluginInterfaceID.low))
+                                        : nullptr;
+    if (vr == nullptr)
+        return;
+    VRDeviceDefinition definition;
+    std::memset(&definition, 0, sizeof(definition));
+    std::strncpy(definition.deviceName, kDisplayId, sizeof(definition.deviceName) - 1);
+    std::strncpy(definition.productName, kDisplayId, sizeof(definition.productName) - 1);
+    definition.requestedSubsystems = kXRLegacyVRRoleDisplay;
+    definition.isPresent = &DisplayIsPresent;
+    vr->RegisterVRDevice(&definition);
+}
+
+void JoinDisplayStartup(void*)
+{
+    GetModuleCallbackRecord().gfxDeviceCreated.Register(&RegisterDisplayDevice);
+}
+
+void LeaveDisplayStartup(void*)
+{
+    GetModuleCallbackRecord().gfxDeviceCreated.Unregister(&RegisterDisplayDevice);
+}
+
+// As the plug-in's headset does: registered when the graphics device is about to be made, once the build
+// settings that enable devices are read.
+RuntimeInitCallbackRegistration s_DisplayDeviceStartup(&JoinDisplayStartup, &LeaveDisplayStartup, 0);
 } // namespace
 
 const std::vector<uint8_t>& GetDisplayReadback(int eye)

@@ -139,6 +139,7 @@
 #include "Tools/build-player-data/XRStereoSampleSceneSource.h"
 #include "Tools/build-player-data/VFXManagerSource.h"
 #include "Tools/build-player-data/VisualEffectSource.h"
+#include "Tools/XRTestPlugin/XRTestPlugin.h"
 #include "Tools/XRTestPlugin/XRTestVRDevice.h"
 
 #include "Tarvik/GC.h"
@@ -277,7 +278,7 @@ NumberedObjects NumberSettings(const std::vector<GameSettingsAsset>& settings)
 bool BuildGlobalManagers(const std::string& content, const std::string& path, const NumberedObjects& scripts,
                          const std::vector<GameSettingsAsset>& settings, const NumberedObjects& builtinShaders,
                          Material* spritesDefault, const std::string& settingsOverride,
-                         const std::vector<int32_t>& interfacesOverride, bool vrTestData)
+                         const std::vector<int32_t>& interfacesOverride, bool vrTestData, bool xrTestData)
 {
     bool ok = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", ok);
@@ -311,6 +312,9 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     BuildSettings* build = CreateObjectFromCode<BuildSettings>();
     for (const std::string& scene : scenes)
         build->scenes.push_back(core::string(scene.c_str()));
+    // On the XR test data the display plug-in's device comes first: the player starts the XR display through it.
+    if (vrTestData && xrTestData)
+        build->enabledVRDevices.push_back(core::string(xrtestplugin::kDisplayId));
     if (vrTestData)
         build->enabledVRDevices.push_back(core::string(xrtestplugin::kVRDeviceName));
     // The graphics interfaces of the build in order of preference; without the file the list stays empty.
@@ -1775,7 +1779,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
         ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings,
                                        NumberBuiltinShaders(shaders), spritesDefault, settingsOverride,
-                                       interfacesOverride, vrTestData);
+                                       interfacesOverride, vrTestData, xrTestData);
         if (spritesDefault != nullptr)
             DestroyObjectHighLevel(spritesDefault);
         DestroyBuiltinShaders(shaders);

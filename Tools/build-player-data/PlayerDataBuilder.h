@@ -14,8 +14,9 @@
 // that build the sample with other settings); a non-empty `interfacesOverride` is the build's list of graphics
 // interfaces in place of "<content>/player/graphicsapis.txt". `xrTestData` adds the XR test data: the manifest of
 // the engine's test XR plug-in (WriteXRTestData); the sample data has none, so its player loads no XR plug-in.
-// `vrTestData` makes the VR test data: the build enables the test plug-in's VR device, "ZorvaTestHMD"; the sample
-// and the XR test data enable none, so their players load no VR device.
+// `vrTestData` makes the VR test data: the build enables the test plug-in's VR device, "ZorvaTestHMD" (with
+// `xrTestData`, after the display's device "ZorvaTestDisplay", which starts the XR display); the sample and the XR
+// test data alone enable none, so their players load no VR device.
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
                      const std::string& settingsOverride = std::string(),
                      const std::vector<int32_t>& interfacesOverride = std::vector<int32_t>(), bool xrTestData = false,

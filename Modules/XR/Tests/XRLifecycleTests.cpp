@@ -2,12 +2,17 @@
 // plug-in's library, the four lifecycle steps with their analytics, managed providers, removal, and the
 // subsystems made for the legacy VR device.
 
+#include "Modules/VR/Tests/VRTestSupport.h"
+#include "Modules/VR/VRDevice.h"
 #include "Modules/XR/Tests/XRTestSupport.h"
 
 #include "Modules/XR/XRJsonObject.h"
 #include "Modules/XR/XRManifestListReader.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 
 namespace
 {
@@ -344,5 +349,44 @@ TEST_F(XRLegacyVRTest, StartingStopsAtTheFirstFailure)
     m_Manager.DestroyLegacyVRSubsystems();
     EXPECT_EQ((std::vector<std::string>{"Initialize h", "Start h", "Shutdown h"}), head.calls);
     EXPECT_EQ("Shutdown n", hand.calls.back());
+}
+
+// A VR device that asks for the example role gets the example subsystem that may stand in for it; starting to
+// render starts it, and one that fails to start keeps the device from rendering.
+TEST_F(XRLifecycleTest, AVRDeviceStartsItsSubsystemsWithItsRenderingAndOneThatFailsKeepsItFromRendering)
+{
+    ReadExamples("{\"id\": \"DeviceExample\", \"overrideLegacyVR\": true}");
+    struct Case
+    {
+        int32_t startAnswer;
+        bool active;
+    };
+    for (const Case& c : {Case{kXRSuccess, true}, Case{3, false}})
+    {
+        RecordingProvider& provider = NewProvider();
+        provider.startAnswer = c.startAnswer;
+        ASSERT_EQ(kXRSuccess, Register("P", "DeviceExample", provider));
+        VRDeviceDefinition definition;
+        std::memset(&definition, 0, sizeof(definition));
+        std::strncpy(definition.deviceName, "Device", sizeof(definition.deviceName) - 1);
+        definition.requestedSubsystems = kXRLegacyVRRoleExample;
+        definition.isPresent = [] { return true; };
+        vrtest::RecordingGfxScope gfx;
+        IVRDevice* previous = GetIVRDevice();
+        auto device = std::make_unique<VRDevice>(&definition);
+        SetIVRDevice(device.get());
+        ASSERT_TRUE(device->Initialize(true));
+        EXPECT_EQ(c.active, device->IsActive()) << c.startAnswer;
+        EXPECT_EQ((std::vector<std::string>{"Initialize DeviceExample", "Start DeviceExample"}), provider.calls);
+        EXPECT_EQ(c.active, Manager().GetLegacyVRSubsystems()[0]->IsRunning());
+        device->StopRendering();
+        EXPECT_FALSE(Manager().GetLegacyVRSubsystems()[0]->IsRunning());
+        if (c.active)
+            EXPECT_EQ("Stop DeviceExample", provider.calls.back());
+        device->Shutdown();
+        EXPECT_TRUE(Manager().GetSubsystems().empty()) << "the device's subsystems end with it";
+        device.reset();
+        SetIVRDevice(previous);
+    }
 }
 } // namespace

@@ -36,6 +36,17 @@ public:
     }
 };
 
+int& ClassMapBuilds()
+{
+    static int builds = 0;
+    return builds;
+}
+
+void RecordClassMapBuild()
+{
+    ++ClassMapBuilds();
+}
+
 void RecordReport(ScriptingStringPtr id)
 {
     auto* text = ZorvaEngine::FromScriptingObject<Tarvik::String>(id);
@@ -60,6 +71,8 @@ protected:
         // The report goes to this test's recorder instead of the analytics service.
         Tarvik::AddInternalCall("ZorvaEngine.Experimental.SubsystemManager::ReportSingleSubsystemAnalytics",
                                 &xrregistrytest::RecordReport);
+        Tarvik::AddInternalCall("ZorvaEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap",
+                                &xrregistrytest::RecordClassMapBuild);
     }
     void SetUp() override
     {
@@ -176,5 +189,17 @@ TEST_F(SubsystemRegistryTest, ReloadsAreAnnouncedToTheirOwnHandlersOnly)
     SubsystemManager::Internal_ReloadSubsystemsStarted();
     EXPECT_EQ((std::vector<std::string>{"started", "completed"}), Heard());
     SubsystemManager::reloadSubsystemsCompleted = nullptr;
+}
+
+// Whichever test touched the manager first, its static initialiser asked the engine for the class map once.
+TEST_F(SubsystemRegistryTest, AScriptsFirstUseOfTheManagerBuildsTheClassMapOnce)
+{
+    using ZorvaEngine::Experimental::SubsystemManager;
+    auto* handler = Tarvik::Action<>::FromLambda<Tarvik::Action<>>([] {});
+    SubsystemManager::add_reloadSubsystemsCompleted(handler);
+    SubsystemManager::remove_reloadSubsystemsCompleted(handler);
+    SubsystemManager::add_reloadSubsystemsStarted(handler);
+    SubsystemManager::remove_reloadSubsystemsStarted(handler);
+    EXPECT_EQ(1, xrregistrytest::ClassMapBuilds());
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The XR module in the player: the stereo sample drawn as one plain picture, the sample data that names no
 // XR plug-in, and the XR test data whose manifest names the engine's test plug-in.
 
+#include "Modules/VR/VRModule.h"
 #include "Modules/XR/Stats/XRStats.h"
 #include "Modules/XR/Subsystems/Display/XRDisplaySubsystem.h"
 #include "Modules/XR/Subsystems/Planes/XRPlaneSubsystem.h"
@@ -13,7 +14,9 @@
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/JoystickNames.h"
+#include "ScriptAPI/XR/Subsystems.h"
 #include "Tools/XRTestPlugin/XRTestPlugin.h"
+#include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 #include "Tools/build-player-data/XRStereoSampleSceneSource.h"
 
@@ -142,6 +145,41 @@ TEST_F(PlayerRunTest, OnlyTheXRTestDataLoadsTheTestPluginAndItsExampleRunsInTheP
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(PlayerRunTest, OnTheXRTestDataAScriptFindsTheManifestsDescriptorsInTheRegistry)
+{
+    BuildSampleData();
+    ASSERT_TRUE(WriteXRTestData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle() + "/Data"));
+    // The kinds whose script classes the module has, in the manager's order; none for the example, input
+    // and raycast kinds.
+    const std::vector<std::string> expected = {
+        "XRCameraSubsystemDescriptor ZorvaTestCamera",  "XRDisplaySubsystemDescriptor ZorvaTestDisplay",
+        "XRDepthSubsystemDescriptor ZorvaTestDepth",    "XRMeshSubsystemDescriptor ZorvaTestMeshing",
+        "XRPlaneSubsystemDescriptor ZorvaTestPlanes",   "XRReferencePointSubsystemDescriptor ZorvaTestReferencePoints",
+        "XRSessionSubsystemDescriptor ZorvaTestSession"};
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            // A script's first use of the manager: it listens for the next reload.
+            using ZorvaEngine::Experimental::SubsystemManager;
+            SubsystemManager::add_reloadSubsystemsCompleted(Tarvik::Action<>::FromLambda<Tarvik::Action<>>([] {}));
+            std::vector<std::string> listed;
+            auto* registry = ZorvaEngine::Experimental::Internal_SubsystemDescriptors::Integrated();
+            for (int32_t i = 0; i < registry->Count(); ++i)
+            {
+                const auto* native = reinterpret_cast<const XRSubsystemDescriptor*>((*registry)[i]->m_Ptr);
+                listed.push_back(std::string((*registry)[i]->GetClass()->Name()) + " " +
+                                 (native != nullptr ? native->id.c_str() : "null"));
+            }
+            for (size_t i = 0; listed != expected && i < listed.size(); ++i)
+                std::fprintf(stderr, "listed: %s\n", listed[i].c_str());
+            Check(listed == expected, 2, "the manifest's descriptors with script classes, bound to the engine's");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Pixels of an RGBA read-back that show the colour.
 size_t CountColour(const std::vector<uint8_t>& pixels, const float rgb[3])
 {
@@ -183,6 +221,65 @@ TEST_F(PlayerRunTest, TheTestPluginsDisplayShowsEachEyeItsHalfOfTheStereoSampleT
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The XR test data with the VR test data: the build enables the display plug-in's device first, and the player
+// starts the display through it. Each eye sees its half of the stereo sample; the screen shows the mirror of the
+// left eye, fitted to the screen, where the sample data shows one plain picture.
+TEST_F(GameRunTest, TheDisplaysDeviceStartsItWithThePlayerAndTheScreenshotShowsTheLeftEyesMirror)
+{
+    using namespace xr_stereo_sample_scene;
+    EXPECT_EXIT(
+        {
+            PlayerInitRuntime();
+            InitializeEngine();
+            const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle(),
+                                            "m_ShowZorvaSplashScreen 0\n", {}, true, true);
+            CleanupEngine();
+            PlayerCleanupRuntime();
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    EXPECT_EXIT(
+        {
+            xrtestplugin::ResetDisplayReadback();
+            StartPlayer(Bundle(), false);
+            Check(GetVRModule() != nullptr && GetVRModule()->GetLoadedDeviceName() == xrtestplugin::kDisplayId, 2,
+                  "the display's device loaded first");
+            XRSubsystemManager& manager = XRSubsystemManager::Get();
+            XRSubsystemDescriptor* descriptor =
+                manager.FindDescriptor(xrtestplugin::kPluginName, xrtestplugin::kDisplayId, manager.GetDescriptors());
+            const dynamic_array<XRSubsystem*>& legacy = manager.GetLegacyVRSubsystems();
+            Check(descriptor != nullptr && legacy.size() == 1 && legacy[0]->descriptor == descriptor &&
+                      legacy[0]->IsRunning(),
+                  3, "the display made for the device and running");
+            LoadSceneParameters single;
+            LoadSceneOperation* load = GetSceneManager().LoadSceneAsync(kSceneName, -1, single, false);
+            Check(load != nullptr, 4, "the stereo sample is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            load->Release();
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            const size_t all = size_t(xrtestplugin::kDisplayTextureSize) * xrtestplugin::kDisplayTextureSize;
+            Check(CountColour(xrtestplugin::GetDisplayReadback(0), kLeftColor) == all, 5, "the left eye all red");
+            Check(CountColour(xrtestplugin::GetDisplayReadback(1), kRightColor) == all, 6, "the right eye all blue");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    int status = -1;
+    const std::string output =
+        RunGame({"-scene", kSceneName, "-screenshot", m_Folder.Path("mirror.png")}, status, "5", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("mirror.png"), width, height, pixels) && width > 8 && height > 8);
+    // The left eye saw only red: the whole screen is red, the blue half of the plain picture is gone.
+    for (uint32_t row : {height / 8, height / 2, height - height / 8})
+        for (uint32_t column : {width / 8, width / 2 - 2, width / 2 + 2, width - width / 8})
+            EXPECT_TRUE(Shows(pixels, width, column, row, kLeftColor)) << column << ", " << row;
 }
 
 TEST_F(PlayerRunTest, TheTestPluginsInputDevicesReachTrackingAndJoysticksThroughThePlayerLoop)

@@ -376,7 +376,9 @@ void XRDisplaySubsystem::UpdateDisplayState()
     if (m_Status.displayUnfocused == wasUnfocused)
         return;
     XRModuleCallbacks::Get().displayFocusChanged.Invoke(m_Status.displayUnfocused != 0);
-    Invoke_XRDisplaySubsystem_InvokeDisplayFocusChanged(m_Status.displayUnfocused == 0);
+    // Before the runtime is up the script class table would be built without its classes, and stay so.
+    if (IsXRScriptingAvailable())
+        Invoke_XRDisplaySubsystem_InvokeDisplayFocusChanged(m_Status.displayUnfocused == 0);
 }
 
 void XRDisplaySubsystem::CheckFrame()

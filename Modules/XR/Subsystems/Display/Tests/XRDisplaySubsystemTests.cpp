@@ -5,9 +5,15 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "ScriptAPI/XR/PluginSubsystems.h"
+#include "ScriptAPI/XR/Subsystems.h"
+#include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/LogCapture.h"
+#include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
 
 #include <GLES3/gl32.h>
+
+#include <memory>
 
 namespace
 {
@@ -284,6 +290,44 @@ TEST_F(XRDisplaySubsystemTest, AFocusChangeIsAnnouncedOnceAndARefreshFailureAnno
         EXPECT_EQ(step.changes, s_Changes);
     }
     XRModuleCallbacks::Get().displayFocusChanged.Unregister(record);
+}
+
+// A change seen before the scripting runtime is up reaches no script and leaves nothing behind that keeps later
+// changes from reaching the script class's handlers.
+TEST_F(XRDisplaySubsystemTest, AScriptHearsTheFocusOnceTheScriptingRuntimeIsUp)
+{
+    if (XRScriptingClasses::IsBuilt())
+        XRScriptingClasses::Cleanup();
+    XRDisplaySubsystem* display = Display();
+    ASSERT_NE(nullptr, display);
+    m_Script.nextStatus.displayUnfocused = 1;
+    Frame();
+    auto scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
+        "XR Display Focus Tests", std::vector<const char*>{XRScriptingClasses::kAssembly});
+    ASSERT_TRUE(IsXRScriptingAvailable());
+    using ScriptDisplay = ZorvaEngine::Experimental::XR::XRDisplaySubsystem;
+    static std::vector<bool> s_Heard;
+    s_Heard.clear();
+    ScriptDisplay::add_displayFocusChanged(
+        ScriptDisplay::Handler::FromLambda<ScriptDisplay::Handler>([](bool focus) { s_Heard.push_back(focus); }));
+    struct Step
+    {
+        uint8_t unfocused;
+        std::vector<bool> heard;
+    };
+    const Step steps[] = {{0, {true}}, {0, {true}}, {1, {true, false}}, {0, {true, false, true}}};
+    for (const Step& step : steps)
+    {
+        m_Script.nextStatus.displayUnfocused = step.unfocused;
+        Frame();
+        EXPECT_EQ(step.heard, s_Heard) << int(step.unfocused);
+    }
+    ScriptDisplay::displayFocusChanged = nullptr;
+    Manager().DestroySubsystem(display);
+    ZorvaEngine::Experimental::Internal_SubsystemInstances::Internal_ClearManagedInstances();
+    ZorvaEngine::Experimental::Internal_SubsystemDescriptors::Internal_ClearManagedDescriptors();
+    scripts.reset();
+    XRScriptingClasses::Cleanup();
 }
 
 TEST_F(XRDisplaySubsystemTest, PausingStopsTheSubsystemAndResumingStartsIt)
