@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -53,11 +54,21 @@ Quaternionf EulerDegreesToQuaternion(const Vector3f& degrees)
     return EulerToQuaternion(degrees * kDegreesToRadians, kOrderZXY);
 }
 
-Quaternionf SampleRotation(uint32_t kind, const void* curve, float time)
+// A curve's value at t as its Evaluate gives it: a hit in the curve's own cache is evaluated here, so that the
+// value stays in registers.
+template <class T> [[gnu::always_inline]] inline T ValueAt(const AnimationCurveTpl<T>& curve, float t)
+{
+    const typename AnimationCurveTpl<T>::Cache& cache = curve.m_Cache;
+    if (curve.GetKeyCount() != 1 && cache.time <= t && t < cache.timeEnd)
+        return cache.Evaluate(t);
+    return curve.Evaluate(t);
+}
+
+[[gnu::always_inline]] inline Quaternionf SampleRotation(uint32_t kind, const void* curve, float time)
 {
     if (kind == kBindTransformEuler)
-        return EulerDegreesToQuaternion(static_cast<const AnimationCurveVec3*>(curve)->Evaluate(time));
-    return static_cast<const AnimationCurveQuat*>(curve)->Evaluate(time);
+        return EulerDegreesToQuaternion(ValueAt(*static_cast<const AnimationCurveVec3*>(curve), time));
+    return ValueAt(*static_cast<const AnimationCurveQuat*>(curve), time);
 }
 
 Quaternionf FirstKeyRotation(uint32_t kind, const void* curve)
@@ -77,43 +88,51 @@ inline Quaternionf NormalizedOrIdentity(const Quaternionf& q)
     return length < 0.00001f ? Quaternionf(0, 0, 0, 1) : q * (1.0f / length);
 }
 
-// The weighted sum of the states' values of one position or scale curve.
-inline Vector3f BlendVectorCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights)
+// One term of a blend: a state's curve (null where the state has none), the state's time and its weight.
+struct BlendTerm
+{
+    const void* curve;
+    float time;
+    float weight;
+};
+
+// The weighted sum of the terms' position or scale values; term(k) gives the k-th term.
+template <class Terms> [[gnu::always_inline]] inline Vector3f BlendVectors(size_t count, const Terms& term)
 {
     Vector3f sum(0, 0, 0);
     for (size_t k = 0; k < count; ++k)
-        if (const void* c = states[k]->GetCurves()[curve])
-            sum = sum + static_cast<const AnimationCurveVec3*>(c)->Evaluate(states[k]->GetWrappedTime()) * weights[k];
+        if (const BlendTerm t = term(k); t.curve != nullptr)
+            sum = sum + ValueAt(*static_cast<const AnimationCurveVec3*>(t.curve), t.time) * t.weight;
     return sum;
 }
 
-// The normalised weighted sum of the states' rotations of one curve, each on the sum's side.
-inline Quaternionf BlendRotationCurve(uint32_t kind, size_t curve, AnimationState* const* states, size_t count,
-                                      const float* weights)
+// The normalised weighted sum of the terms' rotations, each on the sum's side.
+template <class Terms>
+[[gnu::always_inline]] inline Quaternionf BlendRotations(uint32_t kind, size_t count, const Terms& term)
 {
     Quaternionf sum(0, 0, 0, 0);
     for (size_t k = 0; k < count; ++k)
-        if (const void* c = states[k]->GetCurves()[curve])
+        if (const BlendTerm t = term(k); t.curve != nullptr)
         {
-            Quaternionf q = SampleRotation(kind, c, states[k]->GetWrappedTime());
+            Quaternionf q = SampleRotation(kind, t.curve, t.time);
             if (Dot(q, sum) < 0.0f)
                 q = -q;
-            sum = sum + q * weights[k];
+            sum = sum + q * t.weight;
         }
     return NormalizedOrIdentity(sum);
 }
 
-// A transform curve's blend written through the writer of its target.
-void BlendTransformCurve(uint32_t kind, size_t curve, AnimationState* const* states, size_t count, const float* weights,
-                         TransformBlockWriter& writer)
+// The terms of one bound curve: each state's curve of it.
+struct StateTerms
 {
-    if (kind == kBindTransformPosition)
-        writer.Position(BlendVectorCurve(curve, states, count, weights));
-    else if (kind == kBindTransformScale)
-        writer.Scale(BlendVectorCurve(curve, states, count, weights));
-    else
-        writer.Rotation(BlendRotationCurve(kind, curve, states, count, weights));
-}
+    size_t curve;
+    AnimationState* const* states;
+    const float* weights;
+    BlendTerm operator()(size_t k) const
+    {
+        return BlendTerm{states[k]->GetCurves()[curve], states[k]->GetWrappedTime(), weights[k]};
+    }
+};
 
 bool IsFieldKind(uint32_t kind)
 {
@@ -150,8 +169,10 @@ void ComputeBlendWeights(AnimationState* const* states, const bool* opensGroup, 
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Animations(kMemAnimation), m_States(kMemAnimation), m_Queue(kMemAnimation),
       m_BoundCurves(kMemAnimation), m_CurveMasks(kMemAnimation), m_AffectedTransforms(kMemAnimation),
-      m_WatchedTargets(kMemAnimation), m_SampleOrder(kMemAnimation), m_CullingRenderers(kMemAnimation),
-      m_SyncedLayers(kMemAnimation), m_OwnedObjects(kMemAnimation), m_ManagerNode(this)
+      m_WatchedTargets(kMemAnimation), m_SampleOrder(kMemAnimation), m_SampleSteps(kMemAnimation),
+      m_SampleTerms(kMemAnimation), m_SampleWeightSets(kMemAnimation), m_SampleWeights(kMemAnimation),
+      m_CullingRenderers(kMemAnimation), m_SyncedLayers(kMemAnimation), m_OwnedObjects(kMemAnimation),
+      m_ManagerNode(this)
 {
 }
 
@@ -590,6 +611,8 @@ void Animation::ClearBindings()
 {
     ReleaseBoundTargets();
     m_SampleOrder.clear();
+    m_SampleSteps.clear();
+    m_SampleTerms.clear();
     m_BoundCurves.clear();
     m_CurveMasks.clear();
     m_AffectedTransforms.clear();
@@ -625,7 +648,8 @@ void Animation::RebindIfNeeded()
             for (const Vector3Curve& curve : clip.GetScaleCurves())
                 each(MakeCurveID(curve.path, transformType, kScale), &curve.curve, true);
             for (const FloatCurve& curve : clip.GetFloatCurves())
-                each(MakeCurveID(curve.path, curve.classID, curve.attribute, curve.script.GetInstanceID()), &curve.curve, false);
+                each(MakeCurveID(curve.path, curve.classID, curve.attribute, curve.script.GetInstanceID()),
+                     &curve.curve, false);
             for (const PPtrCurve& curve : clip.GetPPtrCurves())
             {
                 CurveID id = MakeCurveID(curve.path, curve.classID, curve.attribute, curve.script.GetInstanceID());
@@ -713,13 +737,13 @@ void Animation::BlendCurve(size_t curve, AnimationState* const* states, size_t c
     if (kind == kBindTransformPosition || kind == kBindTransformScale)
     {
         WriteTransform(*static_cast<Transform*>(bound.targetObject), kind,
-                       BlendVectorCurve(curve, states, count, weights), Quaternionf());
+                       BlendVectors(count, StateTerms{curve, states, weights}), Quaternionf());
         return;
     }
     if (kind == kBindTransformRotation || kind == kBindTransformEuler)
     {
         WriteTransform(*static_cast<Transform*>(bound.targetObject), kind, Vector3f(0, 0, 0),
-                       BlendRotationCurve(kind, curve, states, count, weights));
+                       BlendRotations(kind, count, StateTerms{curve, states, weights}));
         return;
     }
     if (kind == kBindMaterialReference || kind == kBindSpriteReference)
@@ -795,6 +819,90 @@ void Animation::CollectActiveStates(bool& slowPath)
                 mask |= 1u << k;
         m_CurveMasks[c] = mask;
     }
+    MakeSamplePlan();
+}
+
+void Animation::MakeSamplePlan()
+{
+    m_SampleSteps.clear();
+    m_SampleTerms.clear();
+    m_SampleWeightSets.clear();
+    m_SampleWeights.clear();
+    if (m_SampleOrder.size() != m_BoundCurves.size())
+        return;
+    const Object* writing = nullptr;
+    for (const uint32_t c : m_SampleOrder)
+    {
+        const uint32_t mask = m_CurveMasks[c];
+        const LegacyBoundCurve& bound = m_BoundCurves[c];
+        if (mask == 0 || bound.bindType == kUnbound)
+            continue;
+        const SampleWeightSet* set = std::find_if(m_SampleWeightSets.begin(), m_SampleWeightSets.end(),
+                                                  [mask](const SampleWeightSet& s) { return s.mask == mask; });
+        if (set == m_SampleWeightSets.end())
+        {
+            m_SampleWeightSets.push_back(SampleWeightSet{mask, uint32_t(m_SampleWeights.size())});
+            m_SampleWeights.resize_initialized(m_SampleWeights.size() + size_t(std::popcount(mask)), 0.0f);
+            set = &m_SampleWeightSets.back();
+        }
+        SampleStep step{nullptr, bound.bindType, set->first, 0};
+        if (bound.targetObject != writing)
+        {
+            writing = bound.targetObject;
+            step.newTarget = static_cast<Transform*>(bound.targetObject);
+        }
+        for (int32_t k = 0; k < m_ActiveStateCount; ++k)
+            if ((mask & (1u << k)) != 0)
+            {
+                m_SampleTerms.push_back(SampleTerm{m_ActiveStates[k]->GetCurves()[c], uint32_t(k)});
+                ++step.terms;
+            }
+        m_SampleSteps.push_back(step);
+    }
+}
+
+void Animation::SampleByPlan(const bool* opens)
+{
+    // Each mask's weights as its states' weights stand now.
+    for (const SampleWeightSet& set : m_SampleWeightSets)
+    {
+        AnimationState* states[kMaxActiveStates];
+        bool stateOpens[kMaxActiveStates];
+        size_t count = 0;
+        for (int32_t k = 0; k < m_ActiveStateCount; ++k)
+            if ((set.mask & (1u << k)) != 0)
+            {
+                states[count] = m_ActiveStates[k];
+                stateOpens[count++] = opens[k];
+            }
+        stateOpens[0] = true;
+        ComputeBlendWeights(states, stateOpens, count, m_SampleWeights.data() + set.first);
+    }
+    float times[kMaxActiveStates];
+    for (int32_t k = 0; k < m_ActiveStateCount; ++k)
+        times[k] = m_ActiveStates[k]->GetWrappedTime();
+    const uint64_t physicsMask = PhysicsChangeMask();
+    std::optional<TransformBlockWriter> writer;
+    const SampleTerm* terms = m_SampleTerms.data();
+    for (const SampleStep& step : m_SampleSteps)
+    {
+        if (step.newTarget != nullptr)
+        {
+            writer.reset();
+            writer.emplace(*step.newTarget, physicsMask);
+        }
+        const float* weights = m_SampleWeights.data() + step.weights;
+        const auto term = [terms, weights, &times](size_t k) {
+            return BlendTerm{terms[k].curve, times[terms[k].state], weights[k]};
+        };
+        if (step.kind == kBindTransformPosition)
+            writer->Position(BlendVectors(step.terms, term));
+        else if (step.kind == kBindTransformScale)
+            writer->Scale(BlendVectors(step.terms, term));
+        else
+            writer->Rotation(BlendRotations(step.kind, step.terms, term));
+        terms += step.terms;
+    }
 }
 
 void Animation::Sample()
@@ -820,45 +928,35 @@ void Animation::Sample()
         bool opens[kMaxActiveStates];
         for (int32_t k = 0; k < m_ActiveStateCount; ++k)
             opens[k] = opensGroup(m_ActiveStates[k]);
-        AnimationState* states[kMaxActiveStates];
-        bool stateOpens[kMaxActiveStates];
-        float weights[kMaxActiveStates];
-        size_t count = 0;
-        uint32_t previousMask = 0;
-        // Grouped by target, each transform's curves are written through one writer.
-        const bool grouped = m_SampleOrder.size() == m_BoundCurves.size();
-        const uint64_t physicsMask = grouped ? PhysicsChangeMask() : 0;
-        std::optional<TransformBlockWriter> writer;
-        const Object* writing = nullptr;
-        for (size_t n = 0; n < m_BoundCurves.size(); ++n)
+        if (m_SampleOrder.size() == m_BoundCurves.size())
+            SampleByPlan(opens);
+        else
         {
-            const size_t c = grouped ? m_SampleOrder[n] : n;
-            const uint32_t mask = m_CurveMasks[c];
-            if (mask == 0 || m_BoundCurves[c].bindType == kUnbound)
-                continue;
-            if (grouped && m_BoundCurves[c].targetObject != writing)
+            AnimationState* states[kMaxActiveStates];
+            bool stateOpens[kMaxActiveStates];
+            float weights[kMaxActiveStates];
+            size_t count = 0;
+            uint32_t previousMask = 0;
+            for (size_t c = 0; c < m_BoundCurves.size(); ++c)
             {
-                writer.reset();
-                writing = m_BoundCurves[c].targetObject;
-                writer.emplace(*static_cast<Transform*>(m_BoundCurves[c].targetObject), physicsMask);
-            }
-            if (mask != previousMask)
-            {
-                count = 0;
-                for (int32_t k = 0; k < m_ActiveStateCount; ++k)
-                    if ((mask & (1u << k)) != 0)
-                    {
-                        states[count] = m_ActiveStates[k];
-                        stateOpens[count++] = opens[k];
-                    }
-                stateOpens[0] = true;
-                ComputeBlendWeights(states, stateOpens, count, weights);
-                previousMask = mask;
-            }
-            if (grouped)
-                BlendTransformCurve(m_BoundCurves[c].bindType, c, states, count, weights, *writer);
-            else
+                const uint32_t mask = m_CurveMasks[c];
+                if (mask == 0 || m_BoundCurves[c].bindType == kUnbound)
+                    continue;
+                if (mask != previousMask)
+                {
+                    count = 0;
+                    for (int32_t k = 0; k < m_ActiveStateCount; ++k)
+                        if ((mask & (1u << k)) != 0)
+                        {
+                            states[count] = m_ActiveStates[k];
+                            stateOpens[count++] = opens[k];
+                        }
+                    stateOpens[0] = true;
+                    ComputeBlendWeights(states, stateOpens, count, weights);
+                    previousMask = mask;
+                }
                 BlendCurve(c, states, count, weights, lastTarget);
+            }
         }
     }
     else
@@ -897,11 +995,13 @@ void Animation::Sample()
     // The affected transforms mostly share a block: queueing one again changes nothing.
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
     {
+        // A block's fence is completed once, before it is queued: nothing sets it again in between.
         const TransformHierarchy* queued = nullptr;
         for (Transform* transform : m_AffectedTransforms)
             if (transform->HasHierarchy())
-                if (TransformHierarchy* h = transform->GetTransformAccess().hierarchy; h != queued)
+                if (TransformHierarchy* h = transform->GetTransformAccessNoFence().hierarchy; h != queued)
                 {
+                    CompleteFenceAndClear(*h);
                     dispatch->QueueHierarchy(*h);
                     queued = h;
                 }
@@ -943,7 +1043,8 @@ void Animation::ApplyAdditive()
                 vector = vector + (keys.Evaluate(t) - first) * w;
                 continue;
             }
-            Quaternionf d = Conjugate(NormalizedOrIdentity(FirstKeyRotation(kind, curve))) * SampleRotation(kind, curve, t);
+            Quaternionf d =
+                Conjugate(NormalizedOrIdentity(FirstKeyRotation(kind, curve))) * SampleRotation(kind, curve, t);
             if (d.w < 0.0f)
                 d = -d;
             const Quaternionf blended(d.x * w, d.y * w, d.z * w, 1.0f + (d.w - 1.0f) * w);

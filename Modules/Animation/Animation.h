@@ -118,7 +118,11 @@ private:
     void Sample();
     void RebindIfNeeded();
     void CollectActiveStates(bool& slowPath);
-    void BlendCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights, Object*& lastTarget);
+    // The plan of a sample in which every curve drives a transform, made with the curve masks.
+    void MakeSamplePlan();
+    void SampleByPlan(const bool* opens);
+    void BlendCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights,
+                    Object*& lastTarget);
     void ApplyAdditive();
     void WriteTransform(Transform& transform, uint32_t kind, const Vector3f& vector, const Quaternionf& rotation);
     void ClearBindings();
@@ -156,6 +160,31 @@ private:
     // The bound curves in the order a sample writes them when every curve drives a transform: each
     // transform's curves one after another, written together; empty for the binding's own order.
     dynamic_array<uint32_t> m_SampleOrder;
+    // The plan of a sample by target, made whenever the active states or the bindings change: each sampled
+    // curve a step (its transform where a new writer begins, its kind, its weights' place in the frame's
+    // weight table), its terms the active states' curves of it in order, and each mask of states whose
+    // weights a frame works out. A frame then walks these arrays alone.
+    struct SampleStep
+    {
+        Transform* newTarget;
+        uint32_t kind;
+        uint32_t weights;
+        uint32_t terms;
+    };
+    struct SampleTerm
+    {
+        const void* curve;
+        uint32_t state;
+    };
+    struct SampleWeightSet
+    {
+        uint32_t mask;
+        uint32_t first;
+    };
+    dynamic_array<SampleStep> m_SampleSteps;
+    dynamic_array<SampleTerm> m_SampleTerms;
+    dynamic_array<SampleWeightSet> m_SampleWeightSets;
+    dynamic_array<float> m_SampleWeights;
     bool m_BoundTargetLost = false;
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};
     int32_t m_ActiveStateCount = 0;

@@ -213,12 +213,6 @@ template <typename T> void AnimationCurveTpl<T>::Cache::Invalidate()
     cubic = quadratic = linear = constant = CurveValue<T>::Splat(0.0f);
 }
 
-template <typename T> T AnimationCurveTpl<T>::Cache::Evaluate(float t) const
-{
-    const float u = t - time;
-    return ((cubic * u + quadratic) * u + linear) * u + constant;
-}
-
 template <typename T>
 AnimationCurveTpl<T>::AnimationCurveTpl()
     : m_PreInfinity(kCurveClamp), m_PostInfinity(kCurveClamp), m_RotationOrder(kDefaultRotationOrder)

@@ -94,7 +94,12 @@ public:
         Cache() { Invalidate(); }
         // No t satisfies the test afterwards (NaN included).
         void Invalidate();
-        T Evaluate(float t) const;
+        // Inline, so that a caller's hit in the cache keeps the value in registers.
+        T Evaluate(float t) const
+        {
+            const float u = t - time;
+            return ((cubic * u + quadratic) * u + linear) * u + constant;
+        }
     };
 
     // No keys, clamp on both sides, rotation order 4.

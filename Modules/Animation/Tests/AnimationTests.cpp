@@ -10,11 +10,11 @@
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopSystems.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -77,7 +77,8 @@ protected:
     static float PanelX(Animation& animation)
     {
         return Transform::FindRelativeTransformWithPath(*animation.GetGameObject().GetTransformPtr(), "Panel", false)
-            ->GetLocalPosition().x;
+            ->GetLocalPosition()
+            .x;
     }
     static Vector3f PanelScale(Animation& animation)
     {
@@ -90,7 +91,6 @@ protected:
         animation.GetGameObject().SetActive(false);
         animation.GetGameObject().SetActive(true);
     }
-
 };
 
 TEST_F(LegacyAnimationTest, EachLegacyClipHasAStateOfItsNameAndAClipNotMarkedLegacyNone)
@@ -210,6 +210,70 @@ TEST_F(LegacyAnimationTest, APlayStopsTheTargetsLayerOrEveryLayerAndLayerGroupsS
         c.SetWeight(k.higherWeight);
         animation.UpdateAnimation(m_Start);
         EXPECT_NEAR(k.x, PanelX(animation), 1e-3);
+    }
+}
+
+// The states sampled change from frame to frame, with curves on different transforms and of different kinds:
+// each frame blends exactly the enabled states' curves, and a curve no enabled state has keeps its last value.
+TEST_F(LegacyAnimationTest, EachFrameBlendsTheCurvesOfTheStatesEnabledThen)
+{
+    // Constant keys: a position x and a scale on Panel, or a position x on Other.
+    auto hold = [this](const char* name, const char* path, float x, float scale)
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        m_Clips.push_back(clip);
+        clip->SetName(name);
+        clip->SetLegacy(true);
+        AnimationCurveVec3 position, scales;
+        for (float t : {0.0f, 1.0f})
+        {
+            position.AddKey(KeyframeVec3(t, Vector3f(x, 0, 0)));
+            scales.AddKey(KeyframeVec3(t, Vector3f(scale, scale, scale)));
+        }
+        clip->AddPositionCurve(position, path);
+        if (scale != 0.0f)
+            clip->AddScaleCurve(scales, path);
+        clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return clip;
+    };
+    Animation& animation = Player({hold("A", "Panel", 10, 0), hold("B", "Panel", 20, 3), hold("C", "Other", 50, 0)});
+    GameObject& other = NewGameObject("Other");
+    SetParent(other, &animation.GetGameObject());
+    Transform& panel =
+        *Transform::FindRelativeTransformWithPath(*animation.GetGameObject().GetTransformPtr(), "Panel", false);
+    Transform& otherTransform = *other.GetTransformPtr();
+
+    struct Case
+    {
+        float a, b, c; // weights; 0 leaves the state disabled
+        float panelX, panelScale, otherX;
+    };
+    const Case cases[] = {
+        {1.0f, 0.0f, 0.0f, 10.0f, 1.0f, 0.0f},
+        // B's scale is B's alone, whatever its weight.
+        {0.5f, 0.5f, 0.0f, 15.0f, 3.0f, 0.0f},
+        {0.0f, 1.0f, 0.0f, 20.0f, 3.0f, 0.0f},
+        {0.25f, 0.75f, 0.0f, 17.5f, 3.0f, 0.0f},
+        // Without B the scale keeps its last value.
+        {1.0f, 0.0f, 0.0f, 10.0f, 3.0f, 0.0f},
+        {0.0f, 0.0f, 1.0f, 10.0f, 3.0f, 50.0f},
+        {0.5f, 0.0f, 0.5f, 10.0f, 3.0f, 50.0f},
+        {0.5f, 0.5f, 0.5f, 15.0f, 3.0f, 50.0f},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "weights " << k.a << ", " << k.b << ", " << k.c);
+        const std::pair<const char*, float> states[] = {{"A", k.a}, {"B", k.b}, {"C", k.c}};
+        for (const auto& [name, weight] : states)
+        {
+            AnimationState& state = *animation.GetState(name);
+            state.SetEnabled(weight > 0.0f, m_Start);
+            state.SetWeight(weight);
+        }
+        animation.UpdateAnimation(m_Start);
+        EXPECT_NEAR(k.panelX, panel.GetLocalPosition().x, 1e-4);
+        EXPECT_NEAR(k.panelScale, panel.GetLocalScale().y, 1e-4);
+        EXPECT_NEAR(k.otherX, otherTransform.GetLocalPosition().x, 1e-4);
     }
 }
 
@@ -442,14 +506,16 @@ TEST_F(LegacyAnimationTest, ReferenceCurvesSwapTheSpriteAndTheMaterialAtTheirKey
         assets.push_back(materials[i]);
     }
     AnimationClip* clip = HoldClip("Swap", 0.0f, 1.0f, AnimationState::kWrapClampForever);
-    const auto keys = [](Object* first, Object* second) {
+    const auto keys = [](Object* first, Object* second)
+    {
         dynamic_array<PPtrKeyframe> out(kMemTempAlloc);
         out.push_back(PPtrKeyframe{0.0f, PPtr<Object>(first)});
         out.push_back(PPtrKeyframe{0.5f, PPtr<Object>(second)});
         return out;
     };
     clip->AddPPtrCurve(keys(sprites[0], sprites[1]), "Panel", TypeOf<SpriteRenderer>(), "m_Sprite");
-    clip->AddPPtrCurve(keys(materials[0], materials[1]), "Panel", TypeOf<SpriteRenderer>(), "m_Materials.Array.data[0]");
+    clip->AddPPtrCurve(keys(materials[0], materials[1]), "Panel", TypeOf<SpriteRenderer>(),
+                       "m_Materials.Array.data[0]");
     // A curve of a reference the binder has no binding for stays unbound.
     clip->AddPPtrCurve(keys(sprites[1], sprites[0]), "Panel", TypeOf<SpriteRenderer>(), "m_Nothing");
     clip->AwakeFromLoad(kDefaultAwakeFromLoad);
@@ -477,4 +543,3 @@ TEST_F(LegacyAnimationTest, ReferenceCurvesSwapTheSpriteAndTheMaterialAtTheirKey
         DestroyObjectHighLevel(asset);
 }
 } // namespace
-
