@@ -74,6 +74,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     // The last work runs while the surfaces it uses exist; then the back buffer stands for nothing, and the
     // displays let go of the surfaces the device made for them while the device still exists.
     FlushAndCommit(MetalCommandContext::kWaitCompleted);
+    ReleaseClearResources();
+    ReleaseFinalBlit();
     // The engine's buffers of this device (dynamic geometry, default streams) go while it can delete them.
     ReleaseBaseResources();
     RenderSurfaceMetalOps::AliasBackBufferRecords(nullptr, nullptr);
@@ -85,9 +87,9 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float d
     MetalCommandContext& context = m_Context;
     if (context.IsRenderEncoderOpen())
     {
-        // Inside an open pass the clear is drawn; the built-in clear programs do that. Until they exist the pass
-        // ends and the next one starts with the clear.
-        context.EndCurrentRenderPass(true);
+        // Inside an open pass the clear is drawn, which keeps what the pass drew before it.
+        DrawClear(clearFlags, color);
+        return;
     }
     context.RecordClear(clearFlags, color, depth, stencil);
 }

@@ -4,6 +4,10 @@
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+
+#include <memory>
+
 class GfxDeviceMetal final : public GfxDeviceMetalBase
 {
 public:
@@ -68,6 +72,15 @@ public:
                          int32_t destinationElement, int32_t destinationMip, MTLOrigin destinationOrigin,
                          int32_t elementCount, int32_t mipCount, MTLSize size);
     void OptimizeTextureForGPUAccess(MTLTexture* texture);
+    // Draws the source (the texture's resolved texture when it has one; a 2D view of a slice and level other
+    // than 0) onto the target's slice and level in a pass of its own, through the final-blit pipeline; with fit
+    // the source keeps its aspect and the bars are cleared to opaque black.
+    void BlitTextureToTarget(TextureID source, int32_t sourceSlice, int32_t sourceLevel, MTLTexture* target,
+                             int32_t targetSlice, int32_t targetLevel, bool fit);
+    void BlitTextureToTarget(MTLTexture* source, int32_t sourceSlice, int32_t sourceLevel, MTLTexture* target,
+                             int32_t targetSlice, int32_t targetLevel, bool fit);
+    // The final-blit pipeline of the last target (null before the first blit or when it cannot be made).
+    MTLRenderPipelineState* GetFinalBlitPipeline() const { return m_FinalBlit.pipeline.get(); }
     // Synchronous reads: the pass ends and the device waits for the GPU.
     bool CaptureScreenshot(const RectInt& region, uint8_t* pixels) override;
     bool ReadbackImage(ImageReference& image, const RectInt& region, int32_t x, int32_t y) override;
@@ -81,6 +94,33 @@ public:
     void DispatchComputeProgramIndirect(void* program, GfxBuffer* arguments, uint32_t offset) override;
 
 private:
+    // The clear inside an open pass: a quad over the viewport drawn by the built-in clear programs, with
+    // every state, program, constant, the wireframe flag and the matrices as they were afterwards.
+    void DrawClear(uint32_t clearFlags, const ColorRGBAf& color);
+    bool EnsureClearResources();
+    void ReleaseClearResources();
+    bool PrepareFinalBlit(MTLTexture* target);
+    void ReleaseFinalBlit();
+
+    GpuProgramMetal* m_ClearVertex = nullptr;
+    GpuProgramMetal* m_ClearFragment = nullptr;
+    std::unique_ptr<GpuProgramParameters> m_ClearVertexLayout;
+    std::unique_ptr<GpuProgramParameters> m_ClearFragmentLayout;
+    bool m_ClearResourcesMade = false;
+    struct FinalBlit
+    {
+        bool made = false;
+        StrongRef<MTLFunction> vertexFunction;
+        StrongRef<MTLFunction> fragmentFunction;
+        StrongRef<MTLBuffer> vertices;
+        StrongRef<MTLBuffer> indices;
+        StrongRef<MTLVertexDescriptor> vertexDescriptor;
+        StrongRef<MTLRenderPipelineState> pipeline;
+        // The last target's pixel format: the pipeline is made again only for another one.
+        MTLPixelFormat lastFormat = MTLPixelFormatInvalid;
+    };
+    FinalBlit m_FinalBlit;
+
     MTLComputeCommandEncoder* PrepareDispatch(ComputeProgramMetal* program);
     void UploadFromDesc(TextureID texture, const TextureUploadDesc& desc, int32_t dimension);
     void CountUpload(const GfxBuffer* buffer, int64_t bytes);
