@@ -100,6 +100,8 @@ private:
     bool EnsureClearResources();
     void ReleaseClearResources();
     bool PrepareFinalBlit(MTLTexture* target);
+    // A texture of a copy pair without the usage is re-created with it (its bytes copied, kept under its ID).
+    bool RemakeWithUsage(MTLTexture*& texture, TextureID id, MTLTextureUsage usage);
     void ReleaseFinalBlit();
 
     GpuProgramMetal* m_ClearVertex = nullptr;
