@@ -92,6 +92,14 @@ public:
     void SetComputeProgram(void* program) override;
     void DispatchComputeProgram(void* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
     void DispatchComputeProgramIndirect(void* program, GfxBuffer* arguments, uint32_t offset) override;
+    // Compute-buffer data: writes and reads wait for the buffer's last GPU writer; a private buffer is read
+    // through a blit into scratch memory. Copies run on blit encoders and make the current command buffer the
+    // destination's writer.
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t offset) override;
+    void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override;
 
 private:
     // The clear inside an open pass: a quad over the viewport drawn by the built-in clear programs, with

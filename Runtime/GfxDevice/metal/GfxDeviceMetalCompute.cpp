@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -161,4 +162,100 @@ void GfxDeviceMetal::DispatchComputeProgramIndirect(void* handle, GfxBuffer* arg
             encoder->dispatchThreadgroups(MTLSize{words[0], words[1], words[2]}, threads);
     }
     m_Context.EndComputeEncoder();
+}
+
+// ---- Compute-buffer data
+
+void GfxDeviceMetal::SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset)
+{
+    BufferMetal* metal = static_cast<BufferMetal*>(buffer);
+    if (metal == nullptr || data == nullptr || size == 0 || offset >= buffer->GetSize())
+        return;
+    size = std::min(size, size_t(buffer->GetSize()) - offset);
+    metal->WaitForWriter();
+    void* destination = metal->BeginWrite(offset + metal->GetDataOffset(), size, false);
+    if (destination == nullptr)
+        return;
+    std::memcpy(destination, data, size);
+    metal->EndWrite(size);
+}
+
+void GfxDeviceMetal::GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset)
+{
+    BufferMetal* metal = static_cast<BufferMetal*>(buffer);
+    if (metal == nullptr || destination == nullptr || size == 0 || offset >= buffer->GetSize() ||
+        metal->GetMTLBuffer() == nullptr)
+        return;
+    size = std::min(size, size_t(buffer->GetSize()) - offset);
+    const uint8_t* bytes = nullptr;
+    ScratchAllocation scratch;
+    if (metal->GetStorageMode() == MTLStorageModePrivate || metal->GetCPUAddress() == nullptr)
+    {
+        // Private storage is copied on the GPU into this frame's scratch memory, which the CPU then reads.
+        m_Context.EndCurrentRenderPass(true);
+        if (GetMainScratchBuffer()->Allocate(uint32_t(size), &scratch, 16) == nullptr || scratch.cpu == nullptr)
+            return;
+        MTLBlitCommandEncoder* blit = m_Context.OpenBlitEncoder();
+        if (blit == nullptr)
+            return;
+        blit->copyFromBuffer(metal->GetMTLBuffer(), metal->GetOffset() + metal->GetDataOffset() + offset,
+                             scratch.buffer.get(), scratch.offset, size);
+        m_Context.EndBlitEncoder();
+        metal->SetLastWriter(m_Context.GetCommandBuffer(true));
+        bytes = scratch.cpu + scratch.offset;
+    }
+    metal->WaitForWriter();
+    if (bytes == nullptr)
+        bytes = metal->GetCPUAddress() + metal->GetDataOffset() + offset;
+    std::memcpy(destination, bytes, size);
+}
+
+void GfxDeviceMetal::SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value)
+{
+    BufferMetal* metal = static_cast<BufferMetal*>(buffer);
+    if (metal == nullptr || !metal->HasCounter())
+        return;
+    metal->WaitForCounterUser();
+    if (void* counter = metal->BeginWrite(0, sizeof(value), false))
+    {
+        std::memcpy(counter, &value, sizeof(value));
+        metal->EndWrite(sizeof(value));
+    }
+}
+
+void GfxDeviceMetal::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t offset)
+{
+    BufferMetal* from = static_cast<BufferMetal*>(source);
+    BufferMetal* to = static_cast<BufferMetal*>(destination);
+    if (from == nullptr || to == nullptr || !from->HasCounter() || from->GetMTLBuffer() == nullptr ||
+        to->GetMTLBuffer() == nullptr || uint64_t(offset) + 4 > destination->GetSize())
+        return;
+    m_Context.EndCurrentRenderPass(true);
+    MTLBlitCommandEncoder* blit = m_Context.OpenBlitEncoder();
+    if (blit == nullptr)
+        return;
+    blit->copyFromBuffer(from->GetMTLBuffer(), from->GetOffset(), to->GetMTLBuffer(),
+                         to->GetOffset() + to->GetDataOffset() + offset, 4);
+    m_Context.EndBlitEncoder();
+    to->SetLastWriter(m_Context.GetCommandBuffer(true));
+}
+
+void GfxDeviceMetal::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
+{
+    BufferMetal* from = static_cast<BufferMetal*>(source);
+    BufferMetal* to = static_cast<BufferMetal*>(destination);
+    if (from == nullptr || to == nullptr || from->GetMTLBuffer() == nullptr || to->GetMTLBuffer() == nullptr)
+        return;
+    // The whole source, where the destination holds it.
+    const size_t size = std::min<size_t>(source->GetSize(), destination->GetSize());
+    if (size == 0)
+        return;
+    m_Context.EndCurrentRenderPass(true);
+    MTLBlitCommandEncoder* blit = m_Context.OpenBlitEncoder();
+    if (blit == nullptr)
+        return;
+    blit->copyFromBuffer(from->GetMTLBuffer(), from->GetOffset() + from->GetDataOffset(), to->GetMTLBuffer(),
+                         to->GetOffset() + to->GetDataOffset(), size);
+    m_Context.EndBlitEncoder();
+    to->SetLastWriter(m_Context.GetCommandBuffer(true));
 }

@@ -147,3 +147,72 @@ TEST_F(MetalComputeCPUIndirectTest, IndirectCountsReadOnTheCPUDispatchOnlyInside
     Device().FlushCommands();
     Device().DestroyComputeProgram(program);
 }
+
+namespace
+{
+class MetalComputeBufferTest : public MetalDrawTest
+{
+protected:
+    BufferMetal* Compute(uint32_t target, uint32_t usage, const std::vector<uint32_t>& words)
+    {
+        return static_cast<BufferMetal*>(MakeBuffer(target, words.data(), uint32_t(words.size() * 4), 4, usage));
+    }
+};
+
+TEST_F(MetalComputeBufferTest, ReadingAPrivateBufferCopiesItOnABlitWaitsAndAnswersItsBytes)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t usage;
+        bool privateStorage;
+    };
+    const Case cases[] = {{"private", kGfxBufferUsageStatic, true}, {"shared", kGfxBufferUsageDynamic, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BufferMetal* buffer = Compute(kGfxBufferTargetStructured, c.usage, {1, 2, 3, 4, 5, 6});
+        ASSERT_EQ(c.privateStorage, buffer->GetStorageMode() == MTLStorageModePrivate);
+        std::vector<MTLRecordedCall> copies;
+        uint32_t read[3] = {};
+        {
+            MetalRecording recording(
+                MTLRecorder::Selectors({"copyFromBuffer:sourceOffset:toBuffer:destinationOffset:size:"}));
+            // Past the end only what lies inside is read.
+            Device().GetComputeBufferData(buffer, read, 12, 12);
+            copies = MTLRecorder::Calls();
+        }
+        EXPECT_EQ((std::vector<uint32_t>{4, 5, 6}), std::vector<uint32_t>(read, read + 3));
+        EXPECT_EQ(c.privateStorage ? 1u : 0u, copies.size());
+        const uint32_t write[2] = {70, 80};
+        Device().SetComputeBufferData(buffer, write, sizeof(write), 4);
+        uint32_t all[6] = {};
+        Device().GetComputeBufferData(buffer, all, sizeof(all), 0);
+        EXPECT_EQ((std::vector<uint32_t>{1, 70, 80, 4, 5, 6}), std::vector<uint32_t>(all, all + 6));
+    }
+}
+
+TEST_F(MetalComputeBufferTest, CopyBufferAndTheCounterCopyRunOnBlitsAndTheDestinationWaitsForThem)
+{
+    BufferMetal* source = Compute(kGfxBufferTargetStructured, kGfxBufferUsageStatic, {9, 8, 7, 6});
+    BufferMetal* destination = Compute(kGfxBufferTargetStructured, kGfxBufferUsageDynamic, {0, 0, 0, 0});
+    Context().EnsureRenderEncoder();
+    Device().CopyBuffer(source, destination);
+    // The pass ends for the blit.
+    EXPECT_FALSE(Context().IsRenderEncoderOpen());
+    uint32_t read[4] = {};
+    Device().GetComputeBufferData(destination, read, sizeof(read), 0);
+    EXPECT_EQ((std::vector<uint32_t>{9, 8, 7, 6}), std::vector<uint32_t>(read, read + 4));
+
+    BufferMetal* counted = Compute(kGfxBufferTargetStructured | (1u << 7), kGfxBufferUsageDynamic, {1, 1});
+    ASSERT_TRUE(counted->HasCounter());
+    Device().SetComputeBufferCounterValue(counted, 42);
+    Device().CopyComputeBufferCount(counted, destination, 8);
+    Device().GetComputeBufferData(destination, read, sizeof(read), 0);
+    EXPECT_EQ((std::vector<uint32_t>{9, 8, 42, 6}), std::vector<uint32_t>(read, read + 4));
+    // A buffer without a counter keeps its bytes.
+    Device().SetComputeBufferCounterValue(destination, 5);
+    Device().GetComputeBufferData(destination, read, sizeof(read), 0);
+    EXPECT_EQ((std::vector<uint32_t>{9, 8, 42, 6}), std::vector<uint32_t>(read, read + 4));
+}
+} // namespace
