@@ -100,6 +100,11 @@ public:
     void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
     void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t offset) override;
     void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override;
+    // Asynchronous readback: a blit into a shared buffer of the request's size, committed at once; the command
+    // buffer's completion handler writes the destination (textures converted into the requested format) and
+    // then the status.
+    void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
 
 private:
     // The clear inside an open pass: a quad over the viewport drawn by the built-in clear programs, with

@@ -5,6 +5,10 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/GfxDevice/metal/MetalFormats.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/GraphicsCapsMetal.h"
@@ -13,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sched.h>
 
 namespace
 {
@@ -258,4 +263,108 @@ void GfxDeviceMetal::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
                          to->GetOffset() + to->GetDataOffset(), size);
     m_Context.EndBlitEncoder();
     to->SetLastWriter(m_Context.GetCommandBuffer(true));
+}
+
+// ---- Asynchronous readback
+
+void GfxDeviceMetal::RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+{
+    if (data == nullptr)
+        return;
+    AsyncReadbackDescription d;
+    std::memcpy(&d, &request, sizeof(d));
+    m_Context.EndCurrentRenderPass(true);
+    if (d.format == 0 && d.dimension == 0)
+    {
+        BufferMetal* buffer = static_cast<BufferMetal*>(m_BuffersByID.GetResource(uint32_t(d.source)));
+        if (buffer == nullptr)
+            return;
+        buffer->StampUse();
+        if (buffer->GetMTLBuffer() == nullptr || !IsValidReadbackRegion(d, buffer->GetSize(), 1, 1, 1))
+            return;
+        StrongRef<MTLBuffer> staging =
+            StrongRef<MTLBuffer>::Adopt(NewMetalBuffer(d.width, MTLResourceStorageModeShared, nullptr));
+        MTLBlitCommandEncoder* blit = staging ? m_Context.OpenBlitEncoder() : nullptr;
+        if (blit == nullptr)
+            return;
+        blit->copyFromBuffer(buffer->GetMTLBuffer(), buffer->GetOffset() + buffer->GetDataOffset() + d.x,
+                             staging.get(), 0, d.width);
+        m_Context.EndBlitEncoder();
+        void* destination = d.destination;
+        const uint32_t size = d.width;
+        m_Context.GetCommandBuffer(true)->addCompletedHandler(
+            [staging, destination, size, data](MTLCommandBuffer*)
+            {
+                std::memcpy(destination, staging->contents(), size);
+                data->SetStatus(GfxAsyncReadbackData::kStatusDone);
+            });
+        data->SetStatus(GfxAsyncReadbackData::kStatusInFlight);
+        m_Context.CommitCommandBuffer(MetalCommandContext::kWaitNone);
+        return;
+    }
+    if (d.dimension < 1 || d.dimension > 5 || d.source >= 0x100000)
+    {
+        data->SetStatus(GfxAsyncReadbackData::kStatusNone);
+        return;
+    }
+    const MetalTextureEntry* entry = m_Textures.GetEntry(TextureID(d.source));
+    MTLTexture* texture = entry != nullptr ? entry->texture : nullptr;
+    if (texture == nullptr)
+        return;
+    const bool volume = d.dimension == 2;
+    const uint32_t layers = volume ? uint32_t(texture->depth() * texture->arrayLength())
+                                   : uint32_t(GetMetalTextureSliceCount(texture));
+    if (!IsValidReadbackRegion(d, uint32_t(texture->width()), uint32_t(texture->height()),
+                               volume ? uint32_t(texture->depth()) : layers, uint32_t(texture->mipmapLevelCount())))
+        return;
+    const TextureFormat sourceFormat = GetReadbackTextureFormat(texture->pixelFormat());
+    const TextureFormat destinationFormat = TextureFormat(GetTextureFormatFromGraphicsFormat(d.format));
+    const uint32_t pixelBytes = GetMetalPixelFormatBytesPerPixel(texture->pixelFormat());
+    if (sourceFormat == 0 || destinationFormat == 0 || pixelBytes == 0)
+        return;
+    const uint32_t rowBytes = pixelBytes * d.width;
+    const uint32_t imageBytes = rowBytes * d.height;
+    const uint32_t slices = d.depth;
+    StrongRef<MTLBuffer> staging =
+        StrongRef<MTLBuffer>::Adopt(NewMetalBuffer(NSUInteger(imageBytes) * slices, MTLResourceStorageModeShared, nullptr));
+    MTLBlitCommandEncoder* blit = staging ? m_Context.OpenBlitEncoder() : nullptr;
+    if (blit == nullptr)
+        return;
+    if (volume)
+        blit->copyFromTexture(texture, 0, d.mip, MTLOrigin{d.x, d.y, d.z}, MTLSize{d.width, d.height, d.depth},
+                              staging.get(), 0, rowBytes, imageBytes);
+    else
+        for (uint32_t slice = 0; slice < slices; ++slice)
+            blit->copyFromTexture(texture, d.z + slice, d.mip, MTLOrigin{d.x, d.y, 0}, MTLSize{d.width, d.height, 1},
+                                  staging.get(), NSUInteger(slice) * imageBytes, rowBytes, imageBytes);
+    m_Context.EndBlitEncoder();
+    const uint32_t width = d.width, height = d.height;
+    uint8_t* destination = static_cast<uint8_t*>(d.destination);
+    m_Context.GetCommandBuffer(true)->addCompletedHandler(
+        [staging, destination, width, height, slices, rowBytes, imageBytes, sourceFormat, destinationFormat,
+         data](MTLCommandBuffer*)
+        {
+            const int32_t destinationRow = int32_t(GetRowBytesFromWidthAndFormat(int32_t(width), destinationFormat));
+            const size_t destinationImage = size_t(destinationRow) * height;
+            uint8_t* from = static_cast<uint8_t*>(staging->contents());
+            for (uint32_t slice = 0; slice < slices; ++slice)
+            {
+                ImageReference source(int32_t(width), int32_t(height), int32_t(rowBytes), sourceFormat,
+                                      from + size_t(slice) * imageBytes);
+                ImageReference target(int32_t(width), int32_t(height), destinationRow, destinationFormat,
+                                      destination + slice * destinationImage);
+                target.BlitImage(source);
+            }
+            data->SetStatus(GfxAsyncReadbackData::kStatusDone);
+        });
+    data->SetStatus(GfxAsyncReadbackData::kStatusInFlight);
+    m_Context.CommitCommandBuffer(MetalCommandContext::kWaitNone);
+}
+
+void GfxDeviceMetal::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)
+{
+    if (data == nullptr || !wait)
+        return;
+    while (data->GetStatus() == GfxAsyncReadbackData::kStatusInFlight)
+        sched_yield();
 }

@@ -1,6 +1,10 @@
 #include "Runtime/GfxDevice/metal/Tests/MetalDrawTestFixture.h"
 
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <algorithm>
@@ -214,5 +218,82 @@ TEST_F(MetalComputeBufferTest, CopyBufferAndTheCounterCopyRunOnBlitsAndTheDestin
     Device().SetComputeBufferCounterValue(destination, 5);
     Device().GetComputeBufferData(destination, read, sizeof(read), 0);
     EXPECT_EQ((std::vector<uint32_t>{9, 8, 42, 6}), std::vector<uint32_t>(read, read + 4));
+}
+} // namespace
+
+namespace
+{
+GfxAsyncReadbackRequest Request(const AsyncReadbackDescription& description)
+{
+    GfxAsyncReadbackRequest request;
+    std::memcpy(&request, &description, sizeof(request));
+    return request;
+}
+
+TEST_F(MetalComputeBufferTest, AnAsyncBufferReadbackGoesFromIdleToPendingToDoneAndARequestThatDoesNotFitChangesNothing)
+{
+    BufferMetal* buffer = Compute(kGfxBufferTargetStructured, kGfxBufferUsageStatic, {11, 22, 33, 44});
+    GfxAsyncReadbackData* data = Device().CreateAsyncReadbackData();
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(int32_t(GfxAsyncReadbackData::kStatusNone), data->GetStatus());
+    uint32_t read[2] = {};
+    AsyncReadbackDescription d = {};
+    d.source = buffer->GetID();
+    d.destination = read;
+    d.x = 4;
+    d.width = 8;
+    d.height = d.depth = 1;
+    // Nothing else was encoded: the request's own commit carries the blit.
+    Device().RequestAsyncReadback(data, Request(d));
+    const int32_t requested = data->GetStatus();
+    EXPECT_TRUE(requested == GfxAsyncReadbackData::kStatusInFlight || requested == GfxAsyncReadbackData::kStatusDone);
+    Device().UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(int32_t(GfxAsyncReadbackData::kStatusDone), data->GetStatus());
+    EXPECT_EQ((std::vector<uint32_t>{22, 33}), std::vector<uint32_t>(read, read + 2));
+
+    data->SetStatus(GfxAsyncReadbackData::kStatusNone);
+    d.x = 12; // 8 bytes from 12 of 16
+    Device().RequestAsyncReadback(data, Request(d));
+    EXPECT_EQ(int32_t(GfxAsyncReadbackData::kStatusNone), data->GetStatus());
+    Device().DeleteAsyncReadbackData(data);
+}
+
+TEST_F(MetalComputeBufferTest, AnAsyncTextureReadbackCopiesItsRegionConvertedToTheRequestedFormat)
+{
+    const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    TextureUploadDesc desc;
+    desc.format = kFormatRGBA8_UNorm;
+    desc.data = pixels.data();
+    desc.dataSize = pixels.size();
+    desc.width = 2;
+    desc.height = 2;
+    Device().UploadTexture2D(TextureID(20), desc);
+    ASSERT_NE(nullptr, Metal().GetTextures().GetTexture(TextureID(20)));
+    GfxAsyncReadbackData* data = Device().CreateAsyncReadbackData();
+    uint8_t read[8] = {};
+    AsyncReadbackDescription d = {};
+    d.source = 20;
+    d.destination = read;
+    d.format = kFormatRGBA8_UNorm;
+    d.dimension = 1;
+    d.x = 0;
+    d.y = 1;
+    d.width = 2;
+    d.height = 1;
+    d.depth = 1;
+    d.sourceExtent = 1 | (1u << 24);
+    std::vector<MTLRecordedCall> copies;
+    {
+        MetalRecording recording(MTLRecorder::Selectors(
+            {"copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toBuffer:destinationOffset:"
+             "destinationBytesPerRow:destinationBytesPerImage:"}));
+        Device().RequestAsyncReadback(data, Request(d));
+        copies = MTLRecorder::Calls();
+    }
+    Device().UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(1u, copies.size());
+    EXPECT_EQ(int32_t(GfxAsyncReadbackData::kStatusDone), data->GetStatus());
+    EXPECT_EQ((std::vector<uint8_t>{9, 10, 11, 12, 13, 14, 15, 16}), std::vector<uint8_t>(read, read + 8));
+    Device().DeleteAsyncReadbackData(data);
 }
 } // namespace
