@@ -92,6 +92,12 @@ public:
     void SetComputeProgram(void* program) override;
     void DispatchComputeProgram(void* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
     void DispatchComputeProgramIndirect(void* program, GfxBuffer* arguments, uint32_t offset) override;
+    // The kernel's constant buffers (registered for the compute stage by index and size, written from the data
+    // block) or outside buffers bound in their place, and its textures, random-write targets and buffers, all
+    // sent to the compute encoder SetComputeProgram opened.
+    void SetComputeResourceBindings(int32_t count, const GfxComputeResourceBinding* bindings, int32_t dirtyMask,
+                                    uint32_t dataSize, const void* data) override;
+    void UpdateComputeResources(const void* resources) override;
     // Compute-buffer data: writes and reads wait for the buffer's last GPU writer; a private buffer is read
     // through a blit into scratch memory. Copies run on blit encoders and make the current command buffer the
     // destination's writer.
@@ -137,6 +143,10 @@ private:
     FinalBlit m_FinalBlit;
 
     MTLComputeCommandEncoder* PrepareDispatch(ComputeProgramMetal* program);
+    static uint64_t ComputeConstantBufferKey(int32_t entry, int32_t size)
+    {
+        return uint64_t(uint32_t(entry)) | (uint64_t(uint32_t(size)) << 32);
+    }
     void UploadFromDesc(TextureID texture, const TextureUploadDesc& desc, int32_t dimension);
     void CountUpload(const GfxBuffer* buffer, int64_t bytes);
 };

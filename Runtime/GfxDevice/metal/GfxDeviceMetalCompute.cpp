@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/GraphicsCapsMetal.h"
@@ -367,4 +368,91 @@ void GfxDeviceMetal::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wa
         return;
     while (data->GetStatus() == GfxAsyncReadbackData::kStatusInFlight)
         sched_yield();
+}
+
+// ---- Compute bindings
+
+void GfxDeviceMetal::SetComputeResourceBindings(int32_t count, const GfxComputeResourceBinding* bindings,
+                                                int32_t dirtyMask, uint32_t dataSize, const void* data)
+{
+    (void)dirtyMask;
+    if (count <= 0 || bindings == nullptr)
+        return;
+    MetalConstantBufferState& constants = m_Context.GetConstantBuffers();
+    bool reset = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t bindIndex = bindings[i].values[0];
+        if (bindIndex == -1)
+            continue;
+        if (!reset)
+        {
+            constants.ResetProgramConstantBuffers();
+            reset = true;
+        }
+        if (bindIndex >= 0)
+            constants.AddConstantBuffer(ComputeConstantBufferKey(i, bindings[i].values[1]),
+                                        uint32_t(std::max(bindings[i].values[1], 0)), false, 0, bindIndex);
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t bindIndex = bindings[i].values[0];
+        if (bindIndex == -1)
+            continue;
+        const int32_t size = bindings[i].values[1];
+        if (bindIndex < 0)
+        {
+            // A buffer bound from outside: its id, the range start folded into the third value.
+            const uint32_t id = uint32_t(reinterpret_cast<uintptr_t>(bindings[i].handle));
+            BufferMetal* buffer = static_cast<BufferMetal*>(m_BuffersByID.GetResource(id));
+            const int64_t offset = bindings[i].values[2] < 0 ? -1 - int64_t(bindings[i].values[2]) : 0;
+            if (buffer == nullptr || buffer->GetMTLBuffer() == nullptr || offset >= int64_t(buffer->GetSize()))
+                continue;
+            buffer->StampUse();
+            constants.SetBuffer(0, bindIndex & 0x7FFFFFFF, buffer->GetMTLBuffer(),
+                                buffer->GetOffset() + buffer->GetDataOffset() + NSUInteger(offset), true);
+            continue;
+        }
+        const int32_t offset = bindings[i].values[2];
+        // Offsets and sizes come from shader data: only a block inside the data is written.
+        if (data == nullptr || size <= 0 || offset < 0 || uint64_t(offset) + uint64_t(size) > dataSize)
+            continue;
+        const int32_t entry = constants.FindConstantBuffer(ComputeConstantBufferKey(i, size));
+        constants.WriteConstants(entry, 0, static_cast<const uint8_t*>(data) + offset, uint32_t(size));
+    }
+    constants.BindConstantBuffers();
+}
+
+void GfxDeviceMetal::UpdateComputeResources(const void* resources)
+{
+    if (resources == nullptr)
+        return;
+    const ComputeKernelBindings& b = *static_cast<const ComputeKernelBindings*>(resources);
+    MTLComputeCommandEncoder* encoder = m_Context.GetComputeEncoder();
+    MetalCommandContext::State& state = m_Context.GetState();
+    ComputeProgramMetal* program = static_cast<ComputeProgramMetal*>(state.computeProgram);
+    if (encoder == nullptr || program == nullptr)
+        return;
+    if (state.lastComputePipeline != program->state && program->state != nullptr)
+    {
+        encoder->setComputePipelineState(program->state);
+        state.lastComputePipeline = program->state;
+    }
+    m_Textures.ResetStages(TexturesMetal::kEncoderCompute, TexturesMetal::kEncoderCompute);
+    for (int32_t i = 0; i < b.textureCount && i < kMaxComputeTextures; ++i)
+        if (b.textureIDs[i] != 0 && b.textureBindPoints[i] >= 0)
+            m_Textures.SetTexture(TexturesMetal::kEncoderCompute, b.textureBindPoints[i], b.samplerBindPoints[i], -1,
+                                  b.textureIDs[i]);
+    for (int32_t i = 0; i < b.randomWriteCount && i < kMaxComputeRandomWrites; ++i)
+        if ((b.randomWriteBindPoints[i] & kComputeBindTextureBit) != 0 && b.randomWriteTextures[i] != 0)
+            m_Textures.SetTexture(TexturesMetal::kEncoderCompute, int32_t(b.randomWriteBindPoints[i] & 0x7FFFFFFF),
+                                  -1, b.randomWriteMips[i], b.randomWriteTextures[i]);
+    m_Textures.BindStage(TexturesMetal::kEncoderCompute, TexturesMetal::kEncoderCompute, encoder, true);
+    for (int32_t i = 0; i < b.bufferCount && i < kMaxComputeBuffers; ++i)
+        if (b.buffers[i] != 0 && b.bufferBindPoints[i] >= 0)
+            BindBufferById(b.buffers[i], b.bufferBindPoints[i], 0, false);
+    for (int32_t i = 0; i < b.randomWriteCount && i < kMaxComputeRandomWrites; ++i)
+        if ((b.randomWriteBindPoints[i] & kComputeBindTextureBit) == 0 && b.randomWriteBuffers[i] != 0)
+            BindBufferById(b.randomWriteBuffers[i], int32_t(b.randomWriteBindPoints[i]), 0, true);
+    m_Context.GetConstantBuffers().FlushBufferBindings(0, 0, 0);
 }

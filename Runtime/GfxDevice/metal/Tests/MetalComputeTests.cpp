@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <algorithm>
@@ -295,5 +296,103 @@ TEST_F(MetalComputeBufferTest, AnAsyncTextureReadbackCopiesItsRegionConvertedToT
     EXPECT_EQ(int32_t(GfxAsyncReadbackData::kStatusDone), data->GetStatus());
     EXPECT_EQ((std::vector<uint8_t>{9, 10, 11, 12, 13, 14, 15, 16}), std::vector<uint8_t>(read, read + 8));
     Device().DeleteAsyncReadbackData(data);
+}
+} // namespace
+
+namespace
+{
+const char kBoundKernelSource[] = R"(
+struct Params
+{
+    float4 scale;
+};
+kernel void computeMain(constant Params& params [[buffer(0)]], device float* data [[buffer(1)]],
+                        texture2d<float> source [[texture(0)]], uint id [[thread_position_in_grid]])
+{
+    data[id] = params.scale.x;
+}
+)";
+
+// The first dispatch digest's range of the use and index; 0 when it read none.
+uint64_t KernelDigest(const char* use, NSUInteger index)
+{
+    for (const MTLCommandDigest& digest : MTLExecution::Digests())
+        if (digest.selector.compare(0, 8, "dispatch") == 0)
+        {
+            const MTLRangeDigest* range = digest.Find(use, index);
+            return range != nullptr ? range->digest : 0;
+        }
+    return 0;
+}
+
+TEST_F(MetalComputeBufferTest, AKernelReadsItsConstantsFromTheDataBlockOrAnOutsideBufferAndItsResourcesByID)
+{
+    struct Case
+    {
+        const char* name;
+        bool outsideConstants;
+    };
+    const Case cases[] = {{"own constants", false}, {"outside buffer", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MTLExecution::ClearDigests();
+        std::vector<uint8_t> blob(kBoundKernelSource, kBoundKernelSource + sizeof(kBoundKernelSource) - 1);
+        const uint32_t threads[3] = {4, 1, 1};
+        blob.insert(blob.end(), reinterpret_cast<const uint8_t*>(threads),
+                    reinterpret_cast<const uint8_t*>(threads) + sizeof(threads));
+        void* program = Device().CreateComputeProgram(blob.data(), blob.size());
+        ASSERT_NE(nullptr, program);
+        BufferMetal* output = Compute(kGfxBufferTargetStructured, kGfxBufferUsageDynamic, {0, 0, 0, 0});
+        // The data block holds 16 bytes of padding and then the 16 bytes of parameters.
+        const float block[8] = {9, 9, 9, 9, 2.5f, 0, 0, 0};
+        const float outside[8] = {7, 7, 7, 7, 3.5f, 1, 1, 1};
+        BufferMetal* constants = static_cast<BufferMetal*>(
+            MakeBuffer(kGfxBufferTargetConstant, outside, sizeof(outside), 0, kGfxBufferUsageDynamic));
+        const std::vector<uint8_t> pixels(16, 0x55);
+        TextureUploadDesc desc;
+        desc.format = kFormatRGBA8_UNorm;
+        desc.data = pixels.data();
+        desc.dataSize = pixels.size();
+        desc.width = desc.height = 2;
+        Device().UploadTexture2D(TextureID(30), desc);
+
+        Device().SetComputeProgram(program);
+        GfxComputeResourceBinding binding = {};
+        if (c.outsideConstants)
+        {
+            binding.handle = reinterpret_cast<void*>(uintptr_t(constants->GetID()));
+            binding.values[0] = int32_t(0u | kComputeBindTextureBit);
+            binding.values[1] = 16;
+            binding.values[2] = -1 - 16;
+        }
+        else
+        {
+            binding.values[0] = 0;
+            binding.values[1] = 16;
+            binding.values[2] = 16;
+        }
+        Device().SetComputeResourceBindings(1, &binding, 1, sizeof(block), block);
+        ComputeKernelBindings resources;
+        resources.textureCount = 1;
+        resources.textureBindPoints[0] = 0;
+        resources.samplerBindPoints[0] = -1;
+        resources.textureIDs[0] = TextureID(30);
+        resources.bufferCount = 0;
+        resources.randomWriteCount = 1;
+        resources.randomWriteBindPoints[0] = 1;
+        resources.randomWriteBuffers[0] = output->GetID();
+        Device().UpdateComputeResources(&resources);
+        Device().DispatchComputeProgram(program, 1, 1, 1);
+        RunFrame();
+        const float expected[4] = {c.outsideConstants ? 3.5f : 2.5f, 0, 0, 0};
+        const float expectedOutside[4] = {3.5f, 1, 1, 1};
+        EXPECT_EQ(MTLExecution::DigestBytes(c.outsideConstants ? expectedOutside : expected, 16),
+                  KernelDigest("kernel buffer", 0));
+        EXPECT_NE(0u, KernelDigest("kernel buffer", 1));
+        EXPECT_NE(0u, KernelDigest("kernel texture", 0));
+        Device().DestroyComputeProgram(program);
+        Device().DeleteTexture(TextureID(30));
+    }
 }
 } // namespace
