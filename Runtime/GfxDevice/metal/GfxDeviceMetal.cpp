@@ -9,12 +9,14 @@
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GraphicsCapsMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClassTable.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/DateTime.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 #include "iOS/Bundle.h"
 
 #include <cstring>
@@ -22,6 +24,9 @@
 namespace
 {
 int64_t (*s_FrameClock)() = nullptr;
+
+// Plug-ins find the Metal interface from start-up on, also before a Metal device exists.
+RuntimeInitCallbackRegistration s_MetalPluginInterfaces([](void*) { RegisterMetalPluginInterfaces(); }, nullptr, 0);
 
 // The engine's wall clock (100-ns units from year 1), counted from 1970.
 uint64_t FrameClockFrom1970()

@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/metal/Tests/MetalDrawTestFixture.h"
 
+#include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/GfxDevice/metal/DepthStencilStateCache.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"

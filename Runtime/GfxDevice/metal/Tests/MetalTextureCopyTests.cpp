@@ -9,7 +9,7 @@
 
 namespace
 {
-std::vector<uint8_t> Pattern(size_t size, uint8_t start)
+std::vector<uint8_t> CopyPattern(size_t size, uint8_t start)
 {
     std::vector<uint8_t> bytes(size);
     std::iota(bytes.begin(), bytes.end(), start);
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(MetalTextureCopyTest, AWholeCopyOfTheSameFormatCopiesEveryLevel)
 {
-    const std::vector<uint8_t> source = Pattern(size_t(GetMipChainSize(8, 8, 4)), 1);
+    const std::vector<uint8_t> source = CopyPattern(size_t(GetMipChainSize(8, 8, 4)), 1);
     const std::vector<uint8_t> zeros(source.size(), 0);
     Upload2D(10, 4, source.data(), 8, 8, 4);
     Upload2D(11, 4, zeros.data(), 8, 8, 4);
@@ -52,7 +52,7 @@ TEST_F(MetalTextureCopyTest, AWholeCopyOfTheSameFormatCopiesEveryLevel)
 
 TEST_F(MetalTextureCopyTest, ARegionCopyWritesOnlyItsRectangle)
 {
-    const std::vector<uint8_t> source = Pattern(8 * 8 * 4, 3);
+    const std::vector<uint8_t> source = CopyPattern(8 * 8 * 4, 3);
     const std::vector<uint8_t> destination(8 * 8 * 4, 0xEE);
     Upload2D(10, 4, source.data(), 8, 8);
     Upload2D(11, 4, destination.data(), 8, 8);
@@ -76,7 +76,7 @@ TEST_F(MetalTextureCopyTest, ARegionCopyWritesOnlyItsRectangle)
 
 TEST_F(MetalTextureCopyTest, AnotherViewCompatibleFormatIsWrittenThroughAFormatView)
 {
-    const std::vector<uint8_t> source = Pattern(4 * 4 * 4, 9);
+    const std::vector<uint8_t> source = CopyPattern(4 * 4 * 4, 9);
     const std::vector<uint8_t> zeros(source.size(), 0);
     Device().UploadTexture2D(10, Desc(4, source.data(), 4, 4, 1, true)); // sRGB
     Upload2D(11, 4, zeros.data(), 4, 4);
@@ -259,7 +259,7 @@ TEST_F(MetalTextureCopyTest, APluginTextureUpdateRunsBothEventsAndUploadsWhatThe
     };
     const Case cases[] = {{0, true, {7, 8}}, {1, true, {9, 10}}, {0, false, {7, 8}}};
     const std::vector<uint8_t> original(4 * 4 * 4, 0x10);
-    const std::vector<uint8_t> supplied = Pattern(4 * 4 * 4, 40);
+    const std::vector<uint8_t> supplied = CopyPattern(4 * 4 * 4, 40);
     for (const Case& c : cases)
     {
         Upload2D(30, 4, original.data(), 4, 4);
