@@ -324,3 +324,42 @@ TEST_F(MetalSurfaceTest, ASecondaryDisplaysPresentationIsCommittedAtTheFramesEnd
     EXPECT_EQ(MTLCommandBufferStatusCompleted, presentation->status());
 }
 } // namespace
+
+namespace
+{
+void PrepareAndPresentMainDisplay()
+{
+    PreparePresentMTL(ZorvaGetMainDisplaySurfaceMTL());
+    PresentMTL(ZorvaGetMainDisplaySurfaceMTL());
+}
+
+TEST_F(MetalSurfaceTest, AFrameRenderedAtALowerSizeIsDrawnOntoTheDrawableByTheFinalBlit)
+{
+    m_Main->recreateSurface(Params(375, 667, 1));
+    ZorvaDisplaySurfaceMTL* surface = Surface();
+    ASSERT_NE(nullptr, surface->targetColorRT);
+    m_Env->SetDisplaySurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+    m_Env->SetPresentAction(&PrepareAndPresentMainDisplay);
+    GfxDevice& device = m_Env->gfx();
+    MetalRecording recording(MTLRecorder::Selectors(
+        {"setFragmentTexture:atIndex:", "drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:",
+         "setTexture:"}));
+    StartFrameRenderingMTL(surface);
+    device.BeginFrame();
+    device.Clear(1, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    device.EndFrame();
+    device.PresentFrame();
+    EndFrameRenderingMTL(surface);
+    MTLExecution::WaitUntilIdle();
+    // The engine's lower-size frame is the blit's texture, the drawable's texture its attachment.
+    const std::vector<MTLRecordedCall> textures = MTLRecorder::CallsTo("setFragmentTexture:atIndex:");
+    ASSERT_EQ(1u, textures.size());
+    EXPECT_EQ(int64_t(surface->targetColorRT->objectNumber()), textures[0].arguments[0].integer);
+    EXPECT_EQ(1u, MTLRecorder::CallsTo("drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:")
+                      .size());
+    ASSERT_NE(nullptr, m_Env->device().GetFinalBlitPipeline());
+    EXPECT_EQ(MTLPixelFormatBGRA8Unorm,
+              m_Env->device().GetFinalBlitPipeline()->Descriptor().colorAttachments()->objectAtIndexedSubscript(0)
+                  ->pixelFormat());
+}
+} // namespace

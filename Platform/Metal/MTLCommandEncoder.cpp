@@ -852,6 +852,7 @@ void MTLRenderCommandEncoder::setFragmentSamplerStates(MTLSamplerState* const* s
 void MTLRenderCommandEncoder::setDepthStencilState(MTLDepthStencilState* state)
 {
     Encode("setDepthStencilState:", {static_cast<const NSObject*>(state)});
+    m_DepthStencil = state;
 }
 
 void MTLRenderCommandEncoder::setStencilReferenceValue(uint32_t value)

@@ -144,6 +144,9 @@ public:
     void setFragmentSamplerState(MTLSamplerState* sampler, NSUInteger index);
     void setFragmentSamplerStates(MTLSamplerState* const* samplers, NSRange range);
     void setDepthStencilState(MTLDepthStencilState* state);
+    // The layer's own: the states set last.
+    MTLRenderPipelineState* CurrentPipelineState() const { return m_Pipeline.get(); }
+    MTLDepthStencilState* CurrentDepthStencilState() const { return m_DepthStencil.get(); }
     void setStencilReferenceValue(uint32_t value);
     void setCullMode(MTLCullMode mode);
     void setFrontFacingWinding(MTLWinding winding);
@@ -219,6 +222,7 @@ private:
     std::shared_ptr<MTLPass> m_Pass;
     MTLParallelRenderCommandEncoder* m_Parent; // retained
     StrongRef<MTLRenderPipelineState> m_Pipeline;
+    StrongRef<MTLDepthStencilState> m_DepthStencil;
     MTLStageBindings m_Vertex, m_Fragment;
 };
 

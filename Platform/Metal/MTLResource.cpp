@@ -451,6 +451,7 @@ MTLTexture* MTLTexture::MakeView(MTLPixelFormat format, MTLTextureType type, NSR
     MTLTexture* view = new MTLTexture(device(), resourceOptions(), nullptr, 0);
     view->m_Storage = m_Storage;
     view->m_Parent = this;
+    view->m_WriteCounter = m_WriteCounter;
     view->m_Type = type;
     view->m_Format = format;
     view->m_BaseLevel = m_BaseLevel + levels.location;

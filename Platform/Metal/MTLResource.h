@@ -39,12 +39,16 @@ public:
 
 public:
     // GPU commands that wrote the resource, counted when they run.
-    uint64_t GPUWriteCount() const { return m_GPUWrites.load(std::memory_order_acquire); }
-    void NoteGPUWrite() { m_GPUWrites.fetch_add(1, std::memory_order_acq_rel); }
+    // A texture view counts on the texture whose storage it shares, so that writes through either are seen by
+    // readers of both.
+    uint64_t GPUWriteCount() const { return m_WriteCounter->m_GPUWrites.load(std::memory_order_acquire); }
+    void NoteGPUWrite() { m_WriteCounter->m_GPUWrites.fetch_add(1, std::memory_order_acq_rel); }
     // Digest of the bytes [offset, offset + length) a command reads (the whole resource for textures).
     virtual uint64_t Digest(NSUInteger offset, NSUInteger length) const = 0;
 
 protected:
+    // This resource, or the texture a view was made of (which the view keeps alive).
+    MTLResource* m_WriteCounter = this;
     MTLResource(const ObjCClass& cls, MTLDevice* device, NSUInteger options, MTLHeap* heap, uint64_t memory);
     ~MTLResource() override;
 
@@ -55,6 +59,7 @@ private:
     uint64_t m_Memory;
     std::atomic<bool> m_Aliasable{false};
     std::atomic<uint64_t> m_GPUWrites{0};
+
 };
 
 class MTLBuffer final : public MTLResource

@@ -112,6 +112,8 @@ uint32_t ZorvaGetGLESSurfaceName(const RenderSurfaceBase* surface);
 void ZorvaSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Draws the engine's lower-resolution frame in `source` onto the pair (cleared to zero first).
 void ZorvaBlitLowerResTexture(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// The same on the Metal device: its final blit draws the frame's texture onto the display's surface.
+void ZorvaBlitLowerResTextureMetal(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // OpenGL ES finishes its work; cameras drawing into these surfaces go back to the default target.
 void ZorvaDetachDisplaySurfacesFromCameras(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 bool ZorvaHasGLESExtension(const char* name);

@@ -142,8 +142,10 @@ void ZorvaSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dep
     SetScreenSize(color->width, color->height);
 }
 
-void ZorvaBlitLowerResTexture(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase*)
+void ZorvaBlitLowerResTexture(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    if (ZorvaSelectedRenderingAPI() == kRenderingAPIMetal)
+        return ZorvaBlitLowerResTextureMetal(source, color, depth);
     GfxDeviceGLES* device = GetGLESDevice();
     if (device == nullptr || source == nullptr || color == nullptr)
         return;

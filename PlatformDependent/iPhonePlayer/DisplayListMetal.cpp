@@ -5,9 +5,14 @@
 
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureIDs.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+
+#include <cstring>
 
 namespace
 {
@@ -116,4 +121,42 @@ void ZorvaSetMetalBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase
         device->BindMetalBackBuffer(color, depth);
     }
     SetScreenSize(color->width, color->height);
+}
+
+void ZorvaBlitLowerResTextureMetal(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceMetal* device = dynamic_cast<GfxDeviceMetal*>(GetCurrentMetalDevice());
+    RenderSurfaceMetal* from = RenderSurfaceMetalOps::GetReal(source);
+    RenderSurfaceMetal* to = RenderSurfaceMetalOps::GetReal(color);
+    if (device == nullptr || from == nullptr || to == nullptr)
+        return;
+    DeviceOwnership owned;
+    // The frame's own texture (its resolve texture when it has one) stands for the engine's hidden texture.
+    MTLTexture* frame = from->secondTexture != nullptr ? from->secondTexture : from->mainTexture;
+    if (frame == nullptr)
+        return;
+    static TextureID s_WithoutScreen = 0;
+    TextureID id = s_WithoutScreen;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        LowerResBlitTexture* texture = screen->GetLowerResBlitTexture();
+        texture->SetSize(from->width, from->height, true);
+        id = texture->GetTextureID();
+    }
+    else if (id == 0)
+        id = s_WithoutScreen = CreateTextureID();
+    device->RegisterNativeTexture(id, frame);
+    RenderTargetSetup setup;
+    std::memset(static_cast<void*>(&setup), 0, sizeof(setup));
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    setup.colorLoadAction[0] = setup.colorStoreAction[0] = 2;
+    setup.depthLoadAction = setup.depthStoreAction = 2;
+    device->SetRenderTargets(setup);
+    // The display's drawable when it is still pending, else the colour surface's texture.
+    RenderSurfaceMetalOps::AcquireDisplayDrawable(to);
+    MTLTexture* target = to->secondTexture != nullptr ? to->secondTexture : to->mainTexture;
+    device->BlitTextureToTarget(id, 0, 0, target, 0, 0, false);
 }

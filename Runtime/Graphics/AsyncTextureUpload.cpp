@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxUtilities.h"
 #include "Runtime/Graphics/CrunchCompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -100,8 +101,11 @@ void FreeDecoded(AsyncTextureUploadRequest& request)
     request.decodedData = nullptr;
 }
 
+void ReleasePreparedObjects(AsyncTextureUploadRequest& request);
+
 void Finish(AsyncTextureUploadRequest& request)
 {
+    ReleasePreparedObjects(request);
     if (request.notify != nullptr)
         request.notify->OnAsyncUploadComplete();
     request.notify = nullptr;
@@ -121,25 +125,65 @@ TextureDataView ReadView(const AsyncTextureUploadRequest& request)
     return view;
 }
 
-// One 2D upload of a request's data under an ID, with the request's sampler settings.
-bool UploadSub(GfxDevice& device, const AsyncTextureUploadRequest& request, TextureID id, const uint8_t* data,
-               uint64_t size, int32_t width, int32_t height, int32_t mipCount, uint32_t format, bool nonPowerOfTwo)
+// One 2D upload of a request: the texture, or the unscaled second texture.
+struct SubUpload
+{
+    TextureID id;
+    const uint8_t* data;
+    uint64_t size;
+    int32_t width, height, mipCount;
+    uint32_t format;
+    bool nonPowerOfTwo;
+};
+
+// The 2D uploads of a request, in order; their count.
+int32_t SubUploads(const AsyncTextureUploadRequest& request, SubUpload out[2])
+{
+    const bool padded = GetAsyncTextureUsageMode(request.settingsWord) == kTexUsagePadded;
+    const bool second = (request.flags & kAsyncTexSecondTexture) != 0;
+    if ((request.flags & kAsyncTexConvert) != 0)
+    {
+        const AsyncTextureConvertedSet& primary = request.converted[padded ? 1 : 0];
+        out[0] = SubUpload{request.textureID, primary.data, primary.imageSize, primary.width, primary.height,
+                           primary.mipCount, primary.format, false};
+        if (!second || padded)
+            return 1;
+        const AsyncTextureConvertedSet& unscaled = request.converted[1];
+        out[1] = SubUpload{request.secondTextureID, unscaled.data, unscaled.imageSize, unscaled.width,
+                           unscaled.height, unscaled.mipCount, unscaled.format, false};
+        return 2;
+    }
+    const bool nonPowerOfTwo = !IsPowerOfTwo(request.width) || !IsPowerOfTwo(request.height);
+    const int32_t mipCount = GetAsyncTextureMipCount(request.settingsWord);
+    out[0] = SubUpload{request.textureID, CurrentData(request), ReadBytes(request), request.width, request.height,
+                       mipCount, request.format, nonPowerOfTwo};
+    if (!second)
+        return 1;
+    out[1] = out[0];
+    out[1].id = request.secondTextureID;
+    return 2;
+}
+
+TextureUploadDesc SubUploadDesc(const AsyncTextureUploadRequest& request, const SubUpload& sub)
 {
     TextureUploadDesc desc;
-    desc.textureID = id;
-    desc.data = data;
-    desc.dataSize = size;
-    desc.width = width;
-    desc.height = height;
-    desc.mipCount = std::max(mipCount, 1);
-    desc.textureFormat = format;
+    desc.textureID = sub.id;
+    desc.data = sub.data;
+    desc.dataSize = sub.size;
+    desc.width = sub.width;
+    desc.height = sub.height;
+    desc.mipCount = std::max(sub.mipCount, 1);
+    desc.textureFormat = sub.format;
     desc.forcedFallbackFormat = uint32_t(request.forcedFallbackFormat);
     desc.usageMode = GetAsyncTextureUsageMode(request.settingsWord);
     desc.colorSpace = request.flags & kAsyncTexColorSpaceMask;
     desc.downscaleFallback = (request.flags & kAsyncTexDownscaleFallback) != 0 ? 1 : 0;
-    device.DeleteTexture(id);
-    if (!UploadTexture2DData(device, desc))
-        return false;
+    return desc;
+}
+
+void ApplySubUploadSettings(GfxDevice& device, const AsyncTextureUploadRequest& request, const SubUpload& sub,
+                            bool mipMapped)
+{
     GLTextureSettings settings;
     const uint32_t word = request.settingsWord;
     settings.m_Aniso = int32_t((word >> 8) & 0x3Fu);
@@ -148,34 +192,84 @@ bool UploadSub(GfxDevice& device, const AsyncTextureUploadRequest& request, Text
     settings.m_WrapV = int32_t((word >> 27) & 0x3u);
     settings.m_WrapW = int32_t((word >> 29) & 0x3u);
     settings.m_MipBias = request.mipBias;
-    settings.Apply(device, id, kTexDim2D, desc.mipCount > 1, desc.colorSpace, 2, nonPowerOfTwo);
-    return true;
+    settings.Apply(device, sub.id, kTexDim2D, mipMapped, request.flags & kAsyncTexColorSpaceMask, 2,
+                   sub.nonPowerOfTwo);
 }
 
 bool Upload2D(GfxDevice& device, const AsyncTextureUploadRequest& request)
 {
-    const bool padded = GetAsyncTextureUsageMode(request.settingsWord) == kTexUsagePadded;
-    if ((request.flags & kAsyncTexConvert) != 0)
+    SubUpload subs[2];
+    const int32_t count = SubUploads(request, subs);
+    for (int32_t i = 0; i < count; ++i)
     {
-        const AsyncTextureConvertedSet& primary = request.converted[padded ? 1 : 0];
-        if (!UploadSub(device, request, request.textureID, primary.data, primary.imageSize, primary.width,
-                       primary.height, primary.mipCount, primary.format, false))
+        const TextureUploadDesc desc = SubUploadDesc(request, subs[i]);
+        device.DeleteTexture(subs[i].id);
+        if (!UploadTexture2DData(device, desc))
             return false;
-        if ((request.flags & kAsyncTexSecondTexture) == 0 || padded)
-            return true;
-        const AsyncTextureConvertedSet& unscaled = request.converted[1];
-        return UploadSub(device, request, request.secondTextureID, unscaled.data, unscaled.imageSize, unscaled.width,
-                         unscaled.height, unscaled.mipCount, unscaled.format, false);
+        ApplySubUploadSettings(device, request, subs[i], desc.mipCount > 1);
     }
-    const bool nonPowerOfTwo = !IsPowerOfTwo(request.width) || !IsPowerOfTwo(request.height);
-    const int32_t mipCount = GetAsyncTextureMipCount(request.settingsWord);
-    if (!UploadSub(device, request, request.textureID, CurrentData(request), ReadBytes(request), request.width,
-                   request.height, mipCount, request.format, nonPowerOfTwo))
-        return false;
-    if ((request.flags & kAsyncTexSecondTexture) == 0)
-        return true;
-    return UploadSub(device, request, request.secondTextureID, CurrentData(request), ReadBytes(request), request.width,
-                     request.height, mipCount, request.format, nonPowerOfTwo);
+    return true;
+}
+
+// The fill of a created object: its data reaches the texture away from the device's thread.
+void FillPreparedObjectJob(void* userData)
+{
+    AsyncTexturePreparedObject& object = *static_cast<AsyncTexturePreparedObject*>(userData);
+    GetRealGfxDevice().UploadTextureAsync(object.creation);
+}
+
+// Makes a sub-upload's object from its prepared request; with `fill` its data is uploaded too.
+void CreatePreparedObject(GfxDevice& device, AsyncTexturePreparedObject& object, bool fill)
+{
+    if (object.creation == nullptr || !QueryTextureObjectCreation(device, object.creation, &object.handle))
+    {
+        object.state = AsyncTexturePreparedObject::kFailed;
+        return;
+    }
+    object.state = AsyncTexturePreparedObject::kCreating;
+    if (fill)
+    {
+        device.UploadTextureAsync(object.creation);
+        object.state = AsyncTexturePreparedObject::kReady;
+    }
+}
+
+// The objects reach their IDs with their settings; false when one is missing.
+bool FinishPreparedObjects(GfxDevice& device, AsyncTextureUploadRequest& request)
+{
+    SubUpload subs[2];
+    const int32_t count = SubUploads(request, subs);
+    bool complete = true;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        AsyncTexturePreparedObject& object = request.preparedObjects[i];
+        const bool ready = object.state == AsyncTexturePreparedObject::kReady;
+        complete = complete && ready;
+        if (object.creation != nullptr)
+            CompleteTextureObjectCreation(device, object.creation);
+        object.creation = nullptr;
+        if (ready)
+            ApplySubUploadSettings(device, request, subs[i], std::max(subs[i].mipCount, 1) > 1);
+    }
+    return complete;
+}
+
+// Whatever of the prepared objects is left (a failed or unfinished request) is let go.
+void ReleasePreparedObjects(AsyncTextureUploadRequest& request)
+{
+    for (AsyncTexturePreparedObject& object : request.preparedObjects)
+    {
+        if (!object.fill.IsEmpty())
+            CompleteFence(object.fill);
+        if (object.creation != nullptr || object.handle != nullptr || object.data != nullptr)
+        {
+            GfxDevice& device = GetRealGfxDevice();
+            if (object.creation != nullptr)
+                CompleteTextureObjectCreation(device, object.creation);
+            ReleaseTextureObjectCreation(device, &object.handle, object.data);
+        }
+        object = AsyncTexturePreparedObject();
+    }
 }
 
 // Cubes, volumes and arrays upload their data as it is read.
@@ -319,14 +413,57 @@ JobFence AsyncTextureReadComplete(bool success, const AsyncUploadCallbackFrame& 
         job = &AsyncTextureRepackJob;
     else if (IsCrunched(request.format))
         job = &AsyncTextureDecrunchJob;
-    if (job == nullptr)
-        return JobFence();
+    const bool prepareObjects = (request.flags & kAsyncTexPreparedObjects) != 0;
     if (RunsJobsInline())
     {
-        job(&request);
+        if (job != nullptr)
+            job(&request);
+        if (prepareObjects)
+            AsyncTexturePrepareObjectsJob(&request);
         return JobFence();
     }
-    return ScheduleJobAndGetFence(job, &request);
+    JobFence fence;
+    if (job != nullptr)
+        fence = ScheduleJobAndGetFence(job, &request);
+    if (!prepareObjects)
+        return fence;
+    JobFence prepared;
+    ScheduleJobDepends(prepared, &AsyncTexturePrepareObjectsJob, &request, fence);
+    return prepared;
+}
+
+void AsyncTexturePrepareObjectsJob(void* userData)
+{
+    using namespace async_texture_upload;
+    AsyncTextureUploadRequest& request = *static_cast<AsyncTextureUploadRequest*>(userData);
+    if (CurrentData(request) == nullptr || GetAsyncTextureDimension(request.settingsWord) != kTexDim2D)
+        return;
+    GfxDevice& device = GetRealGfxDevice();
+    const bool inUploadStep = (request.flags & kAsyncTexObjectsInUploadStep) != 0;
+    SubUpload subs[2];
+    const int32_t count = SubUploads(request, subs);
+    bool failed = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        AsyncTexturePreparedObject& object = request.preparedObjects[i];
+        TextureUploadDesc desc = SubUploadDesc(request, subs[i]);
+        // The prepared data is read until the object is filled.
+        desc.keepPreparedData = 1;
+        object.creation = BeginAsyncTexture2DUpload(device, desc, object.data);
+        if (object.creation == nullptr)
+        {
+            object.state = AsyncTexturePreparedObject::kFailed;
+            failed = true;
+            continue;
+        }
+        if (!inUploadStep)
+        {
+            CreatePreparedObject(device, object, true);
+            failed = failed || object.state == AsyncTexturePreparedObject::kFailed;
+        }
+    }
+    if (failed)
+        ErrorString("AsyncResourceUpload failed.");
 }
 
 void AsyncTextureConversionJob(void* userData)
@@ -405,9 +542,45 @@ int32_t AsyncTextureUploadStep(GfxDevice& device, const AsyncUploadCallbackFrame
     using namespace async_texture_upload;
     AsyncTextureUploadRequest& request = *static_cast<AsyncTextureUploadRequest*>(frame.userData);
     const int32_t dimension = GetAsyncTextureDimension(request.settingsWord);
+    const bool preparedObjects = (request.flags & kAsyncTexPreparedObjects) != 0 && dimension == kTexDim2D;
+    if (preparedObjects && (request.flags & kAsyncTexObjectsInUploadStep) != 0)
+    {
+        // One sub-upload per step: its object is made here and filled on a job.
+        SubUpload subs[2];
+        const int32_t count = SubUploads(request, subs);
+        if (request.subUploadIndex < count)
+        {
+            AsyncTexturePreparedObject& object = request.preparedObjects[request.subUploadIndex];
+            if (object.state == AsyncTexturePreparedObject::kNone)
+            {
+                CreatePreparedObject(device, object, false);
+                if (object.state == AsyncTexturePreparedObject::kCreating)
+                {
+                    if (RunsJobsInline())
+                        FillPreparedObjectJob(&object);
+                    else
+                        object.fill = ScheduleJobAndGetFence(&FillPreparedObjectJob, &object);
+                }
+            }
+            if (object.state == AsyncTexturePreparedObject::kCreating)
+            {
+                if (!object.fill.IsEmpty() && !IsFenceDone(object.fill))
+                    return kAsyncUploadStepNextPass;
+                if (!object.fill.IsEmpty())
+                    CompleteFence(object.fill);
+                object.fill.Clear();
+                object.state = AsyncTexturePreparedObject::kReady;
+            }
+            ++request.subUploadIndex;
+            if (request.subUploadIndex < count)
+                return kAsyncUploadStepAgain;
+        }
+    }
     const bool uploaded =
-        CurrentData(request) != nullptr &&
-        (dimension == kTexDim2D ? Upload2D(device, request) : UploadOtherDimension(device, request, dimension));
+        preparedObjects ? FinishPreparedObjects(device, request)
+                        : CurrentData(request) != nullptr && (dimension == kTexDim2D
+                                                                  ? Upload2D(device, request)
+                                                                  : UploadOtherDimension(device, request, dimension));
     FreeDecoded(request);
     if (!uploaded)
         ErrorString("AsyncResourceUpload failed.");
@@ -415,4 +588,55 @@ int32_t AsyncTextureUploadStep(GfxDevice& device, const AsyncUploadCallbackFrame
         device.SetTextureName(request.textureID, request.textureName.c_str());
     Finish(request);
     return kAsyncUploadStepFinished;
+}
+
+// ---- The device's asynchronous 2D creation
+
+void* BeginAsyncTexture2DUpload(GfxDevice& device, const TextureUploadDesc& desc, PreparedTextureUpload*& preparedOut)
+{
+    preparedOut = ZORVA_NEW(PreparedTextureUpload, kMemGfxDevice)();
+    void* creation = nullptr;
+    if (PrepareTextureUpload(desc, *preparedOut))
+    {
+        const PreparedTextureUpload& prepared = *preparedOut;
+        const int32_t mipCount = std::max(prepared.mipCount - prepared.skippedMipCount, 1);
+        const uint32_t format = TextureFormatToGraphicsFormat(prepared.textureFormat, desc.colorSpace == 1);
+        // The device reads every level it is told of: data that does not hold them makes no object.
+        const uint64_t needed = ComputeMipChainSize(prepared.width, prepared.height, format, mipCount);
+        if (prepared.data != nullptr && needed <= prepared.dataSize)
+            creation = device.CreateTextureRequest(desc.textureID, kTexDim2D, prepared.data, prepared.width,
+                                                   prepared.height, format, mipCount, prepared.uploadFlags);
+    }
+    if (creation == nullptr || desc.keepPreparedData == 0)
+    {
+        FreePreparedTextureUpload(*preparedOut);
+        ZORVA_DELETE(preparedOut, kMemGfxDevice);
+        preparedOut = nullptr;
+    }
+    return creation;
+}
+
+bool QueryTextureObjectCreation(GfxDevice& device, void* creation, void** handle)
+{
+    if (creation == nullptr || handle == nullptr)
+        return false;
+    return device.CreateTextureAsync(creation, handle);
+}
+
+void CompleteTextureObjectCreation(GfxDevice& device, void* creation)
+{
+    if (creation != nullptr)
+        device.FinishTextureAsync(creation);
+}
+
+void ReleaseTextureObjectCreation(GfxDevice& device, void** handle, PreparedTextureUpload*& prepared)
+{
+    if (handle != nullptr && *handle != nullptr)
+        device.ReleaseTextureAsyncHandle(handle);
+    if (prepared != nullptr)
+    {
+        FreePreparedTextureUpload(*prepared);
+        ZORVA_DELETE(prepared, kMemGfxDevice);
+        prepared = nullptr;
+    }
 }

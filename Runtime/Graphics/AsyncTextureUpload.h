@@ -9,6 +9,8 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/TextureIDs.h"
+#include "Runtime/Graphics/TextureUploadDesc.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Threads/AtomicQueue.h"
@@ -26,6 +28,32 @@ enum AsyncTextureRequestFlags : uint8_t
     kAsyncTexSecondTexture = 0x8,
     kAsyncTexMipMaps = 0x10,
     kAsyncTexDownscaleFallback = 0x20,
+    // The device creates the 2D texture objects away from its thread: their creation requests are prepared on
+    // a job after the read.
+    kAsyncTexPreparedObjects = 0x40,
+    // With kAsyncTexPreparedObjects: the objects are created in the upload step, one sub-upload per step, and
+    // filled on a job; without it the preparation job creates and fills them.
+    kAsyncTexObjectsInUploadStep = 0x80,
+};
+
+struct PreparedTextureUpload;
+
+// The texture object of one sub-upload made through the device's asynchronous creation: its creation request,
+// the handle of the creation under way, the prepared data it reads and the job that fills it.
+struct AsyncTexturePreparedObject
+{
+    void* creation = nullptr;
+    void* handle = nullptr;
+    PreparedTextureUpload* data = nullptr;
+    JobFence fill;
+    enum State : uint8_t
+    {
+        kNone,
+        kCreating, // created; the fill job may still run
+        kReady,
+        kFailed,
+    };
+    State state = kNone;
 };
 
 // One converted image set; the layout of SharedTextureData.
@@ -69,6 +97,8 @@ struct AsyncTextureUploadRequest : AtomicNode
     // The second set is the one uploaded alone for a padded texture.
     AsyncTextureConvertedSet converted[2];
     int32_t subUploadIndex = 0;
+    // One per sub-upload (the texture, and the unscaled second texture) with kAsyncTexPreparedObjects.
+    AsyncTexturePreparedObject preparedObjects[2];
     uint32_t totalDataSize = 0;
     // Top levels the quality settings drop.
     uint32_t mipSkipCount = 0;
@@ -112,3 +142,15 @@ int32_t AsyncTextureUploadStep(GfxDevice& device, const AsyncUploadCallbackFrame
 void AsyncTextureConversionJob(void* request);
 void AsyncTextureRepackJob(void* request);
 void AsyncTextureDecrunchJob(void* request);
+void AsyncTexturePrepareObjectsJob(void* request);
+
+// The device's asynchronous 2D creation from a texture upload description: the data is prepared (crunch
+// decompressed, levels dropped) and a creation request made from it. Null when either fails; the prepared
+// record is handed out only when the description asks to keep it (else it is freed).
+void* BeginAsyncTexture2DUpload(GfxDevice& device, const TextureUploadDesc& desc, PreparedTextureUpload*& preparedOut);
+// Null for a null request; else whether the object was made (the handle set).
+bool QueryTextureObjectCreation(GfxDevice& device, void* creation, void** handle);
+// The object reaches its ID (skipped for a null request); the request is gone afterwards.
+void CompleteTextureObjectCreation(GfxDevice& device, void* creation);
+// Lets go of the creation's handle and the prepared record.
+void ReleaseTextureObjectCreation(GfxDevice& device, void** handle, PreparedTextureUpload*& prepared);

@@ -711,6 +711,16 @@ void Texture2D::FillAsyncUploadRequestForClass(AsyncTextureUploadRequest& reques
         m_TexelSizeY = 1.0f / float(std::max(m_GLHeight, 1));
     }
     m_TextureUploaded = true;
+    // A device that creates 2D texture objects away from its thread says so here (others refuse).
+    if (HasGfxDevice())
+    {
+        uint8_t inUploadStep = 0;
+        const uint32_t graphicsFormat =
+            TextureFormatToGraphicsFormat(request.format, (request.flags & kAsyncTexColorSpaceMask) == 1);
+        if (GetGfxDevice().CanCreateTextureAsync(request.textureID, kTexDim2D, request.width, request.height,
+                                                 graphicsFormat, &inUploadStep))
+            request.flags |= uint8_t(kAsyncTexPreparedObjects | (inUploadStep != 0 ? kAsyncTexObjectsInUploadStep : 0));
+    }
 }
 
 template <class TransferFunction> void Texture2D::Transfer(TransferFunction& transfer)

@@ -96,19 +96,22 @@ RenderSurfaceMetal* MetalDeviceTestEnv::MakeColorSurface(MTLPixelFormat format, 
     return surface;
 }
 
-RenderSurfaceMetalDepth* MetalDeviceTestEnv::MakeDepthSurface(uint32_t width, uint32_t height)
+RenderSurfaceMetalDepth* MetalDeviceTestEnv::MakeDepthSurface(uint32_t width, uint32_t height, MTLPixelFormat format)
 {
     RenderSurfaceMetalDepth* surface = static_cast<RenderSurfaceMetalDepth*>(m_Device->AllocRenderSurface(false));
     surface->width = surface->scaledWidth = uint16_t(width);
     surface->height = surface->scaledHeight = uint16_t(height);
     surface->depth = 1;
     surface->dim = 2;
-    surface->depthFormat = 1;
+    const bool stencil = format == MTLPixelFormatDepth32Float_Stencil8;
+    surface->depthFormat = stencil ? 2 : 1;
     MTLTextureDescriptor* descriptor =
-        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatDepth32Float, width, height, false);
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, width, height, false);
     descriptor->setUsage(MTLTextureUsage(MTLTextureUsageShaderRead | MTLTextureUsageRenderTarget));
     descriptor->setStorageMode(MTLStorageModeShared);
     surface->mainTexture = m_Layer.device()->newTextureWithDescriptor(descriptor);
+    if (stencil)
+        surface->stencilTexture = Retain(surface->mainTexture);
     m_Surfaces.push_back(surface);
     return surface;
 }

@@ -40,8 +40,9 @@ public:
     // A colour surface of a new shared texture (2D, or cube and arrays with `slices`), released with the env.
     RenderSurfaceMetal* MakeColorSurface(MTLPixelFormat format, uint32_t width, uint32_t height, uint32_t samples = 1,
                                          uint32_t mips = 1, uint32_t dimension = 2, uint32_t slices = 1);
-    // A depth surface of a new Depth32Float texture.
-    RenderSurfaceMetalDepth* MakeDepthSurface(uint32_t width, uint32_t height);
+    // A depth surface of a new texture (Depth32Float unless asked; a format with stencil is also its stencil).
+    RenderSurfaceMetalDepth* MakeDepthSurface(uint32_t width, uint32_t height,
+                                              MTLPixelFormat format = MTLPixelFormatDepth32Float);
     // A render-target setup of one colour surface (and a depth one), load and store actions Load and Store.
     static RenderTargetSetup Targets(RenderSurfaceBase* color, RenderSurfaceBase* depth = nullptr);
     // The four bytes of a pixel of an 8-bit RGBA or BGRA texture, read by the layer after its work ran.

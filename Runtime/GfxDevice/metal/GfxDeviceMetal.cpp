@@ -9,12 +9,14 @@
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GraphicsCapsMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClassTable.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/DateTime.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 #include "iOS/Bundle.h"
 
 #include <cstring>
@@ -22,6 +24,9 @@
 namespace
 {
 int64_t (*s_FrameClock)() = nullptr;
+
+// Plug-ins find the Metal interface from start-up on, also before a Metal device exists.
+RuntimeInitCallbackRegistration s_MetalPluginInterfaces([](void*) { RegisterMetalPluginInterfaces(); }, nullptr, 0);
 
 // The engine's wall clock (100-ns units from year 1), counted from 1970.
 uint64_t FrameClockFrom1970()
@@ -74,6 +79,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     // The last work runs while the surfaces it uses exist; then the back buffer stands for nothing, and the
     // displays let go of the surfaces the device made for them while the device still exists.
     FlushAndCommit(MetalCommandContext::kWaitCompleted);
+    ReleaseClearResources();
+    ReleaseFinalBlit();
     // The engine's buffers of this device (dynamic geometry, default streams) go while it can delete them.
     ReleaseBaseResources();
     RenderSurfaceMetalOps::AliasBackBufferRecords(nullptr, nullptr);
@@ -85,9 +92,9 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float d
     MetalCommandContext& context = m_Context;
     if (context.IsRenderEncoderOpen())
     {
-        // Inside an open pass the clear is drawn; the built-in clear programs do that. Until they exist the pass
-        // ends and the next one starts with the clear.
-        context.EndCurrentRenderPass(true);
+        // Inside an open pass the clear is drawn, which keeps what the pass drew before it.
+        DrawClear(clearFlags, color);
+        return;
     }
     context.RecordClear(clearFlags, color, depth, stencil);
 }

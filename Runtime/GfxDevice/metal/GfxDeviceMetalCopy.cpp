@@ -110,6 +110,26 @@ void GfxDeviceMetal::CopyTextureRegion(TextureID source, int32_t sourceElement, 
                     MTLSize{NSUInteger(region.width), NSUInteger(region.height), 1});
 }
 
+bool GfxDeviceMetal::RemakeWithUsage(MTLTexture*& texture, TextureID id, MTLTextureUsage usage)
+{
+    if ((texture->usage() & usage) == usage)
+        return true;
+    MTLTexture* remade = CreateTextureWithExtraUsage(texture, usage, -1);
+    if (remade == nullptr)
+        return false;
+    if (MTLBlitCommandEncoder* blit = m_Context.OpenBlitEncoder())
+    {
+        CopyWholeTexture(blit, texture, remade);
+        m_Context.EndBlitEncoder();
+    }
+    if (id != 0)
+        m_Textures.ReplaceTexture(id, texture, remade);
+    // The pair takes over the new texture's reference.
+    Release(texture);
+    texture = remade;
+    return true;
+}
+
 void GfxDeviceMetal::CopyTextureImpl(MetalTextureCopyPair& pair, int32_t sourceElement, int32_t sourceMip,
                                      MTLOrigin sourceOrigin, int32_t destinationElement, int32_t destinationMip,
                                      MTLOrigin destinationOrigin, int32_t elementCount, int32_t mipCount, MTLSize size)
@@ -129,30 +149,28 @@ void GfxDeviceMetal::CopyTextureImpl(MetalTextureCopyPair& pair, int32_t sourceE
     }
     if (!AreViewCompatible(sourceFormat, destinationFormat))
     {
-        // Formats of another size class are converted by drawing, which needs the final-blit pipeline.
-        ErrorString("Metal: CopyTexture between pixel formats of different sizes is not supported");
+        // Formats of another size class are converted by drawing each element and mip with the final blit.
+        if (!RemakeWithUsage(pair.source, pair.sourceID, MTLTextureUsagePixelFormatView) ||
+            !RemakeWithUsage(pair.destination, pair.destinationID, MTLTextureUsageRenderTarget))
+            return;
+        mipCount = std::min<int32_t>(mipCount, int32_t(pair.source->mipmapLevelCount()) - sourceMip);
+        mipCount = std::min<int32_t>(mipCount, int32_t(pair.destination->mipmapLevelCount()) - destinationMip);
+        elementCount =
+            std::min<int32_t>(elementCount, int32_t(GetMetalTextureSliceCount(pair.source)) - sourceElement);
+        elementCount = std::min<int32_t>(elementCount,
+                                         int32_t(GetMetalTextureSliceCount(pair.destination)) - destinationElement);
+        for (int32_t element = 0; element < elementCount; ++element)
+            for (int32_t i = 0; i < mipCount; ++i)
+                BlitTextureToTarget(pair.source, sourceElement + element, sourceMip + i, pair.destination,
+                                    destinationElement + element, destinationMip + i, false);
         return;
     }
     StrongRef<MTLTexture> target(pair.destination);
     if (sourceFormat != destinationFormat)
     {
         // The destination is written through a view in the source's format, which needs pixel-format-view usage.
-        if ((pair.destination->usage() & MTLTextureUsagePixelFormatView) == 0)
-        {
-            MTLTexture* remade = CreateTextureWithExtraUsage(pair.destination, MTLTextureUsagePixelFormatView, -1);
-            if (remade == nullptr)
-                return;
-            if (MTLBlitCommandEncoder* blit = m_Context.OpenBlitEncoder())
-            {
-                CopyWholeTexture(blit, pair.destination, remade);
-                m_Context.EndBlitEncoder();
-            }
-            if (pair.destinationID != 0)
-                m_Textures.ReplaceTexture(pair.destinationID, pair.destination, remade);
-            // The pair takes over the new texture's reference.
-            Release(pair.destination);
-            pair.destination = remade;
-        }
+        if (!RemakeWithUsage(pair.destination, pair.destinationID, MTLTextureUsagePixelFormatView))
+            return;
         MTLTexture* view = pair.destination->newTextureViewWithPixelFormat(
             sourceFormat, pair.destination->textureType(), NSRange{0, pair.destination->mipmapLevelCount()},
             NSRange{0, GetMetalTextureSliceCount(pair.destination)});

@@ -541,14 +541,7 @@ MTLTexture* MetalCommandContext::AttachmentTexture(RenderSurfaceBase* target, MT
     if (surface == nullptr)
         return nullptr;
     // The back buffer of the frame: its drawable is taken now, once until the shell links the surface again.
-    if (surface->displaySurface != nullptr)
-    {
-        MTLTexture* drawable = ShellMetalAcquireDrawable(surface->displaySurface);
-        surface->displaySurface = nullptr;
-        if (drawable != nullptr)
-            RenderSurfaceMetalOps::SetTexture(
-                surface->secondTexture != nullptr ? surface->secondTexture : surface->mainTexture, drawable);
-    }
+    RenderSurfaceMetalOps::AcquireDisplayDrawable(surface);
     MTLTexture* texture = surface->mainTexture;
     if (surface->samples > 1)
     {

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/Graphics/TextureBlockUtilities.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <algorithm>
@@ -193,6 +194,16 @@ void SetTexture(MTLTexture*& slot, MTLTexture* texture)
     Retain(texture);
     Release(slot);
     slot = texture;
+}
+
+void AcquireDisplayDrawable(RenderSurfaceMetal* surface)
+{
+    if (surface == nullptr || surface->displaySurface == nullptr)
+        return;
+    MTLTexture* drawable = ShellMetalAcquireDrawable(surface->displaySurface);
+    surface->displaySurface = nullptr;
+    if (drawable != nullptr)
+        SetTexture(surface->secondTexture != nullptr ? surface->secondTexture : surface->mainTexture, drawable);
 }
 
 void ReleaseTextures(RenderSurfaceBase* surface)

@@ -90,6 +90,9 @@ MTLPixelFormat GetPixelFormat(RenderSurfaceBase* surface);
 MTLTexture* GetStencilTexture(RenderSurfaceBase* surface);
 // Replaces a texture slot with another (retained; the old one released).
 void SetTexture(MTLTexture*& slot, MTLTexture* texture);
+// A back-buffer colour record whose display drawable is pending takes it now (into the second texture of a
+// multisampled one, else the main texture) and forgets the display surface.
+void AcquireDisplayDrawable(RenderSurfaceMetal* surface);
 // Releases the main and second textures, and for depth records the stencil textures.
 void ReleaseTextures(RenderSurfaceBase* surface);
 

@@ -219,6 +219,7 @@ MetalTextureCopyPair::MetalTextureCopyPair(TextureID sourceID, TextureID destina
     Replace(source, sourceTexture);
     Replace(destination, to->texture);
     destinationID = destinationID_;
+    this->sourceID = sourceID;
     Compute(copyFlags);
 }
 

@@ -117,6 +117,7 @@ struct MetalTextureCopyPair
 {
     MTLTexture* source = nullptr;      // retained
     MTLTexture* destination = nullptr; // retained
+    TextureID sourceID = 0;
     TextureID destinationID = 0;
     int32_t layers = 0;
     int32_t mipLevels = 0;

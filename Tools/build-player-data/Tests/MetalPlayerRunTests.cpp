@@ -8,6 +8,7 @@
 #include "Metal/Metal.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
@@ -77,6 +78,21 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
     EXPECT_EQ(std::string::npos, output.find("->", terminate + last.size())) << tail;
 }
 
+// A plug-in's render event asks the Metal interface for the command buffer being filled.
+std::string s_PluginThread;
+MTLCommandBuffer* s_PluginCommandBuffer = nullptr;
+void AskForTheCommandBuffer(int32_t, int32_t)
+{
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    s_PluginThread = name;
+    const PluginInterfaceTable* registry = GetPluginInterfaceTable();
+    const auto* metal = registry != nullptr
+                            ? static_cast<const MetalPluginInterface*>(registry->FindInterface(kPluginMetalInterfaceV2ID))
+                            : nullptr;
+    s_PluginCommandBuffer = metal != nullptr ? metal->GetCurrentCommandBuffer() : nullptr;
+}
+
 TEST_F(MetalPlayerRunTest, OnTheRenderThreadTheDeviceCommitsTheFramesAndReleasesEveryLayerObjectItMade)
 {
     BuildMetalData();
@@ -93,6 +109,12 @@ TEST_F(MetalPlayerRunTest, OnTheRenderThreadTheDeviceCommitsTheFramesAndReleases
             GfxDevice& client = GetGfxDevice();
             client.WaitOnCPUFence(client.InsertCPUFence());
             Check(GetLastPresentedFrameGLES().frame >= 5, 3, "five frames presented");
+            // A plug-in event runs where the device does (the worker, whose name the system cuts to 15
+            // characters) and finds its command buffer there.
+            client.InsertPluginEvent(&AskForTheCommandBuffer, 1);
+            client.WaitOnCPUFence(client.InsertCPUFence());
+            Check(s_PluginThread.rfind("ZorvaGfxDevice", 0) == 0 && s_PluginCommandBuffer != nullptr, 7,
+                  "the plug-in event on the render thread with a command buffer");
             {
                 std::lock_guard<std::mutex> lock(s_ThreadsMutex);
                 Check(s_CommitThreads.size() == 1 && s_CommitThreads.begin()->rfind("ZorvaGfxDevice", 0) == 0, 4,

@@ -2,13 +2,14 @@
 
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 
 #include <numeric>
 
 namespace
 {
-std::vector<uint8_t> Pattern(size_t size, uint8_t start)
+std::vector<uint8_t> CopyPattern(size_t size, uint8_t start)
 {
     std::vector<uint8_t> bytes(size);
     std::iota(bytes.begin(), bytes.end(), start);
@@ -36,7 +37,7 @@ protected:
 
 TEST_F(MetalTextureCopyTest, AWholeCopyOfTheSameFormatCopiesEveryLevel)
 {
-    const std::vector<uint8_t> source = Pattern(size_t(GetMipChainSize(8, 8, 4)), 1);
+    const std::vector<uint8_t> source = CopyPattern(size_t(GetMipChainSize(8, 8, 4)), 1);
     const std::vector<uint8_t> zeros(source.size(), 0);
     Upload2D(10, 4, source.data(), 8, 8, 4);
     Upload2D(11, 4, zeros.data(), 8, 8, 4);
@@ -51,7 +52,7 @@ TEST_F(MetalTextureCopyTest, AWholeCopyOfTheSameFormatCopiesEveryLevel)
 
 TEST_F(MetalTextureCopyTest, ARegionCopyWritesOnlyItsRectangle)
 {
-    const std::vector<uint8_t> source = Pattern(8 * 8 * 4, 3);
+    const std::vector<uint8_t> source = CopyPattern(8 * 8 * 4, 3);
     const std::vector<uint8_t> destination(8 * 8 * 4, 0xEE);
     Upload2D(10, 4, source.data(), 8, 8);
     Upload2D(11, 4, destination.data(), 8, 8);
@@ -75,7 +76,7 @@ TEST_F(MetalTextureCopyTest, ARegionCopyWritesOnlyItsRectangle)
 
 TEST_F(MetalTextureCopyTest, AnotherViewCompatibleFormatIsWrittenThroughAFormatView)
 {
-    const std::vector<uint8_t> source = Pattern(4 * 4 * 4, 9);
+    const std::vector<uint8_t> source = CopyPattern(4 * 4 * 4, 9);
     const std::vector<uint8_t> zeros(source.size(), 0);
     Device().UploadTexture2D(10, Desc(4, source.data(), 4, 4, 1, true)); // sRGB
     Upload2D(11, 4, zeros.data(), 4, 4);
@@ -91,17 +92,114 @@ TEST_F(MetalTextureCopyTest, AnotherViewCompatibleFormatIsWrittenThroughAFormatV
     EXPECT_EQ(source, Bytes(after));
 }
 
-TEST_F(MetalTextureCopyTest, FormatsOfAnotherSizeAreRefusedByTheBlitPath)
+TEST_F(MetalTextureCopyTest, FormatsOfAnotherSizeAreDrawnMipByMipThroughTheFinalBlit)
 {
-    const std::vector<uint8_t> source(4 * 4, 0x40);
-    const std::vector<uint8_t> destination(4 * 4 * 4, 0x11);
-    Upload2D(10, 63, source.data(), 4, 4); // R8
-    Upload2D(11, 4, destination.data(), 4, 4);
-    LogCapture log;
-    Device().CopyTexture(10, 11);
+    const std::vector<uint8_t> source(16 + 4, 0x40);
+    const std::vector<uint8_t> destination(64 + 16, 0x11);
+    Upload2D(10, 63, source.data(), 4, 4, 2); // R8
+    Upload2D(11, 4, destination.data(), 4, 4, 2);
+    ASSERT_EQ(0u, Textures().GetTexture(10)->usage() & MTLTextureUsagePixelFormatView);
+    ASSERT_EQ(0u, Textures().GetTexture(11)->usage() & MTLTextureUsageRenderTarget);
+    std::vector<MTLRecordedCall> calls;
+    {
+        MetalRecording recording(MTLRecorder::Selectors(
+            {"setRenderPipelineState:", "setFragmentTexture:atIndex:", "setLevel:",
+             "drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:"}));
+        Device().CopyTexture(10, 11);
+        calls = MTLRecorder::Calls();
+    }
     Run();
-    EXPECT_EQ(1, log.Count("pixel formats of different sizes"));
-    EXPECT_EQ(destination, Bytes(Textures().GetTexture(11)));
+    // Both are re-created under their IDs with the usage the drawn copy needs.
+    MTLTexture* from = Textures().GetTexture(10);
+    MTLTexture* to = Textures().GetTexture(11);
+    EXPECT_NE(0u, from->usage() & MTLTextureUsagePixelFormatView);
+    EXPECT_NE(0u, to->usage() & MTLTextureUsageRenderTarget);
+    EXPECT_EQ(MTLPixelFormatRGBA8Unorm, to->pixelFormat());
+    ASSERT_NE(nullptr, Metal().GetFinalBlitPipeline());
+    EXPECT_EQ("Final Blit", Metal().GetFinalBlitPipeline()->Descriptor().label());
+    std::vector<std::string> selectors;
+    std::vector<int64_t> levels, indexCounts;
+    for (const MTLRecordedCall& call : calls)
+    {
+        selectors.push_back(call.selector);
+        if (call.selector == "setLevel:")
+            levels.push_back(call.arguments[0].integer);
+        if (call.selector.compare(0, 4, "draw") == 0)
+            indexCounts.push_back(call.arguments[1].integer);
+    }
+    // One drawn pass per mip: level 0 straight from the texture, level 1 through a one-level view.
+    const std::vector<std::string> perMip = {"setLevel:", "setRenderPipelineState:", "setFragmentTexture:atIndex:",
+                                             "drawIndexedPrimitives:indexCount:indexType:indexBuffer:"
+                                             "indexBufferOffset:"};
+    std::vector<std::string> expected = perMip;
+    expected.insert(expected.end(), perMip.begin(), perMip.end());
+    EXPECT_EQ(expected, selectors);
+    EXPECT_EQ((std::vector<int64_t>{0, 1}), levels);
+    EXPECT_EQ((std::vector<int64_t>{6, 6}), indexCounts);
+}
+
+TEST_F(MetalTextureCopyTest, ALetterboxedBlitClearsTheBarsToOpaqueBlackAndDrawsIntoTheFittedRectangle)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t sourceWidth, sourceHeight;
+        MTLPixelFormat targetFormat;
+        bool fit;
+        bool preserveAlpha;
+        std::vector<double> viewport; // empty: the whole target, no clear
+    };
+    const Case cases[] = {
+        {"wide source", 8, 2, MTLPixelFormatRGBA8Unorm, true, false, {0, 3, 8, 2, 0, 1}},
+        // Another target format makes another pipeline, which blends as the setting now says.
+        {"narrow source", 2, 4, MTLPixelFormatBGRA8Unorm, true, true, {2, 0, 4, 8, 0, 1}},
+        {"same aspect", 4, 4, MTLPixelFormatRGBA8Unorm, true, false, {}},
+        {"no fit", 8, 2, MTLPixelFormatRGBA8Unorm, false, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> source(c.sourceWidth * c.sourceHeight * 4, 0x7F);
+        Upload2D(10, 4, source.data(), int32_t(c.sourceWidth), int32_t(c.sourceHeight));
+        MTLTextureDescriptor* descriptor =
+            MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(c.targetFormat, 8, 8, false);
+        descriptor->setUsage(MTLTextureUsage(MTLTextureUsageShaderRead | MTLTextureUsageRenderTarget));
+        descriptor->setStorageMode(MTLStorageModeShared);
+        MTLTexture* destination = Metal().GetMTLDevice()->newTextureWithDescriptor(descriptor);
+        ASSERT_NE(nullptr, destination);
+        GetPlayerSettings().preserveFramebufferAlpha = c.preserveAlpha;
+        std::vector<MTLRecordedCall> viewports;
+        {
+            MetalRecording recording(MTLRecorder::Selectors({"setViewport:"}));
+            Metal().BlitTextureToTarget(TextureID(10), 0, 0, destination, 0, 0, c.fit);
+            viewports = MTLRecorder::Calls();
+        }
+        Run();
+        ASSERT_NE(nullptr, Metal().GetFinalBlitPipeline());
+        // Blending only when the framebuffer's alpha is kept.
+        EXPECT_EQ(c.preserveAlpha,
+                  Metal().GetFinalBlitPipeline()->Descriptor().colorAttachments()->objectAtIndexedSubscript(0)->blendingEnabled());
+        const std::vector<uint8_t> after = Bytes(destination);
+        if (c.viewport.empty())
+        {
+            EXPECT_TRUE(viewports.empty());
+        }
+        else
+        {
+            ASSERT_EQ(1u, viewports.size());
+            EXPECT_EQ(c.viewport, viewports[0].arguments[0].numbers);
+            const int32_t x0 = int32_t(c.viewport[0]), y0 = int32_t(c.viewport[1]);
+            const int32_t x1 = x0 + int32_t(c.viewport[2]), y1 = y0 + int32_t(c.viewport[3]);
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 8; ++x)
+                    if (x < x0 || x >= x1 || y < y0 || y >= y1)
+                        ASSERT_EQ((std::vector<uint8_t>{0, 0, 0, 255}),
+                                  std::vector<uint8_t>(after.begin() + (y * 8 + x) * 4, after.begin() + (y * 8 + x) * 4 + 4))
+                            << x << "," << y;
+        }
+        Release(destination);
+        GetPlayerSettings().preserveFramebufferAlpha = false;
+    }
 }
 
 TEST_F(MetalTextureCopyTest, APVRTCSubRegionCopyPrintsAndChangesNothing)
@@ -161,7 +259,7 @@ TEST_F(MetalTextureCopyTest, APluginTextureUpdateRunsBothEventsAndUploadsWhatThe
     };
     const Case cases[] = {{0, true, {7, 8}}, {1, true, {9, 10}}, {0, false, {7, 8}}};
     const std::vector<uint8_t> original(4 * 4 * 4, 0x10);
-    const std::vector<uint8_t> supplied = Pattern(4 * 4 * 4, 40);
+    const std::vector<uint8_t> supplied = CopyPattern(4 * 4 * 4, 40);
     for (const Case& c : cases)
     {
         Upload2D(30, 4, original.data(), 4, 4);
