@@ -22,6 +22,14 @@ list(APPEND ZORVA_TOOL_CODE_SOURCES ${PROJECT_SOURCE_DIR}/Tools/board-play/Board
 # engine's own XR provider plug-in, which the tests and the player load through its manifest.
 set(ZORVA_TOOL_LAYERS XRTestPlugin)
 
+# The tests' and the benchmarks' own code is checked by ASan (a test that keeps a pointer past its object fails),
+# not by UBSan: its checks are for the engine's arithmetic, conversions and calls, and the layers keep every one.
+# They cost a tenth of each test unit's compile time, and the type check of every virtual call had doubled it.
+set(ZORVA_TEST_CODE_OPTIONS "")
+if(ZORVA_SANITIZE MATCHES "undefined")
+  set(ZORVA_TEST_CODE_OPTIONS -fno-sanitize=undefined)
+endif()
+
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools
   bench)
 
@@ -300,9 +308,8 @@ function(zorva_add_tests)
       list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/${header}>")
     endforeach()
     target_precompile_headers(zorva_test_support PRIVATE ${headers})
-    # UBSan's type check of every virtual call doubled a test unit's compile time; the layers, where the
-    # engine's own calls are made, keep it. The test programs share these flags through the precompiled header.
-    target_compile_options(zorva_test_support PRIVATE -fno-sanitize=vptr)
+    # The test programs share these flags through the precompiled header.
+    target_compile_options(zorva_test_support PRIVATE ${ZORVA_TEST_CODE_OPTIONS})
   endif()
 
   set(test_dirs "")
@@ -351,7 +358,7 @@ function(zorva_add_tests)
     endif()
     # A batch includes its test files, so GCC takes a fixture in a file's anonymous namespace for
     # one declared in a header.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage -fno-sanitize=vptr)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage ${ZORVA_TEST_CODE_OPTIONS})
     zorva_link_layers(${name})
     if(TARGET zorva_test_support)
       target_link_libraries(${name} PRIVATE zorva_test_support)
@@ -557,11 +564,9 @@ function(zorva_bench_flags target)
   target_link_libraries(${target} PRIVATE benchmark::benchmark)
   # Benchmarks that build sample data read the content sources.
   target_compile_definitions(${target} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  # As in the test programs: UBSan's type check of every virtual call would name the physics kit's classes,
-  # whose type information only the kit's own library holds, and doubled the compile time.
-  if(ZORVA_SANITIZE MATCHES "undefined")
-    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
-  endif()
+  # As in the test programs (UBSan's type check of every virtual call would also name the physics kit's classes,
+  # whose type information only the kit's own library holds).
+  target_compile_options(${target} PRIVATE ${ZORVA_TEST_CODE_OPTIONS})
   # In the test configuration every benchmark takes the test support, so that all share the precompiled
   # header's flags.
   if(ZORVA_SHARED_LAYERS AND TARGET zorva_test_support)
