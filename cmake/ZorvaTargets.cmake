@@ -22,12 +22,12 @@ list(APPEND ZORVA_TOOL_CODE_SOURCES ${PROJECT_SOURCE_DIR}/Tools/board-play/Board
 # engine's own XR provider plug-in, which the tests and the player load through its manifest.
 set(ZORVA_TOOL_LAYERS XRTestPlugin)
 
-# The tests' and the benchmarks' own code is checked by ASan (a test that keeps a pointer past its object fails),
-# not by UBSan: its checks are for the engine's arithmetic, conversions and calls, and the layers keep every one.
-# They cost a tenth of each test unit's compile time, and the type check of every virtual call had doubled it.
+# UBSan's type check of every virtual call doubled a test unit's compile time; the layers, where the engine's own
+# calls are made, keep it. Every other check stays on the tests' and benchmarks' code, as engine templates they
+# instantiate may be the copies that run.
 set(ZORVA_TEST_CODE_OPTIONS "")
 if(ZORVA_SANITIZE MATCHES "undefined")
-  set(ZORVA_TEST_CODE_OPTIONS -fno-sanitize=undefined)
+  set(ZORVA_TEST_CODE_OPTIONS -fno-sanitize=vptr)
 endif()
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools
