@@ -591,6 +591,7 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
     Material* trailMaterial = nullptr;
     Texture2D* particleShapeTexture = nullptr;
     VisualEffectAsset* sampleEffect = nullptr;
+    std::vector<ComputeShader*> sampleEffectKernels;
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
@@ -856,9 +857,14 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         {
             if (sampleEffect == nullptr)
             {
-                sampleEffect = MakeSampleVisualEffectAsset();
-                // Until effects have a renderer nothing reports them visible.
-                sampleEffect->GetInfos().m_CullingFlags = 0;
+                std::string kernelError;
+                if (!MakeSampleVisualEffectKernels(content + "/shaders", sampleEffectKernels, kernelError))
+                {
+                    std::fprintf(stderr, "zorva-build-player-data: %s\n", kernelError.c_str());
+                    return false;
+                }
+                sampleEffect = MakeSampleVisualEffectAsset(SampleVisualEffectProcessorsOf(
+                    sampleEffectKernels, FindBuiltinShader(shaders, sample_vfx::kOutputShaderFileID)));
             }
             auto* effect =
                 static_cast<VisualEffect*>(AddComponent(gameObject, TypeOf<VisualEffect>(), nullptr, nullptr));
@@ -1020,6 +1026,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         objects.push_back(particleShapeTexture);
     if (sampleEffect != nullptr)
         objects.push_back(sampleEffect);
+    for (ComputeShader* kernel : sampleEffectKernels)
+        objects.push_back(kernel);
     // The game's windows on their own canvas, the booster views with their art.
     if (additions == SceneAdditions::kGame)
     {
@@ -1081,6 +1089,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         DestroyObjectHighLevel(particleShapeTexture);
     if (sampleEffect != nullptr)
         DestroyObjectHighLevel(sampleEffect);
+    for (ComputeShader* kernel : sampleEffectKernels)
+        DeleteObjectAndUnregister(kernel);
     written = written && WriteScenePreload(preloaded, data, index, settings);
     return written;
 }
@@ -1658,8 +1668,17 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             ok = false;
         }
         // The sample visual effect, after it for the same reason.
+        std::vector<ComputeShader*> sampleEffectKernels;
+        if (ok && !MakeSampleVisualEffectKernels(content + "/shaders", sampleEffectKernels, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
         if (ok)
-            AppendSampleVisualEffectAsset(settings);
+            AppendSampleVisualEffectAsset(settings,
+                                          SampleVisualEffectProcessorsOf(
+                                              sampleEffectKernels,
+                                              FindBuiltinShader(shaders, sample_vfx::kOutputShaderFileID)));
         NumberedObjects builtinObjects = NumberBuiltinShaders(shaders);
         builtinObjects.insert(builtinObjects.end(), font.begin(), font.end());
         if (spritesDefault != nullptr)
@@ -1784,6 +1803,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                 DestroyObjectHighLevel(entry.asset);
         if (controllerClip != nullptr)
             DestroyObjectHighLevel(controllerClip);
+        for (ComputeShader* kernel : sampleEffectKernels)
+            DeleteObjectAndUnregister(kernel);
     }
     for (const auto& script : scripts)
         DestroyObjectHighLevel(script.second);
