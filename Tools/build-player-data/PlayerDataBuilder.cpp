@@ -592,6 +592,7 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
     Texture2D* particleShapeTexture = nullptr;
     VisualEffectAsset* sampleEffect = nullptr;
     std::vector<ComputeShader*> sampleEffectKernels;
+    Mesh* sampleEffectCube = nullptr;
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
@@ -863,8 +864,10 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
                     std::fprintf(stderr, "zorva-build-player-data: %s\n", kernelError.c_str());
                     return false;
                 }
+                sampleEffectCube = MakeSampleVisualEffectCube();
                 sampleEffect = MakeSampleVisualEffectAsset(SampleVisualEffectProcessorsOf(
-                    sampleEffectKernels, FindBuiltinShader(shaders, sample_vfx::kOutputShaderFileID)));
+                    sampleEffectKernels, FindBuiltinShader(shaders, sample_vfx::kOutputShaderFileID),
+                    sampleEffectCube, FindBuiltinShader(shaders, sample_vfx::kCubeShaderFileID)));
             }
             auto* effect =
                 static_cast<VisualEffect*>(AddComponent(gameObject, TypeOf<VisualEffect>(), nullptr, nullptr));
@@ -1028,6 +1031,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         objects.push_back(sampleEffect);
     for (ComputeShader* kernel : sampleEffectKernels)
         objects.push_back(kernel);
+    if (sampleEffectCube != nullptr)
+        objects.push_back(sampleEffectCube);
     // The game's windows on their own canvas, the booster views with their art.
     if (additions == SceneAdditions::kGame)
     {
@@ -1091,6 +1096,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         DestroyObjectHighLevel(sampleEffect);
     for (ComputeShader* kernel : sampleEffectKernels)
         DeleteObjectAndUnregister(kernel);
+    if (sampleEffectCube != nullptr)
+        DestroyObjectHighLevel(sampleEffectCube);
     written = written && WriteScenePreload(preloaded, data, index, settings);
     return written;
 }
@@ -1674,11 +1681,13 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
+        Mesh* sampleEffectCube = ok ? MakeSampleVisualEffectCube() : nullptr;
         if (ok)
-            AppendSampleVisualEffectAsset(settings,
-                                          SampleVisualEffectProcessorsOf(
-                                              sampleEffectKernels,
-                                              FindBuiltinShader(shaders, sample_vfx::kOutputShaderFileID)));
+            AppendSampleVisualEffectAsset(
+                settings, SampleVisualEffectProcessorsOf(sampleEffectKernels,
+                                                         FindBuiltinShader(shaders, sample_vfx::kOutputShaderFileID),
+                                                         sampleEffectCube,
+                                                         FindBuiltinShader(shaders, sample_vfx::kCubeShaderFileID)));
         NumberedObjects builtinObjects = NumberBuiltinShaders(shaders);
         builtinObjects.insert(builtinObjects.end(), font.begin(), font.end());
         if (spritesDefault != nullptr)
@@ -1805,6 +1814,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             DestroyObjectHighLevel(controllerClip);
         for (ComputeShader* kernel : sampleEffectKernels)
             DeleteObjectAndUnregister(kernel);
+        if (sampleEffectCube != nullptr)
+            DestroyObjectHighLevel(sampleEffectCube);
     }
     for (const auto& script : scripts)
         DestroyObjectHighLevel(script.second);

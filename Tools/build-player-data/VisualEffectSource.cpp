@@ -5,7 +5,11 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Tools/DataWriters/BuiltinMeshesSource.h"
 #include "Tools/DataWriters/ComputeShaderAssetWriter.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -27,9 +31,17 @@ enum SampleExpression : int32_t
     kDeltaTimeExpression,
     kLocalToWorldExpression,
     kGravityExpression,
+    kCubePositionExpression,
+    kCubeAnglesExpression,
+    kCubeScaleExpression,
+    kCubeTransformExpression,
+    kCubeMeshExpression,
+    kCubeColorExpression,
 };
 constexpr int32_t kDeltaTimeOp = 6;
 constexpr int32_t kLocalToWorldOp = 9;
+constexpr int32_t kTransformOp = 33;
+constexpr int64_t kBuiltinCubeFileID = 10202;
 
 int32_t AddExpression(VFXExpressionContainer& container, int32_t op, int32_t& nextValue, uint32_t words,
                       int32_t data0 = 0, int32_t data3 = 0)
@@ -73,7 +85,7 @@ VFXGPUBufferDesc GpuBuffer(uint32_t size, uint32_t capacity)
     return desc;
 }
 
-void FillExpressions(VisualEffectInfo& infos)
+void FillExpressions(VisualEffectInfo& infos, Mesh* cube)
 {
     VFXExpressionContainer& expressions = infos.m_Expressions;
     VFXPropertySheetExpressionValues& sheet = infos.m_PropertySheet;
@@ -114,6 +126,25 @@ void FillExpressions(VisualEffectInfo& infos)
     AddExpression(expressions, kLocalToWorldOp, next, 16);
     AddValue(expressions, next, kVFXValueFloat3);
     sheet.m_Vector3f.m_Array.push_back({Vector3f(0.0f, -2.0f, 0.0f), uint32_t(kGravityExpression)});
+    // The cube's matrix from its place, turn and size.
+    const Vector3f cubeParts[3] = {
+        Vector3f(sample_vfx::kCubePosition[0], sample_vfx::kCubePosition[1], sample_vfx::kCubePosition[2]),
+        Vector3f(sample_vfx::kCubeAngles[0], sample_vfx::kCubeAngles[1], sample_vfx::kCubeAngles[2]),
+        Vector3f(sample_vfx::kCubeSize, sample_vfx::kCubeSize, sample_vfx::kCubeSize)};
+    for (int part = 0; part < 3; ++part)
+    {
+        AddValue(expressions, next, kVFXValueFloat3);
+        sheet.m_Vector3f.m_Array.push_back({cubeParts[part], uint32_t(kCubePositionExpression + part)});
+    }
+    AddExpression(expressions, kTransformOp, next, 16, kCubePositionExpression);
+    expressions.m_Expressions.back().data[1] = kCubeAnglesExpression;
+    expressions.m_Expressions.back().data[2] = kCubeScaleExpression;
+    AddValue(expressions, next, kVFXValueMesh);
+    sheet.m_NamedObject.m_Array.push_back({PPtr<NamedObject>(cube), uint32_t(kCubeMeshExpression)});
+    AddValue(expressions, next, kVFXValueFloat4);
+    sheet.m_Vector4f.m_Array.push_back({Vector4f(sample_vfx::kCubeColor[0], sample_vfx::kCubeColor[1],
+                                                 sample_vfx::kCubeColor[2], sample_vfx::kCubeColor[3]),
+                                        uint32_t(kCubeColorExpression)});
     expressions.m_NeedsLocalToWorld = true;
     infos.m_ExposedExpressions.push_back(VFXMapping::Make(sample_vfx::kExposedRate, kRateExpression));
 }
@@ -225,6 +256,14 @@ void FillSystems(VisualEffectAsset& asset, const SampleVisualEffectProcessors& p
                                    {VFXMapping::Make("sortPriority", 0), VFXMapping::Make("indirectDraw", 1)}));
     asset.GetSystemDescs().push_back(particles);
 
+    VFXSystemDesc cube;
+    cube.type = kVFXMeshSystem;
+    cube.values.push_back(VFXMapping::Make("transform", kCubeTransformExpression));
+    cube.values.push_back(VFXMapping::Make("mesh", kCubeMeshExpression));
+    cube.tasks.push_back(
+        Task(kVFXOutputTaskFirst, processors.cubeShader, {}, {VFXMapping::Make("_Color", kCubeColorExpression)}));
+    asset.GetSystemDescs().push_back(cube);
+
     VisualEffectInfo& infos = asset.GetInfos();
     VFXEventDesc play;
     play.name = GetVFXOnPlayEventName();
@@ -258,7 +297,7 @@ bool MakeSampleVisualEffectKernels(const std::string& shaderFolder, std::vector<
 }
 
 SampleVisualEffectProcessors SampleVisualEffectProcessorsOf(const std::vector<ComputeShader*>& kernels,
-                                                            Shader* output)
+                                                            Shader* output, Mesh* cube, Shader* cubeShader)
 {
     SampleVisualEffectProcessors processors;
     if (kernels.size() >= 3)
@@ -269,7 +308,27 @@ SampleVisualEffectProcessors SampleVisualEffectProcessorsOf(const std::vector<Co
         processors.cameraSort = kernels[first + 2];
     }
     processors.output = output;
+    processors.cube = cube;
+    processors.cubeShader = cubeShader;
     return processors;
+}
+
+Mesh* MakeSampleVisualEffectCube()
+{
+    Mesh* cube = nullptr;
+    std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
+    for (std::pair<int64_t, Object*>& entry : meshes)
+        if (entry.first == vfxsample::kBuiltinCubeFileID)
+        {
+            cube = static_cast<Mesh*>(entry.second);
+            entry.second = nullptr;
+        }
+    meshes.erase(std::remove_if(meshes.begin(), meshes.end(), [](const auto& entry) { return entry.second == nullptr; }),
+                 meshes.end());
+    DestroyBuiltinMeshes(meshes);
+    if (cube != nullptr)
+        cube->SetName("Sparks Cube");
+    return cube;
 }
 
 VisualEffectAsset* MakeSampleVisualEffectAsset(const SampleVisualEffectProcessors& processors)
@@ -277,7 +336,7 @@ VisualEffectAsset* MakeSampleVisualEffectAsset(const SampleVisualEffectProcessor
     using namespace vfxsample;
     VisualEffectAsset* asset = CreateObjectFromCode<VisualEffectAsset>();
     asset->SetName("Sparks");
-    FillExpressions(asset->GetInfos());
+    FillExpressions(asset->GetInfos(), processors.cube);
     FillBuffers(asset->GetInfos());
     FillSystems(*asset, processors);
     // Built as a read would leave it.
@@ -289,7 +348,8 @@ void AppendSampleVisualEffectAsset(std::vector<GameSettingsAsset>& assets,
                                    const SampleVisualEffectProcessors& processors)
 {
     assets.push_back({sample_vfx::kAsset, MakeSampleVisualEffectAsset(processors)});
-    for (ComputeShader* kernel : {processors.initialize, processors.update, processors.cameraSort})
-        if (kernel != nullptr)
-            assets.push_back({std::string(), kernel, false});
+    for (Object* part : std::initializer_list<Object*>{processors.initialize, processors.update, processors.cameraSort,
+                                                       processors.cube})
+        if (part != nullptr)
+            assets.push_back({std::string(), part, false});
 }

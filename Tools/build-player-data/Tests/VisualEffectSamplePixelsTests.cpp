@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -99,6 +100,9 @@ protected:
             shader->AwakeFromLoad(kDidLoadFromDisk);
         m_Output = TestShader(ReadText(ShaderFolder() + "/VFX-Sparks.shader"), "content/player/shaders");
         ASSERT_NE(nullptr, m_Output);
+        m_CubeShader = TestShader(ReadText(ShaderFolder() + "/Unlit-Color.shader"), "content/player/shaders");
+        m_Cube = MakeSampleVisualEffectCube();
+        ASSERT_NE(nullptr, m_Cube);
         s_Now = 1000.0;
         TimeManager::SetRealTimeSource(&FakeClock);
         m_Time = CreateObjectFromCode<TimeManager>();
@@ -114,6 +118,8 @@ protected:
         GetRendererScene().ApplyPendingChanges();
         for (VisualEffectAsset* asset : m_Assets)
             DestroyObjectHighLevel(asset);
+        if (m_Cube != nullptr)
+            DestroyObjectHighLevel(m_Cube);
         if (m_Time != nullptr)
         {
             SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
@@ -132,9 +138,11 @@ protected:
         RenderLoopGLESTest::TearDown();
     }
 
-    SampleVisualEffectProcessors Processors() const
+    // The sample's processors; without the cube's shader the mesh system is not made, and only the particles draw.
+    SampleVisualEffectProcessors Processors(bool withCube = false) const
     {
-        return SampleVisualEffectProcessorsOf({m_Kernels[0], m_Kernels[1], m_Kernels[2]}, m_Output);
+        return SampleVisualEffectProcessorsOf({m_Kernels[0], m_Kernels[1], m_Kernels[2]}, m_Output, m_Cube,
+                                              withCube ? m_CubeShader : nullptr);
     }
     // The sample effect with its expressions counted, as reading it from the player data leaves it.
     VisualEffectAsset& SampleEffect(const SampleVisualEffectProcessors& processors)
@@ -147,9 +155,9 @@ protected:
     // The sample effect bursting `burst` particles at play and none after, without gravity, each placed on the grid
     // and living `lifetime` seconds, with room for `capacity`; they keep their first size (a tenth, 3.2 pixels), so
     // that none shrinks below the pixels.
-    VisualEffectAsset& GridEffect(float burst, float lifetime, uint32_t capacity)
+    VisualEffectAsset& GridEffect(float burst, float lifetime, uint32_t capacity, bool withCube = false)
     {
-        SampleVisualEffectProcessors processors = Processors();
+        SampleVisualEffectProcessors processors = Processors(withCube);
         processors.initialize = m_Kernels[3];
         VisualEffectAsset* asset = &SampleEffect(processors);
         VFXPropertySheetExpressionValues& sheet = asset->GetInfos().m_PropertySheet;
@@ -225,6 +233,8 @@ protected:
     // The sample's three kernels, then the grid's initialisation.
     std::vector<ComputeShader*> m_Kernels;
     Shader* m_Output = nullptr;
+    Shader* m_CubeShader = nullptr;
+    Mesh* m_Cube = nullptr;
     TimeManager* m_Time = nullptr;
     std::vector<VisualEffectAsset*> m_Assets;
 };
@@ -313,6 +323,30 @@ TEST_F(VisualEffectSamplePixelsTest, TheSampleEffectThrowsItsSparksUpThroughTheC
     EXPECT_GT(risen, 32);
     EXPECT_EQ(0, below);
     EXPECT_EQ(0, cold);
+}
+// The sample's mesh system, its particles bursting none: the cube of size 0.5 at (0.5, 0.75) in the effect's space
+// of an effect at (0, -0.75) covers x 0.25 to 0.75 and y -0.25 to 0.25 of the view, pixels 40 to 55 and 24 to 39,
+// in its flat colour, and nothing else is drawn.
+TEST_F(VisualEffectSamplePixelsTest, TheSampleMeshSystemsCubeCoversThePixelsItsTransformPutsItOn)
+{
+    VisualEffectAsset& asset = GridEffect(0.0f, 1.0f, 64, true);
+    MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    VisualEffect& effect = Play(asset, Vector3f(0, -0.75f, 0));
+    ASSERT_EQ(3u, effect.GetSystems().size());
+    ASSERT_NE(nullptr, effect.GetSystems()[2]);
+    Frame();
+    const std::vector<Pixel> pixels = Frame();
+    const ColorRGBAf color(sample_vfx::kCubeColor[0], sample_vfx::kCubeColor[1], sample_vfx::kCubeColor[2], 1.0f);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const bool covered = x >= 40 && x < 56 && y >= 24 && y < 40;
+            const Pixel& pixel = At(pixels, x, y);
+            (covered ? inside : outside) += covered ? (Near(pixel, color, 2) ? 1 : 0) : (pixel == kBlue ? 1 : 0);
+        }
+    EXPECT_EQ(16 * 16, inside);
+    EXPECT_EQ(64 * 64 - 16 * 16, outside);
 }
 } // namespace vfxsamplepixels
 } // namespace

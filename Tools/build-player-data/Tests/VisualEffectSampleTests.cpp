@@ -110,7 +110,7 @@ TEST_F(PlayerRunTest, TheSampleEffectReadsThroughItsStoredTreeAndWritesBackByteF
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "effect Sparks: read 1, same bytes 1, exposed Rate = 16, systems 2 \\(0, 1\\), tasks 2 and 4, curves 1, "
+        "effect Sparks: read 1, same bytes 1, exposed Rate = 16, systems 3 \\(0, 1\\), tasks 2 and 4, curves 1, "
         "gradients 1, default attribute stride 1\n");
 }
 
