@@ -3,7 +3,9 @@
 // A test initialisation of the sample's layout puts the particles still on a grid of 8 by 8 cells; the sample's
 // own initialisation throws them up from the effect in a cone.
 
+#include "Modules/VFX/Public/VFXExpressionContainer.h"
 #include "Modules/VFX/Public/VFXManager.h"
+#include "Modules/VFX/Public/VFXValueContainer.h"
 #include "Modules/VFX/Public/VFXRenderer.h"
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
 #include "Modules/VFX/Public/VisualEffect.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -347,6 +350,77 @@ TEST_F(VisualEffectSamplePixelsTest, TheSampleMeshSystemsCubeCoversThePixelsItsT
         }
     EXPECT_EQ(16 * 16, inside);
     EXPECT_EQ(64 * 64 - 16 * 16, outside);
+}
+// The sample's particles drawn as instances of a mesh of three sub-meshes, squares side by side, with the
+// sub-mesh mask 0b101: sub-meshes 0 and 2 show in the flat shader's white, 1 does not. Drawn directly and from
+// the GPU's arguments, where the second sub-mesh's arguments lie 20 bytes after the first's.
+TEST_F(VisualEffectSamplePixelsTest, AMeshOutputDrawsTheSubMeshesItsMaskSelects)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    m_Objects.push_back(mesh);
+    std::vector<Vector3f> corners;
+    for (int s = 0; s < 3; ++s)
+        for (int corner = 0; corner < 4; ++corner)
+            corners.emplace_back(-0.875f + 0.625f * float(s) + 0.5f * float(corner & 1),
+                                 -0.25f + 0.5f * float(corner >> 1), 0.0f);
+    mesh->SetVertices(corners.data(), uint32_t(corners.size()));
+    mesh->SetSubMeshCount(3, false);
+    for (int s = 0; s < 3; ++s)
+    {
+        const uint32_t base = uint32_t(4 * s);
+        const uint32_t triangles[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+        ASSERT_TRUE(mesh->SetIndices(triangles, 6, s, kPrimitiveTriangles));
+    }
+    mesh->RecalculateBounds();
+    for (const bool indirect : {false, true})
+    {
+        SCOPED_TRACE(indirect ? "indirect" : "direct");
+        VisualEffectAsset& asset = GridEffect(4.0f, 1.0f, 64);
+        VFXExpressionContainer& expressions = asset.GetInfos().m_Expressions;
+        uint32_t next = 0;
+        for (const VFXExpressionContainer::Expression& e : expressions.m_Expressions)
+            next = std::max(next, uint32_t(e.valueIndex) +
+                                      VFXValueContainer::FindValueTypeSize(
+                                          VFXExpressionContainer::FindResultType(e.op, e.data)));
+        const int32_t meshExpression = int32_t(expressions.m_Expressions.size());
+        for (const int32_t type : {int32_t(kVFXValueMesh), int32_t(kVFXValueUint32)})
+        {
+            VFXExpressionContainer::Expression value;
+            value.op = kVFXValueOp;
+            value.valueIndex = int32_t(next);
+            value.data[3] = type;
+            next += VFXValueContainer::FindValueTypeSize(type);
+            expressions.m_Expressions.push_back(value);
+        }
+        VFXPropertySheetExpressionValues& sheet = asset.GetInfos().m_PropertySheet;
+        sheet.m_NamedObject.m_Array.push_back({PPtr<NamedObject>(mesh), uint32_t(meshExpression)});
+        sheet.m_Uint.m_Array.push_back({0b101u, uint32_t(meshExpression + 1)});
+        expressions.Refresh();
+        VFXTaskDesc& output = asset.GetSystemDescs()[1].tasks.back();
+        output.type = 0x40000004;
+        output.processor = PPtr<NamedObject>(m_CubeShader);
+        output.buffers.clear();
+        output.values.clear();
+        output.params.clear();
+        output.params.push_back(VFXMapping::Make("mesh", meshExpression));
+        output.params.push_back(VFXMapping::Make("subMeshMask", meshExpression + 1));
+        if (indirect)
+            output.params.push_back(VFXMapping::Make("indirectDraw", 1));
+        Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+        VisualEffect& effect = Play(asset, Vector3f(0, 0, 0));
+        Frame();
+        const std::vector<Pixel> pixels = Frame();
+        const Pixel kWhite = {255, 255, 255, 255};
+        // The squares' centres: x pixels 12, 32 and 52 on row 32.
+        EXPECT_EQ(kWhite, At(pixels, 12, 32));
+        EXPECT_EQ(kBlue, At(pixels, 32, 32));
+        EXPECT_EQ(kWhite, At(pixels, 52, 32));
+        EXPECT_EQ(2 * 16 * 16, CountPixels(pixels, kWhite));
+        DestroyGameObject(effect.GetGameObject());
+        DestroyGameObject(camera.GetGameObject());
+        m_GameObjects.clear();
+        GetRendererScene().ApplyPendingChanges();
+    }
 }
 } // namespace vfxsamplepixels
 } // namespace
