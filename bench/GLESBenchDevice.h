@@ -25,9 +25,11 @@
 
 namespace glesbench
 {
+// The shell's interface choice: 3 for OpenGL ES 3.0, 6 for the highest level (with compute).
+inline int32_t s_Interface = 3;
 inline int32_t SelectInterface()
 {
-    return 3;
+    return s_Interface;
 }
 
 // A stored shader as the loader reads it; null when it does not build or is not supported.
@@ -61,9 +63,10 @@ struct BenchDevice
     TestScreenManager screen;
 
     // False when no context or device could be made. With instancing, the support is read before any program is
-    // made: programs keep their instancing layouts only with it.
-    bool Start(bool instancing)
+    // made: programs keep their instancing layouts only with it. The interface as the shell would choose it.
+    bool Start(bool instancing, int32_t interface = 3)
     {
+        s_Interface = interface;
         context.reset(ios::EAGLContext::Create(ios::kEAGLRenderingAPIOpenGLES3));
         if (context == nullptr || !ios::EAGLContext::setCurrentContext(context.get()))
             return false;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Compression/Compression.h"
@@ -412,10 +413,12 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
                 defines += "#define " + name + " 1\n";
             const bool procedural =
                 std::find(keywords.begin(), keywords.end(), "PROCEDURAL_INSTANCING_ON") != keywords.end();
+            // Variants that require compute may read storage buffers too.
+            const bool storageBuffers = procedural || (uint32_t(requirements) & kShaderRequireCompute) != 0;
             for (size_t t = 0; t < targets.size(); ++t)
                 entries[t].push_back(WriteShaderVariantBlob(
                     targets[t].programType, keywords,
-                    GlslPrelude(targets[t].programType, procedural) + defines + common + code));
+                    GlslPrelude(targets[t].programType, storageBuffers) + defines + common + code));
             SerializedSubProgram variant;
             variant.m_BlobIndex = blobIndex;
             variant.m_ShaderHardwareTier = tier;

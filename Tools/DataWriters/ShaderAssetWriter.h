@@ -19,7 +19,8 @@
 //                                   "[_Property]"
 //   variant <file.glsl> [keywords]  a compiled variant of the pass, for every platform of the build, with
 //                                   its keywords defined in its code
-//   tier <n> | requirements <mask>  for the variants that follow in the pass
+//   tier <n> | requirements <mask>  for the variants that follow in the pass; a mask with compute (16384)
+//                                   compiles them as GLSL ES 3.1, for storage buffers
 
 #include <cstdint>
 #include <string>

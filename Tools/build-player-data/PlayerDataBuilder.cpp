@@ -595,6 +595,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
     Material* trailMaterial = nullptr;
     Texture2D* particleShapeTexture = nullptr;
     VisualEffectAsset* sampleEffect = nullptr;
+    std::vector<ComputeShader*> sampleEffectKernels;
+    Mesh* sampleEffectCube = nullptr;
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
@@ -860,9 +862,16 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         {
             if (sampleEffect == nullptr)
             {
-                sampleEffect = MakeSampleVisualEffectAsset();
-                // Until effects have a renderer nothing reports them visible.
-                sampleEffect->GetInfos().m_CullingFlags = 0;
+                std::string kernelError;
+                if (!MakeSampleVisualEffectKernels(content + "/shaders", sampleEffectKernels, kernelError))
+                {
+                    std::fprintf(stderr, "zorva-build-player-data: %s\n", kernelError.c_str());
+                    return false;
+                }
+                sampleEffectCube = MakeSampleVisualEffectCube();
+                sampleEffect = MakeSampleVisualEffectAsset(SampleVisualEffectProcessorsOf(
+                    sampleEffectKernels, FindBuiltinShader(shaders, sample_vfx::kOutputShaderFileID),
+                    sampleEffectCube, FindBuiltinShader(shaders, sample_vfx::kCubeShaderFileID)));
             }
             auto* effect =
                 static_cast<VisualEffect*>(AddComponent(gameObject, TypeOf<VisualEffect>(), nullptr, nullptr));
@@ -1024,6 +1033,10 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         objects.push_back(particleShapeTexture);
     if (sampleEffect != nullptr)
         objects.push_back(sampleEffect);
+    for (ComputeShader* kernel : sampleEffectKernels)
+        objects.push_back(kernel);
+    if (sampleEffectCube != nullptr)
+        objects.push_back(sampleEffectCube);
     // The game's windows on their own canvas, the booster views with their art.
     if (additions == SceneAdditions::kGame)
     {
@@ -1085,6 +1098,10 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         DestroyObjectHighLevel(particleShapeTexture);
     if (sampleEffect != nullptr)
         DestroyObjectHighLevel(sampleEffect);
+    for (ComputeShader* kernel : sampleEffectKernels)
+        DeleteObjectAndUnregister(kernel);
+    if (sampleEffectCube != nullptr)
+        DestroyObjectHighLevel(sampleEffectCube);
     written = written && WriteScenePreload(preloaded, data, index, settings);
     return written;
 }
@@ -1662,8 +1679,19 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             ok = false;
         }
         // The sample visual effect, after it for the same reason.
+        std::vector<ComputeShader*> sampleEffectKernels;
+        if (ok && !MakeSampleVisualEffectKernels(content + "/shaders", sampleEffectKernels, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        Mesh* sampleEffectCube = ok ? MakeSampleVisualEffectCube() : nullptr;
         if (ok)
-            AppendSampleVisualEffectAsset(settings);
+            AppendSampleVisualEffectAsset(
+                settings, SampleVisualEffectProcessorsOf(sampleEffectKernels,
+                                                         FindBuiltinShader(shaders, sample_vfx::kOutputShaderFileID),
+                                                         sampleEffectCube,
+                                                         FindBuiltinShader(shaders, sample_vfx::kCubeShaderFileID)));
         NumberedObjects builtinObjects = NumberBuiltinShaders(shaders);
         builtinObjects.insert(builtinObjects.end(), font.begin(), font.end());
         if (spritesDefault != nullptr)
@@ -1788,6 +1816,10 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                 DestroyObjectHighLevel(entry.asset);
         if (controllerClip != nullptr)
             DestroyObjectHighLevel(controllerClip);
+        for (ComputeShader* kernel : sampleEffectKernels)
+            DeleteObjectAndUnregister(kernel);
+        if (sampleEffectCube != nullptr)
+            DestroyObjectHighLevel(sampleEffectCube);
     }
     for (const auto& script : scripts)
         DestroyObjectHighLevel(script.second);

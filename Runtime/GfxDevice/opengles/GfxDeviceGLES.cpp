@@ -129,7 +129,7 @@ bool GfxDeviceGLES::Init(ContextLevelGLES level)
     // 1.-3.
     s_ContextLevel = level;
     ShellCreateMasterGraphicsContext();
-    m_DeviceContext = DeviceContextGLES{&m_Api, &m_State, &m_ConstantBuffers};
+    m_DeviceContext = DeviceContextGLES{&m_Api, &m_State, &m_ConstantBuffers, this};
     SetDeviceContextGLES(&m_DeviceContext);
     // 4.
     if (level == kContextLevelES20)

@@ -22,6 +22,7 @@
 #include <vector>
 
 class GlslGpuProgramGLES;
+struct BufferParameter;
 class GfxDeviceGLES;
 
 // The stereo half of the device: its own object, since the stereo interface's viewport and scissor
@@ -290,6 +291,9 @@ public:
     // buffer at binding with its counter (low word binding, high word byte offset; negative: none).
     void BindTextureAsImage(TextureID texture, int32_t unit, int32_t mip);
     void BindComputeBuffer(BufferGLES* buffer, int32_t binding, int64_t counter, bool markUsed, bool markWritten);
+    // Binds the compute buffer of id (none for an unknown id) where a graphics program reads the storage buffer
+    // of the parameter, with its counter; the barriers go out before the next draw.
+    void BindProgramBuffer(const BufferParameter& parameter, uint32_t id);
 
     ApiGLES& GetApi() { return m_Api; }
     DeviceStateGLES& GetState() { return m_State; }

@@ -370,11 +370,18 @@ void GfxDeviceGLES::SetShaderPropertiesShared(const ShaderPropertySheet* propert
             continue;
         uint32_t id = 0;
         std::memcpy(&id, properties->GetValueBytes() + offset, sizeof(id));
-        const int64_t counter =
-            int64_t((uint64_t(uint32_t(parameter.counterOffset)) << 32) | uint32_t(parameter.counterIndex));
-        BindComputeBuffer(FindComputeBuffer(id), parameter.index, counter, true, false);
+        BindProgramBuffer(parameter, id);
     }
     IssuePendingBarriers();
+}
+
+void GfxDeviceGLES::BindProgramBuffer(const BufferParameter& parameter, uint32_t id)
+{
+    if (parameter.index < 0)
+        return;
+    const int64_t counter =
+        int64_t((uint64_t(uint32_t(parameter.counterOffset)) << 32) | uint32_t(parameter.counterIndex));
+    BindComputeBuffer(FindComputeBuffer(id), parameter.index, counter, true, false);
 }
 
 bool GfxDeviceGLES::IsShaderActive(int32_t stage)

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceContextGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -682,7 +683,9 @@ void GlslGpuProgramGLES::ApplyParameters(uint32_t applyStamp, const GpuProgramPa
         p = ApplyTextureBindings(p, *device, kGlslStageVertex);
     else
         p += 4 + textureCount * sizeof(GfxTextureBinding);
-    // Buffer entries: binding storage buffers is the device's compute path, which this back end lacks yet.
+    // Buffer entries: (parameter position, buffer id), bound as storage buffers by the device.
+    const dynamic_array<BufferParameter>& storageBuffers = parameters.GetBuffers();
+    bool boundBuffers = false;
     for (;;)
     {
         int32_t position;
@@ -690,8 +693,17 @@ void GlslGpuProgramGLES::ApplyParameters(uint32_t applyStamp, const GpuProgramPa
         p += 4;
         if (position == -1)
             break;
+        uint32_t id;
+        std::memcpy(&id, p, 4);
         p += 4;
+        if (m_Context->device != nullptr && position >= 0 && size_t(position) < storageBuffers.size())
+        {
+            m_Context->device->BindProgramBuffer(storageBuffers[size_t(position)], id);
+            boundBuffers = true;
+        }
     }
+    if (boundBuffers)
+        m_Context->device->IssuePendingBarriers();
     if (device != nullptr)
         ApplySamplerBindings(p, *device, kGlslStageVertex);
 }

@@ -348,8 +348,7 @@ void VFXSystem::SetMaterialBuffers(Material& material, const dynamic_array<VFXMa
 void VFXSystem::SetMaterialValues(Material& material, const dynamic_array<VFXMapping>& values) const
 {
     VFXValueContainer& container = m_Owner->GetValueContainer();
-    material.BuildProperties();
-    material.UnshareMaterialData();
+    // Every setter builds the properties once; building them again here would drop what the caller set before.
     for (const VFXMapping& mapping : values)
     {
         int32_t type, v;
