@@ -1228,10 +1228,24 @@ float VRDevice::GetEyeAspectRatio(const Rectf* cameraRect, int32_t eye, int32_t 
     return (r.width * float(GetEyeTextureWidth())) / (r.height * float(GetEyeTextureHeight()));
 }
 
+bool VRDevice::UsesTrackedEyePoses() const
+{
+    return m_Input != nullptr && m_Block.trackedEyePoses;
+}
+
 float VRDevice::GetStereoSeparation()
 {
-    // The tracked eye separation belongs to the input tracker.
-    return 0.064f;
+    return UsesTrackedEyePoses() ? m_Input->GetEyeSeparation() : 0.064f;
+}
+
+float VRDevice::GetEyeDistance()
+{
+    if (m_Input == nullptr)
+        return 0.0f;
+    const Vector3f difference = GetNodePosition(kVRNodeRightEye) - GetNodePosition(kVRNodeLeftEye);
+    if (difference.x == 0.0f && difference.y == 0.0f && difference.z == 0.0f)
+        return 0.0f;
+    return Magnitude(difference);
 }
 
 void VRDevice::BeginEyeRender(Camera* camera, int32_t eye, int32_t stereoMode)
@@ -1276,7 +1290,12 @@ void VRDevice::EndEyeRender(Camera*, int32_t eye)
 
 Matrix4x4f VRDevice::GetEyeViewMatrix(Camera* camera, int32_t eye)
 {
-    // Tracked eye poses come from the input tracker.
+    if (camera != nullptr && UsesTrackedEyePoses())
+    {
+        GameObject* gameObject = camera->GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+        return m_Input->GetEyeViewMatrix(eye, transform != nullptr ? int32_t(transform->GetInstanceID()) : 0);
+    }
     Matrix4x4f view = camera != nullptr ? camera->GetWorldToCameraMatrix() : Matrix4x4f::identity;
     if ((eye == 0 || eye == 1) && camera != nullptr)
     {
@@ -1345,7 +1364,7 @@ void VRDevice::GetStereoCullingMatrices(Camera* camera, Matrix4x4f* view, Matrix
     if (camera == nullptr || view == nullptr || projection == nullptr)
         return;
     *view = GetEyeViewMatrix(camera, 2);
-    const float eyeSeparation = camera->GetStereoSeparation();
+    const float eyeSeparation = UsesTrackedEyePoses() ? m_Input->GetEyeSeparation() : camera->GetStereoSeparation();
     if (separation != nullptr)
         *separation = eyeSeparation;
     if (m_Block.cullingMatrices != nullptr && m_Block.cullingMatrices(view, projection))
