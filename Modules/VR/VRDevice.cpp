@@ -417,6 +417,7 @@ bool VRDevice::CreateEyeTextures()
     }
     if (m_EyeTextureManager == nullptr)
         m_EyeTextureManager = ZORVA_NEW(VREyeTextureManager, kMemVR)();
+    m_EyeTextureManager->SetDistortionSource(&m_Block);
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     m_EyeTextureManager->Configure(int32_t(layout), settings != nullptr && settings->m_ActiveColorSpace == 1, samples);
     VREyeTextureDesc desc;

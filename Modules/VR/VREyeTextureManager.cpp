@@ -47,6 +47,7 @@ VREyeTextureManager::VREyeTextureManager() : m_DeviceSets(MemLabelId(kMemVR)) {}
 
 VREyeTextureManager::~VREyeTextureManager()
 {
+    VRDistortion::ReleaseDistortionResources(m_Distortion);
     DestroyEyeTextures();
 }
 
@@ -529,6 +530,25 @@ void VREyeTextureManager::MirrorToTarget(int32_t mode, bool fit, const Rectf& le
         {
             blitEye(m_Current->texture[0], 0, leftRect, leftRegion);
             blitEye(array ? m_Current->texture[0] : m_Current->texture[1], 1, rightRect, rightRegion);
+        }
+        return;
+    }
+    if (mode == 5)
+    {
+        // Always onto the screen: the lenses' view is the game window's.
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0, GetGlobalPassContext());
+        if (m_DistortionBlock == nullptr)
+            return;
+        if (doubleWide)
+        {
+            VRDistortion::PrepareDoubleWide(m_Distortion, *m_DistortionBlock);
+            VRDistortion::DrawDoubleWide(m_Distortion, m_Current->texture[0]);
+        }
+        else
+        {
+            VRDistortion::PrepareSeparate(m_Distortion, *m_DistortionBlock);
+            VRDistortion::DrawSeparate(m_Distortion, m_Current->texture[0], m_Current->texture[1], nullptr);
         }
         return;
     }

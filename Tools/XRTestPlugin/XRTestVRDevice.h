@@ -77,6 +77,14 @@ struct TestHMDScript
     uint32_t eyeTextureFlags = 0;
     // An occlusion mesh: per eye a triangle about the middle of the viewport, (0.25, 0.25), (0.75, 0.25), (0.5, 0.75).
     bool occlusionMeshCallback = false;
+    // The lens-distortion grid: identity (positions and texture coordinates both the grid's place in 0..1) over
+    // the block's columns and rows (0 meaning the engine's default). The changed poll answers `distortionChanged`.
+    bool distortionMeshCallback = true;
+    int32_t distortionColumns = 0;
+    int32_t distortionRows = 0;
+    bool distortionChangedCallback = false;
+    bool distortionChanged = false;
+    int32_t mirrorBlitMode = 0;
 };
 
 struct TestHMDEvent
@@ -102,6 +110,8 @@ struct TestHMDRecord
     std::vector<std::vector<std::array<uint8_t, 4>>> layerPixels;
     std::vector<int32_t> layerRegistrations;
     std::vector<int32_t> occlusionMeshEyes;
+    // The eye of every distortion grid asked for, with its columns and rows.
+    std::vector<std::array<int32_t, 3>> distortionMeshes;
 };
 
 // The script the callbacks answer from; ResetTestHMD puts back the defaults and clears the record.
