@@ -261,6 +261,16 @@ void DistortionMesh(int32_t eye, int32_t columns, int32_t rows, float* positions
         }
 }
 
+bool EyeProjection(int32_t eye, Matrix4x4f* out, float nearPlane, float farPlane)
+{
+    // A view 90 degrees wide reaches the near distance either side of the axis; each eye takes one half of it,
+    // as high as it is wide, and eye 2 (culling) both.
+    const float side = nearPlane;
+    const float left = eye == 1 ? 0.0f : -side, right = eye == 0 ? 0.0f : side;
+    out->SetFrustum(left, right, -side * 0.5f, side * 0.5f, nearPlane, farPlane);
+    return true;
+}
+
 bool DistortionChanged()
 {
     return Script().distortionChanged;
@@ -292,6 +302,7 @@ bool Initialize(VRDeviceBlock* block)
     block->distortionMeshColumns = script.distortionColumns;
     block->distortionMeshRows = script.distortionRows;
     block->mirrorBlitMode = script.mirrorBlitMode;
+    block->eyeProjection = script.eyeProjectionCallback ? &EyeProjection : nullptr;
     block->submitMode = script.submitMode;
     block->alwaysPause = script.alwaysPause;
     block->controlsPause = script.controlsPause;

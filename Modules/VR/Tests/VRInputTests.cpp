@@ -358,7 +358,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        xrtestplugin::ResetTestHMD();
+        vrtest::ResetFrameBufferHMD();
         xrtestplugin::GetTestHMDScript().inputCallbacks = true;
         m_PreviousDevice = GetIVRDevice();
         SetIAnalytics(&m_Analytics);
