@@ -302,6 +302,7 @@ bool Initialize(VRDeviceBlock* block)
     block->distortionMeshColumns = script.distortionColumns;
     block->distortionMeshRows = script.distortionRows;
     block->mirrorBlitMode = script.mirrorBlitMode;
+    block->mirrorLetterbox = script.mirrorLetterbox;
     block->eyeProjection = script.eyeProjectionCallback ? &EyeProjection : nullptr;
     block->submitMode = script.submitMode;
     block->alwaysPause = script.alwaysPause;

@@ -86,8 +86,9 @@ struct TestHMDScript
     int32_t distortionRows = 0;
     bool distortionChangedCallback = false;
     bool distortionChanged = false;
-    // Both eyes side by side on the screen.
+    // Both eyes side by side on the screen, each whole (letterboxed where its shape differs from its half).
     int32_t mirrorBlitMode = 3;
+    uint32_t mirrorLetterbox = 1;
     // Per-eye projections: each eye sees its half of a view 90 degrees wide, the left eye the left half, the
     // right eye the right half (eye 2, for culling, the whole view), square per eye.
     bool eyeProjectionCallback = true;

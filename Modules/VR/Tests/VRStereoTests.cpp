@@ -307,22 +307,28 @@ TEST_F(VRStereoTest, CapturedEyesAndTheGameViewMirrorShowRedLeftAndBlueRight)
     ZORVA_DELETE(image, kMemImage);
     EXPECT_EQ(nullptr, device.GetCaptureTexture());
 
-    // The game view mirror: mode 3 both eyes, mode 1 only the left one, mode 5 both through the headset's
-    // identity lens grids, onto the 64 x 64 back buffer.
+    // The game view mirror onto the 64 x 32 back buffer: mode 3 both eyes, mode 1 only the left one filling the
+    // screen or, letterboxed, whole in its middle; mode 5 both through the headset's identity lens grids.
+    const rendertexturetest::Pixel none = {0, 0, 0, 0};
     const struct
     {
         int32_t mode;
-        rendertexturetest::Pixel left, right;
-    } modes[] = {{3, red, blue}, {1, red, red}, {2, blue, blue}, {5, red, blue}};
+        bool letterbox;
+        rendertexturetest::Pixel left, middle, right;
+    } modes[] = {{3, false, red, red, blue}, {1, false, red, red, red},  {2, false, blue, blue, blue},
+                 {1, true, none, red, none}, {3, true, red, red, blue},  {5, false, red, red, blue}};
     for (const auto& c : modes)
     {
+        const std::string label = std::to_string(c.mode) + (c.letterbox ? " letterboxed" : "");
         ASSERT_TRUE(device.SetMirrorBlitMode(c.mode));
+        device.GetBlock().mirrorLetterbox = c.letterbox ? 1 : 0;
         RenderTexture::SetActive(nullptr);
         Clear(0, 0, 0, 0);
         device.MirrorToGameView();
         RenderTexture::SetActive(nullptr);
-        EXPECT_EQ(c.left, ReadPixel(4, 16)) << c.mode;
-        EXPECT_EQ(c.right, ReadPixel(60, 16)) << c.mode;
+        EXPECT_EQ(c.left, ReadPixel(4, 16)) << label;
+        EXPECT_EQ(c.middle, ReadPixel(28, 16)) << label;
+        EXPECT_EQ(c.right, ReadPixel(60, 16)) << label;
     }
     SetIVRDevice(nullptr);
 }
