@@ -1506,7 +1506,8 @@ void VRDevice::ResolveIntoEyeTextures(const StereoRenderTexture* target, bool re
     RenderTexture* right = target->GetTexture(1);
     if (resolveAntiAliasing)
         m_EyeTextureManager->ResolveIntoEyeTextures(left, right);
-    // Depth reaches the eye textures once the depth blit shaders exist.
+    if (ShouldSubmitDepth())
+        m_EyeTextureManager->CopyDepthIntoEyeTextures(left, right);
 }
 
 void VRDevice::CheckEyeTextureAntiAliasing(Camera* camera)

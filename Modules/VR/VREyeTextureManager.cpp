@@ -450,7 +450,7 @@ int32_t BlitMaterialFor(const EyeTextureSet& set)
 }
 } // namespace
 
-void VREyeTextureManager::BlitToDeviceTextures(bool)
+void VREyeTextureManager::BlitToDeviceTextures(bool submitDepth)
 {
     if (m_DeviceTarget == nullptr || m_Current == nullptr)
         return;
@@ -466,6 +466,9 @@ void VREyeTextureManager::BlitToDeviceTextures(bool)
         ImageFilters::BlitRect(source.texture, source.regionMin, source.regionMax, destination.texture,
                                destination.regionMin, destination.regionMax, BlitMaterialFor(*m_Current),
                                source.slice, destination.slice);
+        if (submitDepth)
+            BlitDepth(source.texture, source.regionMin, source.regionMax, destination.texture,
+                      destination.regionMin, destination.regionMax, source.slice, destination.slice);
     }
     RenderTexture::SetActive(previous, 0, -1, 0);
 }
@@ -484,6 +487,24 @@ void VREyeTextureManager::ResolveIntoEyeTextures(RenderTexture* left, RenderText
         if (second != nullptr && second->GetColorSurface() != nullptr)
             right->ResolveAntiAliasedSurface(*second);
     }
+}
+
+void VREyeTextureManager::CopyDepthIntoEyeTextures(RenderTexture* left, RenderTexture* right)
+{
+    if (left == nullptr || right == nullptr || m_Current == nullptr)
+        return;
+    const Vector2f zero(0.0f, 0.0f), one(1.0f, 1.0f);
+    RenderTexture* first = m_Current->texture[0];
+    if (left->GetDimension() == kTexDim2DArray)
+    {
+        BlitDepth(left, zero, one, first, zero, one, 0, 0);
+        BlitDepth(left, zero, one, first, zero, one, 1, 1);
+        return;
+    }
+    BlitDepth(left, zero, one, first, zero, one, 0, 0);
+    if (right != left)
+        BlitDepth(right, zero, one, m_Current->layout == kVRLayoutSeparate ? m_Current->texture[1] : first, zero, one,
+                  0, 0);
 }
 
 void VREyeTextureManager::MirrorToTarget(int32_t mode, bool fit, const Rectf& leftRect, const Rectf& rightRect,

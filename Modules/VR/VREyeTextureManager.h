@@ -98,6 +98,8 @@ public:
     // Copies the engine set into the frame's device set (the engine set's layout into the device's).
     void BlitToDeviceTextures(bool submitDepth);
     void ResolveIntoEyeTextures(RenderTexture* left, RenderTexture* right);
+    // Copies the depth of the cameras' targets into the current set's textures.
+    void CopyDepthIntoEyeTextures(RenderTexture* left, RenderTexture* right);
     // The block whose distortion-mesh callbacks the lens-distorted mirror draws through; it outlives the manager.
     void SetDistortionSource(const VRDeviceBlock* block) { m_DistortionBlock = block; }
     const VRDistortionResources& GetDistortionResources() const { return m_Distortion; }
