@@ -39,6 +39,8 @@ public:
     // Passes after the eyes: each reads the centre eye's texture.
     int32_t furtherViews = 0;
     bool drivesFieldOfView = false;
+    // The colour format the eye-texture descriptor names; 0 leaves the descriptor's default.
+    uint32_t eyeColorFormat = 0;
 
     // "BeginEye" calls, in order, as eye numbers.
     std::vector<int32_t> EyesBegun() const;
@@ -73,6 +75,8 @@ public:
     void ResolveIntoEyeTextures(const StereoRenderTexture* target, bool resolve) override;
     void CheckEyeTextureAntiAliasing(Camera* camera) override;
     void MirrorToGameView() override;
+    // Recorded as "ViewportScaleSupported" with the value as its mask.
+    void SetRenderViewportScaleSupported(bool supported) override;
 
 private:
     RenderTexture* m_EyeTextures[2] = {nullptr, nullptr};

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/CameraGLESTestSupport.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/LogCapture.h"
@@ -363,5 +364,60 @@ TEST_F(CameraStereoGLESTest, StereoStacksChooseTheirTargetAndEndAtTheDevice)
     SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
     DestroyObjectHighLevel(quality);
     EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
+}
+
+TEST_F(CameraStereoGLESTest, StacksTellAnActiveDeviceWhetherTheirPathScalesTheEyeViewports)
+{
+    const auto scaleAnswers = [this]() {
+        std::vector<uint32_t> answers;
+        for (const TestXRDevice::Call& call : m_XR->calls)
+            if (call.kind == "ViewportScaleSupported")
+                answers.push_back(call.mask);
+        return answers;
+    };
+    struct Case
+    {
+        bool active;
+        bool deferred;
+        std::vector<uint32_t> answers;
+    };
+    const Case cases[] = {{true, false, {1}}, {true, true, {0}}, {false, true, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "active " << c.active << " deferred " << c.deferred);
+        m_XR->active = c.active;
+        CameraStack stack;
+        stack.deferred = c.deferred;
+        m_XR->calls.clear();
+        {
+            CameraStackRenderingState state;
+            state.BeginStack(stack, true);
+        }
+        EXPECT_EQ(c.answers, scaleAnswers());
+    }
+    // A camera rendered alone on the forward path allows it.
+    m_XR->active = true;
+    Camera& camera = MakeCamera(false, 3);
+    camera.SetRenderingPath(1);
+    m_XR->calls.clear();
+    {
+        CameraStackRenderingState state;
+        state.BeginSingleCamera(camera);
+    }
+    EXPECT_EQ(std::vector<uint32_t>{1}, scaleAnswers());
+}
+
+TEST_F(CameraStereoGLESTest, WithoutAnyHDRFormatTheTargetTakesTheEyeTextureFormat)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    for (const uint32_t format : {48u, 74u, 75u, 78u})
+        caps.formatUsage[format] = 0;
+    m_XR->eyeColorFormat = kFormatRGBA8_SRGB;
+    EXPECT_EQ(uint32_t(kFormatRGBA8_SRGB), Camera::GetDefaultHDRFormat(true, false, false));
+    m_XR->eyeTexturesPresent = false;
+    EXPECT_EQ(uint32_t(kFormatRGBA8_UNorm), Camera::GetDefaultHDRFormat(true, false, false));
+    m_XR->eyeTexturesPresent = true;
+    caps = saved;
 }
 } // namespace camerastereotest
