@@ -39,6 +39,7 @@ public:
     // Passes after the eyes: each reads the centre eye's texture.
     int32_t furtherViews = 0;
     bool drivesFieldOfView = false;
+    bool skyboxStereoProjection = false;
     // The colour format the eye-texture descriptor names; 0 leaves the descriptor's default.
     uint32_t eyeColorFormat = 0;
 
@@ -56,6 +57,7 @@ public:
     void OnPlayerPauseChanged(bool) override {}
     bool IsActive() override { return active; }
     bool ProvidesFieldOfView() override { return drivesFieldOfView; }
+    bool UsesSkyboxStereoProjection() override { return skyboxStereoProjection; }
     RenderTextureDesc GetEyeTextureDescriptor() override;
     int32_t GetEyeTextureDimension() override;
     RenderTexture* GetEyeTexture(int32_t eye) override;
