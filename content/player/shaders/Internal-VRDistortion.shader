@@ -2,6 +2,7 @@
 # distortion, so the plain copy serves.
 shader Hidden/VR/Internal-VRDistortion
 common ZorvaCommon.glsl
+common BlitQuadVertex.glsl
 property _MainTex texture white 2
 subshader
 pass
