@@ -491,7 +491,8 @@ void VREyeTextureManager::ResolveIntoEyeTextures(RenderTexture* left, RenderText
 
 void VREyeTextureManager::CopyDepthIntoEyeTextures(RenderTexture* left, RenderTexture* right)
 {
-    if (left == nullptr || right == nullptr || m_Current == nullptr)
+    // Without eye textures a null destination would be the screen.
+    if (left == nullptr || right == nullptr || m_Current == nullptr || m_Current->texture[0] == nullptr)
         return;
     const Vector2f zero(0.0f, 0.0f), one(1.0f, 1.0f);
     RenderTexture* first = m_Current->texture[0];
@@ -502,9 +503,9 @@ void VREyeTextureManager::CopyDepthIntoEyeTextures(RenderTexture* left, RenderTe
         return;
     }
     BlitDepth(left, zero, one, first, zero, one, 0, 0);
-    if (right != left)
-        BlitDepth(right, zero, one, m_Current->layout == kVRLayoutSeparate ? m_Current->texture[1] : first, zero, one,
-                  0, 0);
+    RenderTexture* second = m_Current->layout == kVRLayoutSeparate ? m_Current->texture[1] : first;
+    if (right != left && second != nullptr)
+        BlitDepth(right, zero, one, second, zero, one, 0, 0);
 }
 
 void VREyeTextureManager::MirrorToTarget(int32_t mode, bool fit, const Rectf& leftRect, const Rectf& rightRect,
