@@ -300,6 +300,9 @@ RenderTexture* CameraStackRenderingState::GetCurrentTarget()
         uint32_t flags = 0x86u;
         if (stereo && m_TargetType == kStackTargetStereoResolve)
             flags = GetGraphicsCaps().hasNoProjectionFlip ? 0x106u : 0x186u;
+        // A device that takes the eyes' depth copies it out of these targets.
+        if (stereo && device->ShouldSubmitDepth())
+            flags |= kRenderTextureSampleableDepth;
         desc.flags = IsDynamicallyScaled() ? (flags | 0x400u) : flags;
         m_StereoTarget.Allocate(desc);
         MarkTargetFeedsOnlyBackBuffer(!stereo && FeedsOnlyBackBuffer());

@@ -40,6 +40,7 @@ public:
     int32_t furtherViews = 0;
     bool drivesFieldOfView = false;
     bool skyboxStereoProjection = false;
+    bool submitsDepth = false;
     // The colour format the eye-texture descriptor names; 0 leaves the descriptor's default.
     uint32_t eyeColorFormat = 0;
 
@@ -58,6 +59,7 @@ public:
     bool IsActive() override { return active; }
     bool ProvidesFieldOfView() override { return drivesFieldOfView; }
     bool UsesSkyboxStereoProjection() override { return skyboxStereoProjection; }
+    bool ShouldSubmitDepth() override { return submitsDepth; }
     RenderTextureDesc GetEyeTextureDescriptor() override;
     int32_t GetEyeTextureDimension() override;
     RenderTexture* GetEyeTexture(int32_t eye) override;

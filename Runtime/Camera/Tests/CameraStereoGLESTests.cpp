@@ -305,13 +305,16 @@ TEST_F(CameraStereoGLESTest, StereoStacksChooseTheirTargetAndEndAtTheDevice)
         int32_t samples;
         CameraStackTargetType type;
         int32_t width, height;
+        // The device takes the eyes' depth: the stack's own targets keep theirs sampleable.
+        bool submitsDepth;
     };
     const Case cases[] = {
-        {false, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoEye, 16, 8},
-        {true, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoIntermediate, 16, 8},
-        {false, Rectf(0, 0, 0.5f, 1), true, 1, kStackTargetStereoIntermediate, 8, 8},
-        {false, Rectf(0, 0, 1, 1), false, 1, kStackTargetStereoIntermediate, 0, 0},
-        {false, Rectf(0, 0, 1, 1), true, 4, kStackTargetStereoResolve, 16, 8},
+        {false, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoEye, 16, 8, false},
+        {true, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoIntermediate, 16, 8, false},
+        {true, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoIntermediate, 16, 8, true},
+        {false, Rectf(0, 0, 0.5f, 1), true, 1, kStackTargetStereoIntermediate, 8, 8, false},
+        {false, Rectf(0, 0, 1, 1), false, 1, kStackTargetStereoIntermediate, 0, 0, false},
+        {false, Rectf(0, 0, 1, 1), true, 4, kStackTargetStereoResolve, 16, 8, true},
     };
     for (const Case& c : cases)
     {
@@ -320,6 +323,7 @@ TEST_F(CameraStereoGLESTest, StereoStacksChooseTheirTargetAndEndAtTheDevice)
         caps.hasMultiSample = true;
         caps.hasMultiSampleAutoResolve = false;
         m_XR->eyeTexturesPresent = c.eyeTextures;
+        m_XR->submitsDepth = c.submitsDepth;
         Camera& camera = MakeCamera(c.hdr, 3);
         camera.SetNormalizedViewportRect(c.viewport);
         dynamic_array<InstanceID> list(kMemTempAlloc);
@@ -343,6 +347,7 @@ TEST_F(CameraStereoGLESTest, StereoStacksChooseTheirTargetAndEndAtTheDevice)
                 EXPECT_EQ(c.width, target->GetWidth());
                 EXPECT_EQ(c.height, target->GetHeight());
                 EXPECT_EQ(c.samples, target->GetAntiAliasing());
+                EXPECT_EQ(c.submitsDepth, (target->GetRenderTextureDesc().flags & kRenderTextureSampleableDepth) != 0);
                 // The last camera's effects end in the eye texture, or, for the device to resolve, in the
                 // intermediate; their source is the intermediate.
                 EXPECT_EQ(c.type == kStackTargetStereoResolve ? target : m_XR->GetEyeTexture(1),
@@ -361,6 +366,7 @@ TEST_F(CameraStereoGLESTest, StereoStacksChooseTheirTargetAndEndAtTheDevice)
     caps.hasMultiSample = multiSample;
     caps.hasMultiSampleAutoResolve = autoResolve;
     m_XR->eyeTexturesPresent = true;
+    m_XR->submitsDepth = false;
     SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
     DestroyObjectHighLevel(quality);
     EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
