@@ -81,7 +81,8 @@ bool DistortionChanged(const VRDeviceBlock& block)
 // Draws the texture through the mesh over the active target with the full-screen orthographic matrix.
 void DrawThroughMesh(Material& material, int32_t mainTex, Texture* texture, Mesh* mesh)
 {
-    if (texture == nullptr || mesh == nullptr)
+    // A grid the plug-in could not give stays empty and draws nothing.
+    if (texture == nullptr || mesh == nullptr || mesh->GetVertexCount() == 0)
         return;
     material.SetTexture(mainTex, texture);
     material.SetTextureScaleAndOffset(mainTex, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
