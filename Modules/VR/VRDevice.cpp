@@ -420,6 +420,7 @@ bool VRDevice::CreateEyeTextures()
     }
     if (m_EyeTextureManager == nullptr)
         m_EyeTextureManager = ZORVA_NEW(VREyeTextureManager, kMemVR)();
+    m_EyeTextureManager->SetDistortionSource(&m_Block);
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     m_EyeTextureManager->Configure(int32_t(layout), settings != nullptr && settings->m_ActiveColorSpace == 1, samples);
     VREyeTextureDesc desc;
@@ -1231,10 +1232,24 @@ float VRDevice::GetEyeAspectRatio(const Rectf* cameraRect, int32_t eye, int32_t 
     return (r.width * float(GetEyeTextureWidth())) / (r.height * float(GetEyeTextureHeight()));
 }
 
+bool VRDevice::UsesTrackedEyePoses() const
+{
+    return m_Input != nullptr && m_Block.trackedEyePoses;
+}
+
 float VRDevice::GetStereoSeparation()
 {
-    // The tracked eye separation belongs to the input tracker.
-    return 0.064f;
+    return UsesTrackedEyePoses() ? m_Input->GetEyeSeparation() : 0.064f;
+}
+
+float VRDevice::GetEyeDistance()
+{
+    if (m_Input == nullptr)
+        return 0.0f;
+    const Vector3f difference = GetNodePosition(kVRNodeRightEye) - GetNodePosition(kVRNodeLeftEye);
+    if (difference.x == 0.0f && difference.y == 0.0f && difference.z == 0.0f)
+        return 0.0f;
+    return Magnitude(difference);
 }
 
 void VRDevice::BeginEyeRender(Camera* camera, int32_t eye, int32_t stereoMode)
@@ -1279,7 +1294,12 @@ void VRDevice::EndEyeRender(Camera*, int32_t eye)
 
 Matrix4x4f VRDevice::GetEyeViewMatrix(Camera* camera, int32_t eye)
 {
-    // Tracked eye poses come from the input tracker.
+    if (camera != nullptr && UsesTrackedEyePoses())
+    {
+        GameObject* gameObject = camera->GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+        return m_Input->GetEyeViewMatrix(eye, transform != nullptr ? int32_t(transform->GetInstanceID()) : 0);
+    }
     Matrix4x4f view = camera != nullptr ? camera->GetWorldToCameraMatrix() : Matrix4x4f::identity;
     if ((eye == 0 || eye == 1) && camera != nullptr)
     {
@@ -1348,7 +1368,7 @@ void VRDevice::GetStereoCullingMatrices(Camera* camera, Matrix4x4f* view, Matrix
     if (camera == nullptr || view == nullptr || projection == nullptr)
         return;
     *view = GetEyeViewMatrix(camera, 2);
-    const float eyeSeparation = camera->GetStereoSeparation();
+    const float eyeSeparation = UsesTrackedEyePoses() ? m_Input->GetEyeSeparation() : camera->GetStereoSeparation();
     if (separation != nullptr)
         *separation = eyeSeparation;
     if (m_Block.cullingMatrices != nullptr && m_Block.cullingMatrices(view, projection))
@@ -1489,7 +1509,8 @@ void VRDevice::ResolveIntoEyeTextures(const StereoRenderTexture* target, bool re
     RenderTexture* right = target->GetTexture(1);
     if (resolveAntiAliasing)
         m_EyeTextureManager->ResolveIntoEyeTextures(left, right);
-    // Depth reaches the eye textures once the depth blit shaders exist.
+    if (ShouldSubmitDepth())
+        m_EyeTextureManager->CopyDepthIntoEyeTextures(left, right);
 }
 
 void VRDevice::CheckEyeTextureAntiAliasing(Camera* camera)

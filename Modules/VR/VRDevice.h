@@ -165,6 +165,7 @@ public:
     bool GetDoubleWideEyeViewport(int32_t eye, int32_t stereoMode, const Rectf* in, Rectf* out) override;
     float GetEyeAspectRatio(const Rectf* cameraRect, int32_t eye, int32_t stereoMode) override;
     float GetStereoSeparation() override;
+    float GetEyeDistance() override;
     float GetEffectiveViewportScale() override;
     Rectf GetEyeViewport(bool zeroOffset) override;
     bool IsEyeViewportFull() override;
@@ -212,6 +213,8 @@ private:
     // The device's mirror rectangles when it gives them and they are allowed, else the eye viewports.
     void MirrorEyeRects(Rectf* left, Rectf* right, bool allowDeviceRects);
     void RenderCapture();
+    // Eye views and the separation come from the input tracker's eye records.
+    bool UsesTrackedEyePoses() const;
     void DestroyCaptureTexture();
 
     const VRDeviceDefinition* m_Definition;

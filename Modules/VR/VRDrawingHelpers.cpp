@@ -1,10 +1,14 @@
 #include "Modules/VR/VRDrawingHelpers.h"
 
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
@@ -14,6 +18,11 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <cmath>
+
+namespace
+{
+ProfilerMarker s_BlitDepthMarker(22, "XR.BlitDepth", 8);
+}
 
 VREyeBlitRects FitEyeRects(float sourceWidth, float sourceHeight, const float sourceRect[4], float destinationWidth,
                            float destinationHeight, const float destinationRegion[4], bool fit)
@@ -88,4 +97,24 @@ void DrawOcclusionGeometry(const float* positions, const int32_t* indices, int32
         device.ImmediateVertex(float(double(x * scale) - offset), float(double(y * scale) - offset), 0.1f);
     }
     device.ImmediateEnd();
+}
+
+void BlitDepth(Texture* source, const Vector2f& sourceMin, const Vector2f& sourceMax, RenderTexture* destination,
+               const Vector2f& destinationMin, const Vector2f& destinationMax, int32_t sourceSlice,
+               int32_t destinationSlice)
+{
+    if (source == nullptr)
+        return;
+    ProfilerMarkerScope marker(s_BlitDepthMarker);
+    const bool array = source->GetDimension() == kTexDim2DArray;
+    const RenderTexture* target = dynamic_cast<const RenderTexture*>(source);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool implicitResolve = array ? caps.hasMultiviewMultiSampleAutoResolve : caps.hasMultiSampleAutoResolve;
+    const bool multisampled = target != nullptr && target->GetAntiAliasing() > 1 && !implicitResolve;
+    const int32_t material = array ? (multisampled ? ImageFilters::kBlitMaterialTexArraySliceToDepthMSAA
+                                                   : ImageFilters::kBlitMaterialTexArraySliceToDepth)
+                                   : (multisampled ? ImageFilters::kBlitMaterialToDepthMSAA
+                                                   : ImageFilters::kBlitMaterialToDepth);
+    ImageFilters::BlitRect(source, sourceMin, sourceMax, destination, destinationMin, destinationMax, material,
+                           sourceSlice, destinationSlice);
 }

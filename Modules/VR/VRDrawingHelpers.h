@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+class RenderTexture;
+class Texture;
+
 struct VREyeBlitRects
 {
     Vector2f sourceMin;
@@ -26,3 +29,10 @@ void ScaleFrustumSides(float& left, float& right, float& top, float& bottom, flo
 // black over the current target with the clear shader's colour-and-depth pass; a scale above 1 grows the mesh about
 // the viewport centre.
 void DrawOcclusionGeometry(const float* positions, const int32_t* indices, int32_t indexCount, float scale);
+
+// Copies the depth of a normalised region of the source into a region of the destination's depth, through the
+// built-in depth blit of the source's kind (a slice of a texture array, or a multisampled source the device does
+// not resolve by itself).
+void BlitDepth(Texture* source, const Vector2f& sourceMin, const Vector2f& sourceMax, RenderTexture* destination,
+               const Vector2f& destinationMin, const Vector2f& destinationMax, int32_t sourceSlice,
+               int32_t destinationSlice);

@@ -47,6 +47,7 @@ VREyeTextureManager::VREyeTextureManager() : m_DeviceSets(MemLabelId(kMemVR)) {}
 
 VREyeTextureManager::~VREyeTextureManager()
 {
+    VRDistortion::ReleaseDistortionResources(m_Distortion);
     DestroyEyeTextures();
 }
 
@@ -449,7 +450,7 @@ int32_t BlitMaterialFor(const EyeTextureSet& set)
 }
 } // namespace
 
-void VREyeTextureManager::BlitToDeviceTextures(bool)
+void VREyeTextureManager::BlitToDeviceTextures(bool submitDepth)
 {
     if (m_DeviceTarget == nullptr || m_Current == nullptr)
         return;
@@ -465,6 +466,9 @@ void VREyeTextureManager::BlitToDeviceTextures(bool)
         ImageFilters::BlitRect(source.texture, source.regionMin, source.regionMax, destination.texture,
                                destination.regionMin, destination.regionMax, BlitMaterialFor(*m_Current),
                                source.slice, destination.slice);
+        if (submitDepth)
+            BlitDepth(source.texture, source.regionMin, source.regionMax, destination.texture,
+                      destination.regionMin, destination.regionMax, source.slice, destination.slice);
     }
     RenderTexture::SetActive(previous, 0, -1, 0);
 }
@@ -483,6 +487,25 @@ void VREyeTextureManager::ResolveIntoEyeTextures(RenderTexture* left, RenderText
         if (second != nullptr && second->GetColorSurface() != nullptr)
             right->ResolveAntiAliasedSurface(*second);
     }
+}
+
+void VREyeTextureManager::CopyDepthIntoEyeTextures(RenderTexture* left, RenderTexture* right)
+{
+    // Without eye textures a null destination would be the screen.
+    if (left == nullptr || right == nullptr || m_Current == nullptr || m_Current->texture[0] == nullptr)
+        return;
+    const Vector2f zero(0.0f, 0.0f), one(1.0f, 1.0f);
+    RenderTexture* first = m_Current->texture[0];
+    if (left->GetDimension() == kTexDim2DArray)
+    {
+        BlitDepth(left, zero, one, first, zero, one, 0, 0);
+        BlitDepth(left, zero, one, first, zero, one, 1, 1);
+        return;
+    }
+    BlitDepth(left, zero, one, first, zero, one, 0, 0);
+    RenderTexture* second = m_Current->layout == kVRLayoutSeparate ? m_Current->texture[1] : first;
+    if (right != left && second != nullptr)
+        BlitDepth(right, zero, one, second, zero, one, 0, 0);
 }
 
 void VREyeTextureManager::MirrorToTarget(int32_t mode, bool fit, const Rectf& leftRect, const Rectf& rightRect,
@@ -529,6 +552,25 @@ void VREyeTextureManager::MirrorToTarget(int32_t mode, bool fit, const Rectf& le
         {
             blitEye(m_Current->texture[0], 0, leftRect, leftRegion);
             blitEye(array ? m_Current->texture[0] : m_Current->texture[1], 1, rightRect, rightRegion);
+        }
+        return;
+    }
+    if (mode == 5)
+    {
+        // Always onto the screen: the lenses' view is the game window's.
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0, GetGlobalPassContext());
+        if (m_DistortionBlock == nullptr)
+            return;
+        if (doubleWide)
+        {
+            VRDistortion::PrepareDoubleWide(m_Distortion, *m_DistortionBlock);
+            VRDistortion::DrawDoubleWide(m_Distortion, m_Current->texture[0]);
+        }
+        else
+        {
+            VRDistortion::PrepareSeparate(m_Distortion, *m_DistortionBlock);
+            VRDistortion::DrawSeparate(m_Distortion, m_Current->texture[0], m_Current->texture[1], nullptr);
         }
         return;
     }

@@ -3,6 +3,7 @@
 // straight into the device's own textures (the device sets, cycled frame by frame), or into one set the engine
 // owns, copied into the frame's device set at the end of the frame. Main thread only.
 
+#include "Modules/VR/VRDistortion.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -97,8 +98,13 @@ public:
     // Copies the engine set into the frame's device set (the engine set's layout into the device's).
     void BlitToDeviceTextures(bool submitDepth);
     void ResolveIntoEyeTextures(RenderTexture* left, RenderTexture* right);
-    // Mirror modes: 1 left eye, 2 right eye, 3 and 4 both side by side. Rectangles are the normalised part of
-    // each eye shown; a null target is the screen.
+    // Copies the depth of the cameras' targets into the current set's textures.
+    void CopyDepthIntoEyeTextures(RenderTexture* left, RenderTexture* right);
+    // The block whose distortion-mesh callbacks the lens-distorted mirror draws through; it outlives the manager.
+    void SetDistortionSource(const VRDeviceBlock* block) { m_DistortionBlock = block; }
+    const VRDistortionResources& GetDistortionResources() const { return m_Distortion; }
+    // Mirror modes: 1 left eye, 2 right eye, 3 and 4 both side by side, 5 through the distortion meshes onto the
+    // screen. Rectangles are the normalised part of each eye shown; a null target is the screen.
     void MirrorToTarget(int32_t mode, bool fit, const Rectf& leftRect, const Rectf& rightRect, RenderTexture* target);
 
 private:
@@ -124,6 +130,8 @@ private:
     RenderSurfaceBase* m_SharedDepth[2] = {nullptr, nullptr};
     float m_RenderScale = 1.0f;
     int32_t m_AntiAliasing = 1;
+    const VRDeviceBlock* m_DistortionBlock = nullptr;
+    VRDistortionResources m_Distortion;
     bool m_UseEngineSet = false;
     bool m_SRGB = false;
 };

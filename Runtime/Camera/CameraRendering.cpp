@@ -51,6 +51,7 @@
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -1006,6 +1007,10 @@ uint32_t Camera::GetDefaultHDRFormat(bool hdr, bool msaa, bool option)
         if (supported(78))
             return 78;
     }
+    // Failing all, what the VR device's eyes are made of.
+    IVRDevice* device = GetIVRDevice();
+    if (device != nullptr && device->GetEyeTexture(0) != nullptr)
+        return device->GetEyeTextureDescriptor().colorFormat;
     return kFormatRGBA8_UNorm;
 }
 

@@ -37,6 +37,14 @@ bool HasImageFilters(const Camera& camera)
 {
     return camera.GetImageFilters().HasImageFilters();
 }
+
+// The VR device scales its eye viewports only while the stack renders with the forward path.
+void AllowRenderViewportScale(bool deferred)
+{
+    IVRDevice* device = GetIVRDevice();
+    if (device != nullptr && device->IsActive())
+        device->SetRenderViewportScaleSupported(!deferred);
+}
 } // namespace
 
 uint32_t GetCameraTargetFormat(bool hdr)
@@ -148,6 +156,7 @@ void CameraStackRenderingState::BeginStack(const CameraStack& stack, bool isFirs
     m_HasCommandBuffers = stack.hasCommandBuffers;
     m_Key = stack.key;
     m_FirstStack = isFirstStack;
+    AllowRenderViewportScale(m_Deferred);
     m_FirstCamera = stack.cameras.empty() ? nullptr : static_cast<Camera*>(stack.cameras.front());
     m_LastCamera = stack.cameras.empty() ? nullptr : static_cast<Camera*>(stack.cameras.back());
     // A last camera of one eye pairs with a stereo camera before it, which then draws the other eye.
@@ -177,6 +186,7 @@ RenderTexture* CameraStackRenderingState::BeginSingleCamera(Camera& camera)
     m_NeedsIntermediate = HasImageFilters(camera) || camera.GetForceIntoRT();
     const int32_t path = camera.GetRenderingPath();
     m_Deferred = path == 2 || path == 3;
+    AllowRenderViewportScale(m_Deferred);
     m_Hdr = camera.GetHDR() && TierAllowsHDR();
     m_Msaa = !m_Deferred && camera.GetAllowMSAA() && GetCameraMSAASamples() > 1;
     m_DynamicResolution = camera.GetAllowDynamicResolution() && GetGraphicsCaps().hasDynamicResolution;
@@ -290,6 +300,9 @@ RenderTexture* CameraStackRenderingState::GetCurrentTarget()
         uint32_t flags = 0x86u;
         if (stereo && m_TargetType == kStackTargetStereoResolve)
             flags = GetGraphicsCaps().hasNoProjectionFlip ? 0x106u : 0x186u;
+        // A device that takes the eyes' depth copies it out of these targets.
+        if (stereo && device->ShouldSubmitDepth())
+            flags |= kRenderTextureSampleableDepth;
         desc.flags = IsDynamicallyScaled() ? (flags | 0x400u) : flags;
         m_StereoTarget.Allocate(desc);
         MarkTargetFeedsOnlyBackBuffer(!stereo && FeedsOnlyBackBuffer());

@@ -302,7 +302,11 @@ void ImageFilters::BlitRect(Texture* source, const Vector2f& sourceMin, const Ve
     RenderTexture::SetActive(destination, 0, -1, destinationSlice < 0 ? 0 : destinationSlice);
     const int32_t mainTex = GetPropertyID("_MainTex");
     const bool setMainTexture = source != nullptr && material->HasProperty(mainTex);
-    if (setMainTexture)
+    // The depth blits read a colour target's depth, which it keeps as its secondary texture.
+    const bool toDepth = materialIndex >= kBlitMaterialToDepth && materialIndex <= kBlitMaterialTexArraySliceToDepthMSAA;
+    if (setMainTexture && toDepth && source->GetSecondaryTextureID() != 0)
+        material->SetSecondaryTexture(mainTex, *source);
+    else if (setMainTexture)
         material->SetTexture(mainTex, source);
     if (destination != nullptr)
         destination->SetTexelHeightSign(!flip);

@@ -1,5 +1,8 @@
 #include "Runtime/Camera/Skybox.h"
 
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -10,6 +13,8 @@
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -368,8 +373,11 @@ void RenderSkyboxMaterial(Material* material, const Camera& camera, ShaderPassCo
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedProjection = device.GetProjectionMatrix();
 
-    // No device here renders in stereo: the mono placement always holds.
-    const float scale = 10.0f * camera.GetFar();
+    // A stereo eye keeps its own projection unless the VR device has the sky use the per-eye far projection:
+    // the sky then sits just inside the far plane, corners included.
+    IVRDevice* vr = GetIVRDevice();
+    const bool eyeProjection = camera.IsStereoEnabled() && vr != nullptr && !vr->UsesSkyboxStereoProjection();
+    const float scale = eyeProjection ? 0.99f * camera.GetFar() * 0.57735026f : 10.0f * camera.GetFar();
     Vector3f position(0, 0, 0);
     if (Transform* transform = camera.GetGameObject().GetTransformPtr())
         position = transform->GetPosition();
@@ -378,7 +386,7 @@ void RenderSkyboxMaterial(Material* material, const Camera& camera, ShaderPassCo
     world.Get(0, 3) = position.x;
     world.Get(1, 3) = position.y;
     world.Get(2, 3) = position.z;
-    device.SetProjectionMatrix(InfiniteSkyProjection(camera));
+    device.SetProjectionMatrix(eyeProjection ? savedProjection : InfiniteSkyProjection(camera));
     // The view-projection is formed when the view is set.
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(world);

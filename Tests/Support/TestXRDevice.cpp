@@ -90,7 +90,14 @@ RenderTextureDesc TestXRDevice::GetEyeTextureDescriptor()
     desc.volumeDepth = m_Array ? 2 : 1;
     // Two textures, one per eye.
     desc.vrUsage = m_Array ? 2 : 1;
+    if (eyeColorFormat != 0)
+        desc.colorFormat = eyeColorFormat;
     return desc;
+}
+
+void TestXRDevice::SetRenderViewportScaleSupported(bool supported)
+{
+    calls.push_back({"ViewportScaleSupported", -1, supported ? 1u : 0u});
 }
 
 int32_t TestXRDevice::GetEyeTextureDimension()

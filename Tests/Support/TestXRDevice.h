@@ -39,6 +39,10 @@ public:
     // Passes after the eyes: each reads the centre eye's texture.
     int32_t furtherViews = 0;
     bool drivesFieldOfView = false;
+    bool skyboxStereoProjection = false;
+    bool submitsDepth = false;
+    // The colour format the eye-texture descriptor names; 0 leaves the descriptor's default.
+    uint32_t eyeColorFormat = 0;
 
     // "BeginEye" calls, in order, as eye numbers.
     std::vector<int32_t> EyesBegun() const;
@@ -54,6 +58,8 @@ public:
     void OnPlayerPauseChanged(bool) override {}
     bool IsActive() override { return active; }
     bool ProvidesFieldOfView() override { return drivesFieldOfView; }
+    bool UsesSkyboxStereoProjection() override { return skyboxStereoProjection; }
+    bool ShouldSubmitDepth() override { return submitsDepth; }
     RenderTextureDesc GetEyeTextureDescriptor() override;
     int32_t GetEyeTextureDimension() override;
     RenderTexture* GetEyeTexture(int32_t eye) override;
@@ -73,6 +79,8 @@ public:
     void ResolveIntoEyeTextures(const StereoRenderTexture* target, bool resolve) override;
     void CheckEyeTextureAntiAliasing(Camera* camera) override;
     void MirrorToGameView() override;
+    // Recorded as "ViewportScaleSupported" with the value as its mask.
+    void SetRenderViewportScaleSupported(bool supported) override;
 
 private:
     RenderTexture* m_EyeTextures[2] = {nullptr, nullptr};

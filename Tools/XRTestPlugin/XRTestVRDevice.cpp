@@ -235,6 +235,47 @@ void OcclusionMesh(int32_t eye, void** vertices, void** indices, int32_t* count)
     *count = 3;
 }
 
+void DistortionMesh(int32_t eye, int32_t columns, int32_t rows, float* positions, float* coordinates, int32_t* indices)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_RecordLock);
+        Record().distortionMeshes.push_back({eye, columns, rows});
+    }
+    if (columns < 2 || rows < 2)
+        return;
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            const size_t i = size_t(row) * size_t(columns) + size_t(column);
+            positions[2 * i] = coordinates[2 * i] = float(column) / float(columns - 1);
+            positions[2 * i + 1] = coordinates[2 * i + 1] = float(row) / float(rows - 1);
+        }
+    size_t next = 0;
+    for (int32_t row = 0; row + 1 < rows; ++row)
+        for (int32_t column = 0; column + 1 < columns; ++column)
+        {
+            const int32_t corner = row * columns + column, above = corner + columns;
+            const int32_t cell[6] = {corner, corner + 1, above + 1, corner, above + 1, above};
+            for (const int32_t index : cell)
+                indices[next++] = index;
+        }
+}
+
+bool EyeProjection(int32_t eye, Matrix4x4f* out, float nearPlane, float farPlane)
+{
+    // A view 90 degrees wide reaches the near distance either side of the axis; each eye takes one half of it,
+    // as high as it is wide, and eye 2 (culling) both.
+    const float side = nearPlane;
+    const float left = eye == 1 ? 0.0f : -side, right = eye == 0 ? 0.0f : side;
+    out->SetFrustum(left, right, -side * 0.5f, side * 0.5f, nearPlane, farPlane);
+    return true;
+}
+
+bool DistortionChanged()
+{
+    return Script().distortionChanged;
+}
+
 bool Initialize(VRDeviceBlock* block)
 {
     const TestHMDScript& script = Script();
@@ -256,6 +297,13 @@ bool Initialize(VRDeviceBlock* block)
     block->depthFormatKey = script.depthFormatKey;
     block->eyeTextureFlags = script.eyeTextureFlags;
     block->occlusionMesh = script.occlusionMeshCallback ? &OcclusionMesh : nullptr;
+    block->distortionMesh = script.distortionMeshCallback ? &DistortionMesh : nullptr;
+    block->distortionChanged = script.distortionChangedCallback ? &DistortionChanged : nullptr;
+    block->distortionMeshColumns = script.distortionColumns;
+    block->distortionMeshRows = script.distortionRows;
+    block->mirrorBlitMode = script.mirrorBlitMode;
+    block->mirrorLetterbox = script.mirrorLetterbox;
+    block->eyeProjection = script.eyeProjectionCallback ? &EyeProjection : nullptr;
     block->submitMode = script.submitMode;
     block->alwaysPause = script.alwaysPause;
     block->controlsPause = script.controlsPause;

@@ -1,7 +1,7 @@
 #pragma once
 // The test plug-in's VR device, "ZorvaTestHMD": registered through the engine's VR plug-in interface when the
 // graphics device is about to be made (the build settings are read by then; a build that does not enable the
-// name keeps nothing). Its block asks for no eye textures: the device renders to the frame buffer. What its
+// name keeps nothing). Its block asks for one separate set of eye textures, mirrored side by side. What its
 // callbacks answer, and which of the switchable ones it fills in, is a script tests set before the device
 // initialises; every main-thread and render-thread event it receives is recorded.
 
@@ -23,6 +23,8 @@ constexpr uint32_t kVRTestLeftHandId = 101;
 constexpr uint32_t kVRTestRightHandId = 102;
 constexpr uint32_t kVRTestControllerId = 103;
 constexpr const char* kVRTestControllerName = "ZorvaTestHMD Controller";
+// The separate layout.
+constexpr uint32_t kVRTestHMDLayouts = 1;
 
 struct TestHMDScript
 {
@@ -52,8 +54,8 @@ struct TestHMDScript
     bool cannotBeUnloaded = false;
     bool pacesFrames = false;
     bool updateWhenInactive = false;
-    // Eye textures: none asked for unless a test sets a layout and a set count.
-    uint32_t supportedLayouts = 0;
+    // Eye textures: one separate set of 64 x 64 eyes; a layout of 0 renders to the frame buffer.
+    uint32_t supportedLayouts = kVRTestHMDLayouts;
     // Tracking: with input callbacks the plug-in reports its eyes, head and two hands (the headset's nodes under
     // the block's device id) and one controller.
     bool inputCallbacks = false;
@@ -71,12 +73,25 @@ struct TestHMDScript
     int32_t compositorLayerBuffers = 2;
     uint32_t eyeTextureWidth = 64;
     uint32_t eyeTextureHeight = 64;
-    int32_t eyeTextureSetCount = 0;
+    int32_t eyeTextureSetCount = 1;
     uint32_t colorFormat = 0;
     uint32_t depthFormatKey = 0;
     uint32_t eyeTextureFlags = 0;
     // An occlusion mesh: per eye a triangle about the middle of the viewport, (0.25, 0.25), (0.75, 0.25), (0.5, 0.75).
     bool occlusionMeshCallback = false;
+    // The lens-distortion grid: identity (positions and texture coordinates both the grid's place in 0..1) over
+    // the block's columns and rows (0 meaning the engine's default). The changed poll answers `distortionChanged`.
+    bool distortionMeshCallback = true;
+    int32_t distortionColumns = 0;
+    int32_t distortionRows = 0;
+    bool distortionChangedCallback = false;
+    bool distortionChanged = false;
+    // Both eyes side by side on the screen, each whole (letterboxed where its shape differs from its half).
+    int32_t mirrorBlitMode = 3;
+    uint32_t mirrorLetterbox = 1;
+    // Per-eye projections: each eye sees its half of a view 90 degrees wide, the left eye the left half, the
+    // right eye the right half (eye 2, for culling, the whole view), square per eye.
+    bool eyeProjectionCallback = true;
 };
 
 struct TestHMDEvent
@@ -102,6 +117,8 @@ struct TestHMDRecord
     std::vector<std::vector<std::array<uint8_t, 4>>> layerPixels;
     std::vector<int32_t> layerRegistrations;
     std::vector<int32_t> occlusionMeshEyes;
+    // The eye of every distortion grid asked for, with its columns and rows.
+    std::vector<std::array<int32_t, 3>> distortionMeshes;
 };
 
 // The script the callbacks answer from; ResetTestHMD puts back the defaults and clears the record.

@@ -1,6 +1,7 @@
 #pragma once
-// The player data's "Hidden/BlitCopy" built and found through a script mapper for one scope; the blit
-// materials the engine caches from it go with it (while the graphics device still exists).
+// The player data's "Hidden/BlitCopy" (and any other built-in shaders named) built and found through a script
+// mapper for one scope; the materials the engine made from them go with them (while the graphics device still
+// exists).
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Shaders/Material.h"
@@ -10,25 +11,32 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace vrtest
 {
 class BlitShaderScope
 {
 public:
-    BlitShaderScope()
+    explicit BlitShaderScope(std::initializer_list<const char*> files = {"BlitCopy.shader"})
     {
         m_Mapper = CreateObjectFromCode<ScriptMapper>();
         SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
-        BuiltShader built;
-        std::string error;
-        EXPECT_TRUE(BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/BlitCopy.shader",
-                                        shadertest::Es3Targets(), built, error))
-            << error;
-        m_Shader = shadertest::LoadBuilt(built);
-        if (m_Shader != nullptr)
-            m_Mapper->AddShader(*m_Shader);
+        for (const char* file : files)
+        {
+            BuiltShader built;
+            std::string error;
+            EXPECT_TRUE(BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/" + file,
+                                            shadertest::Es3Targets(), built, error))
+                << file << ": " << error;
+            Shader* shader = shadertest::LoadBuilt(built);
+            if (shader == nullptr)
+                continue;
+            m_Shaders.push_back(shader);
+            m_Mapper->AddShader(*shader);
+        }
     }
     ~BlitShaderScope()
     {
@@ -36,7 +44,8 @@ public:
         FindObjectsOfType(TypeOf<Material>(), materials, true);
         for (Object* material : materials)
             DeleteObjectAndUnregister(material);
-        DeleteObjectAndUnregister(m_Shader);
+        for (Shader* shader : m_Shaders)
+            DeleteObjectAndUnregister(shader);
         SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
         DeleteObjectAndUnregister(m_Mapper);
     }
@@ -45,6 +54,6 @@ public:
 
 private:
     ScriptMapper* m_Mapper = nullptr;
-    Shader* m_Shader = nullptr;
+    std::vector<Shader*> m_Shaders;
 };
 } // namespace vrtest

@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        xrtestplugin::ResetTestHMD();
+        vrtest::ResetFrameBufferHMD();
         m_PreviousDevice = GetIVRDevice();
         SetIAnalytics(&m_Analytics);
         SetIAudio(&m_Audio);

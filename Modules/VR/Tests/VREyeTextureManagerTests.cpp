@@ -4,7 +4,13 @@
 
 #include "Modules/VR/Tests/VRBlitShaderScope.h"
 #include "Modules/VR/VREyeTextureManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Support/LogCapture.h"
@@ -243,7 +249,9 @@ protected:
     void SetUp() override
     {
         VREyeTextureManagerTest::SetUp();
-        m_Shaders = std::make_unique<vrtest::BlitShaderScope>();
+        m_Shaders = std::make_unique<vrtest::BlitShaderScope>(
+            std::initializer_list<const char*>{"BlitCopy.shader", "BlitTexArraySlice.shader", "BlitToDepth.shader",
+                                               "BlitTexArraySliceToDepth.shader", "Internal-Colored.shader"});
     }
     void TearDown() override
     {
@@ -251,15 +259,47 @@ protected:
         m_Shaders.reset();
         VREyeTextureManagerTest::TearDown();
     }
-    static void Fill(RenderTexture* texture, const ColorRGBAf& color)
+    static void Fill(RenderTexture* texture, const ColorRGBAf& color, int32_t slice = 0, float depth = 1.0f)
     {
-        RenderTexture::SetActive(texture);
-        GraphicsHelper::Clear(kGfxClearAll, color, 1.0f, 0, GetGlobalPassContext());
+        RenderTexture::SetActive(texture, 0, -1, slice);
+        GraphicsHelper::Clear(kGfxClearAll, color, depth, 0, GetGlobalPassContext());
     }
-    rendertexturetest::Pixel PixelOf(RenderTexture* texture, int32_t x, int32_t y)
+    rendertexturetest::Pixel PixelOf(RenderTexture* texture, int32_t x, int32_t y, int32_t slice = 0)
     {
-        RenderTexture::SetActive(texture);
+        RenderTexture::SetActive(texture, 0, -1, slice);
         return ReadPixel(x, y);
+    }
+    // Draws green over the whole of the texture at depth 0.5 where its depth is not nearer: what shows where
+    // its depth came from.
+    void DrawGreenAtHalfDepth(RenderTexture* texture, int32_t slice = 0)
+    {
+        ScriptMapper* mapper = GetScriptMapperPtr();
+        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Colored") : nullptr;
+        ASSERT_NE(nullptr, shader);
+        Material* material = Material::CreateMaterial(shader, 0);
+        material->SetColor(GetPropertyID("_Color"), ColorRGBAf(0, 1, 0, 1));
+        material->SetFloat(GetPropertyID("_SrcBlend"), 1.0f);
+        material->SetFloat(GetPropertyID("_DstBlend"), 0.0f);
+        material->SetFloat(GetPropertyID("_Cull"), 0.0f);
+        material->SetFloat(GetPropertyID("_ZWrite"), 0.0f);
+        material->SetFloat(GetPropertyID("_ZTest"), 4.0f);
+        RenderTexture::SetActive(texture, 0, -1, slice);
+        GfxDevice& device = GetGfxDevice();
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetProjectionMatrix(identity);
+        device.SetViewMatrix(identity);
+        device.SetWorldMatrix(identity);
+        const int32_t channels = material->SetPass(0);
+        ASSERT_GE(channels, 0);
+        device.ImmediateBegin(kDynamicVBOQuads, uint32_t(channels));
+        device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+        device.ImmediateVertex(-1.0f, -1.0f, 0.0f);
+        device.ImmediateVertex(-1.0f, 1.0f, 0.0f);
+        device.ImmediateVertex(1.0f, 1.0f, 0.0f);
+        device.ImmediateVertex(1.0f, -1.0f, 0.0f);
+        device.ImmediateEnd();
+        DeleteObjectAndUnregister(material);
     }
     // The engine's separate eyes, copied each frame into separate device textures.
     VREyeTextureManager& Filled()
@@ -278,6 +318,87 @@ protected:
 const rendertexturetest::Pixel kRed = {255, 0, 0, 255};
 const rendertexturetest::Pixel kBlue = {0, 0, 255, 255};
 const rendertexturetest::Pixel kBlack = {0, 0, 0, 0};
+const rendertexturetest::Pixel kGreen = {0, 255, 0, 255};
+
+TEST_F(VREyeTextureBlitTest, TextureArrayEyesAreCopiedAndMirroredSliceBySlice)
+{
+    VREyeTextureManager& manager = Make(kVRLayoutTextureArray, Desc(kVRLayoutTextureArray, 16, 16, 1, kVREyeNeverDirect));
+    ASSERT_TRUE(manager.CreateEyeTextures(false, false, 1.0f));
+    manager.SetActiveFrame(0);
+    RenderTexture* eyes = manager.GetEyeTexture(0);
+    ASSERT_NE(nullptr, eyes);
+    ASSERT_EQ(int32_t(kTexDim2DArray), eyes->GetDimension());
+    Fill(eyes, ColorRGBAf(1, 0, 0, 1), 0);
+    Fill(eyes, ColorRGBAf(0, 0, 1, 1), 1);
+    RenderTexture* device = manager.GetDeviceEyeTexture(0);
+    ASSERT_NE(nullptr, device);
+    manager.BlitToDeviceTextures(false);
+    EXPECT_EQ(kRed, PixelOf(device, 8, 8, 0));
+    EXPECT_EQ(kBlue, PixelOf(device, 8, 8, 1));
+
+    RenderTexture& target = New(64, 32);
+    ASSERT_TRUE(target.Create());
+    const Rectf full(0, 0, 1, 1);
+    const struct
+    {
+        int32_t mode;
+        rendertexturetest::Pixel left, right;
+    } cases[] = {{3, kRed, kBlue}, {1, kRed, kRed}, {2, kBlue, kBlue}};
+    for (const auto& c : cases)
+    {
+        Fill(&target, ColorRGBAf(0, 0, 0, 0));
+        manager.MirrorToTarget(c.mode, false, full, full, &target);
+        EXPECT_EQ(c.left, PixelOf(&target, 4, 16)) << c.mode;
+        EXPECT_EQ(c.right, PixelOf(&target, 60, 16)) << c.mode;
+    }
+}
+
+TEST_F(VREyeTextureBlitTest, SubmittedDepthFollowsTheColourIntoTheDeviceSetAndTheCamerasDepthIntoTheEyes)
+{
+    struct Case
+    {
+        uint32_t layout;
+        bool submitDepth;
+    };
+    const Case cases[] = {{kVRLayoutSeparate, true}, {kVRLayoutSeparate, false}, {kVRLayoutTextureArray, true}};
+    for (const Case& c : cases)
+    {
+        const std::string label = std::to_string(c.layout) + (c.submitDepth ? " with depth" : " without");
+        VREyeTextureManager& manager = Make(int32_t(c.layout), Desc(c.layout, 16, 16, 1, kVREyeNeverDirect));
+        ASSERT_TRUE(manager.CreateEyeTextures(c.submitDepth, false, 1.0f)) << label;
+        manager.SetActiveFrame(0);
+        const bool array = c.layout == kVRLayoutTextureArray;
+        // The engine's eyes are nearer than half depth, the device's as far as can be.
+        for (int32_t eye = 0; eye < 2; ++eye)
+            Fill(manager.GetEyeTexture(eye), ColorRGBAf(1, 0, 0, 1), array ? eye : 0, 0.25f);
+        manager.BlitToDeviceTextures(c.submitDepth);
+        RenderTexture* device = manager.GetDeviceEyeTexture(0);
+        ASSERT_NE(nullptr, device) << label;
+        // Without depth the device's texture has none, and green covers it.
+        for (int32_t slice = 0; slice < (array ? 2 : 1); ++slice)
+        {
+            DrawGreenAtHalfDepth(device, slice);
+            EXPECT_EQ(c.submitDepth ? kRed : kGreen, PixelOf(device, 8, 8, slice)) << label << " " << slice;
+        }
+    }
+
+    // The cameras' own targets: their depth goes into the current eyes, each into its own.
+    VREyeTextureManager& manager = Make(kVRLayoutSeparate, Desc(kVRLayoutSeparate, 16, 16, 1));
+    ASSERT_TRUE(manager.CreateEyeTextures(true, false, 1.0f));
+    manager.SetActiveFrame(0);
+    RenderTexture& left = New(16, 16);
+    RenderTexture& right = New(16, 16);
+    ASSERT_TRUE(left.Create() && right.Create());
+    Fill(&left, ColorRGBAf(0, 0, 0, 1), 0, 0.25f);
+    Fill(&right, ColorRGBAf(0, 0, 0, 1), 0, 1.0f);
+    for (int32_t eye = 0; eye < 2; ++eye)
+        Fill(manager.GetEyeTexture(eye), ColorRGBAf(0, 0, 1, 1), 0, 1.0f);
+    manager.CopyDepthIntoEyeTextures(&left, &right);
+    DrawGreenAtHalfDepth(manager.GetEyeTexture(0));
+    DrawGreenAtHalfDepth(manager.GetEyeTexture(1));
+    EXPECT_EQ(kBlue, PixelOf(manager.GetEyeTexture(0), 8, 8));
+    EXPECT_EQ(kGreen, PixelOf(manager.GetEyeTexture(1), 8, 8));
+}
 
 TEST_F(VREyeTextureBlitTest, TheFrameEndCopiesTheEnginesEyesIntoTheDeviceSetOfTheFrame)
 {

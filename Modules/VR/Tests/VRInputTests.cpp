@@ -358,7 +358,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        xrtestplugin::ResetTestHMD();
+        vrtest::ResetFrameBufferHMD();
         xrtestplugin::GetTestHMDScript().inputCallbacks = true;
         m_PreviousDevice = GetIVRDevice();
         SetIAnalytics(&m_Analytics);
@@ -493,6 +493,43 @@ TEST_F(VRDeviceInputTest, HeadTrackedCamerasFollowTheCentreEyeAndGetTheirPoseBac
     device.Update();
     ExpectNear(transform.GetLocalPosition(), Vector3f(1, 0, 0));
     EXPECT_EQ(device.GetInputTracker()->GetOverrideCount(), 0u);
+}
+
+TEST_F(VRDeviceInputTest, TrackedEyePosesPlaceTheEyeViewsAndGiveTheSeparation)
+{
+    struct Case
+    {
+        bool tracked;
+        float plugInSeparation;
+    };
+    const Case cases[] = {{true, 0.08f}, {true, 0.05f}, {false, 0.08f}};
+    for (const Case& c : cases)
+    {
+        const std::string label = std::to_string(c.tracked) + " " + std::to_string(c.plugInSeparation);
+        xrtestplugin::GetTestHMDScript().trackedEyePoses = c.tracked;
+        xrtestplugin::GetTestHMDScript().eyeSeparation = c.plugInSeparation;
+        VRDevice& device = Started();
+        GameObject& object = Made(NewGameObject("eye camera"));
+        Camera& camera = AddComponent<Camera>(object);
+        object.GetTransformPtr()->SetLocalPosition(Vector3f(1, 0, 0));
+        device.Update();
+        // The view's x translation is minus the eye's world x: tracked eyes sit half the plug-in's separation
+        // either side of the camera, untracked ones half the camera's.
+        const float half = (c.tracked ? c.plugInSeparation : camera.GetStereoSeparation()) * 0.5f;
+        EXPECT_NEAR(-(1.0f - half), device.GetEyeViewMatrix(&camera, 0).Get(0, 3), 1e-5f) << label;
+        EXPECT_NEAR(-(1.0f + half), device.GetEyeViewMatrix(&camera, 1).Get(0, 3), 1e-5f) << label;
+        EXPECT_NEAR(c.tracked ? c.plugInSeparation : 0.064f, device.GetStereoSeparation(), 1e-5f) << label;
+        // Both eyes' nodes are known either way.
+        EXPECT_NEAR(c.plugInSeparation, device.GetEyeDistance(), 1e-5f) << label;
+        Matrix4x4f view, projection;
+        float separation = 0.0f;
+        device.GetStereoCullingMatrices(&camera, &view, &projection, &separation);
+        EXPECT_NEAR(c.tracked ? c.plugInSeparation : camera.GetStereoSeparation(), separation, 1e-5f) << label;
+        SetIVRDevice(nullptr);
+        m_Device->Shutdown();
+        m_Device.reset();
+        DestroyMade();
+    }
 }
 } // namespace
 

@@ -120,7 +120,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        xrtestplugin::ResetTestHMD();
+        vrtest::ResetFrameBufferHMD();
         m_PreviousDevice = GetIVRDevice();
         SetIVRDevice(nullptr);
         m_FrameRate = GetTargetFrameRate();

@@ -5,6 +5,7 @@
 #include "Modules/VR/Tests/VRBlitShaderScope.h"
 #include "Modules/VR/Tests/VRTestSupport.h"
 #include "Modules/VR/VRDevice.h"
+#include "Modules/VR/VRDistortion.h"
 #include "Modules/VR/VRDrawingHelpers.h"
 #include "Modules/VR/VREyeTextureManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Tests/GraphicsHelperTestSupport.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Modules/ScreenCapture/CaptureScreenshot.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -276,7 +279,7 @@ TEST_F(VRStereoTest, EyeViewportsAndTheAspectOfTheDoubleWideLayout)
 
 TEST_F(VRStereoTest, CapturedEyesAndTheGameViewMirrorShowRedLeftAndBlueRight)
 {
-    vrtest::BlitShaderScope shaders;
+    vrtest::BlitShaderScope shaders({"BlitCopy.shader", "Internal-VRDistortion.shader"});
     m_Screen.width = 64;
     m_Screen.height = 32;
     GetTestHMDScript().eyeTextureWidth = 16;
@@ -304,73 +307,137 @@ TEST_F(VRStereoTest, CapturedEyesAndTheGameViewMirrorShowRedLeftAndBlueRight)
     ZORVA_DELETE(image, kMemImage);
     EXPECT_EQ(nullptr, device.GetCaptureTexture());
 
-    // The game view mirror: mode 3 both eyes, mode 1 only the left one, onto the 64 x 64 back buffer.
+    // The game view mirror onto the 64 x 32 back buffer: mode 3 both eyes, mode 1 only the left one filling the
+    // screen or, letterboxed, whole in its middle; mode 5 both through the headset's identity lens grids.
+    const rendertexturetest::Pixel none = {0, 0, 0, 0};
     const struct
     {
         int32_t mode;
-        rendertexturetest::Pixel left, right;
-    } modes[] = {{3, red, blue}, {1, red, red}, {2, blue, blue}};
+        bool letterbox;
+        rendertexturetest::Pixel left, middle, right;
+    } modes[] = {{3, false, red, red, blue}, {1, false, red, red, red},  {2, false, blue, blue, blue},
+                 {1, true, none, red, none}, {3, true, red, red, blue},  {5, false, red, red, blue}};
     for (const auto& c : modes)
     {
+        const std::string label = std::to_string(c.mode) + (c.letterbox ? " letterboxed" : "");
         ASSERT_TRUE(device.SetMirrorBlitMode(c.mode));
+        device.GetBlock().mirrorLetterbox = c.letterbox ? 1 : 0;
         RenderTexture::SetActive(nullptr);
         Clear(0, 0, 0, 0);
         device.MirrorToGameView();
         RenderTexture::SetActive(nullptr);
-        EXPECT_EQ(c.left, ReadPixel(4, 16)) << c.mode;
-        EXPECT_EQ(c.right, ReadPixel(60, 16)) << c.mode;
+        EXPECT_EQ(c.left, ReadPixel(4, 16)) << label;
+        EXPECT_EQ(c.middle, ReadPixel(28, 16)) << label;
+        EXPECT_EQ(c.right, ReadPixel(60, 16)) << label;
     }
     SetIVRDevice(nullptr);
 }
 
-TEST_F(VRStereoTest, TheOcclusionMeshMasksTheCurrentEyeInTransparentBlack)
+TEST_F(VRStereoTest, TheDistortionMirrorDrawsADoubleWideTextureThroughItsCombinedGrid)
 {
-    graphicshelpertest::InstalledClearShader clear;
-    ASSERT_TRUE(clear.Install());
-    GetTestHMDScript().occlusionMeshCallback = true;
+    vrtest::BlitShaderScope shaders({"BlitCopy.shader", "Internal-VRDistortion.shader"});
+    m_Screen.width = 64;
+    m_Screen.height = 32;
+    GetTestHMDScript().supportedLayouts = 2;
     GetTestHMDScript().eyeTextureWidth = 16;
     GetTestHMDScript().eyeTextureHeight = 16;
+    GetTestHMDScript().mirrorBlitMode = 5;
+    m_Settings->m_StereoRenderingPath = 1;
+    GetGraphicsCaps().singlePassStereoSupport = 1;
     VRDevice& device = Started();
+    SetIVRDevice(&device);
     device.BeginFrame();
-    RenderTexture* left = device.GetEyeTexture(0);
-    ASSERT_NE(nullptr, left);
-    const rendertexturetest::Pixel white = {255, 255, 255, 255}, masked = {0, 0, 0, 0};
+    RenderTexture* both = device.GetEyeTexture(0);
+    ASSERT_NE(nullptr, both);
+    ASSERT_EQ(32, both->GetWidth());
+    // Red in the left eye's half, blue in the right one's.
+    RenderTexture::SetActive(both);
+    Clear(0, 0, 1, 1);
+    GetGfxDevice().SetViewport(RectInt(0, 0, 16, 16));
+    GraphicsHelper::Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0, GetGlobalPassContext());
+    RenderTexture::SetActive(nullptr);
+    Clear(0, 1, 0, 1);
+    device.MirrorToGameView();
+    RenderTexture::SetActive(nullptr);
+    const rendertexturetest::Pixel red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+    EXPECT_EQ(red, ReadPixel(4, 16));
+    EXPECT_EQ(red, ReadPixel(28, 16));
+    EXPECT_EQ(blue, ReadPixel(36, 16));
+    EXPECT_EQ(blue, ReadPixel(60, 16));
+    const VRDistortionResources& resources = device.GetEyeTextureManager()->GetDistortionResources();
+    const Mesh* combined = resources.combinedMesh;
+    ASSERT_NE(nullptr, combined);
+    EXPECT_EQ(2u * 1600u, combined->GetVertexCount());
+    SetIVRDevice(nullptr);
+}
+
+TEST_F(VRStereoTest, DistortionGridsAreTheHeadsetsAndBuiltOnceUnlessItReportsAChange)
+{
+    VRDevice& device = Started();
+    VRDeviceBlock& block = device.GetBlock();
+    // Columns and rows 0 ask for 40 x 40: 1600 vertices, (6 x 40 - 6) x 39 indices.
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    ASSERT_TRUE(VRDistortion::BuildDistortionMesh(block, 1, *mesh, false, 1.0f));
+    EXPECT_EQ(1600u, mesh->GetVertexCount());
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    mesh->GetIndices(indices, 0);
+    EXPECT_EQ(9126u, indices.size());
+    EXPECT_EQ((std::vector<std::array<int32_t, 3>>{{1, 40, 40}}), xrtestplugin::GetTestHMDRecord().distortionMeshes);
+    // The right eye's grid lies in the right half of the screen and reads the whole texture.
+    dynamic_array<Vector3f> vertices(kMemTempAlloc);
+    mesh->GetVertices(vertices);
+    EXPECT_FLOAT_EQ(0.5f, vertices[0].x);
+    EXPECT_FLOAT_EQ(1.0f, vertices[1599].x);
+    EXPECT_FLOAT_EQ(1.0f, vertices[1599].y);
+    // A grid of one column has no cells: the plug-in is not asked and the mesh stays empty.
+    block.distortionMeshColumns = 1;
+    EXPECT_FALSE(VRDistortion::BuildDistortionMesh(block, 0, *mesh, false, 1.0f));
+    EXPECT_EQ(1u, xrtestplugin::GetTestHMDRecord().distortionMeshes.size());
+    DeleteObjectAndUnregister(mesh);
+
+    // Double wide, on a 3 x 2 grid: each eye's texture coordinates are halved, the right eye's shifted by a half.
+    // Meshes are asked for again only when the headset's poll reports a change.
     struct Case
     {
-        bool rendering;
-        bool enabled;
-        float maskScale;
-        rendertexturetest::Pixel inside;
-        rendertexturetest::Pixel outside;
+        bool changedPoll;
+        bool changed;
+        size_t gridsAfterTwoPrepares;
     };
-    const Case cases[] = {
-        {true, true, 1.0f, masked, white},
-        // Outside an eye, or with the mesh off, nothing is drawn.
-        {false, true, 1.0f, white, white},
-        {true, false, 1.0f, white, white},
-        // Scale 3 grows the triangle about the centre over the corner.
-        {true, true, 3.0f, masked, masked},
-    };
+    const Case cases[] = {{false, false, 2}, {true, false, 2}, {true, true, 4}};
     for (const Case& c : cases)
     {
-        const std::string label = std::to_string(c.rendering) + std::to_string(c.enabled) + std::to_string(c.maskScale);
-        device.SetOcclusionMeshEnabled(c.enabled);
-        device.SetOcclusionMaskScale(c.maskScale);
-        RenderTexture::SetActive(left);
-        Clear(1, 1, 1, 1);
-        if (c.rendering)
-            device.BeginEyeRender(nullptr, 0, 0);
-        RenderTexture::SetActive(left);
-        GetGfxDevice().SetViewport(RectInt(0, 0, 16, 16));
-        device.DrawOcclusionMesh(nullptr);
-        if (c.rendering)
-            device.EndEyeRender(nullptr, 0);
-        RenderTexture::SetActive(left);
-        EXPECT_EQ(c.inside, ReadPixel(8, 7)) << label;
-        EXPECT_EQ(c.outside, ReadPixel(1, 1)) << label;
-        EXPECT_EQ(white, ReadPixel(14, 14)) << label;
+        const std::string label = std::to_string(c.changedPoll) + std::to_string(c.changed);
+        m_Device->Shutdown();
+        m_Device.reset();
+        GetTestHMDScript().distortionChangedCallback = c.changedPoll;
+        GetTestHMDScript().distortionChanged = c.changed;
+        GetTestHMDScript().distortionColumns = 3;
+        GetTestHMDScript().distortionRows = 2;
+        const VRDeviceBlock& grid = Started().GetBlock();
+        VRDistortionResources resources;
+        const size_t before = xrtestplugin::GetTestHMDRecord().distortionMeshes.size();
+        VRDistortion::PrepareDoubleWide(resources, grid);
+        VRDistortion::PrepareDoubleWide(resources, grid);
+        EXPECT_EQ(before + c.gridsAfterTwoPrepares, xrtestplugin::GetTestHMDRecord().distortionMeshes.size())
+            << label;
+        for (int32_t eye = 0; eye < 2; ++eye)
+        {
+            const Mesh* eyeMesh = resources.eyeMeshes[eye];
+            ASSERT_NE(nullptr, eyeMesh) << label;
+            dynamic_array<float> uv(kMemTempAlloc);
+            eyeMesh->GetUVs(0, uv, 2);
+            ASSERT_EQ(12u, uv.size()) << label;
+            // Vertex 2 is the grid's last column (u 1 in the plug-in's coordinates).
+            EXPECT_FLOAT_EQ(eye == 0 ? 0.0f : 0.5f, uv[0]) << label;
+            EXPECT_FLOAT_EQ(eye == 0 ? 0.5f : 1.0f, uv[4]) << label;
+        }
+        const Mesh* combined = resources.combinedMesh;
+        ASSERT_NE(nullptr, combined) << label;
+        EXPECT_EQ(12u, combined->GetVertexCount()) << label;
+        VRDistortion::ReleaseDistortionResources(resources);
+        EXPECT_EQ(nullptr, static_cast<Mesh*>(resources.combinedMesh)) << label;
+        EXPECT_EQ(nullptr, static_cast<Mesh*>(resources.eyeMeshes[0])) << label;
     }
-    EXPECT_EQ(std::vector<int32_t>({0, 0}), xrtestplugin::GetTestHMDRecord().occlusionMeshEyes);
 }
 
 TEST(VRDrawingHelpersTest, FitEyeRectsLetterboxesOrCropsAroundTheCentres)

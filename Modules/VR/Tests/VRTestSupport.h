@@ -14,6 +14,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Tests/Support/RecordingGfxDevice.h"
+#include "Tools/XRTestPlugin/XRTestVRDevice.h"
 
 #include <cstring>
 #include <string>
@@ -21,6 +22,15 @@
 
 namespace vrtest
 {
+// The test headset's script reset, rendering to the frame buffer: a recording graphics device makes no eye
+// textures.
+inline void ResetFrameBufferHMD()
+{
+    xrtestplugin::ResetTestHMD();
+    xrtestplugin::GetTestHMDScript().supportedLayouts = 0;
+    xrtestplugin::GetTestHMDScript().eyeTextureSetCount = 0;
+}
+
 struct RecordingAudio : IAudio
 {
     void SetListenerPause(bool) override {}

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/CameraGLESTestSupport.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/LogCapture.h"
@@ -304,13 +305,16 @@ TEST_F(CameraStereoGLESTest, StereoStacksChooseTheirTargetAndEndAtTheDevice)
         int32_t samples;
         CameraStackTargetType type;
         int32_t width, height;
+        // The device takes the eyes' depth: the stack's own targets keep theirs sampleable.
+        bool submitsDepth;
     };
     const Case cases[] = {
-        {false, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoEye, 16, 8},
-        {true, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoIntermediate, 16, 8},
-        {false, Rectf(0, 0, 0.5f, 1), true, 1, kStackTargetStereoIntermediate, 8, 8},
-        {false, Rectf(0, 0, 1, 1), false, 1, kStackTargetStereoIntermediate, 0, 0},
-        {false, Rectf(0, 0, 1, 1), true, 4, kStackTargetStereoResolve, 16, 8},
+        {false, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoEye, 16, 8, false},
+        {true, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoIntermediate, 16, 8, false},
+        {true, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoIntermediate, 16, 8, true},
+        {false, Rectf(0, 0, 0.5f, 1), true, 1, kStackTargetStereoIntermediate, 8, 8, false},
+        {false, Rectf(0, 0, 1, 1), false, 1, kStackTargetStereoIntermediate, 0, 0, false},
+        {false, Rectf(0, 0, 1, 1), true, 4, kStackTargetStereoResolve, 16, 8, true},
     };
     for (const Case& c : cases)
     {
@@ -319,6 +323,7 @@ TEST_F(CameraStereoGLESTest, StereoStacksChooseTheirTargetAndEndAtTheDevice)
         caps.hasMultiSample = true;
         caps.hasMultiSampleAutoResolve = false;
         m_XR->eyeTexturesPresent = c.eyeTextures;
+        m_XR->submitsDepth = c.submitsDepth;
         Camera& camera = MakeCamera(c.hdr, 3);
         camera.SetNormalizedViewportRect(c.viewport);
         dynamic_array<InstanceID> list(kMemTempAlloc);
@@ -342,6 +347,7 @@ TEST_F(CameraStereoGLESTest, StereoStacksChooseTheirTargetAndEndAtTheDevice)
                 EXPECT_EQ(c.width, target->GetWidth());
                 EXPECT_EQ(c.height, target->GetHeight());
                 EXPECT_EQ(c.samples, target->GetAntiAliasing());
+                EXPECT_EQ(c.submitsDepth, (target->GetRenderTextureDesc().flags & kRenderTextureSampleableDepth) != 0);
                 // The last camera's effects end in the eye texture, or, for the device to resolve, in the
                 // intermediate; their source is the intermediate.
                 EXPECT_EQ(c.type == kStackTargetStereoResolve ? target : m_XR->GetEyeTexture(1),
@@ -360,8 +366,64 @@ TEST_F(CameraStereoGLESTest, StereoStacksChooseTheirTargetAndEndAtTheDevice)
     caps.hasMultiSample = multiSample;
     caps.hasMultiSampleAutoResolve = autoResolve;
     m_XR->eyeTexturesPresent = true;
+    m_XR->submitsDepth = false;
     SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
     DestroyObjectHighLevel(quality);
     EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
+}
+
+TEST_F(CameraStereoGLESTest, StacksTellAnActiveDeviceWhetherTheirPathScalesTheEyeViewports)
+{
+    const auto scaleAnswers = [this]() {
+        std::vector<uint32_t> answers;
+        for (const TestXRDevice::Call& call : m_XR->calls)
+            if (call.kind == "ViewportScaleSupported")
+                answers.push_back(call.mask);
+        return answers;
+    };
+    struct Case
+    {
+        bool active;
+        bool deferred;
+        std::vector<uint32_t> answers;
+    };
+    const Case cases[] = {{true, false, {1}}, {true, true, {0}}, {false, true, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "active " << c.active << " deferred " << c.deferred);
+        m_XR->active = c.active;
+        CameraStack stack;
+        stack.deferred = c.deferred;
+        m_XR->calls.clear();
+        {
+            CameraStackRenderingState state;
+            state.BeginStack(stack, true);
+        }
+        EXPECT_EQ(c.answers, scaleAnswers());
+    }
+    // A camera rendered alone on the forward path allows it.
+    m_XR->active = true;
+    Camera& camera = MakeCamera(false, 3);
+    camera.SetRenderingPath(1);
+    m_XR->calls.clear();
+    {
+        CameraStackRenderingState state;
+        state.BeginSingleCamera(camera);
+    }
+    EXPECT_EQ(std::vector<uint32_t>{1}, scaleAnswers());
+}
+
+TEST_F(CameraStereoGLESTest, WithoutAnyHDRFormatTheTargetTakesTheEyeTextureFormat)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    for (const uint32_t format : {48u, 74u, 75u, 78u})
+        caps.formatUsage[format] = 0;
+    m_XR->eyeColorFormat = kFormatRGBA8_SRGB;
+    EXPECT_EQ(uint32_t(kFormatRGBA8_SRGB), Camera::GetDefaultHDRFormat(true, false, false));
+    m_XR->eyeTexturesPresent = false;
+    EXPECT_EQ(uint32_t(kFormatRGBA8_UNorm), Camera::GetDefaultHDRFormat(true, false, false));
+    m_XR->eyeTexturesPresent = true;
+    caps = saved;
 }
 } // namespace camerastereotest

@@ -3,8 +3,10 @@
 // what was drawn before it; the camera's Skybox component wins over the render settings' skybox.
 
 #include "Runtime/Camera/Tests/ProjectorSkyboxGLES.h"
+#include "Tests/Support/TestXRDevice.h"
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -80,6 +82,48 @@ TEST_F(SkyboxGLESTest, TheSkyIsDrawnBehindWhatIsAlreadyThere)
     camera.RenderSkybox(GetGlobalPassContext());
     EXPECT_EQ((Pixel{255, 255, 255, 255}), Read(32, 32));
     EXPECT_EQ(kFacePixels[0], Read(2, 2));
+}
+
+// A stereo camera's sky sits just inside its far plane under the camera's own projection, in front of what
+// lies beyond 0.57 x far straight ahead, unless the device has the sky use the per-eye far projection.
+TEST_F(SkyboxGLESTest, AStereoSkyStaysInsideTheFarPlaneUnlessTheDeviceProjectsItFar)
+{
+    Settings().SetSkyboxMaterial(SixSided());
+    Camera& camera = MakeCamera(Quaternionf::identity());
+    camera.SetTargetEye(3);
+    Material* opaque = New(PassShader("Test/FarOpaque", {"vec4(1.0, 1.0, 1.0, 1.0)"}, "cull 0\nztest 4\nzwrite 1\n"));
+    struct Case
+    {
+        bool device;
+        bool farProjection;
+        Pixel centre;
+    };
+    const Case cases[] = {{true, false, kFacePixels[0]}, {true, true, {255, 255, 255, 255}},
+                          {false, false, {255, 255, 255, 255}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "device " << c.device << " far " << c.farProjection);
+        m_Gles->ClearBackBuffer(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+        camera.SetupRender(GetGlobalPassContext(), nullptr, Camera::kRenderFlagSetRenderTarget);
+        camera.ClearWithSkybox(false);
+        // A white square over the centre of the view at 0.8 x far.
+        const int32_t channels = opaque->SetPass(0);
+        ASSERT_GE(channels, 0);
+        const float distance = 0.8f * camera.GetFar(), side = 0.2f * distance;
+        Matrix4x4f world;
+        world.SetScale(Vector3f(side, side, 1.0f));
+        world.Get(0, 3) = -0.5f * side;
+        world.Get(1, 3) = -0.5f * side;
+        world.Get(2, 3) = distance;
+        DrawUtil::DrawMesh(uint32_t(channels), QuadMesh(), world, -1, 0);
+        // The device comes for the sky only, so that the camera's own matrices and the back buffer stay set up.
+        std::unique_ptr<TestXRDevice> xr = c.device ? std::make_unique<TestXRDevice>(16, 16) : nullptr;
+        if (xr != nullptr)
+            xr->skyboxStereoProjection = c.farProjection;
+        ASSERT_EQ(c.device, camera.IsStereoEnabled());
+        camera.RenderSkybox(GetGlobalPassContext());
+        EXPECT_EQ(c.centre, Read(32, 32));
+    }
 }
 
 TEST_F(SkyboxGLESTest, AnotherPassCountDrawsTheSkySphere)

@@ -496,8 +496,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                 for (const PPtr<Shader>& shader : graphics->GetAlwaysIncludedShaders())
                     if (const Shader* loaded = object_cast<Shader>(LoadObjectByInstanceID(shader.GetInstanceID())))
                         included.push_back(loaded->GetName());
-            Check(included ==
-                      std::vector<std::string>{"Hidden/BlitCopy", "Hidden/BlitCopyWithDepth", "Hidden/ConvertTexture"},
+            Check(included == std::vector<std::string>{"Hidden/BlitCopy", "Hidden/BlitCopyWithDepth",
+                                                       "Hidden/VR/BlitTexArraySlice", "Hidden/BlitToDepth",
+                                                       "Hidden/VR/BlitTexArraySliceToDepth", "Hidden/ConvertTexture"},
                   16, "the graphics settings");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             // The device was made for the interface the build settings list first.
@@ -1255,6 +1256,10 @@ const char* const kBuiltinShaderNames[] = {
     "Hidden/TerrainEngine/Details/MeshLit",
     "Hidden/TerrainEngine/Details/MeshGrass",
     "Hidden/GIDebug/UV1sAsPositions",
+    "Hidden/VR/Internal-VRDistortion",
+    "Hidden/VR/BlitTexArraySlice",
+    "Hidden/BlitToDepth",
+    "Hidden/VR/BlitTexArraySliceToDepth",
 };
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.

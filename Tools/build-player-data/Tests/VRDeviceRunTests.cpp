@@ -1,15 +1,17 @@
 // The VR module in the player: the sample data enables no VR device, so none is made; the VR test data enables
 // the test plug-in's "ZorvaTestHMD", which the player loads at start, renders to in every frame and quits with
-// once its poll answers so.
+// once its poll answers so, and whose eyes the player mirrors to the screen side by side.
 
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRModule.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/Player.h"
 #include "ScriptAPI/VR/XRSettings.h"
 #include "Tools/XRTestPlugin/XRTestVRDevice.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/XRStereoSampleSceneSource.h"
 
 namespace
 {
@@ -19,6 +21,43 @@ size_t CountEvents(const std::vector<xrtestplugin::TestHMDEvent>& events, int32_
     for (const xrtestplugin::TestHMDEvent& event : events)
         count += event.code == code ? 1 : 0;
     return count;
+}
+
+// The VR test data, without the splash screen, in "VRBundle" of the folder; its path.
+std::string WriteVRTestData(const TemporaryFolder& folder)
+{
+    const std::string vrBundle = folder.Path("VRBundle");
+    EXPECT_EXIT(
+        {
+            PlayerInitRuntime();
+            InitializeEngine();
+            const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", vrBundle,
+                                            "m_ShowZorvaSplashScreen 0\n", {}, false, true);
+            CleanupEngine();
+            PlayerCleanupRuntime();
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    return vrBundle;
+}
+
+using Pixel = std::array<uint8_t, 4>;
+const Pixel kRed = {255, 0, 0, 255};
+const Pixel kBlue = {0, 0, 255, 255};
+
+// The pixel of an eye texture at sixteenths of its width across its middle row, read back through the graphics
+// device; zero without the texture.
+Pixel EyePixel(IVRDevice& device, int32_t eye, int32_t sixteenths)
+{
+    Pixel pixel = {0, 0, 0, 0};
+    RenderTexture* texture = device.GetEyeTexture(eye);
+    if (texture == nullptr)
+        return pixel;
+    RenderTexture::SetActive(texture);
+    GetGfxDevice().CaptureScreenshot(RectInt(texture->GetWidth() * sixteenths / 16, texture->GetHeight() / 2, 1, 1),
+                                     pixel.data());
+    RenderTexture::SetActive(nullptr);
+    return pixel;
 }
 
 std::vector<std::string>& HeardDevices()
@@ -44,18 +83,7 @@ TEST_F(PlayerRunTest, OnlyTheVRTestDataLoadsTheTestHeadsetWhichRendersUntilItsPo
         },
         ::testing::ExitedWithCode(0), "");
 
-    const std::string vrBundle = m_Folder.Path("VRBundle");
-    EXPECT_EXIT(
-        {
-            PlayerInitRuntime();
-            InitializeEngine();
-            const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", vrBundle,
-                                            "m_ShowZorvaSplashScreen 0\n", {}, false, true);
-            CleanupEngine();
-            PlayerCleanupRuntime();
-            std::_Exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    const std::string vrBundle = WriteVRTestData(m_Folder);
 
     EXPECT_EXIT(
         {
@@ -88,5 +116,65 @@ TEST_F(PlayerRunTest, OnlyTheVRTestDataLoadsTheTestHeadsetWhichRendersUntilItsPo
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "\\[VRDevice\\] Successfully created device ZorvaTestHMD\\.");
+}
+
+// Each eye sees its half of the stereo sample through the headset's projections (the left eye the red half, the
+// right eye the blue one), and the player mirrors both eyes side by side onto the screen it saves.
+TEST_F(PlayerRunTest, TheVRTestDataMirrorsTheRedLeftEyeAndTheBlueRightEyeOfTheStereoSample)
+{
+    using namespace xr_stereo_sample_scene;
+    const std::string vrBundle = WriteVRTestData(m_Folder);
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    int status = -1;
+    const std::string output =
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", vrBundle, "-frames", "5", "-scene", kSceneName,
+                    "-screenshot", m_Folder.Path("eyes.png"), "-documents", m_Folder.Path("Documents"), "-library",
+                    m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+                   status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_NE(std::string::npos, output.find("[VRDevice] Successfully created device ZorvaTestHMD."));
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("eyes.png"), width, height, pixels) && width > 8 && height > 8);
+    const auto shows = [&](uint32_t column, uint32_t row, const float rgb[3]) {
+        const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - int(std::lround(rgb[i] * 255.0f))) > 2)
+                return false;
+        return true;
+    };
+    // The square eyes fill their halves' width and leave black bands above and below, where the plain picture
+    // of the sample would show it too. Without the headset's projections both eyes would show red left of their
+    // middles and blue right of them.
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    for (uint32_t row : {height / 4, height / 2, height - height / 4})
+        for (uint32_t column : {width / 16, width / 4, width / 2 - width / 16})
+        {
+            EXPECT_TRUE(shows(column, row, kLeftColor)) << column << ", " << row;
+            EXPECT_TRUE(shows(width - 1 - column, row, kRightColor)) << width - 1 - column << ", " << row;
+        }
+    const uint32_t band = (height - width / 2) / 2;
+    ASSERT_GT(band, 4u);
+    for (uint32_t column : {width / 4, width - width / 4})
+        for (uint32_t row : {1u, band - 2, height - band + 2, height - 2})
+            EXPECT_TRUE(shows(column, row, black)) << column << ", " << row;
+
+    // In the player itself, each eye texture holds its one colour: at a quarter and three quarters of its width.
+    m_StartScene = kSceneName;
+    EXPECT_EXIT(
+        {
+            xrtestplugin::ResetTestHMD();
+            StartPlayer(vrBundle, false);
+            IVRDevice* device = GetIVRDevice();
+            Check(device != nullptr && device->IsActive(), 2, "rendering to the headset");
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(EyePixel(*device, 0, 4) == kRed && EyePixel(*device, 0, 4 * 3) == kRed, 3, "the left eye red");
+            Check(EyePixel(*device, 1, 4) == kBlue && EyePixel(*device, 1, 4 * 3) == kBlue, 4, "the right eye blue");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 } // namespace

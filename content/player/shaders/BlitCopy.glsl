@@ -1,14 +1,4 @@
-// Copies _MainTex at the vertices' texture coordinates.
-#ifdef VERTEX
-ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
-ZORVA_VERTEX_INPUT highp vec2 in_TEXCOORD0;
-ZORVA_VARYING_OUT highp vec2 uv;
-void main()
-{
-    uv = in_TEXCOORD0;
-    gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * in_POSITION0);
-}
-#endif
+// Copies _MainTex at the vertices' texture coordinates (the vertex stage is BlitQuadVertex.glsl).
 #ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
 ZORVA_VARYING_IN highp vec2 uv;

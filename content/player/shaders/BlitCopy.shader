@@ -1,6 +1,7 @@
 # Copies a texture into the current target.
 shader Hidden/BlitCopy
 common ZorvaCommon.glsl
+common BlitQuadVertex.glsl
 property _MainTex texture white 2
 subshader
 pass
