@@ -517,6 +517,13 @@ bool EnlightenRuntimeManager::MustRecreateUpdateManager() const
            mode != m_LightmapsMode;
 }
 
+HLRTManager* EnlightenRuntimeManager::GetOrCreateUpdateManager()
+{
+    if (m_UpdateManager == nullptr)
+        CreateUpdateManager();
+    return m_UpdateManager;
+}
+
 void EnlightenRuntimeManager::CreateUpdateManager()
 {
     SortedHashArray<Hash128> none(kMemTempAlloc);
