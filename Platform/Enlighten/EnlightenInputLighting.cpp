@@ -61,8 +61,8 @@ InputLightingBuffer* CreateInputLightingBuffer(const InputWorkspace* workspace, 
 bool FillInputLightingBuffer(InputLightingBuffer* buffer, const Geo::GeoGuid& system, const float* rgb,
                              int32_t pointCount)
 {
-    if (buffer == nullptr || buffer->magic != kInputLightingMagic || buffer->systemId != system ||
-        pointCount < 0 || buffer->pointCount != uint32_t(pointCount))
+    if (buffer == nullptr || buffer->magic != kInputLightingMagic || buffer->systemId != system || pointCount < 0 ||
+        buffer->pointCount != uint32_t(pointCount))
         return false;
     float* colours = Colours(buffer);
     for (int32_t i = 0; i < pointCount; ++i)
