@@ -2,6 +2,7 @@
 
 #include "Platform/Enlighten/EnlightenData.h"
 #include "Platform/Enlighten/EnlightenInputLighting.h"
+#include "Platform/Enlighten/EnlightenPayloads.h"
 #include "Platform/Enlighten/GeoMemory.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/RadiosityDataManager.h"
@@ -219,15 +220,22 @@ bool GetSystemTextureSize(EnlightenRuntimeManager& manager, const Hash128& syste
     {
     case kGITextureAlbedo:
     case kGITextureEmissive:
+        // The size the data was made at: a damaged core gets none, and its data is no larger than a byte.
         if ((type == kGITextureAlbedo ? data->albedoTextureData : data->emissiveTextureData) == nullptr)
             return false;
-        return Enlighten::GetTextureSize(data->systemCore, 1, width, height);
+        return data->GetAlbedoTextureSize(width, height) && width > 0 && height > 0;
     case kGITextureCharting:
     case kGITextureIrradiance:
     case kGITextureDirectionality:
-        width = data->systemCore->m_MetaData.m_OutputWidth;
-        height = data->systemCore->m_MetaData.m_OutputHeight;
-        return width > 0 && height > 0;
+    {
+        // Only a core whose output map holds its output size's texels: the size then is no larger than its file.
+        Enlighten::RadSystemView view;
+        if (!Enlighten::GetRadSystemView(data->systemCore, view))
+            return false;
+        width = view.width;
+        height = view.height;
+        return true;
+    }
     case kGITextureInputWorkspace:
         return data->inputWorkspace != nullptr &&
                GetInputWorkspaceTextureSize(Enlighten::GetNumberOfPointsInInputWorkspace(data->inputWorkspace), width,
@@ -487,7 +495,7 @@ int32_t FillSystemTextureFloat(EnlightenRuntimeManager& manager, EnlightenRuntim
     const RadiosityData* data = manager.GetDataStore().FindSystem(job.system);
     int32_t width = 0, height = 0;
     if (job.type != kGITextureEmissive || data == nullptr || data->emissiveTextureData == nullptr ||
-        !Enlighten::GetTextureSize(data->systemCore, 1, width, height) || width != texture.GetDataWidth() ||
+        !GetSystemTextureSize(manager, job.system, job.type, width, height) || width != texture.GetDataWidth() ||
         height != texture.GetDataHeight() || int32_t(texture.GetTextureFormat()) != kFormatRGBAHalf)
         return kGITextureJobNoData;
     return CopyRows(texture, data->emissiveTextureData, size_t(width) * 8, size_t(width) * 8, height)
