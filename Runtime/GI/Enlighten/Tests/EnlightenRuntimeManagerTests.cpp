@@ -1095,6 +1095,29 @@ TEST_F(GIRuntimeTest, ChartingAndBakedViewsHaveNoRuntimeData)
     }
 }
 
+// A core whose output size disagrees with its output map (as damaged data may have it) gives no view: the
+// albedo data was made at the size the core had when it was sound, and a view of the new size would read past it.
+TEST_F(GIRuntimeTest, ACoreWhoseOutputSizeDisagreesWithItsMapHasNoViews)
+{
+    LoadAndApply();
+    const Hash128& floor = m_Data.systemHashes[0];
+    RadiosityData* data = m_Manager->GetDataStore().FindSystem(floor);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->GetAlbedoTextureData(), nullptr);
+    Texture2D* sound = View(floor, kGITextureAlbedo);
+    ASSERT_NE(sound, nullptr);
+    DestroyObjectHighLevel(sound);
+    const int32_t width = data->systemCore->m_MetaData.m_OutputWidth;
+    data->systemCore->m_MetaData.m_OutputWidth = 1000;
+    for (int32_t type : {kGITextureAlbedo, kGITextureEmissive, kGITextureIrradiance, kGITextureCharting})
+    {
+        int32_t w = 0, h = 0;
+        EXPECT_FALSE(GetSystemTextureSize(*m_Manager, floor, type, w, h)) << type;
+        EXPECT_EQ(View(floor, type), nullptr) << type;
+    }
+    data->systemCore->m_MetaData.m_OutputWidth = width;
+}
+
 // The input samples view: the kit's input lighting of each point, copied by its worker, one texel per point in
 // workspace order; the texels after the last point stay black.
 TEST_F(GIRuntimeTest, TheInputSamplesViewShowsEachPointsInputLightingInItsTexel)
