@@ -214,6 +214,7 @@ void SystemSolver::Gather(const GatherInputs& inputs, GatherOutputs& outputs)
     const size_t n = size_t(s.pointCount);
     outputs.irradiance.assign(n * 3, 0.0f);
     outputs.direction.assign(n * 4, 0.0f);
+    outputs.inputLighting.assign(n * 3, 0.0f);
     outputs.largestChange = 0.0f;
     outputs.largestValue = 0.0f;
     // The light the points received from each other in the last update.
@@ -241,6 +242,7 @@ void SystemSolver::Gather(const GatherInputs& inputs, GatherOutputs& outputs)
             bounced[c] = inputs.indirectOutputScale * gathered;
             ambient[c] = environment + bounced[c];
             outputs.irradiance[k] = direct[c] + ambient[c];
+            outputs.inputLighting[k] = direct[c] + environment;
         }
         if (!inputs.directional)
             continue;

@@ -51,6 +51,8 @@ struct GatherOutputs
     // much of it comes from that direction in w, 0 to 1).
     std::vector<float> irradiance;
     std::vector<float> direction;
+    // Per point the light from the lights and the environment alone (RGB): what the bounce starts from.
+    std::vector<float> inputLighting;
     // The largest change of any point's leaving light in this update.
     float largestChange = 0.0f;
     float largestValue = 0.0f;

@@ -599,4 +599,15 @@ void UpdateManagerWorker::SetSystemAlbedo(const Geo::GeoGuid& system, const Syst
     for (float& value : entry.albedo)
         value = std::min(value, 1.0f);
 }
+
+void UpdateManagerWorker::CopyInputLighting(const Geo::GeoGuid& system, InputLightingBuffer* buffer)
+{
+    const auto found = m_Systems.find(system);
+    if (found == m_Systems.end() || !found->second->everSolved)
+        return;
+    const System& entry = *found->second;
+    const size_t expected = size_t(entry.solver.GetPointCount()) * 3;
+    if (entry.outputs.inputLighting.size() == expected)
+        FillInputLightingBuffer(buffer, system, entry.outputs.inputLighting.data(), entry.solver.GetPointCount());
+}
 } // namespace Enlighten

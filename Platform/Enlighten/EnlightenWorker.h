@@ -25,7 +25,13 @@ namespace Enlighten
 struct UpdateManagerProperties;
 struct UpdateManagerWorkerProperties;
 struct SystemAlbedoData;
+struct InputLightingBuffer;
 class BaseProbeSet;
+
+// Writes a system's input lighting (RGB per point) into a buffer made for that system's points; false, and the
+// buffer left as it was, otherwise.
+bool FillInputLightingBuffer(InputLightingBuffer* buffer, const Geo::GeoGuid& system, const float* rgb,
+                             int32_t pointCount);
 
 // What one update left of a system, for the manager to write on its user's thread.
 struct FinishedSystem
@@ -94,6 +100,8 @@ public:
     void SetSystemEnvironment(const Geo::GeoGuid& system, const Geo::GeoGuid& environment);
     void SetProbeSetEnvironment(const Geo::GeoGuid& probeSet, const Geo::GeoGuid& environment);
     void SetSystemAlbedo(const Geo::GeoGuid& system, const SystemAlbedoData& data);
+    // The system's input lighting of its last update into the buffer; a system never updated leaves it black.
+    void CopyInputLighting(const Geo::GeoGuid& system, InputLightingBuffer* buffer);
 
 private:
     struct Environment

@@ -1,6 +1,12 @@
 #include "Runtime/GI/GIHelpers.h"
 
 #include "Platform/Enlighten/EnlightenData.h"
+#include "Platform/Enlighten/EnlightenInputLighting.h"
+#include "Platform/Enlighten/EnlightenPayloads.h"
+#include "Platform/Enlighten/GeoMemory.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/RadiosityDataManager.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -214,15 +220,22 @@ bool GetSystemTextureSize(EnlightenRuntimeManager& manager, const Hash128& syste
     {
     case kGITextureAlbedo:
     case kGITextureEmissive:
+        // The size the data was made at: a damaged core gets none, and its data is no larger than a byte.
         if ((type == kGITextureAlbedo ? data->albedoTextureData : data->emissiveTextureData) == nullptr)
             return false;
-        return Enlighten::GetTextureSize(data->systemCore, 1, width, height);
+        return data->GetAlbedoTextureSize(width, height) && width > 0 && height > 0;
     case kGITextureCharting:
     case kGITextureIrradiance:
     case kGITextureDirectionality:
-        width = data->systemCore->m_MetaData.m_OutputWidth;
-        height = data->systemCore->m_MetaData.m_OutputHeight;
-        return width > 0 && height > 0;
+    {
+        // Only a core whose output map holds its output size's texels: the size then is no larger than its file.
+        Enlighten::RadSystemView view;
+        if (!Enlighten::GetRadSystemView(data->systemCore, view))
+            return false;
+        width = view.width;
+        height = view.height;
+        return true;
+    }
     case kGITextureInputWorkspace:
         return data->inputWorkspace != nullptr &&
                GetInputWorkspaceTextureSize(Enlighten::GetNumberOfPointsInInputWorkspace(data->inputWorkspace), width,
@@ -232,70 +245,281 @@ bool GetSystemTextureSize(EnlightenRuntimeManager& manager, const Hash128& syste
     }
 }
 
-Texture2D* CreateEnlightenRuntimeTexture(EnlightenRuntimeManager& manager, const Hash128& systemHash, int32_t type)
+namespace
+{
+namespace gi_helpers
+{
+// Views beyond this edge come only from a damaged mapping.
+constexpr int64_t kMaxViewEdge = 16384;
+
+const EnlightenSceneMapping* GetMapping()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? &settings->GetEnlightenSceneMapping() : nullptr;
+}
+
+const EnlightenSystemInformation* FindMappedSystem(const EnlightenSceneMapping& mapping, const Hash128& dataHash)
+{
+    for (const EnlightenSystemInformation& info : mapping.GetSystems())
+        if (info.radiositySystemHash == dataHash)
+            return &info;
+    return nullptr;
+}
+
+// The terrain whose first chunk system is this one: its chunk systems are the mapping's systems from `first` on.
+struct ChunkLayout
+{
+    int32_t first = -1;
+    int32_t chunksX = 0;
+    int32_t chunksY = 0;
+};
+bool FindChunkLayout(const EnlightenSceneMapping& mapping, const EnlightenSystemInformation& system,
+                     ChunkLayout& layout)
+{
+    const TerrainChunksLookup chunks = mapping.FindTerrainChunksBySystemHash(system.inputSystemHash);
+    if (!chunks.found)
+        return false;
+    layout.first = chunks.firstSystemId;
+    layout.chunksX = chunks.numChunksInX;
+    layout.chunksY = chunks.numChunksInY;
+    return true;
+}
+
+// The system's rectangle of its atlas output, texel for texel, into the view of the same format.
+bool CopyOutputRectangle(const EnlightenSystemInformation& system, Texture2D& output, Texture2D& view)
+{
+    ImageReference atlas;
+    const int32_t width = view.GetDataWidth(), height = view.GetDataHeight();
+    if (output.GetTextureFormat() != uint32_t(view.GetTextureFormat()) || !output.GetWritableImageData(atlas) ||
+        system.atlasOffsetX < 0 || system.atlasOffsetY < 0 || int64_t(system.atlasOffsetX) + width > atlas.GetWidth() ||
+        int64_t(system.atlasOffsetY) + height > atlas.GetHeight())
+        return false;
+    return CopyRows(view, atlas.GetRowPtr(system.atlasOffsetY) + size_t(system.atlasOffsetX) * 4,
+                    size_t(atlas.GetRowBytes()), size_t(width) * 4, height);
+}
+
+uint8_t ToByte(float value)
+{
+    const float clamped = std::isfinite(value) ? std::min(std::max(value, 0.0f), 1.0f) : 0.0f;
+    return uint8_t(std::lround(clamped * 255.0f));
+}
+
+// 32-bit colours into the view: texel for texel in an 8-bit view; a half-float view takes each channel / 255.
+bool SetViewPixels32(Texture2D& texture, const ColorRGBA32* colours)
+{
+    const int32_t width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    const size_t texels = size_t(width) * size_t(height);
+    if (int32_t(texture.GetTextureFormat()) == kFormatRGBA32)
+        return CopyRows(texture, reinterpret_cast<const uint8_t*>(colours), size_t(width) * 4, size_t(width) * 4,
+                        height);
+    if (int32_t(texture.GetTextureFormat()) != kFormatRGBAHalf)
+        return false;
+    dynamic_array<uint16_t> halves(kMemTempAlloc);
+    halves.resize_uninitialized(texels * 4);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(colours);
+    for (size_t i = 0; i < texels * 4; ++i)
+        halves[i] = FloatToHalf(float(bytes[i]) / 255.0f);
+    return CopyRows(texture, reinterpret_cast<const uint8_t*>(halves.data()), size_t(width) * 8, size_t(width) * 8,
+                    height);
+}
+
+// The system's current input lighting, copied by the kit's worker into a buffer of our own and read point by point.
+bool FillInputSamples(EnlightenRuntimeManager& manager, const Hash128& system, ColorRGBA32* texels, size_t count)
+{
+    const Enlighten::InputWorkspace* workspace = nullptr;
+    if (!manager.GetInputWorkspace(system, workspace))
+        return false;
+    const int32_t points = Enlighten::GetNumberOfPointsInInputWorkspace(workspace);
+    const uint32_t size = Enlighten::CalcInputLightingBufferSize(workspace);
+    HLRTManager* kit = points >= 1 && size_t(points) <= count && size != 0 ? manager.GetOrCreateUpdateManager()
+                                                                          : nullptr;
+    if (kit == nullptr)
+        return false;
+    void* memory = GEO_ALIGNED_MALLOC(size, 16, "inputBuffer");
+    Enlighten::InputLightingBuffer* buffer = Enlighten::CreateInputLightingBuffer(workspace, memory);
+    if (buffer == nullptr)
+    {
+        GEO_ALIGNED_FREE(memory, "inputBuffer");
+        return false;
+    }
+    Enlighten::CopyInputLightingBufferInfo info;
+    info.m_SystemId = manager.GetSystemGuid(system);
+    info.m_Buffer = buffer;
+    Enlighten::IssueCommand(kit->GetWorker(), Enlighten::CopyInputLightingBufferCommand(info));
+    kit->FlushAndWait();
+    std::memset(static_cast<void*>(texels), 0, count * sizeof(ColorRGBA32));
+    bool read = true;
+    for (int32_t i = 0; i < points && read; ++i)
+    {
+        Enlighten::InputWorkspaceDebugPoint point;
+        Enlighten::InputWorkspaceLitDebugPoint lit;
+        read = Enlighten::GetInputWorkspaceDebugPoint(workspace, i, point) &&
+               Enlighten::GetInputWorkspaceLitDebugPoint(workspace, i, buffer, lit);
+        if (read)
+            texels[i] = ColorRGBA32(ToByte(lit.m_Colour[0]), ToByte(lit.m_Colour[1]), ToByte(lit.m_Colour[2]), 255);
+    }
+    GEO_ALIGNED_FREE(memory, "inputBuffer");
+    return read;
+}
+} // namespace gi_helpers
+} // namespace
+
+int32_t PrepareEnlightenRuntimeTexture(EnlightenRuntimeManager& manager, EnlightenRuntimeTextureJob& job)
 {
     using namespace gi_helpers;
-    const LightmapSettings* settings = GetLightmapSettings();
-    const EnlightenSystemInformation* system = nullptr;
-    if (settings != nullptr)
-        for (const EnlightenSystemInformation& info : settings->GetEnlightenSceneMapping().GetSystems())
-            if (info.radiositySystemHash == systemHash)
-                system = &info;
+    const EnlightenSceneMapping* mapping = GetMapping();
+    const EnlightenSystemInformation* system = mapping != nullptr ? FindMappedSystem(*mapping, job.system) : nullptr;
+    if (system == nullptr)
+        return kGITextureJobNotMapped;
     int32_t width = 0, height = 0;
-    if (system == nullptr || !GetSystemTextureSize(manager, systemHash, type, width, height))
-        return nullptr;
-    const RadiosityData* data = manager.GetDataStore().FindSystem(systemHash);
-    Texture2D* texture = BuildSystemTexture(width, height, type);
-    if (texture == nullptr)
-        return nullptr;
-    bool filled = false;
-    switch (type)
+    if (!GetSystemTextureSize(manager, job.system, job.type, width, height))
+        return kGITextureJobNoSize;
+    if (job.type == kGITextureIrradiance || job.type == kGITextureDirectionality)
     {
-    case kGITextureAlbedo:
-        filled = CopyRows(*texture, data->albedoTextureData, size_t(width) * 4, size_t(width) * 4, height);
-        break;
-    case kGITextureEmissive:
-        if (DeviceSamplesRGB9e5())
-            filled = CopyRows(*texture, data->emissiveTextureData, size_t(width) * 8, size_t(width) * 8, height);
-        else
+        job.outputTexture = manager.GetSystemTexture(job.system, job.type == kGITextureIrradiance ? 0 : 1);
+        if (job.outputTexture == nullptr)
+            return kGITextureJobNoOutput;
+    }
+    ChunkLayout chunks;
+    if (FindChunkLayout(*mapping, *system, chunks))
+    {
+        if (chunks.chunksX < 1 || chunks.chunksY < 1 || int64_t(chunks.chunksX) * width > kMaxViewEdge ||
+            int64_t(chunks.chunksY) * height > kMaxViewEdge)
+            return kGITextureJobNoSize;
+        GetChunkedSystemTextureSize(job.type, chunks.chunksX, chunks.chunksY, width, height);
+    }
+    job.texture = BuildSystemTexture(width, height, job.type);
+    return job.texture != nullptr ? kGITextureJobDone : kGITextureJobNoTexture;
+}
+
+bool FillSystemTexels32(EnlightenRuntimeManager& manager, const Hash128& system, int32_t type, ColorRGBA32* texels,
+                        size_t count)
+{
+    using namespace gi_helpers;
+    if (type == kGITextureInputWorkspace)
+        return FillInputSamples(manager, system, texels, count);
+    if (type != kGITextureAlbedo && type != kGITextureEmissive)
+        return false;
+    const RadiosityData* data = manager.GetDataStore().FindSystem(system);
+    int32_t width = 0, height = 0;
+    if (data == nullptr || !GetSystemTextureSize(manager, system, type, width, height) ||
+        size_t(width) * size_t(height) > count)
+        return false;
+    const size_t texelCount = size_t(width) * size_t(height);
+    if (type == kGITextureAlbedo)
+    {
+        std::memcpy(static_cast<void*>(texels), data->albedoTextureData, texelCount * 4);
+        return true;
+    }
+    // Emission is half-float RGBA: shown at 8 bits a channel, clamped.
+    const uint16_t* halves = reinterpret_cast<const uint16_t*>(data->emissiveTextureData);
+    for (size_t i = 0; i < texelCount; ++i)
+        texels[i] = ColorRGBA32(ToByte(HalfToFloat(halves[i * 4])), ToByte(HalfToFloat(halves[i * 4 + 1])),
+                                ToByte(HalfToFloat(halves[i * 4 + 2])), ToByte(HalfToFloat(halves[i * 4 + 3])));
+    return true;
+}
+
+int32_t FillSystemTexture32(EnlightenRuntimeManager& manager, EnlightenRuntimeTextureJob& job)
+{
+    using namespace gi_helpers;
+    if (job.texture == nullptr)
+        return kGITextureJobNoTexture;
+    const EnlightenSceneMapping* mapping = GetMapping();
+    const EnlightenSystemInformation* system = mapping != nullptr ? FindMappedSystem(*mapping, job.system) : nullptr;
+    if (system == nullptr)
+        return kGITextureJobNotMapped;
+    Texture2D& texture = *job.texture;
+    if (job.type == kGITextureIrradiance || job.type == kGITextureDirectionality)
+        return job.outputTexture != nullptr && CopyOutputRectangle(*system, *job.outputTexture, texture)
+                   ? kGITextureJobDone
+                   : kGITextureJobNoOutput;
+
+    const int32_t width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    dynamic_array<ColorRGBA32> colours(kMemTempAlloc);
+    colours.resize_initialized(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
+    ChunkLayout chunks;
+    if (FindChunkLayout(*mapping, *system, chunks))
+    {
+        // Each chunk system's view goes into its tile, placed by the chunk's rectangle in the terrain's UV space.
+        const int32_t chunkWidth = width / chunks.chunksX, chunkHeight = height / chunks.chunksY;
+        const dynamic_array<EnlightenSystemInformation>& systems = mapping->GetSystems();
+        const EnlightenRendererInformation* terrain = mapping->GetSystemFirstRenderer(chunks.first);
+        dynamic_array<ColorRGBA32> scratch(kMemTempAlloc);
+        scratch.resize_uninitialized(size_t(chunkWidth) * size_t(chunkHeight));
+        for (int64_t j = 0; j < int64_t(chunks.chunksX) * chunks.chunksY; ++j)
         {
-            // Eight bits a channel, clamped, as colours of 8-bit channels would show it.
-            dynamic_array<uint16_t> halves(kMemTempAlloc);
-            halves.resize_uninitialized(size_t(width) * size_t(height) * 4);
-            const uint16_t* source = reinterpret_cast<const uint16_t*>(data->emissiveTextureData);
-            for (size_t i = 0; i < halves.size(); ++i)
-            {
-                const float value = HalfToFloat(source[i]);
-                const float clamped = std::isfinite(value) ? std::min(std::max(value, 0.0f), 1.0f) : 0.0f;
-                halves[i] = FloatToHalf(std::round(clamped * 255.0f) / 255.0f);
-            }
-            filled = CopyRows(*texture, reinterpret_cast<const uint8_t*>(halves.data()), size_t(width) * 8,
-                              size_t(width) * 8, height);
+            const int64_t index = chunks.first + j;
+            Vector4f rectangle;
+            int32_t w = 0, h = 0;
+            if (terrain == nullptr || index >= int64_t(systems.size()) ||
+                !mapping->GetTerrainChunkUVTransform(terrain->renderer.GetInstanceID(),
+                                                     systems[size_t(index)].inputSystemHash, rectangle) ||
+                !(rectangle.x > 0.0f) || !(rectangle.y > 0.0f))
+                return kGITextureJobNoData;
+            const Hash128& chunk = systems[size_t(index)].radiositySystemHash;
+            // A chunk of another size than the first would not fit its tile.
+            if (job.type != kGITextureInputWorkspace &&
+                (!GetSystemTextureSize(manager, chunk, job.type, w, h) || w != chunkWidth || h != chunkHeight))
+                return kGITextureJobNoData;
+            if (!FillSystemTexels32(manager, chunk, job.type, scratch.data(), scratch.size()))
+                return kGITextureJobNoData;
+            const long column = std::lround(rectangle.z / rectangle.x), row = std::lround(rectangle.w / rectangle.y);
+            if (column < 0 || column >= chunks.chunksX || row < 0 || row >= chunks.chunksY)
+                return kGITextureJobNoData;
+            for (int32_t y = 0; y < chunkHeight; ++y)
+                std::memcpy(static_cast<void*>(&colours[size_t(row * chunkHeight + y) * size_t(width) +
+                                                        size_t(column * chunkWidth)]),
+                            &scratch[size_t(y) * size_t(chunkWidth)], size_t(chunkWidth) * sizeof(ColorRGBA32));
         }
-        break;
-    case kGITextureIrradiance:
-    case kGITextureDirectionality:
-    {
-        // The system's rectangle of its atlas output, texel for texel.
-        Texture2D* output = manager.GetSystemTexture(systemHash, type == kGITextureIrradiance ? 0 : 1);
-        ImageReference atlas;
-        if (output != nullptr && output->GetTextureFormat() == uint32_t(texture->GetTextureFormat()) &&
-            output->GetWritableImageData(atlas) && system->atlasOffsetX >= 0 && system->atlasOffsetY >= 0 &&
-            system->atlasOffsetX + width <= atlas.GetWidth() && system->atlasOffsetY + height <= atlas.GetHeight())
-            filled = CopyRows(*texture, atlas.GetRowPtr(system->atlasOffsetY) + size_t(system->atlasOffsetX) * 4,
-                              size_t(atlas.GetRowBytes()), size_t(width) * 4, height);
-        break;
     }
-    default:
-        break;
-    }
-    if (!filled)
+    else if (!FillSystemTexels32(manager, job.system, job.type, colours.data(), colours.size()))
+        return kGITextureJobNoData;
+    return SetViewPixels32(texture, colours.data()) ? kGITextureJobDone : kGITextureJobNoTexture;
+}
+
+int32_t FillSystemTextureFloat(EnlightenRuntimeManager& manager, EnlightenRuntimeTextureJob& job)
+{
+    using namespace gi_helpers;
+    if (job.texture == nullptr)
+        return kGITextureJobNoTexture;
+    const EnlightenSceneMapping* mapping = GetMapping();
+    const EnlightenSystemInformation* system = mapping != nullptr ? FindMappedSystem(*mapping, job.system) : nullptr;
+    if (system == nullptr)
+        return kGITextureJobNotMapped;
+    Texture2D& texture = *job.texture;
+    // Both views keep their data's own format, so their texels are copied as they are.
+    if (job.type == kGITextureIrradiance)
+        return job.outputTexture != nullptr && CopyOutputRectangle(*system, *job.outputTexture, texture)
+                   ? kGITextureJobDone
+                   : kGITextureJobNoOutput;
+    const RadiosityData* data = manager.GetDataStore().FindSystem(job.system);
+    int32_t width = 0, height = 0;
+    if (job.type != kGITextureEmissive || data == nullptr || data->emissiveTextureData == nullptr ||
+        !GetSystemTextureSize(manager, job.system, job.type, width, height) || width != texture.GetDataWidth() ||
+        height != texture.GetDataHeight() || int32_t(texture.GetTextureFormat()) != kFormatRGBAHalf)
+        return kGITextureJobNoData;
+    return CopyRows(texture, data->emissiveTextureData, size_t(width) * 8, size_t(width) * 8, height)
+               ? kGITextureJobDone
+               : kGITextureJobNoTexture;
+}
+
+Texture2D* CreateEnlightenRuntimeTexture(EnlightenRuntimeManager& manager, EnlightenRuntimeTextureJob& job)
+{
+    int32_t result = PrepareEnlightenRuntimeTexture(manager, job);
+    if (result == kGITextureJobDone)
+        result = (job.type == kGITextureEmissive || job.type == kGITextureIrradiance) &&
+                         manager.IsIrradianceFormatRGB9e5()
+                     ? FillSystemTextureFloat(manager, job)
+                     : FillSystemTexture32(manager, job);
+    if (result != kGITextureJobDone)
     {
-        DestroyObjectHighLevel(texture);
+        if (job.texture != nullptr)
+            DestroyObjectHighLevel(job.texture);
+        job.texture = nullptr;
         return nullptr;
     }
-    texture->UploadTexture();
-    return texture;
+    job.texture->UploadTexture();
+    return job.texture;
 }
 
 void ComputeTextureOverlaySize(int32_t screenWidth, int32_t screenHeight, int32_t textureWidth, int32_t textureHeight,

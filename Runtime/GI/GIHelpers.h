@@ -6,8 +6,10 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Hash128.h"
 
+#include <cstddef>
 #include <cstdint>
 
+class ColorRGBA32;
 class EnlightenRuntimeManager;
 class Material;
 class Object;
@@ -46,9 +48,40 @@ void GetChunkedSystemTextureSize(int32_t type, int32_t chunksX, int32_t chunksY,
 // Input samples laid out in rows: width trunc(sqrt(count)), height trunc(count / width + 1); false below 1.
 bool GetInputWorkspaceTextureSize(int32_t pointCount, int32_t& width, int32_t& height);
 
-// The filled and uploaded view of the system; null when the system is not in the scene's GI mapping or lacks
-// the view's data.
-Texture2D* CreateEnlightenRuntimeTexture(EnlightenRuntimeManager& manager, const Hash128& systemHash, int32_t type);
+// One request for a system's view: the type, the request's key, the system's data hash; the system's realtime
+// output (irradiance and directionality views) and the view made for it, filled as the job runs.
+struct EnlightenRuntimeTextureJob
+{
+    int32_t type = 0;
+    Hash128 key;
+    Hash128 system;
+    Texture2D* outputTexture = nullptr;
+    Texture2D* texture = nullptr;
+};
+
+// What a step of the job answers.
+enum GITextureJobResult : int32_t
+{
+    kGITextureJobDone = 0,
+    kGITextureJobNoSize = 2,
+    kGITextureJobNotMapped = 3,
+    kGITextureJobNoOutput = 4,
+    kGITextureJobNoData = 5,
+    kGITextureJobNoTexture = 6,
+};
+
+// The job's empty view of the system's size (a terrain split into chunk systems shows all its chunks), and for
+// irradiance and directionality the system's output texture.
+int32_t PrepareEnlightenRuntimeTexture(EnlightenRuntimeManager& manager, EnlightenRuntimeTextureJob& job);
+// The prepared view filled through 32-bit colours; the emission and irradiance views in their own formats.
+int32_t FillSystemTexture32(EnlightenRuntimeManager& manager, EnlightenRuntimeTextureJob& job);
+int32_t FillSystemTextureFloat(EnlightenRuntimeManager& manager, EnlightenRuntimeTextureJob& job);
+// One system's albedo, emission (8 bits a channel, clamped) or input samples (point i's lit colour in texel i,
+// the rest black) into `count` texels; false when the system lacks them or they do not fit.
+bool FillSystemTexels32(EnlightenRuntimeManager& manager, const Hash128& system, int32_t type, ColorRGBA32* texels,
+                        size_t count);
+// The filled and uploaded view (also kept in the job); null when a step failed, the view then destroyed.
+Texture2D* CreateEnlightenRuntimeTexture(EnlightenRuntimeManager& manager, EnlightenRuntimeTextureJob& job);
 
 // The overlay's size on a screen: with scale > 0 the texture's aspect fitted into the screen less a 10-pixel margin,
 // times the scale; otherwise the texture's own size.

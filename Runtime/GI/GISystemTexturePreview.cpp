@@ -106,7 +106,11 @@ void GISystemTexturePreview::RefreshTexture(EnlightenRuntimeManager& manager)
     m_TextureKey = Hash128();
     if (m_Texture != nullptr)
         DestroyObjectHighLevel(m_Texture);
-    m_Texture = CreateEnlightenRuntimeTexture(manager, manager.GetSystemDataHash(system), textureType);
+    EnlightenRuntimeTextureJob job;
+    job.type = textureType;
+    job.key = key;
+    job.system = manager.GetSystemDataHash(system);
+    m_Texture = CreateEnlightenRuntimeTexture(manager, job);
     m_TextureKey = key;
 }
 

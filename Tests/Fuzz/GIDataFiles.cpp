@@ -3,7 +3,8 @@
 // the GI manager reads every system (its six files) and the probe set (its two) for two scenes that hold the same
 // data, applies them (the kit's systems with their atlas outputs), runs one synchronous frame of the kit under a
 // directional light, the data is used as the albedo updates use it (points, output map, visibility, materials,
-// probes, the albedo and emissive buffers filled and updated) and the scenes are unloaded. Every kit block must
+// probes, the albedo and emissive buffers filled and updated), each system's inspection views are built from it
+// (albedo, emission, irradiance, directionality, input samples) and the scenes are unloaded. Every kit block must
 // go back to the kit's allocator.
 //
 // Input: byte 0 picks the file (modulo the file count), the rest is its new contents. With an empty corpus folder
@@ -13,6 +14,9 @@
 #include "Platform/Enlighten/EnlightenPayloads.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/GIHelpers.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/GI/RadiosityDataManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -151,6 +155,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::fprintf(stderr, "GIDataFiles: %s\n", error.c_str());
         std::abort();
     }
+    // The views find their systems through the scene's mapping, as the player's lighting settings hold it.
+    LightmapSettings* settings = CreateObjectFromCode<LightmapSettings>();
+    settings->GetEnlightenSceneMapping().CopyFrom(*s_Mapping);
+    SetManagerInSlot(ManagerContext::kLightmapSettings, settings);
     for (size_t i = 0; i < s_Scene.files.size(); ++i)
         WriteBytesToFile(s_Scene.files[i].bytes.data(), s_Scene.files[i].bytes.size(), PathOf(i));
     s_Allocator = new GIKitAllocator();
@@ -186,6 +194,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const Hash128& hash : s_Scene.probeSetHashes)
             if (ProbeSetData* probes = store.FindProbeSet(hash))
                 UseProbeSet(*probes);
+        for (const Hash128& hash : s_Scene.systemHashes)
+            for (int32_t type : {kGITextureAlbedo, kGITextureEmissive, kGITextureIrradiance, kGITextureDirectionality,
+                                 kGITextureInputWorkspace})
+            {
+                EnlightenRuntimeTextureJob job;
+                job.type = type;
+                job.system = hash;
+                if (Texture2D* view = CreateEnlightenRuntimeTexture(manager, job))
+                    DestroyObjectHighLevel(view);
+            }
         const EnlightenSceneMapping nothing;
         manager.ApplySceneData(1, core::string(), nothing);
         if (!store.GetLoadedSystemHashes().empty() || !store.GetLoadedProbeSetHashes().empty() ||

@@ -2,6 +2,7 @@
 // converging update by update to the solution of (I - rho F) x = E, update counters, the worker thread and the
 // thread group's task records.
 
+#include "Platform/Enlighten/EnlightenInputLighting.h"
 #include "Platform/Enlighten/EnlightenLights.h"
 #include "Platform/Enlighten/EnlightenPayloads.h"
 #include "Platform/Enlighten/EnlightenSolver.h"
@@ -364,6 +365,89 @@ TEST_F(UpdateManagerTest, ThreadedSolveSpreadsSystemsOverTheThreadGroupAndMatche
     m_Manager->Release();
     m_Manager = nullptr;
     EXPECT_TRUE(group.released);
+}
+// The input lighting copied out for inspection: the lights' light on each point before the bounce, black before
+// the first update and for points the light cannot reach; a buffer of another system stays black and is refused
+// by the debug queries of this one.
+TEST_F(UpdateManagerTest, InputLightingCopiesTheDirectLightOfEachPointAfterItsUpdate)
+{
+    for (const bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "on the caller's thread");
+        TearDown();
+        m_Manager = nullptr;
+        Create(threaded);
+        // A floor point, one facing down and one more floor point.
+        TestSystem system(Guid(5, 6),
+                          {FloorPoint(0.0f), Enlighten::SamplePoint{{1.0f, 1.0f, 0.0f}, {0.0f, -1.0f, 0.0f}},
+                           FloorPoint(2.0f)},
+                          {{0, 1, 0.2f}, {1, 0, 0.2f}});
+        TestSystem other(Guid(5, 7), {FloorPoint(0.0f)}, {});
+        Add(system);
+        const uint32_t size = Enlighten::CalcInputLightingBufferSize(&system.workspace);
+        ASSERT_EQ(size, 32u + 3u * 16u);
+        const auto copy = [&](const TestSystem& from, std::vector<float>& colours)
+        {
+            void* memory = GEO_ALIGNED_MALLOC(Enlighten::CalcInputLightingBufferSize(&from.workspace), 16, "test");
+            Enlighten::InputLightingBuffer* buffer = Enlighten::CreateInputLightingBuffer(&from.workspace, memory);
+            ASSERT_NE(buffer, nullptr);
+            Enlighten::IssueCommand(m_Manager->GetWorker(),
+                                    Enlighten::CopyInputLightingBufferCommand({from.workspace.m_SystemId, buffer}));
+            m_Manager->FlushAndWait();
+            colours.clear();
+            for (int32_t i = 0; i < Enlighten::GetNumberOfPointsInInputWorkspace(&from.workspace); ++i)
+            {
+                Enlighten::InputWorkspaceDebugPoint point;
+                Enlighten::InputWorkspaceLitDebugPoint lit;
+                ASSERT_TRUE(Enlighten::GetInputWorkspaceDebugPoint(&from.workspace, i, point));
+                EXPECT_EQ(point.m_OutputX, i);
+                ASSERT_TRUE(Enlighten::GetInputWorkspaceLitDebugPoint(&from.workspace, i, buffer, lit));
+                EXPECT_EQ(lit.m_Position[0], point.m_Position[0]);
+                colours.insert(colours.end(), lit.m_Colour, lit.m_Colour + 3);
+            }
+            // Another workspace's buffer is not this one's; indices outside the points have none.
+            Enlighten::InputWorkspaceLitDebugPoint lit;
+            EXPECT_FALSE(Enlighten::GetInputWorkspaceLitDebugPoint(&(&from == &system ? other : system).workspace, 0,
+                                                                   buffer, lit));
+            Enlighten::InputWorkspaceDebugPoint point;
+            EXPECT_FALSE(Enlighten::GetInputWorkspaceDebugPoint(&from.workspace, -1, point));
+            EXPECT_FALSE(Enlighten::GetInputWorkspaceDebugPoint(
+                &from.workspace, Enlighten::GetNumberOfPointsInInputWorkspace(&from.workspace), point));
+            GEO_ALIGNED_FREE(memory, "test");
+        };
+        std::vector<float> colours;
+        copy(system, colours);
+        EXPECT_EQ(colours, std::vector<float>(9, 0.0f)) << "before the first update";
+
+        const float travels[3] = {0.0f, -1.0f, 0.0f};
+        const float colour[3] = {0.8f, 0.4f, 0.2f};
+        SendDirectionalLight(Guid(7, 7), travels, colour);
+        for (int update = 0; update < 3; ++update)
+            m_Manager->Update();
+        copy(system, colours);
+        ASSERT_EQ(colours.size(), 9u);
+        for (int c = 0; c < 3; ++c)
+        {
+            // Straight on the floor points; none on the point facing away.
+            EXPECT_FLOAT_EQ(colours[size_t(c)], colour[c]) << c;
+            EXPECT_EQ(colours[3 + size_t(c)], 0.0f) << c;
+            EXPECT_FLOAT_EQ(colours[6 + size_t(c)], colour[c]) << c;
+        }
+        // The other system is not in the kit: its buffer stays black.
+        copy(other, colours);
+        EXPECT_EQ(colours, std::vector<float>(3, 0.0f));
+        m_Manager->RemoveSystem(Guid(5, 6), 0);
+        m_Manager->FlushAndWait();
+    }
+    // Damaged workspaces and misaligned memory make no buffer.
+    TestSystem system(Guid(5, 8), {FloorPoint(0.0f)}, {});
+    system.workspace.m_ProjectedPointData.m_Length -= 1;
+    EXPECT_EQ(Enlighten::CalcInputLightingBufferSize(&system.workspace), 0u);
+    alignas(16) uint8_t memory[64 + 16];
+    EXPECT_EQ(Enlighten::CreateInputLightingBuffer(&system.workspace, memory), nullptr);
+    system.workspace.m_ProjectedPointData.m_Length += 1;
+    EXPECT_NE(Enlighten::CreateInputLightingBuffer(&system.workspace, memory), nullptr);
+    EXPECT_EQ(Enlighten::CreateInputLightingBuffer(&system.workspace, memory + 4), nullptr);
 }
 } // namespace enlightenupdatetest
 } // namespace

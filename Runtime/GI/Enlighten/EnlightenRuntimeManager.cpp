@@ -517,6 +517,13 @@ bool EnlightenRuntimeManager::MustRecreateUpdateManager() const
            mode != m_LightmapsMode;
 }
 
+HLRTManager* EnlightenRuntimeManager::GetOrCreateUpdateManager()
+{
+    if (m_UpdateManager == nullptr)
+        CreateUpdateManager();
+    return m_UpdateManager;
+}
+
 void EnlightenRuntimeManager::CreateUpdateManager()
 {
     SortedHashArray<Hash128> none(kMemTempAlloc);
@@ -664,7 +671,6 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& hash, const EnlightenScen
     if (m_UpdateManager == nullptr)
         return false;
     const Enlighten::RadSystemCore& core = *data->systemCore;
-    const Geo::GeoGuid guid = core.m_MetaData.m_SystemId;
     AtlasedSystem* system =
         static_cast<AtlasedSystem*>(m_UpdateManager->AllocateSystem(data->inputWorkspace, data->visibilityData, 1));
     if (system == nullptr)
@@ -672,6 +678,9 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& hash, const EnlightenScen
         ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system.", name.c_str());
         return false;
     }
+    // The kit knows the system by its workspace's GUID; a damaged core may name another, and a removal by that
+    // one would leave the system in the kit, holding its atlas.
+    const Geo::GeoGuid guid = system->GetId();
     if (!m_UpdateManager->AddSystem(system))
     {
         m_UpdateManager->RemoveSystem(guid, 0);

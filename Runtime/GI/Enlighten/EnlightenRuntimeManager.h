@@ -194,6 +194,8 @@ public:
 
     // For the engine's own inspection and its tests.
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
+    // The kit's update manager, made first when there is none yet (inspection needs the kit's worker).
+    HLRTManager* GetOrCreateUpdateManager();
     RadiosityDataManager& GetDataStore() { return m_DataStore; }
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }

@@ -294,10 +294,14 @@ void EnlightenRuntimeManager::BuildMetaPassRenderers(const Hash128& dataHash, co
             info.instanceID = record.renderer.GetInstanceID();
             const BaseRenderer* renderer = dynamic_cast<const BaseRenderer*>(Object::IDToPointer(info.instanceID));
             const RendererData* rendererData = renderer != nullptr ? &renderer->GetRendererData() : nullptr;
-            // A renderer without a realtime lightmap places its UVs by the record alone.
+            // A renderer without a realtime lightmap places its UVs by the record alone; a terrain split into chunk
+            // systems places the chunk's rectangle of its UVs over this system.
             const Vector4f* own = rendererData != nullptr && rendererData->dynamicLightmapIndex != 0xFFFF
                                       ? &rendererData->dynamicLightmapST
                                       : nullptr;
+            Vector4f chunk;
+            if (mapping.GetTerrainChunkUVTransform(info.instanceID, system.inputSystemHash, chunk))
+                own = &chunk;
             info.lightmapScaleOffset = EnlightenSceneMapping::GetRealtimeLightmapST(own, record);
             out.push_back(info);
         }

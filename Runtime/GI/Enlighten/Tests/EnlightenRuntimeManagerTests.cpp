@@ -147,6 +147,28 @@ protected:
 
     core::string Folder() const { return core::string(m_Folder.Path(m_Data.folder).c_str()); }
 
+    // Another scene's data in place of the room's, with the mapping's terrain chunk records as given.
+    void BakeAndApply(const gi_data_source::Scene& scene,
+                      const std::vector<EnlightenTerrainChunksInformation>& terrains = {})
+    {
+        std::string error;
+        ASSERT_TRUE(gi_data_source::BakeScene(scene, m_Data, m_Mapping, error)) << error;
+        ASSERT_TRUE(gi_data_source::WriteSceneData(m_Data, m_Folder.Path(), error)) << error;
+        for (const EnlightenTerrainChunksInformation& terrain : terrains)
+            m_Mapping.GetTerrainChunks().push_back(terrain);
+        m_Settings->GetEnlightenSceneMapping().CopyFrom(m_Mapping);
+        LoadAndApply();
+    }
+
+    // A system's view through the runtime texture job.
+    Texture2D* View(const Hash128& system, int32_t type)
+    {
+        EnlightenRuntimeTextureJob job;
+        job.type = type;
+        job.system = system;
+        return CreateEnlightenRuntimeTexture(*m_Manager, job);
+    }
+
     void LoadAndApply(int32_t scene = 1)
     {
         m_Manager->LoadSceneData(scene, Folder(), m_Mapping);
@@ -1000,7 +1022,7 @@ TEST_F(GIRuntimeTest, TheIrradianceAndAlbedoViewsShowTheSystemsOwnData)
     m_Manager->Update();
 
     const Hash128& floor = m_Data.systemHashes[0];
-    Texture2D* irradiance = CreateEnlightenRuntimeTexture(*m_Manager, floor, kGITextureIrradiance);
+    Texture2D* irradiance = View(floor, kGITextureIrradiance);
     ASSERT_NE(irradiance, nullptr);
     int32_t width = 0, height = 0;
     ASSERT_TRUE(GetSystemTextureSize(*m_Manager, floor, kGITextureIrradiance, width, height));
@@ -1018,14 +1040,284 @@ TEST_F(GIRuntimeTest, TheIrradianceAndAlbedoViewsShowTheSystemsOwnData)
 
     // The albedo data exists once asked for; without a device it stayed black.
     ASSERT_NE(m_Manager->GetDataStore().FindSystem(floor)->GetAlbedoTextureData(), nullptr);
-    Texture2D* albedo = CreateEnlightenRuntimeTexture(*m_Manager, floor, kGITextureAlbedo);
+    Texture2D* albedo = View(floor, kGITextureAlbedo);
     ASSERT_NE(albedo, nullptr);
     ASSERT_TRUE(GetSystemTextureSize(*m_Manager, floor, kGITextureAlbedo, width, height));
     EXPECT_EQ(albedo->GetDataWidth(), width);
     EXPECT_EQ(albedo->GetDataHeight(), height);
     DestroyObjectHighLevel(albedo);
     // A system the scene does not map has no view.
-    EXPECT_EQ(CreateEnlightenRuntimeTexture(*m_Manager, Hash128::FromHalves(5, 6), kGITextureAlbedo), nullptr);
+    EXPECT_EQ(View(Hash128::FromHalves(5, 6), kGITextureAlbedo), nullptr);
+    m_Manager->SetVisibleLights(nullptr, 0);
+    ReleaseLights();
+}
+
+// The other views of the room's floor: charting has its size but no data to show at run time, the baked views
+// not even a size; a system the scene does not map is refused before anything else.
+TEST_F(GIRuntimeTest, ChartingAndBakedViewsHaveNoRuntimeData)
+{
+    LoadAndApply();
+    const Hash128& floor = m_Data.systemHashes[0];
+    struct Case
+    {
+        int32_t type;
+        Hash128 system;
+        int32_t prepared, filled;
+    };
+    const Hash128 unmapped = Hash128::FromHalves(5, 6);
+    for (const Case& c : {Case{kGITextureCharting, floor, kGITextureJobDone, kGITextureJobNoData},
+                          Case{kGITextureBaked, floor, kGITextureJobNoSize, 0},
+                          Case{kGITextureBakedDirectionality, floor, kGITextureJobNoSize, 0},
+                          Case{kGITextureBakedAlbedo, floor, kGITextureJobNoSize, 0},
+                          Case{kGITextureBakedEmissive, floor, kGITextureJobNoSize, 0},
+                          Case{kGITextureBakedCharting, floor, kGITextureJobNoSize, 0},
+                          Case{kGITextureBakedTexelValidity, floor, kGITextureJobNoSize, 0},
+                          Case{kGITextureBakedUVOverlap, floor, kGITextureJobNoSize, 0},
+                          Case{kGITextureBakedLightmapCulling, floor, kGITextureJobNoSize, 0},
+                          Case{kGITextureAlbedo, unmapped, kGITextureJobNotMapped, 0}})
+    {
+        EnlightenRuntimeTextureJob job;
+        job.type = c.type;
+        job.system = c.system;
+        EXPECT_EQ(PrepareEnlightenRuntimeTexture(*m_Manager, job), c.prepared) << c.type;
+        if (c.prepared == kGITextureJobDone)
+        {
+            ASSERT_NE(job.texture, nullptr) << c.type;
+            EXPECT_EQ(job.texture->GetDataWidth(), 8) << c.type;
+            EXPECT_EQ(FillSystemTexture32(*m_Manager, job), c.filled) << c.type;
+            DestroyObjectHighLevel(job.texture);
+        }
+        else
+        {
+            EXPECT_EQ(job.texture, nullptr) << c.type;
+        }
+        EXPECT_EQ(View(c.system, c.type), nullptr) << c.type;
+    }
+}
+
+// A core whose output size disagrees with its output map (as damaged data may have it) gives no view: the
+// albedo data was made at the size the core had when it was sound, and a view of the new size would read past it.
+TEST_F(GIRuntimeTest, ACoreWhoseOutputSizeDisagreesWithItsMapHasNoViews)
+{
+    LoadAndApply();
+    const Hash128& floor = m_Data.systemHashes[0];
+    RadiosityData* data = m_Manager->GetDataStore().FindSystem(floor);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->GetAlbedoTextureData(), nullptr);
+    Texture2D* sound = View(floor, kGITextureAlbedo);
+    ASSERT_NE(sound, nullptr);
+    DestroyObjectHighLevel(sound);
+    const int32_t width = data->systemCore->m_MetaData.m_OutputWidth;
+    data->systemCore->m_MetaData.m_OutputWidth = 1000;
+    for (int32_t type : {kGITextureAlbedo, kGITextureEmissive, kGITextureIrradiance, kGITextureCharting})
+    {
+        int32_t w = 0, h = 0;
+        EXPECT_FALSE(GetSystemTextureSize(*m_Manager, floor, type, w, h)) << type;
+        EXPECT_EQ(View(floor, type), nullptr) << type;
+    }
+    data->systemCore->m_MetaData.m_OutputWidth = width;
+}
+
+// The input samples view: the kit's input lighting of each point, copied by its worker, one texel per point in
+// workspace order; the texels after the last point stay black.
+TEST_F(GIRuntimeTest, TheInputSamplesViewShowsEachPointsInputLightingInItsTexel)
+{
+    gi_data_source::Scene scene;
+    scene.scenePath = "Assets/Scenes/Samples.zorva";
+    scene.atlases.push_back(16);
+    gi_data_source::System samples;
+    samples.name = "Samples";
+    samples.outputWidth = 10;
+    samples.outputHeight = 2;
+    // Six floor points facing up, then four wall points facing -x.
+    gi_data_source::Surface floor;
+    floor.origin = Vector3f(-2.0f, 0.0f, 1.0f);
+    floor.edgeU = Vector3f(3.0f, 0.0f, 0.0f);
+    floor.edgeV = Vector3f(0.0f, 0.0f, -1.0f);
+    floor.texelsU = 6;
+    gi_data_source::Surface wall;
+    wall.origin = Vector3f(2.0f, 0.0f, 0.0f);
+    wall.edgeU = Vector3f(0.0f, 0.0f, 1.0f);
+    wall.edgeV = Vector3f(0.0f, 1.0f, 0.0f);
+    wall.texelsU = 4;
+    wall.outputY = 1;
+    samples.surfaces = {floor, wall};
+    samples.materials.push_back(Hash128::FromHalves(0x3001, 0x4001));
+    gi_data_source::System single;
+    single.name = "Single";
+    single.outputWidth = 2;
+    single.outputHeight = 2;
+    single.atlasOffsetY = 8;
+    floor.texelsU = 1;
+    single.surfaces = {floor};
+    single.materials.push_back(Hash128::FromHalves(0x3002, 0x4002));
+    scene.systems = {samples, single};
+    BakeAndApply(scene);
+
+    // A light travelling at 60 degrees from straight down towards +x: cos 60 on the floor, sin 60 on the wall.
+    m_Manager->SetSynchronousUpdate(1);
+    const ColorRGBAf colour(0.8f, 0.4f, 0.2f, 1.0f);
+    SharedLightData* sun = DirectionalLight(60.0f, colour);
+    m_Graphics->SetLightsUseLinearIntensity(true);
+    sun->UpdateFinalColor(true);
+    m_Manager->SetVisibleLights(&m_Lights[0], 1);
+    m_Manager->Update();
+
+    struct Case
+    {
+        size_t system;
+        int32_t width, height, points;
+    };
+    for (const Case& c : {Case{0, 3, 4, 10}, Case{1, 1, 2, 1}})
+    {
+        Texture2D* view = View(m_Data.systemHashes[c.system], kGITextureInputWorkspace);
+        ASSERT_NE(view, nullptr) << c.system;
+        EXPECT_EQ(view->GetDataWidth(), c.width) << c.system;
+        EXPECT_EQ(view->GetDataHeight(), c.height) << c.system;
+        ImageReference image;
+        ASSERT_TRUE(view->GetWritableImageData(image));
+        for (int32_t i = 0; i < c.width * c.height; ++i)
+        {
+            const uint8_t* texel = image.GetRowPtr(i / c.width) + size_t(i % c.width) * 4;
+            const float share = i >= c.points ? 0.0f : i < 6 ? 0.5f : std::sqrt(3.0f) / 2.0f;
+            const ColorRGBAf& light = sun->finalColor;
+            const float expected[4] = {light.r * share, light.g * share, light.b * share, i < c.points ? 1.0f : 0.0f};
+            for (int channel = 0; channel < 4; ++channel)
+                EXPECT_NEAR(float(texel[channel]), expected[channel] * 255.0f, 1.0f)
+                    << "system " << c.system << " texel " << i << " channel " << channel;
+        }
+        DestroyObjectHighLevel(view);
+    }
+    m_Manager->SetVisibleLights(nullptr, 0);
+    ReleaseLights();
+}
+
+// A terrain split into 2 x 2 chunk systems of 17 x 17 outputs: the irradiance view shares the chunks' borders
+// (33 x 33, the atlas rectangle from the first chunk), the charting view does not (34 x 34), and the albedo view
+// puts each chunk's 8 x 8 data into the tile its UV rectangle names. The meta pass draws the terrain into each
+// chunk's atlas through that rectangle.
+TEST_F(GIRuntimeTest, AChunkedTerrainsViewsTileItsChunksAndItsMetaPassPlacesEachChunk)
+{
+    gi_data_source::Scene scene;
+    scene.scenePath = "Assets/Scenes/Field.zorva";
+    scene.atlases.push_back(64);
+    const int32_t terrain = 4242;
+    for (int32_t j = 0; j < 4; ++j)
+    {
+        gi_data_source::System chunk;
+        chunk.name = "Chunk" + std::to_string(j);
+        chunk.outputWidth = 17;
+        chunk.outputHeight = 17;
+        chunk.atlasOffsetX = (j % 2) * 16;
+        chunk.atlasOffsetY = (j / 2) * 16;
+        gi_data_source::Surface ground;
+        ground.origin = Vector3f(float(j % 2), 0.0f, float(j / 2) + 1.0f);
+        ground.edgeU = Vector3f(1.0f, 0.0f, 0.0f);
+        ground.edgeV = Vector3f(0.0f, 0.0f, -1.0f);
+        ground.texelsU = 2;
+        ground.texelsV = 2;
+        chunk.surfaces = {ground};
+        chunk.materials.push_back(Hash128::FromHalves(0x5000 + uint64_t(j), 0x6000));
+        EnlightenRendererInformation record;
+        record.renderer.SetInstanceID(terrain);
+        record.instanceHash = Hash128::FromHalves(0x5000 + uint64_t(j), 0x6000);
+        chunk.renderers.push_back(record);
+        scene.systems.push_back(chunk);
+    }
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 2;
+    BakeAndApply(scene, {chunks});
+    m_Manager->SetSynchronousUpdate(1);
+    SharedLightData* sun = DirectionalLight(0.0f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    m_Graphics->SetLightsUseLinearIntensity(true);
+    sun->UpdateFinalColor(true);
+    m_Manager->SetVisibleLights(&m_Lights[0], 1);
+    m_Manager->Update();
+
+    const Hash128& first = m_Data.systemHashes[0];
+    for (int32_t j = 0; j < 4; ++j)
+    {
+        RadiosityData* data = m_Manager->GetDataStore().FindSystem(m_Data.systemHashes[size_t(j)]);
+        ASSERT_NE(data, nullptr);
+        uint8_t* albedo = data->GetAlbedoTextureData();
+        ASSERT_NE(albedo, nullptr);
+        for (int32_t i = 0; i < 64; ++i)
+        {
+            albedo[i * 4] = uint8_t(40 * (j + 1));
+            albedo[i * 4 + 1] = uint8_t(i);
+            albedo[i * 4 + 2] = 0;
+            albedo[i * 4 + 3] = 255;
+        }
+    }
+    struct Case
+    {
+        int32_t type, size;
+        bool filled;
+    };
+    for (const Case& c : {Case{kGITextureIrradiance, 33, true}, Case{kGITextureDirectionality, 33, true},
+                          Case{kGITextureCharting, 34, false}, Case{kGITextureAlbedo, 16, true}})
+    {
+        EnlightenRuntimeTextureJob job;
+        job.type = c.type;
+        job.system = first;
+        const int32_t prepared = PrepareEnlightenRuntimeTexture(*m_Manager, job);
+        ASSERT_EQ(prepared, kGITextureJobDone) << c.type;
+        EXPECT_EQ(job.texture->GetDataWidth(), c.size) << c.type;
+        EXPECT_EQ(job.texture->GetDataHeight(), c.size) << c.type;
+        DestroyObjectHighLevel(job.texture);
+        Texture2D* view = View(first, c.type);
+        if (!c.filled)
+        {
+            EXPECT_EQ(view, nullptr) << c.type;
+            continue;
+        }
+        ASSERT_NE(view, nullptr) << c.type;
+        ImageReference image;
+        ASSERT_TRUE(view->GetWritableImageData(image));
+        if (c.type != kGITextureAlbedo)
+        {
+            // Texel for texel the atlas, across the chunks' shared borders.
+            Texture2D* atlas = m_Manager->GetSystemTexture(first, c.type == kGITextureIrradiance ? 0 : 1);
+            ImageReference output;
+            ASSERT_TRUE(atlas->GetWritableImageData(output));
+            for (int32_t y : {0, 1, 16, 17, 32})
+                EXPECT_EQ(std::memcmp(image.GetRowPtr(y), output.GetRowPtr(y), 33 * 4), 0) << y;
+            // The second chunk's lit points, beyond the first chunk's output.
+            if (c.type == kGITextureIrradiance)
+            {
+                float rgb[4];
+                uint32_t texel;
+                std::memcpy(&texel, image.GetRowPtr(1) + 17 * 4, 4);
+                UnpackRGB9E5(texel, rgb);
+                EXPECT_NEAR(rgb[0], 1.0f, 0.01f);
+            }
+        }
+        else
+        {
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 16; ++x)
+                {
+                    const uint8_t* texel = image.GetRowPtr(y) + size_t(x) * 4;
+                    const int32_t j = (y / 8) * 2 + x / 8;
+                    EXPECT_EQ(texel[0], 40 * (j + 1)) << x << "," << y;
+                    EXPECT_EQ(texel[1], (y % 8) * 8 + x % 8) << x << "," << y;
+                }
+        }
+        DestroyObjectHighLevel(view);
+    }
+
+    // Chunk (column, row) of the terrain's UVs fills the chunk system's atlas: scale 2, offset -column, -row.
+    for (int32_t j = 0; j < 4; ++j)
+    {
+        dynamic_array<MetaPassRendererInfo> renderers(kMemTempAlloc);
+        m_Manager->BuildMetaPassRenderers(m_Data.systemHashes[size_t(j)], m_Mapping, renderers);
+        ASSERT_EQ(renderers.size(), 1u) << j;
+        EXPECT_EQ(renderers[0].instanceID, terrain);
+        const Vector4f expected(2.0f, 2.0f, -float(j % 2), -float(j / 2));
+        EXPECT_EQ(renderers[0].lightmapScaleOffset, expected) << j;
+    }
     m_Manager->SetVisibleLights(nullptr, 0);
     ReleaseLights();
 }
