@@ -855,13 +855,18 @@ bool JobQueue::ExecuteOneJob()
     return RunOneJob(searching);
 }
 
-void JobQueue::StopSearching(bool& searching)
+void JobQueue::StopSearching(bool& searching, HandOn handOn)
 {
-    if (searching)
-    {
-        searching = false;
-        m_SearchingWorkers.fetch_sub(1);
-    }
+    if (!searching)
+        return;
+    searching = false;
+    m_SearchingWorkers.fetch_sub(1);
+    // Work kicked while this worker still searched woke nobody: with no searcher left, it wakes one worker
+    // for it, lest it wait for the end of the job taken here. The rest of a group it starts is not such work:
+    // the group's waiter and this worker take those jobs, and GrowIfBusy brings more in when they last.
+    const bool other = handOn == kHandOnReadyWork ? HasReadyWork() : !m_GroupQueue->IsEmpty();
+    if (handOn != kNoHandOn && other && m_SearchingWorkers.load() == 0)
+        m_WorkSemaphore.Signal(1);
 }
 
 void JobQueue::GrowIfBusy(BusyClock& clock)
@@ -889,7 +894,7 @@ bool JobQueue::RunOneJob(bool& searching)
 {
     if (JobInfo* job = static_cast<JobInfo*>(m_JobStack->Pop()))
     {
-        StopSearching(searching);
+        StopSearching(searching, kHandOnReadyWork);
         // The group is running, its tag is T + 1 and cannot move before this job is done.
         ExecuteJob(job, job->group->head.LoadTag() + 1, 1);
         return true;
@@ -903,7 +908,7 @@ bool JobQueue::RunOneJob(bool& searching)
     AtomicPointerPair head = group->head.Load();
     if (head.pointer && (head.tag & 1) == 0)
     {
-        StopSearching(searching);
+        StopSearching(searching, kHandOnQueuedGroups);
         TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, JobGroup::kQueueReference | 1, true);
     }
     else
@@ -928,7 +933,7 @@ void* JobQueue::WorkerLoop(void* userData)
     {
         if (queue->m_ActiveWorkers.load() > queue->m_ActiveLimit.load())
         {
-            queue->StopSearching(searching);
+            queue->StopSearching(searching, kNoHandOn);
             queue->m_ActiveWorkers.fetch_sub(1);
             queue->m_ParkSemaphore.Wait();
             queue->m_ActiveWorkers.fetch_add(1);
@@ -974,7 +979,7 @@ void* JobQueue::WorkerLoop(void* userData)
             queue->m_WorkSemaphore.Wait();
         queue->m_ActiveWorkers.fetch_add(1);
     }
-    queue->StopSearching(searching);
+    queue->StopSearching(searching, kNoHandOn);
     queue->m_ActiveWorkers.fetch_sub(1);
     return nullptr;
 }

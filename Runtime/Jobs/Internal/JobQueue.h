@@ -139,7 +139,13 @@ private:
     bool HasReadyWork() const;
     // Runs one ready job or starts one queued group; a searching worker stops searching before it runs one.
     bool RunOneJob(bool& searching);
-    void StopSearching(bool& searching);
+    enum HandOn
+    {
+        kNoHandOn,
+        kHandOnReadyWork,
+        kHandOnQueuedGroups,
+    };
+    void StopSearching(bool& searching, HandOn handOn);
 
     // When a thread that runs jobs started its run of them; cleared when it finds none.
     struct BusyClock
