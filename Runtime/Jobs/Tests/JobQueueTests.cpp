@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdio>
 #include <dirent.h>
-#include <mutex>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <random>
 #include <sched.h>
 #include <set>
