@@ -890,11 +890,13 @@ void JobQueue::GrowIfBusy(BusyClock& clock)
         m_WorkSemaphore.Signal(1);
 }
 
-bool JobQueue::RunOneJob(bool& searching)
+bool JobQueue::RunOneJob(bool& searching, bool* ran)
 {
     if (JobInfo* job = static_cast<JobInfo*>(m_JobStack->Pop()))
     {
         StopSearching(searching, kHandOnReadyWork);
+        if (ran)
+            *ran = true;
         // The group is running, its tag is T + 1 and cannot move before this job is done.
         ExecuteJob(job, job->group->head.LoadTag() + 1, 1);
         return true;
@@ -909,6 +911,8 @@ bool JobQueue::RunOneJob(bool& searching)
     if (head.pointer && (head.tag & 1) == 0)
     {
         StopSearching(searching, kHandOnQueuedGroups);
+        if (ran)
+            *ran = true;
         TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, JobGroup::kQueueReference | 1, true);
     }
     else
@@ -946,10 +950,14 @@ void* JobQueue::WorkerLoop(void* userData)
             for (int k = 0; k < kHeadStartSpins; ++k)
                 Thread::YieldProcessor();
         }
-        if (queue->RunOneJob(searching))
+        bool ran = false;
+        if (queue->RunOneJob(searching, &ran) && (ran || searching))
         {
             spins = 0;
-            queue->GrowIfBusy(clock);
+            // A group that another thread took already is no work: it neither keeps a worker that does not
+            // search awake nor makes it wake others.
+            if (ran)
+                queue->GrowIfBusy(clock);
             continue;
         }
         clock.busy = false;

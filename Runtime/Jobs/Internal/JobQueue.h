@@ -137,8 +137,9 @@ private:
     bool AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore);
     void WakeWorkers(int jobs);
     bool HasReadyWork() const;
-    // Runs one ready job or starts one queued group; a searching worker stops searching before it runs one.
-    bool RunOneJob(bool& searching);
+    // Runs one ready job or starts one queued group (ran is set), or drops a queued group that another thread
+    // took already; false when there was nothing. A searching worker stops searching before it runs one.
+    bool RunOneJob(bool& searching, bool* ran = nullptr);
     enum HandOn
     {
         kNoHandOn,
