@@ -1,6 +1,7 @@
 // One step of a 1,000-box pile on a static ground: the engine's 2D world against the library's own world on
 // the same bodies, shapes, iterations and step length, in the same run; the engine's world with its phases as
-// jobs (real time, since workers run), on the pile and on 200 separate stacks of five boxes; and the same pile made of
+// jobs against its serial form at 1, 2, 4 and all workers (real time and process CPU), on the pile and on 200
+// separate stacks of five boxes; and the same pile made of
 // game objects stepped by the 2D physics manager, which also syncs the transforms into the world before the step and
 // writes the 1,000 poses back to their transforms after it. Sleeping is off everywhere, so every step solves the whole
 // pile; each row prints its body and contact counts (the manager row also the transforms it wrote). The piles
@@ -24,6 +25,7 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/StoredLayout.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/JobBench.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
@@ -114,34 +116,27 @@ void BuildStacks(World& world, Static staticType, Dynamic dynamicType)
         world.Step(kStep, kVelocityIterations, kPositionIterations);
 }
 
-// The step's job options and, when asked for, a queue of that many workers, for one row.
+// The step's job options for one row; the global queue has the row's worker count.
 struct StepJobsScope
 {
-    explicit StepJobsScope(int workers)
+    explicit StepJobsScope(bool jobs)
     {
-        if (workers < 0)
+        if (!jobs)
             return;
-        ownQueue = GetJobQueue() == nullptr;
-        if (ownQueue && workers > 0)
-            JobQueue::CreateGlobal("Job", "Worker", workers);
         WorldTuning2D tuning;
         tuning.useMultithreading = true;
         tuning.useConsistencySorting = true;
         SetWorldTuning2D(tuning);
     }
-    ~StepJobsScope()
-    {
-        SetWorldTuning2D(WorldTuning2D());
-        if (ownQueue && GetJobQueue() != nullptr)
-            JobQueue::DestroyGlobal();
-    }
-    bool ownQueue = false;
+    ~StepJobsScope() { SetWorldTuning2D(WorldTuning2D()); }
 };
 
-// Argument: -1 the serial form, else the job form with that many workers.
-template <bool stacks> void EngineWorldStepForm(benchmark::State& state)
+// The serial form or the job form, with the worker count as the argument (the serial form runs on the calling
+// thread whatever the count).
+template <bool stacks, bool jobbed> void EngineWorldStepForm(benchmark::State& state)
 {
-    StepJobsScope jobs(int(state.range(0)));
+    jobbench::UseWorkers(state);
+    StepJobsScope jobs(jobbed);
     auto world = std::make_unique<zorva2d::b2World>(b2Vec2(0.0f, -9.81f));
     if (stacks)
         BuildStacks<zorva2d::b2World, zorva2d::b2BodyDef, zorva2d::b2FixtureDef>(*world, zorva2d::b2_staticBody,
@@ -156,7 +151,6 @@ template <bool stacks> void EngineWorldStepForm(benchmark::State& state)
         world->Step(kStep, kVelocityIterations, kPositionIterations);
     state.counters["bodies"] = world->GetBodyCount();
     state.counters["contacts"] = settledContacts;
-    state.counters["workers"] = GetJobQueueThreadCount();
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -282,23 +276,36 @@ void ManagerSimulate(benchmark::State& state)
 
 BENCHMARK(LibraryWorldStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineWorldStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineWorldStepForm<false>)
-    ->Name("EnginePileSteps")
-    ->Arg(-1)
-    ->Arg(3)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(LibraryWorldStepStacks)->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineWorldStepForm<true>)
-    ->Name("EngineStacksSteps")
-    ->Arg(-1)
-    ->Arg(3)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ManagerSimulate)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryWorldStepStacks)->Unit(benchmark::kMillisecond);
+// The job rows last: from the first of them on, the global queue stays.
+BENCHMARK(EngineWorldStepForm<false, false>)
+    ->Name("SerialPileSteps")
+    ->Apply(jobbench::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineWorldStepForm<false, true>)
+    ->Name("EnginePileSteps")
+    ->Apply(jobbench::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineWorldStepForm<true, false>)
+    ->Name("SerialStacksSteps")
+    ->Apply(jobbench::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineWorldStepForm<true, true>)
+    ->Name("EngineStacksSteps")
+    ->Apply(jobbench::WorkerCounts)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"LibraryWorldStep", "EngineWorldStep"},
-                               {"EngineWorldStep", "ManagerSimulate"},
-                               {"EnginePileSteps/-1", "EnginePileSteps/3"},
-                               {"EngineStacksSteps/-1", "EngineStacksSteps/3"}},
-                     .same = {"bodies", {"contacts", 0.02}, "items"}, .work = {"transforms"});
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"LibraryWorldStep", "EngineWorldStep"},
+                                   {"EngineWorldStep", "ManagerSimulate"},
+                                   {"SerialPileSteps", "EnginePileSteps"},
+                                   {"SerialStacksSteps", "EngineStacksSteps"}},
+                         .same = {"bodies", {"contacts", 0.02}, "items"}, .work = {"transforms"});

@@ -171,10 +171,21 @@ public:
     static void UpdateSteps(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, uint32_t flags, float step);
     static void SimulateStep(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first, size_t end,
                              size_t* emitted, float dt);
+    // The gravity that the integration adds to the velocities itself, clearing the animated velocities as it
+    // goes: one pass over those arrays instead of three, where no module between them reads or writes them.
+    struct VelocityInIntegration
+    {
+        bool active = false;
+        bool gravity = false;
+        float step[3] = {0.0f, 0.0f, 0.0f};
+    };
+    static VelocityInIntegration VelocityPassesToFuse(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer,
+                                                      size_t first, size_t end, float dt);
     static void UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
-                                           size_t end, const float dt[4], bool wholeStep);
+                                           size_t end, const float dt[4], bool wholeStep,
+                                           bool velocityInIntegration = false);
     static void IntegrateAndKill(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
-                                 const float dt[4], size_t* emitted);
+                                 const float dt[4], size_t* emitted, const VelocityInIntegration& fused);
     static void UpdateModulesPostSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
                                             size_t end, const float dt[4]);
     static void EmitParticles(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, uint64_t rate, uint64_t count,

@@ -416,13 +416,33 @@ void ParticleSystem::SimulateStep(ParticleSystemUpdateJobData& job, ParticleBuff
                                   size_t* emitted, float dt)
 {
     const float step[4] = {dt, dt, dt, dt};
-    UpdateModulesPreSimulation(job, buffer, first, end, step, true);
-    IntegrateAndKill(job, buffer, first, step, emitted);
+    const VelocityInIntegration fused = VelocityPassesToFuse(job, buffer, first, end, dt);
+    UpdateModulesPreSimulation(job, buffer, first, end, step, true, fused.active);
+    IntegrateAndKill(job, buffer, first, step, emitted, fused);
     UpdateModulesPostSimulation(job, buffer, first, end, step);
 }
 
+ParticleSystem::VelocityInIntegration ParticleSystem::VelocityPassesToFuse(ParticleSystemUpdateJobData& job,
+                                                                           ParticleBuffer& buffer, size_t first,
+                                                                           size_t end, float dt)
+{
+    VelocityInIntegration fused;
+    const ParticleSystemModuleSet& modules = *job.system->m_Modules;
+    // The integration's four-wide loop over the same groups as the initial module's, and nothing in between
+    // that reads or writes a velocity: then adding the gravity there gives the same sums in the same order.
+    if (!modules.initial.enabled || (first & 3) != 0 || end != buffer.GetCount() || buffer.hasSpeedModifier ||
+        modules.externalForces.enabled || modules.rotation.enabled || modules.velocity.enabled ||
+        modules.noise.enabled || modules.inheritVelocity.enabled || modules.force.enabled ||
+        modules.clampVelocity.enabled || modules.rotationBySpeed.enabled || modules.customData.enabled ||
+        (modules.trail.RecordsPoints() && !modules.trail.dieWithParticles))
+        return fused;
+    fused.active = modules.initial.UniformGravityStep(*job.settings, *job.state, dt, fused.gravity, fused.step);
+    return fused;
+}
+
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
-                                                size_t end, const float dt[4], bool wholeStep)
+                                                size_t end, const float dt[4], bool wholeStep,
+                                                bool velocityInIntegration)
 {
     // The shape module's whole-step update comes first.
     if (first >= end)
@@ -433,7 +453,7 @@ void ParticleSystem::UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job
     const float reverse = modules.initial.randomizeRotationDirection;
     if (modules.initial.enabled)
         modules.initial.Update(settings, state, buffer, first, end, dt,
-                               modules.rotation.enabled || modules.rotationBySpeed.enabled);
+                               modules.rotation.enabled || modules.rotationBySpeed.enabled, velocityInIntegration);
     if (modules.externalForces.enabled)
         modules.externalForces.Update(job, buffer, first, end, dt);
     if (modules.rotation.enabled)
@@ -455,7 +475,7 @@ void ParticleSystem::UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job
 }
 
 void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
-                                      const float dt[4], size_t* emitted)
+                                      const float dt[4], size_t* emitted, const VelocityInIntegration& fused)
 {
     const ParticleSystemReadOnlyState& settings = *job.settings;
     size_t n = buffer.GetCount();
@@ -509,7 +529,27 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
         const float* velocity = buffer.velocity[axis].data();
         const float* animated = buffer.animatedVelocity[axis].data();
         const float* modifier = buffer.hasSpeedModifier ? buffer.speedModifier.data() : nullptr;
-        if (uniform && modifier == nullptr && wide)
+        if (fused.active)
+        {
+            // The gravity and the cleared animated velocity of the initial module, then the step as below: the
+            // added zero keeps the sum's rounding and sign of zero.
+            float* v = buffer.velocity[axis].data();
+            float* cleared = buffer.animatedVelocity[axis].data();
+            const __m128 d = _mm_set1_ps(dt[0]), g = _mm_set1_ps(fused.step[axis]), zero = _mm_setzero_ps();
+            for (size_t i = first; i < end; i += 4)
+            {
+                __m128 speed = _mm_load_ps(v + i);
+                if (fused.gravity)
+                {
+                    speed = _mm_add_ps(speed, g);
+                    _mm_store_ps(v + i, speed);
+                }
+                _mm_store_ps(cleared + i, zero);
+                _mm_store_ps(position + i,
+                             _mm_add_ps(_mm_load_ps(position + i), _mm_mul_ps(_mm_add_ps(speed, zero), d)));
+            }
+        }
+        else if (uniform && modifier == nullptr && wide)
         {
             const __m128 d = _mm_set1_ps(dt[0]);
             for (size_t i = first; i < end; i += 4)

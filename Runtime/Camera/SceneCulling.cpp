@@ -168,9 +168,13 @@ int SceneCullingSliceCount(size_t nodes)
 {
     if (!JobQueueExists())
         return nodes != 0 ? 1 : 0;
-    // Two slices per worker and two more: few workers get few slices, each worth its wake-up, and the waiting
-    // thread that helps still finds slices left to take.
-    return CalculateJobCount(nodes, kMinSceneNodesPerCullingJob);
+    // Two slices per worker and two more, of at least the minimum nodes: few workers get few slices, and the
+    // waiting thread that helps still finds slices left to take. Beyond four, one more slice per some thousand
+    // nodes only: a node's tests take nanoseconds, so a smaller slice costs more to hand out and merge than
+    // its tests, and the workers that join a short cull are few.
+    const int slices = CalculateJobCount(nodes, kMinSceneNodesPerCullingJob);
+    const int worthy = std::max(4, int(std::min<size_t>(nodes / kSceneNodesPerExtraCullingSlice, kMaxJobRanges)));
+    return std::min(slices, worthy);
 }
 
 int32_t CountNonEmptyRanges(const SceneRange* ranges, int32_t count)

@@ -16,6 +16,7 @@ struct CullingParameters;
 struct SceneNode;
 
 constexpr size_t kMinSceneNodesPerCullingJob = 256;
+constexpr size_t kSceneNodesPerExtraCullingSlice = 2048;
 
 // Looks at each slice's survivors in the job that found them, while their nodes are still in its cache: called
 // once per slice (range index, slice index in range order) on whichever thread runs the slice.

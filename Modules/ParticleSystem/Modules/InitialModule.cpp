@@ -357,10 +357,38 @@ void InitialModule::InitializeClosedFormParticles(const ParticleSystemReadOnlySt
     }
 }
 
+bool InitialModule::UniformGravityStep(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
+                                       float dt, bool& added, float step[3]) const
+{
+    const uint16_t mode = gravityModifier.minMaxState;
+    if (mode == MinMaxCurveMode::ScalarPair || mode == MinMaxCurveMode::CurvePair)
+        return false;
+    const Vector3f g = GetGravity();
+    added = SqrMagnitude(g) > 9.999999e-9f;
+    if (added)
+    {
+        // As Update makes it for each of the four lanes.
+        const float t = state.systemTime / settings.lengthInSec;
+        const float v = gravityModifier.Evaluate(t, 1.0f);
+        const Vector3f G = GravityInSimulationSpace(g * (v * dt), settings, state);
+        for (int a = 0; a < 3; ++a)
+            step[a] = G[a];
+    }
+    return true;
+}
+
 void InitialModule::Update(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
                            ParticleBuffer& buffer, size_t first, size_t end, const float dt[4],
-                           bool clearAngularVelocity) const
+                           bool clearAngularVelocity, bool velocityInIntegration) const
 {
+    const size_t count = first < end ? RoundUpToGroup(end - first) : 0;
+    if (velocityInIntegration)
+    {
+        if (buffer.hasAngularVelocity && clearAngularVelocity)
+            for (int a = buffer.has3DRotation ? 0 : 2; a < 3; ++a)
+                std::fill_n(buffer.angularVelocity[a].data() + first, count, 0.0f);
+        return;
+    }
     const Vector3f g = GetGravity();
     const float t = state.systemTime / settings.lengthInSec;
     const uint16_t mode = gravityModifier.minMaxState;
@@ -397,7 +425,6 @@ void InitialModule::Update(const ParticleSystemReadOnlyState& settings, const Pa
                     velocity[i + k] += step[k];
         }
     }
-    const size_t count = first < end ? RoundUpToGroup(end - first) : 0;
     for (int a = 0; a < 3; ++a)
         std::fill_n(buffer.animatedVelocity[a].data() + first, count, 0.0f);
     if (buffer.hasAngularVelocity && clearAngularVelocity)

@@ -60,9 +60,16 @@ public:
     void InitializeClosedFormParticles(const ParticleSystemReadOnlyState& settings, ParticleBuffer& buffer,
                                        const Matrix4x4f& emission, const Vector3f& emitterVelocity,
                                        const PendingEmission& record, size_t& count);
-    // Gravity into the velocities of [first, end) and the per-step arrays cleared, first of the modules.
+    // Gravity into the velocities of [first, end) and the per-step arrays cleared, first of the modules. With
+    // velocityInIntegration the gravity and the animated-velocity clear are left to the integration
+    // (UniformGravityStep gives it the gravity).
     void Update(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state, ParticleBuffer& buffer,
-                size_t first, size_t end, const float dt[4], bool clearAngularVelocity) const;
+                size_t first, size_t end, const float dt[4], bool clearAngularVelocity,
+                bool velocityInIntegration = false) const;
+    // A step of dt for every particle alike: false when the gravity differs per particle (a random modifier);
+    // else whether any is added, and the amount per axis that Update would add.
+    bool UniformGravityStep(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state, float dt,
+                            bool& added, float step[3]) const;
     // The physics module's gravity, or the default one with a warning once per process; zero without a
     // gravity modifier.
     Vector3f GetGravity() const;

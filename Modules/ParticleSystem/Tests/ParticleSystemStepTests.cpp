@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Modules/ParticleSystem/Tests/ParticleSimulationSupport.h"
 
@@ -50,6 +51,58 @@ TEST_F(ParticleSystemStepTest, FramesAreCutIntoEqualStepsNoLongerThanTheMaximumT
     EXPECT_NEAR(-10.0f * 0.025f * 0.025f * (1 + 2 + 3 + 4), buffer.position[1][0], 1e-5f);
     EXPECT_NEAR(0.1f, system.GetState().systemTime, 1e-6f);
     EXPECT_NEAR(0.1f, buffer.agePercent[0], 1e-5f);
+}
+
+struct GravityPassCase
+{
+    Vector3f gravity;
+    float modifier;
+    float speed;
+};
+
+TEST_F(ParticleSystemStepTest, GravityAddedByTheIntegrationGivesTheSameParticlesAsItsOwnPass)
+{
+    // The integration adds the gravity itself unless a module sits between the two; the custom data module
+    // with nothing to write is one, and changes no velocity. Particles are born and die in every frame.
+    const GravityPassCase cases[] = {{{0.0f, -10.0f, 0.0f}, 1.0f, 2.0f},
+                                     {{3.0f, -9.81f, 1.5f}, 1.3f, 0.7f},
+                                     {{0.0f, 0.0f, 0.0f}, 1.0f, 0.0f},
+                                     {{0.0f, -10.0f, 0.0f}, 0.0f, 1.0f}};
+    for (const GravityPassCase& c : cases)
+    {
+        ScopedPhysics physics(c.gravity);
+        ParticleSystem& fused = NewPlayingSystem();
+        ParticleSystem& apart = NewPlayingSystem();
+        for (ParticleSystem* system : {&fused, &apart})
+        {
+            InitialModule& main = system->GetModules().initial;
+            main.gravityModifier.Reset(MinMaxCurveMode::Scalar, c.modifier);
+            main.startSpeed.Reset(MinMaxCurveMode::Scalar, c.speed);
+            main.startLifetime.Reset(MinMaxCurveMode::Scalar, 0.3f);
+        }
+        apart.GetModules().customData.enabled = true;
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            EmitNow(fused, uint64_t(5 + frame));
+            EmitNow(apart, uint64_t(5 + frame));
+            fused.UpdateNow(0, 0, 0.05f);
+            apart.UpdateNow(0, 0, 0.05f);
+            const ParticleBuffer& a = fused.GetParticles();
+            const ParticleBuffer& b = apart.GetParticles();
+            ASSERT_EQ(b.GetCount(), a.GetCount()) << "frame " << frame;
+            ASSERT_GT(a.GetCount(), 0u);
+            const size_t bytes = a.GetCount() * sizeof(float);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                EXPECT_EQ(0, std::memcmp(a.velocity[axis].data(), b.velocity[axis].data(), bytes))
+                    << "velocity " << axis << " frame " << frame;
+                EXPECT_EQ(0, std::memcmp(a.position[axis].data(), b.position[axis].data(), bytes))
+                    << "position " << axis << " frame " << frame;
+                EXPECT_EQ(0, std::memcmp(a.animatedVelocity[axis].data(), b.animatedVelocity[axis].data(), bytes))
+                    << "animated velocity " << axis << " frame " << frame;
+            }
+        }
+    }
 }
 
 TEST_F(ParticleSystemStepTest, ASpeedOfZeroRunsNoStepAndAgesNothing)

@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <sched.h>
@@ -25,8 +26,6 @@ JobQueue* g_JobQueue = nullptr;
 int g_ProcessorCountOverride = 0;
 
 ThreadSpecificValue<Semaphore*> t_WaitSemaphore;
-// A worker woken by the work semaphore that has not run a job since.
-thread_local bool t_WokenForWork = false;
 
 // The function of a waiter node that wakes a blocked thread instead of running a job.
 void SignalSemaphoreJob(void* semaphore)
@@ -45,16 +44,133 @@ uint32_t IndexWordOf(const JobInfo* job)
     return (uint32_t)(uintptr_t)job->_data[2];
 }
 
+void FreeGroupNode(AtomicNode* node)
+{
+    JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+    if (group->dependencies)
+        ZORVA_FREE(MemLabelId((MemLabelIdentifier)group->dependencyLabel), group->dependencies);
+    group->~JobGroup();
+    ZORVA_FREE(kMemThread, group);
+    ZORVA_FREE(kMemThread, node);
+}
+
+void FreeJobNode(AtomicNode* node)
+{
+    ZORVA_FREE(kMemThread, node);
+}
+
+// A thread's own free nodes in front of a shared pool. Most nodes are taken and given back by the same few
+// threads: through the shared pool alone, its top word would move between their cores on every job, which
+// cost more than the job itself. A thread takes the whole pool at once when it runs out and gives back half
+// of its nodes once it holds too many.
+struct NodeCache
+{
+    static constexpr int kMost = 256;
+
+    AtomicNode* first = nullptr;
+    int count = 0;
+
+    AtomicNode* Take(AtomicStack* pool)
+    {
+        if (!first && pool)
+        {
+            first = pool->PopAll();
+            count = 0;
+            for (AtomicNode* node = first; node; node = node->Next())
+                ++count;
+        }
+        AtomicNode* node = first;
+        if (node)
+        {
+            first = node->Next();
+            --count;
+        }
+        return node;
+    }
+
+    void Give(AtomicStack* pool, AtomicNode* node, void (*release)(AtomicNode*))
+    {
+        node->SetNext(first);
+        first = node;
+        if (++count <= kMost)
+            return;
+        AtomicNode* last = first;
+        for (int i = 1; i < kMost / 2; ++i)
+            last = last->Next();
+        AtomicNode* kept = last->Next();
+        last->SetNext(nullptr);
+        if (pool)
+            pool->PushAll(first, last);
+        else
+            Drop(first, release);
+        first = kept;
+        count -= kMost / 2;
+    }
+
+    // Back to the pool (or freed when there is none): the thread ends or the pools go.
+    void Flush(AtomicStack* pool, void (*release)(AtomicNode*))
+    {
+        if (!first)
+            return;
+        if (pool)
+        {
+            AtomicNode* last = first;
+            while (AtomicNode* next = last->Next())
+                last = next;
+            pool->PushAll(first, last);
+        }
+        else
+            Drop(first, release);
+        first = nullptr;
+        count = 0;
+    }
+
+    static void Drop(AtomicNode* node, void (*release)(AtomicNode*))
+    {
+        while (node)
+        {
+            AtomicNode* next = node->Next();
+            release(node);
+            node = next;
+        }
+    }
+};
+
+struct ThreadNodeCaches
+{
+    NodeCache groups;
+    NodeCache jobs;
+
+    void Flush()
+    {
+        groups.Flush(g_GroupPool, &FreeGroupNode);
+        jobs.Flush(g_JobPool, &FreeJobNode);
+    }
+    ~ThreadNodeCaches() { Flush(); }
+};
+
+thread_local ThreadNodeCaches t_NodeCaches;
+
 JobInfo* AllocateJobInfo()
 {
-    if (AtomicNode* node = g_JobPool ? g_JobPool->Pop() : nullptr)
+    if (AtomicNode* node = t_NodeCaches.jobs.Take(g_JobPool))
         return static_cast<JobInfo*>(node);
     return static_cast<JobInfo*>(ZORVA_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), 16));
 }
 
 void ReleaseJobInfo(JobInfo* job)
 {
-    g_JobPool->Push(job);
+    t_NodeCaches.jobs.Give(g_JobPool, job, &FreeJobNode);
+}
+
+void ReleaseJobInfos(JobInfo* first)
+{
+    while (first)
+    {
+        JobInfo* next = static_cast<JobInfo*>(first->Next());
+        ReleaseJobInfo(first);
+        first = next;
+    }
 }
 
 Semaphore* GetWaitSemaphore()
@@ -118,24 +234,17 @@ void JobQueue::DestroyGlobal()
 {
     ZORVA_DELETE(g_JobQueue, kMemJobScheduler);
     g_JobQueue = nullptr;
+    // The workers gave their nodes back as they ended; this thread gives its own before the pools go.
+    t_NodeCaches.Flush();
     if (g_GroupPool)
     {
-        while (AtomicNode* node = g_GroupPool->Pop())
-        {
-            JobGroup* group = static_cast<JobGroup*>(node->Data(0));
-            if (group->dependencies)
-                ZORVA_FREE(MemLabelId((MemLabelIdentifier)group->dependencyLabel), group->dependencies);
-            group->~JobGroup();
-            ZORVA_FREE(kMemThread, group);
-            ZORVA_FREE(kMemThread, node);
-        }
+        NodeCache::Drop(g_GroupPool->PopAll(), &FreeGroupNode);
         AtomicStack::Destroy(g_GroupPool);
         g_GroupPool = nullptr;
     }
     if (g_JobPool)
     {
-        while (AtomicNode* node = g_JobPool->Pop())
-            ZORVA_FREE(kMemThread, node);
+        NodeCache::Drop(g_JobPool->PopAll(), &FreeJobNode);
         AtomicStack::Destroy(g_JobPool);
         g_JobPool = nullptr;
     }
@@ -233,7 +342,7 @@ void JobQueue::Shutdown(int mode)
         group->node = node;
         AtomicPointerPair head = group->head.Load();
         if (head.pointer && (head.tag & 1) == 0 && group->head.CompareExchange(head, {nullptr, head.tag + 2}))
-            g_JobPool->PushAll(static_cast<JobInfo*>(head.pointer), group->lastJob);
+            ReleaseJobInfos(static_cast<JobInfo*>(head.pointer));
         FreeGroup(group);
     }
     while (AtomicNode* job = m_JobStack->Pop())
@@ -260,7 +369,7 @@ Thread* JobQueue::GetWorkerThread(int index)
 JobGroup* JobQueue::CreateGroup(unsigned jobCount, JobFence dependency)
 {
     JobGroup* group;
-    AtomicNode* node = g_GroupPool->Pop();
+    AtomicNode* node = t_NodeCaches.groups.Take(g_GroupPool);
     if (node)
     {
         group = static_cast<JobGroup*>(node->Data(0));
@@ -309,7 +418,7 @@ void JobQueue::FreeGroup(JobGroup* group)
         ZORVA_FREE(MemLabelId((MemLabelIdentifier)group->dependencyLabel), group->dependencies);
         group->dependencies = nullptr;
     }
-    g_GroupPool->Push(group->node);
+    t_NodeCaches.groups.Give(g_GroupPool, group->node, &FreeGroupNode);
 }
 
 JobFence JobQueue::KickGroup(JobGroup* group, int mode)
@@ -348,8 +457,8 @@ void JobQueue::WakeWorkers(int jobs)
     // A worker that is still searching takes the first job without a wake-up: waking a sleeper costs the
     // scheduling thread a system call and the woken one a context switch. The fence pairs with the searcher's
     // last look at the queues after it stopped searching, so that one of the two sees the other.
-    // A few wake-ups here, the rest passed on by the woken: each costs a system call, and a woken worker that
-    // finds more ready work wakes the next ones itself, so the schedulers' thread pays for two at most.
+    // One wake-up here at most: the kicking thread usually waits for the group next and runs its jobs too, and
+    // threads that keep finding work wake the next workers themselves (GrowIfBusy).
     std::atomic_thread_fence(std::memory_order_seq_cst);
     const int wake = std::min({m_WorkerCount, jobs, kDirectWakes}) - m_SearchingWorkers.load(std::memory_order_relaxed);
     if (wake > 0)
@@ -574,7 +683,6 @@ void JobQueue::ReleaseWaiters(JobInfo* list)
     JobInfo* readyLast = nullptr;
     int readyCount = 0;
     JobInfo* signalFirst = nullptr;
-    JobInfo* signalLast = nullptr;
     while (list)
     {
         JobInfo* next = static_cast<JobInfo*>(list->Next());
@@ -583,8 +691,6 @@ void JobQueue::ReleaseWaiters(JobInfo* list)
             SignalSemaphoreJob(list->_data[1]);
             list->SetNext(signalFirst);
             signalFirst = list;
-            if (!signalLast)
-                signalLast = list;
         }
         else
         {
@@ -603,8 +709,7 @@ void JobQueue::ReleaseWaiters(JobInfo* list)
         m_JobStack->PushAll(readyFirst, readyLast);
         WakeWorkers(readyCount);
     }
-    if (signalFirst)
-        g_JobPool->PushAll(signalFirst, signalLast);
+    ReleaseJobInfos(signalFirst);
 }
 
 bool JobQueue::AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore)
@@ -638,12 +743,16 @@ void JobQueue::WaitForFence(JobGroup* group, uint32_t version, int mode)
     }
     bool blocks = mode == 1 || Thread::CurrentThreadIsMainThread();
     int spins = 0;
+    BusyClock clock;
     while ((uint32_t)group->head.LoadTag() == version - 1)
     {
         // Kicked groups that no worker started yet count as ready: a waiter that only took started groups'
         // jobs would trail the workers through a row of one-job groups, waiting on each in turn.
         if (mode == 0 && ExecuteOneJob())
+        {
+            GrowIfBusy(clock);
             continue;
+        }
         // The last jobs of a group are usually a few microseconds from their end: a short spin saves the
         // finishing worker a wake-up and this thread a sleep.
         if (blocks && spins < m_IdleSpins)
@@ -746,28 +855,48 @@ bool JobQueue::ExecuteOneJob()
     return RunOneJob(searching);
 }
 
-void JobQueue::StopSearching(bool& searching)
+void JobQueue::StopSearching(bool& searching, HandOn handOn)
 {
-    const bool handOn = searching || t_WokenForWork;
-    t_WokenForWork = false;
-    if (searching)
-    {
-        searching = false;
-        m_SearchingWorkers.fetch_sub(1);
-    }
-    // A searcher or a newly woken worker that finds a job, with no searcher left, hands the search on when
-    // more is queued, so that jobs scheduled meanwhile (which woke nobody) do not wait for it and the wake-ups
-    // of a large group spread out. One at a time: the chain of wake-ups then grows with the time the work
-    // lasts (each link is a wake-up's latency), so that short groups wake few workers who find nothing left.
-    if (handOn && m_SearchingWorkers.load() == 0 && HasReadyWork())
-        m_WorkSemaphore.Signal(kHandOnWakes);
+    if (!searching)
+        return;
+    searching = false;
+    m_SearchingWorkers.fetch_sub(1);
+    // Work kicked while this worker still searched woke nobody: with no searcher left, it wakes one worker
+    // for it, lest it wait for the end of the job taken here. The rest of a group it starts is not such work:
+    // the group's waiter and this worker take those jobs, and GrowIfBusy brings more in when they last.
+    const bool other = handOn == kHandOnReadyWork ? HasReadyWork() : !m_GroupQueue->IsEmpty();
+    if (handOn != kNoHandOn && other && m_SearchingWorkers.load() == 0)
+        m_WorkSemaphore.Signal(1);
 }
 
-bool JobQueue::RunOneJob(bool& searching)
+void JobQueue::GrowIfBusy(BusyClock& clock)
+{
+    // More workers only for work that lasts: a wake-up costs the waking thread a system call and the woken one
+    // a context switch, some microseconds of processor time, and on a virtual machine its latency is of the
+    // same order. A thread that has run jobs for that long and still sees ready work wakes one more worker;
+    // each woken one does the same, so the workers double with each period the work goes on, and short
+    // groups keep to the threads that were awake.
+    const auto now = std::chrono::steady_clock::now();
+    if (!clock.busy)
+    {
+        clock.busy = true;
+        clock.since = now;
+        return;
+    }
+    if (now - clock.since < std::chrono::microseconds(kGrowAfterMicroseconds))
+        return;
+    clock.since = now;
+    if (m_SearchingWorkers.load() == 0 && HasReadyWork())
+        m_WorkSemaphore.Signal(1);
+}
+
+bool JobQueue::RunOneJob(bool& searching, bool* ran)
 {
     if (JobInfo* job = static_cast<JobInfo*>(m_JobStack->Pop()))
     {
-        StopSearching(searching);
+        StopSearching(searching, kHandOnReadyWork);
+        if (ran)
+            *ran = true;
         // The group is running, its tag is T + 1 and cannot move before this job is done.
         ExecuteJob(job, job->group->head.LoadTag() + 1, 1);
         return true;
@@ -781,7 +910,9 @@ bool JobQueue::RunOneJob(bool& searching)
     AtomicPointerPair head = group->head.Load();
     if (head.pointer && (head.tag & 1) == 0)
     {
-        StopSearching(searching);
+        StopSearching(searching, kHandOnQueuedGroups);
+        if (ran)
+            *ran = true;
         TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, JobGroup::kQueueReference | 1, true);
     }
     else
@@ -801,21 +932,35 @@ void* JobQueue::WorkerLoop(void* userData)
     // others sleep at once. The search only reads the queue heads: one core for some microseconds.
     bool searching = false;
     int spins = 0;
+    BusyClock clock;
     while (queue->m_QuitMode.load(std::memory_order_acquire) != kQuitNow)
     {
         if (queue->m_ActiveWorkers.load() > queue->m_ActiveLimit.load())
         {
-            queue->StopSearching(searching);
+            queue->StopSearching(searching, kNoHandOn);
             queue->m_ActiveWorkers.fetch_sub(1);
             queue->m_ParkSemaphore.Wait();
             queue->m_ActiveWorkers.fetch_add(1);
             continue;
         }
-        if (queue->RunOneJob(searching))
+        // The thread that kicked a group usually waits for it next and then runs it itself: a searcher that
+        // lets it take the group first spares both of them a race on the group's head and queue.
+        if (searching && queue->HasReadyWork())
+        {
+            for (int k = 0; k < kHeadStartSpins; ++k)
+                Thread::YieldProcessor();
+        }
+        bool ran = false;
+        if (queue->RunOneJob(searching, &ran) && (ran || searching))
         {
             spins = 0;
+            // A group that another thread took already is no work: it neither keeps a worker that does not
+            // search awake nor makes it wake others.
+            if (ran)
+                queue->GrowIfBusy(clock);
             continue;
         }
+        clock.busy = false;
         if (queue->m_QuitMode.load(std::memory_order_acquire) == kQuitWhenDrained)
             break;
         if (!searching && queue->m_SearchingWorkers.load() == 0)
@@ -841,11 +986,8 @@ void* JobQueue::WorkerLoop(void* userData)
         if (!queue->HasReadyWork())
             queue->m_WorkSemaphore.Wait();
         queue->m_ActiveWorkers.fetch_add(1);
-        // Woken for work: the first job it finds passes the wake-up on; finding none, it searches only when
-        // nobody else does.
-        t_WokenForWork = true;
     }
-    queue->StopSearching(searching);
+    queue->StopSearching(searching, kNoHandOn);
     queue->m_ActiveWorkers.fetch_sub(1);
     return nullptr;
 }

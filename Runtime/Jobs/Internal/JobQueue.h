@@ -12,6 +12,7 @@
 #include "Runtime/Threads/LightweightSemaphore.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 class Thread;
@@ -136,13 +137,31 @@ private:
     bool AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore);
     void WakeWorkers(int jobs);
     bool HasReadyWork() const;
-    // Runs one ready job or starts one queued group; a searching worker stops searching before it runs one.
-    bool RunOneJob(bool& searching);
-    void StopSearching(bool& searching);
+    // Runs one ready job or starts one queued group (ran is set), or drops a queued group that another thread
+    // took already; false when there was nothing. A searching worker stops searching before it runs one.
+    bool RunOneJob(bool& searching, bool* ran = nullptr);
+    enum HandOn
+    {
+        kNoHandOn,
+        kHandOnReadyWork,
+        kHandOnQueuedGroups,
+    };
+    void StopSearching(bool& searching, HandOn handOn);
+
+    // When a thread that runs jobs started its run of them; cleared when it finds none.
+    struct BusyClock
+    {
+        bool busy = false;
+        std::chrono::steady_clock::time_point since;
+    };
+    // After a job ran: wakes one more worker when this thread has run jobs for a while and more are ready.
+    void GrowIfBusy(BusyClock& clock);
 
     static constexpr int kSpinsPerIdleLoop = 8;
-    static constexpr int kDirectWakes = 2;
-    static constexpr int kHandOnWakes = 1;
+    // A kick wakes one worker at most; those who run jobs long enough wake more (GrowIfBusy).
+    static constexpr int kDirectWakes = 1;
+    static constexpr int kGrowAfterMicroseconds = 20;
+    static constexpr int kHeadStartSpins = 32;
 
     AtomicStack* m_JobStack = nullptr;
     AtomicQueue* m_GroupQueue = nullptr;

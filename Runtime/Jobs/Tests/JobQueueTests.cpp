@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <random>
 #include <sched.h>
 #include <set>
 #include <string>
+#include <thread>
 #include <time.h>
 #include <vector>
 
@@ -403,6 +405,69 @@ void SlowIncrement(void* userData)
 {
     Thread::Sleep(0.001);
     Increment(userData);
+}
+
+// Jobs that last: the one worker a kick wakes must bring in more while ready jobs remain, or a long group
+// would run on one thread while the others sleep.
+struct SpreadRecord
+{
+    std::atomic<int> runs{0};
+    std::mutex lock;
+    std::set<pthread_t> threads;
+};
+void SlowRecordThread(void* userData, unsigned)
+{
+    SpreadRecord& record = *static_cast<SpreadRecord*>(userData);
+    Thread::Sleep(0.002);
+    {
+        std::lock_guard<std::mutex> guard(record.lock);
+        record.threads.insert(pthread_self());
+    }
+    record.runs.fetch_add(1);
+}
+
+TEST_F(JobQueueTest, LongGroupsSpreadOverMoreWorkersThanTheKickWoke)
+{
+    StartQueue(4);
+    // Every worker asleep first.
+    Thread::Sleep(0.05);
+    SpreadRecord record;
+    JobFence fence;
+    ScheduleJobForEach(fence, SlowRecordThread, &record, 32);
+    // Polls without helping, for at most about ten seconds: every job runs on a worker.
+    for (int poll = 0; poll < 10000 && record.runs.load() != 32; ++poll)
+        Thread::Sleep(0.001);
+    ASSERT_EQ(32, record.runs.load());
+    CompleteFence(fence);
+    EXPECT_EQ(0u, record.threads.count(pthread_self()));
+    EXPECT_GE(record.threads.size(), 2u);
+}
+
+// Nodes that one thread frees and another takes again: a thread that schedules from outside the workers and
+// ends leaves its nodes to the pools, and later groups still run and complete in full.
+TEST_F(JobQueueTest, GroupsScheduledFromThreadsThatEndStillRunInFull)
+{
+    StartQueue(2);
+    std::atomic<int> counter{0};
+    for (int round = 0; round < 4; ++round)
+    {
+        std::thread scheduler(
+            [&counter]
+            {
+                for (int i = 0; i < 50; ++i)
+                {
+                    JobFence fence;
+                    ScheduleJobForEach(fence, CountIndex, &counter, 40);
+                    CompleteFence(fence);
+                }
+            });
+        scheduler.join();
+    }
+    EXPECT_EQ(4 * 50 * 40, counter.load());
+    JobFence fence;
+    ScheduleJobForEach(fence, CountIndex, &counter, 300);
+    CompleteFence(fence);
+    EXPECT_EQ(4 * 50 * 40 + 300, counter.load());
 }
 
 TEST_F(JobQueueTest, ShutdownWhenDrainedRunsTheQueuedJobs)
