@@ -424,6 +424,9 @@ TEST_F(UpdateManagerTest, InputLightingCopiesTheDirectLightOfEachPointAfterItsUp
         SendDirectionalLight(Guid(7, 7), travels, colour);
         for (int update = 0; update < 3; ++update)
             m_Manager->Update();
+        // A worker runs the commands queued before it takes an update request first, so the copy waits for the
+        // solves to end.
+        m_Manager->FlushAndWait();
         copy(system, colours);
         ASSERT_EQ(colours.size(), 9u);
         for (int c = 0; c < 3; ++c)

@@ -468,6 +468,8 @@ TEST_F(GIRuntimeTest, SetEnvironmentDataLightsTheSystemsThroughTheirSky)
 {
     LoadAndApply();
     m_Manager->SetSynchronousUpdate(1);
+    // On a loaded machine the scene's albedo could outlast the frame budget and hold the solve back a frame.
+    m_Manager->SetAlbedoBudget(60000);
     const int32_t resolution = m_Manager->GetEnvironmentResolution();
     dynamic_array<float> cube(kMemTempAlloc);
     cube.resize_initialized(size_t(24 * resolution * resolution), 1.0f);
