@@ -1,6 +1,7 @@
 #pragma once
 // The discrete solve's job form: the island search packs consecutive islands into groups by cost, and each
-// group is solved by twelve stages chained on the workers while the search goes on. Static bodies may sit in
+// group is solved by twelve stages chained on the workers while the search goes on; a group none of whose
+// stages splits into ranges is one job running the twelve in turn. Static bodies may sit in
 // several groups at once: the stages read them and never write them; a static body of a range that falls
 // asleep is put to rest by the stepping thread once every group is done.
 
@@ -115,6 +116,8 @@ public:
 
 private:
     struct Stages;
+    // Every stage, one after another, on the calling thread.
+    static void RunStagesHere(void* solver);
 
     const b2Vec2* m_gravity;
     bool m_positionSolved = false;

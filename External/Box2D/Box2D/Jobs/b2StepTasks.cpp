@@ -66,17 +66,26 @@ void b2BatchTask::RunJob(void* task)
     static_cast<b2BatchTask*>(task)->Run();
 }
 
-JobFence b2BatchRangedTask::Schedule(JobFence dependency)
+int32 b2BatchRangedTask::PrepareJobs()
 {
     const int32 n = GetItemCount();
-    m_jobCount = 0;
-    if (n <= 0)
+    m_jobCount = n > 0 ? ConfigureJobRanges(m_ranges, size_t(n), size_t(m_minItemsPerJob)) : 0;
+    return m_jobCount;
+}
+
+void b2BatchRangedTask::RunHere()
+{
+    for (int32 j = 0; j < m_jobCount; ++j)
+        RunJob(this, unsigned(j));
+}
+
+JobFence b2BatchRangedTask::Schedule(JobFence dependency)
+{
+    if (PrepareJobs() <= 0)
         return dependency;
-    m_jobCount = ConfigureJobRanges(m_ranges, size_t(n), size_t(m_minItemsPerJob));
     if (GetJobQueue() == nullptr)
     {
-        for (int32 j = 0; j < m_jobCount; ++j)
-            RunJob(this, unsigned(j));
+        RunHere();
         return JobFence();
     }
     m_batch->ScheduleJobForEachDepends(m_fence, &b2BatchRangedTask::RunJob, this, unsigned(m_jobCount), nullptr,
