@@ -210,7 +210,7 @@ b2IslandDiscreteSolver::~b2IslandDiscreteSolver()
     ZORVA_FREE(kMemTempJobAlloc, m_storage);
 }
 
-void b2IslandDiscreteSolver::Schedule()
+void b2IslandDiscreteSolver::Schedule(JobKickBatch& oneJobGroups)
 {
     b2PrepareDiscreteIslandContactIndexTask contacts(m_world, m_contacts, m_contactCount);
     b2PrepareDiscreteIslandJointIndexTask joints(m_world, m_joints, m_jointCount);
@@ -233,8 +233,7 @@ void b2IslandDiscreteSolver::Schedule()
     }
     if (!splits)
     {
-        m_batch.ScheduleJobDepends(m_finalFence, &b2IslandDiscreteSolver::RunStagesHere, this, JobFence());
-        m_batch.Kick();
+        oneJobGroups.ScheduleJobDepends(m_finalFence, &b2IslandDiscreteSolver::RunStagesHere, this, JobFence());
         return;
     }
     JobFence fence;

@@ -86,8 +86,9 @@ public:
     b2IslandDiscreteSolver& operator=(const b2IslandDiscreteSolver&) = delete;
 
     // Caches the island indices (so the search may take the static bodies into the next group), then hands
-    // the stages to the workers.
-    void Schedule();
+    // the stages to the workers. A group that is one job goes into the given batch, which the caller kicks:
+    // a wake-up per small group would cost the stepping thread about as much as the group's work.
+    void Schedule(JobKickBatch& oneJobGroups);
     // Waits for the last stage.
     void Complete();
     // Puts static bodies of ranges that fell asleep to rest; only once every group is done, since groups still
