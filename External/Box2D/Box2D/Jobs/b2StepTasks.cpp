@@ -304,28 +304,11 @@ bool PairLess(int32 a0, int32 b0, int32 a1, int32 b1)
     return a0 < a1 || (a0 == a1 && b0 < b1);
 }
 
-// The whole list sorted by one job, as the other merges of the step do.
-template <class T, class Less> void SortAsOneJob(dynamic_array<T>& items, Less less)
+// The whole list sorted at once on the stepping thread, as the other merges of the step are done: a single job
+// that this thread waits for at once would only add a hand-over and a wake-up.
+template <class T, class Less> void SortWhole(dynamic_array<T>& items, Less less)
 {
-    struct Sort
-    {
-        dynamic_array<T>* items;
-        Less less;
-        static void Run(void* data)
-        {
-            Sort* sort = static_cast<Sort*>(data);
-            std::sort(sort->items->begin(), sort->items->end(), sort->less);
-        }
-    };
-    Sort sort{&items, less};
-    if (GetJobQueue() == nullptr)
-    {
-        Sort::Run(&sort);
-        return;
-    }
-    JobFence fence;
-    ScheduleJobDepends(fence, &Sort::Run, &sort, JobFence());
-    CompleteFence(fence);
+    std::sort(items.begin(), items.end(), less);
 }
 
 // The tree query of one new-contact job: pairs go to the job's own list.
@@ -399,7 +382,7 @@ void b2FindNewContactsTask::CreateContacts()
         for (int32 j = 1; j < m_jobCount; ++j)
             for (const Candidate& c : m_candidates[j])
                 all.push_back(c);
-        SortAsOneJob(all, [](const Candidate& a, const Candidate& b)
+        SortWhole(all, [](const Candidate& a, const Candidate& b)
                      { return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB); });
         for (size_t i = 0; i < all.size(); ++i)
         {
@@ -462,7 +445,7 @@ void b2ProxyMoveTask::ApplyMoves()
                 all.push_back(m);
         if (all.empty())
             return;
-        SortAsOneJob(all, [](const Move& a, const Move& b) { return a.proxyId < b.proxyId; });
+        SortWhole(all, [](const Move& a, const Move& b) { return a.proxyId < b.proxyId; });
         for (const Move& m : all)
             broadPhase.MoveProxy(m.proxyId, m.proxy->aabb, m.displacement);
         return;
