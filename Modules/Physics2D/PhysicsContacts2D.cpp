@@ -641,9 +641,15 @@ void PhysicsContacts2D::ReportContacts(Collider2D* collider, bool sendMessages)
                 slice.toRemove.push_back(pair.key);
         }
     };
-    JobFence fence;
-    ScheduleJobForEach(fence, run, &data, unsigned(count));
-    CompleteFence(fence);
+    // One slice gains nothing from a worker: this thread would only wait for it.
+    if (count == 1)
+        run(&data, 0);
+    else
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, run, &data, unsigned(count));
+        CompleteFence(fence);
+    }
     for (int j = 0; j < count; ++j)
     {
         for (Collision2DRecord* pair : slices[j].toCompact)

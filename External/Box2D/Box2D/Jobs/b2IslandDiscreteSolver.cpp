@@ -158,6 +158,11 @@ struct b2IslandDiscreteSolver::Stages
     b2SolveDiscreteIslandWritePosesTask writePoses;
     b2ReportPostSolveTask reportPostSolve;
     b2SolveDiscreteIslandBodySleepTask sleep;
+    // The order the stages run in.
+    b2BatchTask* const order[12] = {&velocities,    &initializeContacts, &initializeVelocityConstraints,
+                                    &warmStart,     &initializeJoints,   &solveVelocities,
+                                    &storeImpulses, &integratePoses,     &solvePositions,
+                                    &writePoses,    &reportPostSolve,    &sleep};
 };
 
 namespace
@@ -205,7 +210,7 @@ b2IslandDiscreteSolver::~b2IslandDiscreteSolver()
     ZORVA_FREE(kMemTempJobAlloc, m_storage);
 }
 
-void b2IslandDiscreteSolver::Schedule()
+void b2IslandDiscreteSolver::Schedule(JobKickBatch& oneJobGroups)
 {
     b2PrepareDiscreteIslandContactIndexTask contacts(m_world, m_contacts, m_contactCount);
     b2PrepareDiscreteIslandJointIndexTask joints(m_world, m_joints, m_jointCount);
@@ -216,17 +221,32 @@ void b2IslandDiscreteSolver::Schedule()
     b2PrepareDiscreteIslandBodyIndexTask bodies(m_world, m_bodies, m_bodyCount);
     bodies.Execute();
 
-    Stages& s = *m_stages;
-    b2BatchTask* const order[] = {&s.velocities,    &s.initializeContacts, &s.initializeVelocityConstraints,
-                                  &s.warmStart,     &s.initializeJoints,   &s.solveVelocities,
-                                  &s.storeImpulses, &s.integratePoses,     &s.solvePositions,
-                                  &s.writePoses,    &s.reportPostSolve,    &s.sleep};
+    // A chain of stages that are one job each runs no faster on the workers than one job running them all,
+    // and costs a hand-over and a wake-up per stage: a small group is one job.
+    bool splits = false;
+    for (b2BatchTask* stage : m_stages->order)
+        splits |= stage->PrepareJobs() > 1;
+    if (GetJobQueue() == nullptr)
+    {
+        RunStagesHere(this);
+        return;
+    }
+    if (!splits)
+    {
+        oneJobGroups.ScheduleJobDepends(m_finalFence, &b2IslandDiscreteSolver::RunStagesHere, this, JobFence());
+        return;
+    }
     JobFence fence;
-    for (b2BatchTask* stage : order)
+    for (b2BatchTask* stage : m_stages->order)
         fence = stage->Schedule(fence);
-    if (GetJobQueue() != nullptr)
-        m_batch.Kick();
+    m_batch.Kick();
     m_finalFence = fence;
+}
+
+void b2IslandDiscreteSolver::RunStagesHere(void* solver)
+{
+    for (b2BatchTask* stage : static_cast<b2IslandDiscreteSolver*>(solver)->m_stages->order)
+        stage->RunHere();
 }
 
 void b2IslandDiscreteSolver::Complete()

@@ -1,6 +1,7 @@
 #pragma once
 // The discrete solve's job form: the island search packs consecutive islands into groups by cost, and each
-// group is solved by twelve stages chained on the workers while the search goes on. Static bodies may sit in
+// group is solved by twelve stages chained on the workers while the search goes on; a group none of whose
+// stages splits into ranges is one job running the twelve in turn. Static bodies may sit in
 // several groups at once: the stages read them and never write them; a static body of a range that falls
 // asleep is put to rest by the stepping thread once every group is done.
 
@@ -85,8 +86,9 @@ public:
     b2IslandDiscreteSolver& operator=(const b2IslandDiscreteSolver&) = delete;
 
     // Caches the island indices (so the search may take the static bodies into the next group), then hands
-    // the stages to the workers.
-    void Schedule();
+    // the stages to the workers. A group that is one job goes into the given batch, which the caller kicks:
+    // a wake-up per small group would cost the stepping thread about as much as the group's work.
+    void Schedule(JobKickBatch& oneJobGroups);
     // Waits for the last stage.
     void Complete();
     // Puts static bodies of ranges that fell asleep to rest; only once every group is done, since groups still
@@ -115,6 +117,8 @@ public:
 
 private:
     struct Stages;
+    // Every stage, one after another, on the calling thread.
+    static void RunStagesHere(void* solver);
 
     const b2Vec2* m_gravity;
     bool m_positionSolved = false;

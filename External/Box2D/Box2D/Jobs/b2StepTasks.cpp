@@ -66,17 +66,26 @@ void b2BatchTask::RunJob(void* task)
     static_cast<b2BatchTask*>(task)->Run();
 }
 
-JobFence b2BatchRangedTask::Schedule(JobFence dependency)
+int32 b2BatchRangedTask::PrepareJobs()
 {
     const int32 n = GetItemCount();
-    m_jobCount = 0;
-    if (n <= 0)
+    m_jobCount = n > 0 ? ConfigureJobRanges(m_ranges, size_t(n), size_t(m_minItemsPerJob)) : 0;
+    return m_jobCount;
+}
+
+void b2BatchRangedTask::RunHere()
+{
+    for (int32 j = 0; j < m_jobCount; ++j)
+        RunJob(this, unsigned(j));
+}
+
+JobFence b2BatchRangedTask::Schedule(JobFence dependency)
+{
+    if (PrepareJobs() <= 0)
         return dependency;
-    m_jobCount = ConfigureJobRanges(m_ranges, size_t(n), size_t(m_minItemsPerJob));
     if (GetJobQueue() == nullptr)
     {
-        for (int32 j = 0; j < m_jobCount; ++j)
-            RunJob(this, unsigned(j));
+        RunHere();
         return JobFence();
     }
     m_batch->ScheduleJobForEachDepends(m_fence, &b2BatchRangedTask::RunJob, this, unsigned(m_jobCount), nullptr,
@@ -295,28 +304,11 @@ bool PairLess(int32 a0, int32 b0, int32 a1, int32 b1)
     return a0 < a1 || (a0 == a1 && b0 < b1);
 }
 
-// The whole list sorted by one job, as the other merges of the step do.
-template <class T, class Less> void SortAsOneJob(dynamic_array<T>& items, Less less)
+// The whole list sorted at once on the stepping thread, as the other merges of the step are done: a single job
+// that this thread waits for at once would only add a hand-over and a wake-up.
+template <class T, class Less> void SortWhole(dynamic_array<T>& items, Less less)
 {
-    struct Sort
-    {
-        dynamic_array<T>* items;
-        Less less;
-        static void Run(void* data)
-        {
-            Sort* sort = static_cast<Sort*>(data);
-            std::sort(sort->items->begin(), sort->items->end(), sort->less);
-        }
-    };
-    Sort sort{&items, less};
-    if (GetJobQueue() == nullptr)
-    {
-        Sort::Run(&sort);
-        return;
-    }
-    JobFence fence;
-    ScheduleJobDepends(fence, &Sort::Run, &sort, JobFence());
-    CompleteFence(fence);
+    std::sort(items.begin(), items.end(), less);
 }
 
 // The tree query of one new-contact job: pairs go to the job's own list.
@@ -390,7 +382,7 @@ void b2FindNewContactsTask::CreateContacts()
         for (int32 j = 1; j < m_jobCount; ++j)
             for (const Candidate& c : m_candidates[j])
                 all.push_back(c);
-        SortAsOneJob(all, [](const Candidate& a, const Candidate& b)
+        SortWhole(all, [](const Candidate& a, const Candidate& b)
                      { return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB); });
         for (size_t i = 0; i < all.size(); ++i)
         {
@@ -453,7 +445,7 @@ void b2ProxyMoveTask::ApplyMoves()
                 all.push_back(m);
         if (all.empty())
             return;
-        SortAsOneJob(all, [](const Move& a, const Move& b) { return a.proxyId < b.proxyId; });
+        SortWhole(all, [](const Move& a, const Move& b) { return a.proxyId < b.proxyId; });
         for (const Move& m : all)
             broadPhase.MoveProxy(m.proxyId, m.proxy->aabb, m.displacement);
         return;

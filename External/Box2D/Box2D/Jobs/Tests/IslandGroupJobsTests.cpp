@@ -24,12 +24,14 @@ class IslandGroupJobsTest : public ::testing::Test
 protected:
     void TearDown() override { ResetStepJobs(); }
     static void UseQueue(int workers) { UseTestJobQueue(workers); }
-    static void UseJobs(int32_t costThreshold = 100)
+    static void UseJobs(int32_t costThreshold = 100, int32_t solverItemsPerJob = 50)
     {
         WorldTuning2D tuning;
         tuning.useMultithreading = true;
         tuning.useConsistencySorting = true;
         tuning.m_IslandSolverCostThreshold = costThreshold;
+        tuning.m_IslandSolverBodiesPerJob = solverItemsPerJob;
+        tuning.m_IslandSolverContactsPerJob = solverItemsPerJob;
         SetWorldTuning2D(tuning);
     }
 };
@@ -329,18 +331,32 @@ std::vector<float> StepChains(int steps)
 TEST_F(IslandGroupJobsTest, JointedIslandsSolvedAsGroupsMatchTheSerialSolve)
 {
     const std::vector<float> serial = StepChains(150);
-    // Each island its own group: the stages must give the serial island solve, joints and shared beam included.
-    UseQueue(3);
-    UseJobs(1);
-    const std::vector<float> jobs = StepChains(150);
-    ASSERT_EQ(jobs.size(), serial.size());
-    EXPECT_EQ(std::memcmp(jobs.data(), serial.data(), serial.size() * sizeof(float)), 0);
-    // The links hang below the beam by the end, still hinged: not fallen away, not flung up.
-    const size_t last = serial.size() - 30;
-    for (size_t i = last; i < serial.size(); i += 3)
+    // Each island its own group: the stages must give the serial island solve, joints and shared beam included,
+    // whether a group's stages run as one job or are chained over ranges of a single body or contact.
+    struct Case
     {
-        EXPECT_LT(jobs[i + 1], 10.0f);
-        EXPECT_GT(jobs[i + 1], 3.0f);
+        const char* name;
+        int32_t costThreshold;
+        int32_t solverItemsPerJob;
+    };
+    const Case cases[] = {
+        {"each island a group of one job", 1, 50},
+        {"each island a group of chained ranges", 1, 1},
+    };
+    UseQueue(3);
+    for (const Case& c : cases)
+    {
+        UseJobs(c.costThreshold, c.solverItemsPerJob);
+        const std::vector<float> jobs = StepChains(150);
+        ASSERT_EQ(jobs.size(), serial.size()) << c.name;
+        EXPECT_EQ(std::memcmp(jobs.data(), serial.data(), serial.size() * sizeof(float)), 0) << c.name;
+        // The links hang below the beam by the end, still hinged: not fallen away, not flung up.
+        const size_t last = serial.size() - 30;
+        for (size_t i = last; i < serial.size(); i += 3)
+        {
+            EXPECT_LT(jobs[i + 1], 10.0f) << c.name;
+            EXPECT_GT(jobs[i + 1], 3.0f) << c.name;
+        }
     }
 }
 
