@@ -177,6 +177,7 @@ void ZorvaStartEngineGraphics()
 void ZorvaLoadFirstScene()
 {
     ZorvaSendDisplayListToScripts();
+    PlayerPrepareFirstScene();
     if (IVRDevice* device = GetIVRDevice(); device != nullptr && device->HasSplashScreen())
     {
         // The headset shows the splash; it loads the first scene and activates it when it ends.
