@@ -96,9 +96,8 @@ void VRSplashScreen::SetHooks(const Hooks* hooks)
 
 VRSplashScreen::VRSplashScreen(const VRSplashSettings& settings, IVRDevice* device)
     : m_Device(device), m_LoadAsynchronously(settings.loadAsynchronously), m_Duration(settings.duration),
-      m_FadeDuration(settings.fadeDuration), m_Distance(settings.quadDistance),
-      m_FollowHead(settings.followMode == 1), m_BackgroundColor(settings.backgroundColor),
-      m_EscapeQuits(settings.escapeQuits)
+      m_FadeDuration(settings.fadeDuration), m_Distance(settings.quadDistance), m_FollowHead(settings.followMode == 1),
+      m_BackgroundColor(settings.backgroundColor), m_EscapeQuits(settings.escapeQuits)
 {
     m_Camera = &CreateGameObject("camera", "Transform", "Camera", nullptr);
     TransformOf(*m_Camera).SetPosition(settings.cameraPosition);
@@ -133,10 +132,9 @@ void VRSplashScreen::ShowImage(int32_t textureID, float scale)
         return;
     const Vector3f size = QuadScale(float(texture->GetDataWidth()) / float(texture->GetDataHeight()), scale);
     const Vector3f position(0.0f, 0.0f, -3.0f);
-    const bool deviceShows =
-        m_Device != nullptr && m_Device->ShowDeviceSplash(intptr_t(texture->GetInstanceID()),
-                                                          reinterpret_cast<intptr_t>(&position),
-                                                          reinterpret_cast<intptr_t>(&size)) != 0;
+    const bool deviceShows = m_Device != nullptr && m_Device->ShowDeviceSplash(intptr_t(texture->GetInstanceID()),
+                                                                               reinterpret_cast<intptr_t>(&position),
+                                                                               reinterpret_cast<intptr_t>(&size)) != 0;
     const Vector3f local(0.0f, 0.0f, m_Distance);
     if (!deviceShows)
     {
@@ -270,8 +268,8 @@ void VRSplashScreen::Fade(float t)
     {
         camera->SetClearFlags(Camera::kSolidColor);
         const float k = 1.0f - t;
-        camera->SetBackgroundColor(ColorRGBAf(m_BackgroundColor.r * k, m_BackgroundColor.g * k,
-                                              m_BackgroundColor.b * k, m_BackgroundColor.a * k));
+        camera->SetBackgroundColor(ColorRGBAf(m_BackgroundColor.r * k, m_BackgroundColor.g * k, m_BackgroundColor.b * k,
+                                              m_BackgroundColor.a * k));
     }
 }
 
@@ -313,8 +311,7 @@ void VRSplashScreen::FollowHead(double now, VRSplashPoseCallback callback)
     root.SetRotation(rotation);
     if (callback != nullptr)
     {
-        const Vector3f velocity =
-            first || dt <= 0.0f ? Vector3f(0.0f, 0.0f, 0.0f) : (offset - previousOffset) / dt;
+        const Vector3f velocity = first || dt <= 0.0f ? Vector3f(0.0f, 0.0f, 0.0f) : (offset - previousOffset) / dt;
         callback(view, offset, velocity);
     }
 }

@@ -2,9 +2,10 @@
 // what changes when the plug-in draws the image itself, the Escape quit, the synchronous hand-over, whether the
 // device has a splash at all, and the lagging follow that reports its pose.
 
+#include "Modules/VR/Tests/SplashTestSupport.h"
+#include "Modules/VR/Tests/VRTestSupport.h"
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRSplashScreen.h"
-#include "Modules/VR/Tests/VRTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -25,43 +26,7 @@
 
 namespace
 {
-// A load that is ready and done whenever the test says.
-class ScriptedLoad : public AsyncOperation
-{
-public:
-    ScriptedLoad() : AsyncOperation(kMemTempAlloc) {}
-    bool IsDone() override { return done; }
-    float GetProgress() override { return done ? 1.0f : 0.9f; }
-    bool GetAllowSceneActivation() override { return allowed; }
-    void SetAllowSceneActivation(bool allow) override { allowed = allow; }
-    bool ready = false;
-    bool done = false;
-    bool allowed = true;
-};
-
-double s_Now = 0.0;
-ScriptedLoad* s_Load = nullptr;
-int s_BackgroundLoads = 0;
-int s_SynchronousLoads = 0;
-
-double Now()
-{
-    return s_Now;
-}
-AsyncOperation* Load()
-{
-    ++s_BackgroundLoads;
-    s_Load->AddRef();
-    return s_Load;
-}
-bool Ready(AsyncOperation* operation)
-{
-    return static_cast<ScriptedLoad*>(operation)->ready;
-}
-void LoadNow()
-{
-    ++s_SynchronousLoads;
-}
+using namespace splashtest;
 
 // A device whose plug-in takes the splash image, or not, and records what it was told.
 class SplashDevice : public IVRDevice
@@ -88,24 +53,12 @@ public:
     int hides = 0;
 };
 
-class VRSplashScreenTest : public EngineTest
+class VRSplashScreenTest : public SplashTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        s_Now = 0.0;
-        s_BackgroundLoads = s_SynchronousLoads = 0;
-        s_Load = ZORVA_NEW(ScriptedLoad, kMemTempAlloc)();
-        VRSplashScreen::SetHooks(&m_Hooks);
-    }
     void TearDown() override
     {
-        VRSplashScreen::SetHooks(nullptr);
-        s_Load->Release();
-        s_Load = nullptr;
-        for (GameObject* go : m_Made)
-            DestroyGameObject(*go);
+        Forget();
         for (Object* object : m_Objects)
             DestroyObjectHighLevel(object);
         if (m_Settings != nullptr)
@@ -113,10 +66,8 @@ protected:
             SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
             DeleteObjectAndUnregister(m_Settings);
         }
-        EngineTest::TearDown();
+        SplashTest::TearDown();
     }
-    // The splash's objects belong to the scene; the test is theirs.
-    void Keep(VRSplashScreen& splash) { m_Made = {splash.GetCameraObject(), splash.GetRootObject()}; }
     Texture2D& NewTexture(int32_t width, int32_t height)
     {
         Texture2D* texture = CreateObjectFromCode<Texture2D>();
@@ -132,8 +83,6 @@ protected:
     }
     static Camera& CameraOf(VRSplashScreen& splash) { return *splash.GetCameraObject()->QueryComponent<Camera>(); }
 
-    const VRSplashScreen::Hooks m_Hooks = {&Now, &Load, &Ready, &LoadNow};
-    std::vector<GameObject*> m_Made;
     std::vector<Object*> m_Objects;
     PlayerSettings* m_Settings = nullptr;
 };
@@ -161,7 +110,8 @@ TEST_F(VRSplashScreenTest, FollowingStopsWhereTheFadeStartsAndTheRootGoesAtTheEn
         std::vector<Sample> samples;
     };
     const Case cases[] = {
-        {4.5f, 1.5f,
+        {4.5f,
+         1.5f,
          {{1.0, Phase::Following, 1.0f},
           {2.99, Phase::Following, 1.0f},
           {3.0, Phase::Fading, 1.0f},
@@ -209,9 +159,7 @@ TEST_F(VRSplashScreenTest, FollowingStopsWhereTheFadeStartsAndTheRootGoesAtTheEn
         s_Load->done = true;
         EXPECT_FALSE(splash.Update(nullptr));
         EXPECT_EQ(nullptr, splash.GetCameraObject());
-        for (GameObject* go : m_Made)
-            DestroyGameObject(*go);
-        m_Made.clear();
+        Forget();
         s_Load->done = false;
         s_Load->allowed = true;
     }
@@ -255,9 +203,7 @@ TEST_F(VRSplashScreenTest, TheQuadTakesTheImagesShapeAndHalvesWhenThePlugInDraws
         EXPECT_EQ(Vector3f(0.0f, 0.0f, 2.0f), quad.GetLocalPosition());
         EXPECT_EQ(splash.GetRootObject()->GetTransformPtr(), quad.GetParent());
         EXPECT_EQ(c.targetEye, CameraOf(splash).GetTargetEye());
-        for (GameObject* go : m_Made)
-            DestroyGameObject(*go);
-        m_Made.clear();
+        Forget();
     }
 }
 
@@ -289,9 +235,7 @@ TEST_F(VRSplashScreenTest, EscapeEndsTheSplashAtOnceWithAQuitOnlyWhenEscapeQuits
         input.ClearPerFrameState();
         input.CancelQuit();
         s_BackgroundLoads = 0;
-        for (GameObject* go : m_Made)
-            DestroyGameObject(*go);
-        m_Made.clear();
+        Forget();
     }
     SetManagerInSlot(ManagerContext::kInputManager, nullptr);
     DeleteObjectAndUnregister(&input);
@@ -421,13 +365,11 @@ TEST_F(VRSplashScreenTest, TheFollowLagsBehindAHeadTurnAndReportsItsPose)
         float fraction;
     };
     const Step steps[] = {
-        {0.5, 0.0f, false, 0.0f, 0.0f},     // the first follow snaps to the head
-        {1.0, 30.0f, false, 0.025f, 0.0125f}, // far off: speeds up by 0.05 a second
-        {1.5, 30.0f, false, 0.05f, 0.0375f},
-        {2.0, 30.0f, false, 0.05f, 0.05f},    // capped
-        {2.5, 5.0f, true, -0.05f, 0.025f},    // within 7.5 degrees: slows down hard, to the cap
-        {3.0, 5.0f, true, -0.05f, 0.0f},
-        {3.5, 5.0f, true, 0.0f, 0.0f},        // below zero: stops
+        {0.5, 0.0f, false, 0.0f, 0.0f},                                          // the first follow snaps to the head
+        {1.0, 30.0f, false, 0.025f, 0.0125f},                                    // far off: speeds up by 0.05 a second
+        {1.5, 30.0f, false, 0.05f, 0.0375f},  {2.0, 30.0f, false, 0.05f, 0.05f}, // capped
+        {2.5, 5.0f, true, -0.05f, 0.025f}, // within 7.5 degrees: slows down hard, to the cap
+        {3.0, 5.0f, true, -0.05f, 0.0f},      {3.5, 5.0f, true, 0.0f, 0.0f}, // below zero: stops
     };
     s_Offsets.clear();
     s_Velocities.clear();
@@ -445,7 +387,8 @@ TEST_F(VRSplashScreenTest, TheFollowLagsBehindAHeadTurnAndReportsItsPose)
         if (step.nearSplash)
         {
             const Vector3f forward = RotateVectorByQuat(root.GetRotation(), Vector3f(0.0f, 0.0f, 1.0f));
-            head.SetRotation(EulerToQuaternion(Vector3f(0.0f, std::atan2(forward.x, forward.z) + step.yaw * degrees, 0.0f)));
+            head.SetRotation(
+                EulerToQuaternion(Vector3f(0.0f, std::atan2(forward.x, forward.z) + step.yaw * degrees, 0.0f)));
         }
         else
             head.SetRotation(EulerToQuaternion(Vector3f(0.0f, step.yaw * degrees, 15.0f * degrees)));

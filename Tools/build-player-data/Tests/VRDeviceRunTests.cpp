@@ -4,10 +4,10 @@
 
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRModule.h"
+#include "Modules/VR/VRSplashScreen.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
-#include "Modules/VR/VRSplashScreen.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptAPI/VR/XRSettings.h"
