@@ -5,7 +5,6 @@
 #include "Modules/VR/VREyeTextureManager.h"
 #include "Modules/VR/VRInput.h"
 #include "Modules/VR/VRModule.h"
-#include "Modules/VR/VRSplashScreen.h"
 #include "Modules/XR/IVRDeviceShim.h"
 #include "Modules/XR/XRInputTracking.h"
 #include "Modules/XR/XRModuleCallbacks.h"
@@ -21,7 +20,6 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/StereoRenderTexture.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/IAnalytics.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -199,8 +197,7 @@ void VRDevice::Shutdown()
         UnregisterFrameSteps();
         m_FrameStepsRegistered = false;
     }
-    if (m_SplashScreen != nullptr)
-        ZORVA_DELETE(m_SplashScreen, kMemVR);
+    // The splash screen is destroyed here once the device makes one.
     m_SplashScreen = nullptr;
     SetEnabled(false);
     if (HasGfxDevice())
@@ -885,30 +882,13 @@ void VRDevice::CreateSplashScreen()
     if (m_SplashScreen != nullptr)
         return;
     if (m_SplashFactory != nullptr)
-    {
         m_SplashScreen = m_SplashFactory(this);
-        return;
-    }
-    VRSplashSettings settings;
-    settings.followMode = m_Definition->splashFixed != 0 ? 0 : 1;
-    m_SplashScreen = ZORVA_NEW(VRSplashScreen, kMemVR)(settings, this);
+    // The default splash screen is made here once the VR splash screen exists.
 }
 
 void VRDevice::UpdateSplashScreen()
 {
-    if (m_SplashScreen == nullptr || m_SplashScreen->Update(nullptr))
-        return;
-    ZORVA_DELETE(m_SplashScreen, kMemVR);
-    m_SplashScreen = nullptr;
-}
-
-bool VRDevice::HasSplashScreen()
-{
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return false;
-    return settings->m_ShowZorvaSplashScreen ||
-           object_cast<Texture2D>(static_cast<Object*>(settings->m_VirtualRealitySplashScreen)) != nullptr;
+    // A splash screen advances here, and goes when it ends, once the VR splash screen exists.
 }
 
 intptr_t VRDevice::QueryGraphicsAdapter(intptr_t adapter)
