@@ -426,10 +426,6 @@ Shape* PointShape(const btCollisionObject* object, int index)
     return ShapeOf(shape);
 }
 
-int CompareRecords(const PairRecord& a, const PairRecord& b)
-{
-    return a.key < b.key;
-}
 } // namespace
 
 // Debian's Bullet is built without BT_THREADSAFE: its process-wide callbacks and per-thread stacks allow one
@@ -632,15 +628,21 @@ bool Scene::FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) c
 
 void Scene::OnShapeGone(Shape& shape, bool released, bool actorRemoved)
 {
-    for (int i = m_Touching.size() - 1; i >= 0; --i)
+    // The rest keep their key order, which the next step's comparison relies on.
+    int kept = 0;
+    for (int i = 0; i < m_Touching.size(); ++i)
     {
-        PairRecord& record = m_Touching[i];
-        const int side = record.shapes[0] == &shape ? 0 : record.shapes[1] == &shape ? 1 : -1;
-        if (side < 0)
-            continue;
-        m_Gone.push_back(record);
-        m_Touching.removeAtIndex(i);
+        const PairRecord& record = m_Touching[i];
+        if (record.shapes[0] == &shape || record.shapes[1] == &shape)
+            m_Gone.push_back(record);
+        else
+        {
+            if (kept != i)
+                m_Touching[kept] = record;
+            ++kept;
+        }
     }
+    m_Touching.resize(kept);
     // A released shape's (or removed actor's) pointer may be named in a lost report, never followed.
     if (released || actorRemoved)
         for (int i = 0; i < m_Gone.size(); ++i)
@@ -786,9 +788,10 @@ void Scene::BuildEvents()
         slots *= 2;
     m_PairSlots.resize(slots);
     std::fill_n(&m_PairSlots[0], slots, -1);
+    btPersistentManifold* const* manifoldList = manifolds > 0 ? m_Dispatcher->getInternalManifoldPointer() : nullptr;
     for (int m = 0; m < manifolds; ++m)
     {
-        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        const btPersistentManifold* manifold = manifoldList[m];
         const int count = manifold->getNumContacts();
         if (count == 0)
             continue;
@@ -802,9 +805,14 @@ void Scene::BuildEvents()
             continue;
         AddPair(current, s0, s1, *manifold);
     }
-    // Points were written in manifold order; a pair's points were appended as its manifolds came, so keep the
-    // records sorted by key for the comparison with the last step.
-    current.quickSort(CompareRecords);
+    // Points were written in manifold order; a pair's points were appended as its manifolds came. The records
+    // are compared with the last step's in key order, through a list of keys sorted apart from the records.
+    m_Order.resize(current.size());
+    for (int i = 0; i < current.size(); ++i)
+        m_Order[i] = {current[i].key, i};
+    if (m_Order.size() > 1)
+        std::sort(&m_Order[0], &m_Order[0] + m_Order.size(),
+                  [](const PairOrder& x, const PairOrder& y) { return x.key < y.key; });
 
     auto report = [&](const PairRecord& record, PxPairFlag::Enum event) {
         if (!record.pairFlags.isSet(event))
@@ -852,23 +860,29 @@ void Scene::BuildEvents()
         report(m_Gone[i], PxPairFlag::eNOTIFY_TOUCH_LOST);
     m_Gone.resize(0);
 
+    const int touching = m_Touching.size();
+    const int found = m_Order.size();
     int a = 0, b = 0;
-    while (a < m_Touching.size() || b < current.size())
+    while (a < touching || b < found)
     {
-        if (b >= current.size() || (a < m_Touching.size() && m_Touching[a].key < current[b].key))
+        if (b >= found || (a < touching && m_Touching[a].key < m_Order[b].key))
             report(m_Touching[a++], PxPairFlag::eNOTIFY_TOUCH_LOST);
-        else if (a >= m_Touching.size() || current[b].key < m_Touching[a].key)
-            report(current[b++], PxPairFlag::eNOTIFY_TOUCH_FOUND);
+        else if (a >= touching || m_Order[b].key < m_Touching[a].key)
+            report(current[m_Order[b++].index], PxPairFlag::eNOTIFY_TOUCH_FOUND);
         else
         {
             // The pair keeps the flags the shader gave when it was found.
-            current[b].pairFlags = m_Touching[a].pairFlags;
-            report(current[b], PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
+            PairRecord& record = current[m_Order[b].index];
+            record.pairFlags = m_Touching[a].pairFlags;
+            report(record, PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
             ++a;
             ++b;
         }
     }
-    m_Touching = current;
+    // The last step's records are read no more: this step's take their place in key order.
+    m_Touching.resize(found);
+    for (int i = 0; i < found; ++i)
+        m_Touching[i] = current[m_Order[i].index];
     for (int i = 0; i < m_ContactEvents.size(); ++i)
         if (m_ContactEvents[i].contactCount > 0)
             m_ContactEvents[i].points = &m_Points[int(reinterpret_cast<uintptr_t>(m_ContactEvents[i].points))];
