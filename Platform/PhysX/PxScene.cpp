@@ -352,8 +352,8 @@ const btCollisionShape* PointShape(const btCollisionShape* shape, int child)
 // A compound's child pair that the shader keeps apart is skipped by Bullet, and its points would stay as they
 // were: a body resting on them would go on resting. Each point names its children; those of a refused child
 // pair are removed.
-void RemoveRefusedChildPoints(btCollisionAlgorithm* algorithm, const btCollisionObject* a, const btCollisionShape* sa,
-                              const btCollisionShape* sb)
+[[gnu::noinline]] void RemoveRefusedChildPoints(btCollisionAlgorithm* algorithm, const btCollisionObject* a,
+                                                const btCollisionShape* sa, const btCollisionShape* sb)
 {
     btManifoldArray manifolds;
     algorithm->getAllContactManifolds(manifolds);
@@ -374,6 +374,17 @@ void RemoveRefusedChildPoints(btCollisionAlgorithm* algorithm, const btCollision
     }
 }
 
+// Out of line: the pass over every pair keeps no manifold list of its own.
+[[gnu::noinline]] void ClearPairPoints(btBroadphasePair& pair)
+{
+    if (pair.m_algorithm == nullptr)
+        return;
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i)
+        manifolds[i]->clearManifold();
+}
+
 // A body that collides through its one shape itself (no compound) meets the filter shader at every step, as a
 // compound's child does through the child-pair callbacks; a pair the shader keeps apart makes no points.
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
@@ -386,13 +397,7 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
                         (btRigidBody::upcast(a) != nullptr || btRigidBody::upcast(b) != nullptr);
     if (direct && !ChildPairCallback(sa, sb))
     {
-        if (pair.m_algorithm != nullptr)
-        {
-            btManifoldArray manifolds;
-            pair.m_algorithm->getAllContactManifolds(manifolds);
-            for (int i = 0; i < manifolds.size(); ++i)
-                manifolds[i]->clearManifold();
-        }
+        ClearPairPoints(pair);
         return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
