@@ -755,7 +755,6 @@ void Scene::AddPair(btAlignedObjectArray<PairRecord>& pairs, Shape* a, Shape* b,
         fresh.actors[1] = &b->Actor().owner;
         fresh.trigger = a->IsTrigger() || b->IsTrigger();
         fresh.triggerSide = a->IsTrigger() ? 0 : 1;
-        FilterPair(*a, *b, fresh.pairFlags);
         fresh.firstPoint = m_Points.size();
         pairs.push_back(fresh);
         record = &pairs[pairs.size() - 1];
@@ -873,7 +872,12 @@ void Scene::BuildEvents()
         if (b >= found || (a < touching && m_Touching[a].key < m_Order[b].key))
             report(m_Touching[a++], PxPairFlag::eNOTIFY_TOUCH_LOST);
         else if (a >= touching || m_Order[b].key < m_Touching[a].key)
-            report(current[m_Order[b++].index], PxPairFlag::eNOTIFY_TOUCH_FOUND);
+        {
+            // A new pair's flags are the shader's now.
+            PairRecord& record = current[m_Order[b++].index];
+            FilterPair(*record.shapes[0], *record.shapes[1], record.pairFlags);
+            report(record, PxPairFlag::eNOTIFY_TOUCH_FOUND);
+        }
         else
         {
             // The pair keeps the flags the shader gave when it was found.
