@@ -270,8 +270,11 @@ public:
     bool attached = true;
 
 private:
+    // What the filter pass reads of every pair at every step comes first, in one cache line with the actor.
     ActorCore& m_Actor;
     PxU32 m_Serial;
+    PxShapeFlags m_Flags;
+    PxFilterData m_SimulationFilter;
     btCollisionShape* m_Bullet = nullptr;
     btCollisionObject* m_TriggerObject = nullptr;
     PxGeometryType::Enum m_Type = PxGeometryType::eINVALID;
@@ -281,8 +284,7 @@ private:
     TriangleMesh* m_TriangleMesh = nullptr;
     ConvexMesh* m_ConvexMesh = nullptr;
     PxTransform m_LocalPose;
-    PxFilterData m_SimulationFilter, m_QueryFilter;
-    PxShapeFlags m_Flags;
+    PxFilterData m_QueryFilter;
     PxReal m_ContactOffset = 0.02f;
     PxReal m_RestOffset = 0;
     Material* m_Material = nullptr;
@@ -300,11 +302,12 @@ public:
 
     PxRigidActor& owner;
     Scene* scene = nullptr;
+    // Read with the scene by the filter pass of every pair: beside it, ahead of the compound.
+    bool dynamic;
+    bool kinematic = false;
     btCompoundShape compound;
     btRigidBody* body = nullptr;
     btAlignedObjectArray<Shape*> shapes; // every exclusive shape, attached or not, in creation order
-    bool dynamic;
-    bool kinematic = false;
     bool ccd = false;
     bool speculativeCcd = false;
     bool hasTarget = false;

@@ -439,7 +439,7 @@ PxU32 g_ShapeSerial = 0;
 }
 
 ActorCore::ActorCore(PxRigidActor& actor, const PxTransform& pose, bool isDynamic)
-    : owner(actor), compound(true, 0), dynamic(isDynamic)
+    : owner(actor), dynamic(isDynamic), compound(true, 0)
 {
     btRigidBody::btRigidBodyConstructionInfo info(dynamic ? mass : 0.0f, nullptr, &compound,
                                                   dynamic ? ToBt(inertia) : btVector3(0, 0, 0));

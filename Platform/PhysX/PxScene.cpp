@@ -352,8 +352,8 @@ const btCollisionShape* PointShape(const btCollisionShape* shape, int child)
 // A compound's child pair that the shader keeps apart is skipped by Bullet, and its points would stay as they
 // were: a body resting on them would go on resting. Each point names its children; those of a refused child
 // pair are removed.
-void RemoveRefusedChildPoints(btCollisionAlgorithm* algorithm, const btCollisionObject* a, const btCollisionShape* sa,
-                              const btCollisionShape* sb)
+[[gnu::noinline]] void RemoveRefusedChildPoints(btCollisionAlgorithm* algorithm, const btCollisionObject* a,
+                                                const btCollisionShape* sa, const btCollisionShape* sb)
 {
     btManifoldArray manifolds;
     algorithm->getAllContactManifolds(manifolds);
@@ -374,6 +374,17 @@ void RemoveRefusedChildPoints(btCollisionAlgorithm* algorithm, const btCollision
     }
 }
 
+// Out of line: the pass over every pair keeps no manifold list of its own.
+[[gnu::noinline]] void ClearPairPoints(btBroadphasePair& pair)
+{
+    if (pair.m_algorithm == nullptr)
+        return;
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i)
+        manifolds[i]->clearManifold();
+}
+
 // A body that collides through its one shape itself (no compound) meets the filter shader at every step, as a
 // compound's child does through the child-pair callbacks; a pair the shader keeps apart makes no points.
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
@@ -386,13 +397,7 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
                         (btRigidBody::upcast(a) != nullptr || btRigidBody::upcast(b) != nullptr);
     if (direct && !ChildPairCallback(sa, sb))
     {
-        if (pair.m_algorithm != nullptr)
-        {
-            btManifoldArray manifolds;
-            pair.m_algorithm->getAllContactManifolds(manifolds);
-            for (int i = 0; i < manifolds.size(); ++i)
-                manifolds[i]->clearManifold();
-        }
+        ClearPairPoints(pair);
         return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -426,10 +431,6 @@ Shape* PointShape(const btCollisionObject* object, int index)
     return ShapeOf(shape);
 }
 
-int CompareRecords(const PairRecord& a, const PairRecord& b)
-{
-    return a.key < b.key;
-}
 } // namespace
 
 // Debian's Bullet is built without BT_THREADSAFE: its process-wide callbacks and per-thread stacks allow one
@@ -632,15 +633,21 @@ bool Scene::FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) c
 
 void Scene::OnShapeGone(Shape& shape, bool released, bool actorRemoved)
 {
-    for (int i = m_Touching.size() - 1; i >= 0; --i)
+    // The rest keep their key order, which the next step's comparison relies on.
+    int kept = 0;
+    for (int i = 0; i < m_Touching.size(); ++i)
     {
-        PairRecord& record = m_Touching[i];
-        const int side = record.shapes[0] == &shape ? 0 : record.shapes[1] == &shape ? 1 : -1;
-        if (side < 0)
-            continue;
-        m_Gone.push_back(record);
-        m_Touching.removeAtIndex(i);
+        const PairRecord& record = m_Touching[i];
+        if (record.shapes[0] == &shape || record.shapes[1] == &shape)
+            m_Gone.push_back(record);
+        else
+        {
+            if (kept != i)
+                m_Touching[kept] = record;
+            ++kept;
+        }
     }
+    m_Touching.resize(kept);
     // A released shape's (or removed actor's) pointer may be named in a lost report, never followed.
     if (released || actorRemoved)
         for (int i = 0; i < m_Gone.size(); ++i)
@@ -748,7 +755,6 @@ void Scene::AddPair(btAlignedObjectArray<PairRecord>& pairs, Shape* a, Shape* b,
         fresh.actors[1] = &b->Actor().owner;
         fresh.trigger = a->IsTrigger() || b->IsTrigger();
         fresh.triggerSide = a->IsTrigger() ? 0 : 1;
-        FilterPair(*a, *b, fresh.pairFlags);
         fresh.firstPoint = m_Points.size();
         pairs.push_back(fresh);
         record = &pairs[pairs.size() - 1];
@@ -786,9 +792,10 @@ void Scene::BuildEvents()
         slots *= 2;
     m_PairSlots.resize(slots);
     std::fill_n(&m_PairSlots[0], slots, -1);
+    btPersistentManifold* const* manifoldList = manifolds > 0 ? m_Dispatcher->getInternalManifoldPointer() : nullptr;
     for (int m = 0; m < manifolds; ++m)
     {
-        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        const btPersistentManifold* manifold = manifoldList[m];
         const int count = manifold->getNumContacts();
         if (count == 0)
             continue;
@@ -802,9 +809,14 @@ void Scene::BuildEvents()
             continue;
         AddPair(current, s0, s1, *manifold);
     }
-    // Points were written in manifold order; a pair's points were appended as its manifolds came, so keep the
-    // records sorted by key for the comparison with the last step.
-    current.quickSort(CompareRecords);
+    // Points were written in manifold order; a pair's points were appended as its manifolds came. The records
+    // are compared with the last step's in key order, through a list of keys sorted apart from the records.
+    m_Order.resize(current.size());
+    for (int i = 0; i < current.size(); ++i)
+        m_Order[i] = {current[i].key, i};
+    if (m_Order.size() > 1)
+        std::sort(&m_Order[0], &m_Order[0] + m_Order.size(),
+                  [](const PairOrder& x, const PairOrder& y) { return x.key < y.key; });
 
     auto report = [&](const PairRecord& record, PxPairFlag::Enum event) {
         if (!record.pairFlags.isSet(event))
@@ -852,23 +864,34 @@ void Scene::BuildEvents()
         report(m_Gone[i], PxPairFlag::eNOTIFY_TOUCH_LOST);
     m_Gone.resize(0);
 
+    const int touching = m_Touching.size();
+    const int found = m_Order.size();
     int a = 0, b = 0;
-    while (a < m_Touching.size() || b < current.size())
+    while (a < touching || b < found)
     {
-        if (b >= current.size() || (a < m_Touching.size() && m_Touching[a].key < current[b].key))
+        if (b >= found || (a < touching && m_Touching[a].key < m_Order[b].key))
             report(m_Touching[a++], PxPairFlag::eNOTIFY_TOUCH_LOST);
-        else if (a >= m_Touching.size() || current[b].key < m_Touching[a].key)
-            report(current[b++], PxPairFlag::eNOTIFY_TOUCH_FOUND);
+        else if (a >= touching || m_Order[b].key < m_Touching[a].key)
+        {
+            // A new pair's flags are the shader's now.
+            PairRecord& record = current[m_Order[b++].index];
+            FilterPair(*record.shapes[0], *record.shapes[1], record.pairFlags);
+            report(record, PxPairFlag::eNOTIFY_TOUCH_FOUND);
+        }
         else
         {
             // The pair keeps the flags the shader gave when it was found.
-            current[b].pairFlags = m_Touching[a].pairFlags;
-            report(current[b], PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
+            PairRecord& record = current[m_Order[b].index];
+            record.pairFlags = m_Touching[a].pairFlags;
+            report(record, PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
             ++a;
             ++b;
         }
     }
-    m_Touching = current;
+    // The last step's records are read no more: this step's take their place in key order.
+    m_Touching.resize(found);
+    for (int i = 0; i < found; ++i)
+        m_Touching[i] = current[m_Order[i].index];
     for (int i = 0; i < m_ContactEvents.size(); ++i)
         if (m_ContactEvents[i].contactCount > 0)
             m_ContactEvents[i].points = &m_Points[int(reinterpret_cast<uintptr_t>(m_ContactEvents[i].points))];

@@ -46,6 +46,12 @@ struct PairRecord
     PxU16 removedActors = 0;
 };
 
+struct PairOrder
+{
+    PxU64 key;
+    int index;
+};
+
 class PvdSceneClient final : public PxPvdSceneClient
 {
 public:
@@ -157,6 +163,8 @@ private:
     btAlignedObjectArray<PairRecord> m_Current;
     // This step's records by key: an open table of indices into m_Current (-1 empty), twice its size at least.
     btAlignedObjectArray<int> m_PairSlots;
+    // This step's records in key order: each one's key and index in m_Current.
+    btAlignedObjectArray<PairOrder> m_Order;
     btAlignedObjectArray<PairRecord> m_Gone;
     btAlignedObjectArray<PxContactPair> m_ContactEvents;
     btAlignedObjectArray<PxContactPairHeader> m_ContactHeaders;

@@ -459,6 +459,34 @@ TEST(KitSceneTest, ReleasedShapeIsReportedLostWithItsRemovedFlag)
     EXPECT_TRUE(kit.events.contacts[0].events.isSet(PxPairFlag::eNOTIFY_TOUCH_LOST));
     EXPECT_TRUE(kit.events.contacts[0].shapes[0] == shape || kit.events.contacts[0].shapes[1] == shape);
 }
+
+// The other pairs of a removed body go on touching: each is reported as persisting, none as lost and found again.
+TEST(KitSceneTest, RemovingOneRestingBoxLeavesTheOtherPairsPersisting)
+{
+    KitScene kit;
+    kit.Ground(kit.scene);
+    std::vector<PxRigidDynamic*> boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back(kit.Box(kit.scene, PxVec3(-4.0f + 2.0f * float(i), 0.5f, 0)));
+    kit.Step(kit.scene, 5);
+    for (int removed : {0, 2})
+    {
+        kit.events.Clear();
+        kit.Step(kit.scene);
+        const int resting = kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
+        kit.events.Clear();
+        boxes[removed]->release();
+        kit.actors.erase(std::find(kit.actors.begin(), kit.actors.end(), boxes[removed]));
+        kit.Step(kit.scene);
+        EXPECT_EQ(1, kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_LOST)) << "box " << removed;
+        EXPECT_EQ(0, kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_FOUND)) << "box " << removed;
+        EXPECT_EQ(resting - 1, kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_PERSISTS)) << "box " << removed;
+        kit.events.Clear();
+        kit.Step(kit.scene);
+        EXPECT_EQ(resting - 1, kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_PERSISTS)) << "box " << removed;
+        EXPECT_EQ(resting - 1, int(kit.events.contacts.size())) << "box " << removed;
+    }
+}
 } // namespace
 
 // Bullet has one solver count per world: a stack whose bodies ask for 1 and 40 iterations settles exactly as one

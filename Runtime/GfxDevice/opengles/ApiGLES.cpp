@@ -842,6 +842,13 @@ void ApiGLES::DeleteBuffer(uint32_t& name)
     unbindIndexed(GL_TRANSFORM_FEEDBACK_BUFFER, m_TransformFeedbackBuffers, kMaxTransformFeedbackBuffers);
     unbindIndexed(GL_SHADER_STORAGE_BUFFER, m_StorageBuffers, kMaxStorageBuffers);
     unbindIndexed(GL_ATOMIC_COUNTER_BUFFER, m_AtomicCounterBuffers, kMaxAtomicCounterBuffers);
+    // GL resets the bound vertex array's attributes that use the buffer; a record still naming it would take a
+    // buffer made again under the name for the one already set.
+    for (VertexAttribute& attribute : m_VertexAttributes)
+    {
+        if (attribute.buffer == name)
+            attribute = {0, 0, 0, -1, 0};
+    }
     gl.glDeleteBuffers(1, &name);
     name = kNoName;
 }

@@ -324,6 +324,46 @@ TEST_F(ApiGLESCacheTest, DeletingABufferUnbindsItWhereverTheCacheHoldsIt)
     EXPECT_EQ(0, Calls("glBindBufferBase"));
 }
 
+// GL resets the current vertex array's attributes that name a deleted buffer; a buffer made again under the
+// same name (a driver may hand it out again, and ES binds an unused name as a new buffer) must be set on them
+// again, not taken for the one the cache last set.
+TEST_F(ApiGLESCacheTest, AttributesNamingADeletedBufferAreSetAgainForItsNameReused)
+{
+    Reset();
+    uint32_t buffer = m_Api.CreateBuffer(kBufferKindArray, 64, nullptr, GL_STATIC_DRAW);
+    const uint32_t name = buffer;
+    uint32_t other = m_Api.CreateBuffer(kBufferKindArray, 64, nullptr, GL_STATIC_DRAW);
+    m_Api.SetVertexAttrib(1, buffer, 0, 3, 12, 0);
+    m_Api.SetVertexAttrib(2, buffer, 0, 2, 8, 4);
+    m_Api.SetVertexAttrib(3, other, 0, 4, 16, 0);
+    m_Api.DeleteBuffer(buffer);
+    GLint bound = -1;
+    m_Api.gl.glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &bound);
+    ASSERT_EQ(0, bound);
+
+    m_Api.BufferData(name, kBufferKindArray, 64, nullptr, GL_STATIC_DRAW);
+    auto isBuffer = reinterpret_cast<PFNGLISBUFFERPROC>(GetGLProcAddress("glIsBuffer"));
+    ASSERT_TRUE(isBuffer(name));
+    m_Counter->Reset();
+    m_Api.SetVertexAttrib(1, name, 0, 3, 12, 0);
+    m_Api.SetVertexAttrib(2, name, 0, 2, 8, 4);
+    EXPECT_EQ(2, Calls("glVertexAttribPointer"));
+    for (int index : {1, 2})
+    {
+        bound = -1;
+        m_Api.gl.glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &bound);
+        EXPECT_EQ(static_cast<GLint>(name), bound) << "attribute " << index;
+    }
+    // A record naming another buffer is kept.
+    m_Counter->Reset();
+    m_Api.SetVertexAttrib(3, other, 0, 4, 16, 0);
+    EXPECT_EQ(0, m_Counter->Total());
+    uint32_t again = name;
+    m_Api.DeleteBuffer(again);
+    m_Api.DeleteBuffer(other);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), m_Api.gl.glGetError());
+}
+
 TEST_F(ApiGLESCacheTest, StencilStateIsComparedByIdentity)
 {
     Reset();
