@@ -114,7 +114,12 @@ VRSplashScreen::VRSplashScreen(const VRSplashSettings& settings, IVRDevice* devi
 }
 
 // The objects belong to the scene they were made in and go with it.
-VRSplashScreen::~VRSplashScreen() = default;
+// A splash ended early (the player quit while it showed) still lets go of the load it held.
+VRSplashScreen::~VRSplashScreen()
+{
+    if (m_Load != nullptr)
+        m_Load->Release();
+}
 
 Vector3f VRSplashScreen::QuadScale(float aspect, float scale)
 {
@@ -128,7 +133,7 @@ void VRSplashScreen::ShowImage(int32_t textureID, float scale)
         texture = PlayerSplashImage();
     if (texture == nullptr)
         texture = GetBuiltinResourceStore().GetResource<Texture2D>("ZorvaSplash-cube.png");
-    if (texture == nullptr || texture->GetDataHeight() <= 0 || m_Root == nullptr)
+    if (texture == nullptr || texture->GetDataHeight() <= 0 || GetRootObject() == nullptr)
         return;
     const Vector3f size = QuadScale(float(texture->GetDataWidth()) / float(texture->GetDataHeight()), scale);
     const Vector3f position(0.0f, 0.0f, -3.0f);
@@ -184,8 +189,20 @@ bool VRSplashScreen::Update(VRSplashPoseCallback callback)
                 input->RequestQuit(0);
                 return false;
             }
-    if (m_Camera == nullptr)
+    // Its objects went with a scene that was replaced: nothing is left to show, and the first scene's load
+    // must not stay held back.
+    if (GetCameraObject() == nullptr || GetRootObject() == nullptr)
+    {
+        if (m_Load != nullptr)
+        {
+            m_Load->SetAllowSceneActivation(true);
+            m_Load->Release();
+            m_Load = nullptr;
+        }
+        if (!m_Camera.IsNull())
+            Finish();
         return false;
+    }
     const double now = s_Hooks->now();
     if (!m_Started)
     {
@@ -246,11 +263,26 @@ bool VRSplashScreen::Update(VRSplashPoseCallback callback)
     return false;
 }
 
+GameObject* VRSplashScreen::GetCameraObject() const
+{
+    return m_Camera.Dereference();
+}
+
+GameObject* VRSplashScreen::GetRootObject() const
+{
+    return m_Root.Dereference();
+}
+
+GameObject* VRSplashScreen::GetQuad() const
+{
+    return m_Quad.Dereference();
+}
+
 void VRSplashScreen::Finish()
 {
-    m_Camera = nullptr;
-    m_Root = nullptr;
-    m_Quad = nullptr;
+    m_Camera = PPtr<GameObject>();
+    m_Root = PPtr<GameObject>();
+    m_Quad = PPtr<GameObject>();
     if (m_Device != nullptr)
         m_Device->HideDeviceSplash();
 }
@@ -262,7 +294,7 @@ void VRSplashScreen::Fade(float t)
         if (MeshFilter* filter = quad->QueryComponent<MeshFilter>())
             if (Mesh* mesh = filter->GetSharedMesh())
                 SetVertexColors(*mesh, 0.5f * (1.0f - t));
-    if (m_Camera == nullptr)
+    if (GetCameraObject() == nullptr)
         return;
     if (Camera* camera = m_Camera->QueryComponent<Camera>())
     {

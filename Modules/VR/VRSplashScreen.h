@@ -3,6 +3,7 @@
 // lag and never rolls, fades at the end, and holds back the first scene's activation until it has shown its whole
 // time and the load is ready; then the splash's objects go with the old scene. Main thread only.
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -58,9 +59,9 @@ public:
     void ShowImage(int32_t textureID, float scale);
     void Fade(float t);
 
-    GameObject* GetCameraObject() const { return m_Camera; }
-    GameObject* GetRootObject() const { return m_Root; }
-    GameObject* GetQuad() const { return m_Quad; }
+    GameObject* GetCameraObject() const;
+    GameObject* GetRootObject() const;
+    GameObject* GetQuad() const;
     float GetFollowFraction() const { return m_FollowFraction; }
     float GetFollowVelocity() const { return m_FollowVelocity; }
     bool IsShowing() const { return m_Showing; }
@@ -71,9 +72,10 @@ private:
     void Finish();
 
     IVRDevice* m_Device = nullptr;
-    GameObject* m_Camera = nullptr;
-    GameObject* m_Root = nullptr;
-    GameObject* m_Quad = nullptr;
+    // Held by ID: a scene load may destroy them while the splash still runs.
+    PPtr<GameObject> m_Camera;
+    PPtr<GameObject> m_Root;
+    PPtr<GameObject> m_Quad;
     AsyncOperation* m_Load = nullptr;
     bool m_Started = false;
     bool m_Showing = true;

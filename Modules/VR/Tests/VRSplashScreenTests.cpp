@@ -410,3 +410,22 @@ TEST_F(VRSplashScreenTest, TheFollowLagsBehindAHeadTurnAndReportsItsPose)
         EXPECT_LT(Magnitude(s_Velocities[i] - (s_Offsets[i] - s_Offsets[i - 1]) / 0.5f), 1e-4f) << i;
 }
 } // namespace
+
+// A scene load that replaces the splash's scene destroys its objects: the splash ends at its next update, lets
+// the first scene's held load go and tells the plug-in once.
+TEST_F(VRSplashScreenTest, ASplashWhoseObjectsWereDestroyedEndsAndLetsTheHeldLoadGo)
+{
+    SplashDevice device;
+    VRSplashScreen splash(VRSplashSettings(), &device);
+    s_Now = 0.0;
+    ASSERT_TRUE(splash.Update(nullptr));
+    EXPECT_FALSE(s_Load->allowed);
+    DestroyGameObject(*splash.GetCameraObject());
+    DestroyGameObject(*splash.GetRootObject());
+    s_Now = 0.5;
+    EXPECT_FALSE(splash.Update(nullptr));
+    EXPECT_TRUE(s_Load->allowed);
+    EXPECT_EQ(1, device.hides);
+    EXPECT_FALSE(splash.Update(nullptr));
+    EXPECT_EQ(1, device.hides);
+}
