@@ -21,7 +21,6 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/StereoRenderTexture.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/IAnalytics.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -904,11 +903,7 @@ void VRDevice::UpdateSplashScreen()
 
 bool VRDevice::HasSplashScreen()
 {
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return false;
-    return settings->m_ShowZorvaSplashScreen ||
-           object_cast<Texture2D>(static_cast<Object*>(settings->m_VirtualRealitySplashScreen)) != nullptr;
+    return VRSplashScreen::IsConfigured();
 }
 
 intptr_t VRDevice::QueryGraphicsAdapter(intptr_t adapter)

@@ -94,6 +94,12 @@ void VRSplashScreen::SetHooks(const Hooks* hooks)
     s_Hooks = hooks != nullptr ? hooks : &kEngineHooks;
 }
 
+bool VRSplashScreen::IsConfigured()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && (settings->m_ShowZorvaSplashScreen || PlayerSplashImage() != nullptr);
+}
+
 VRSplashScreen::VRSplashScreen(const VRSplashSettings& settings, IVRDevice* device)
     : m_Device(device), m_LoadAsynchronously(settings.loadAsynchronously), m_Duration(settings.duration),
       m_FadeDuration(settings.fadeDuration), m_Distance(settings.quadDistance), m_FollowHead(settings.followMode == 1),

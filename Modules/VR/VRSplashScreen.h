@@ -44,6 +44,9 @@ public:
         void (*loadFirstSceneNow)();
     };
     static void SetHooks(const Hooks* hooks);
+    // Whether the player asks for a splash in the headset: the engine's splash screen is on, or its headset
+    // splash image resolves. A headset whose plug-in or display brings no image of its own shows nothing else.
+    static bool IsConfigured();
 
     // `device` is offered the image and told when the splash ends; null for none.
     VRSplashScreen(const VRSplashSettings& settings, IVRDevice* device);
