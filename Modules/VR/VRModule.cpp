@@ -1,5 +1,6 @@
 #include "Modules/VR/VRModule.h"
 
+#include "Modules/VR/Daydream/VRDaydream.h"
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRDeviceRegistry.h"
 #include "Modules/XR/IVRDeviceShim.h"
@@ -130,7 +131,7 @@ VRModule::~VRModule()
 
 void VRModule::RegisterBuiltinVRDevices()
 {
-    // The built-in integrations register their devices here once they exist.
+    RegisterCardboardDevice();
     VRDeviceDefinition none;
     std::memset(&none, 0, sizeof(none));
     std::strncpy(none.deviceName, kNoDevice, sizeof(none.deviceName) - 1);
