@@ -3,6 +3,7 @@
 #include "Modules/VR/Daydream/VRDaydream.h"
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRDeviceRegistry.h"
+#include "Modules/VR/Vuforia/VRVuforia.h"
 #include "Modules/XR/IVRDeviceShim.h"
 #include "Modules/XR/XRModuleCallbacks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -132,6 +133,7 @@ VRModule::~VRModule()
 void VRModule::RegisterBuiltinVRDevices()
 {
     RegisterCardboardDevice();
+    RegisterVuforiaDevice();
     VRDeviceDefinition none;
     std::memset(&none, 0, sizeof(none));
     std::strncpy(none.deviceName, kNoDevice, sizeof(none.deviceName) - 1);

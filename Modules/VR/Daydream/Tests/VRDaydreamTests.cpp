@@ -103,36 +103,12 @@ private:
     GfxDevice* m_PreviousReal = nullptr;
 };
 
-// What a VR device needs around it for one test: analytics and audio that record, player settings in their slot,
-// the test library's integration class and script, and the engine's device put back afterwards.
-struct DeviceEnvironment
+// The environment with the test library's integration class and script, reset before and after.
+struct DeviceEnvironment : vrtest::DeviceEnvironment
 {
-    DeviceEnvironment()
-    {
-        Reset();
-        previousDevice = GetIVRDevice();
-        SetIAnalytics(&analytics);
-        SetIAudio(&audio);
-        settings = CreateObjectFromCode<PlayerSettings>(kDefaultAwakeFromLoad);
-        SetManagerInSlot(ManagerContext::kPlayerSettings, settings);
-    }
-    ~DeviceEnvironment()
-    {
-        SetIVRDevice(previousDevice);
-        SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
-        DeleteObjectAndUnregister(settings);
-        SetIAudio(nullptr);
-        SetIAnalytics(nullptr);
-        Reset();
-    }
-    DeviceEnvironment(const DeviceEnvironment&) = delete;
-    DeviceEnvironment& operator=(const DeviceEnvironment&) = delete;
-
+    DeviceEnvironment() { Reset(); }
+    ~DeviceEnvironment() { Reset(); }
     IntegrationClassScope integrationClass;
-    IVRDevice* previousDevice = nullptr;
-    PlayerSettings* settings = nullptr;
-    vrtest::RecordingAnalytics analytics;
-    vrtest::RecordingAudio audio;
 };
 
 class DaydreamTest : public EngineTest
