@@ -217,6 +217,8 @@ bool InitializeCardboard(VRDeviceBlock* block)
 {
     if (s_Integration == nullptr)
         s_Integration = ZORVA_NEW(DaydreamIntegration, kMemVR)(block, false);
+    // A state kept from an earlier start answers the block of this one.
+    s_Integration->SetBlock(block);
     if (s_Integration->Initialize())
         return true;
     if (s_Integration->GetTable().loaded != 0)

@@ -79,6 +79,7 @@ public:
     DaydreamIntegration(VRDeviceBlock* block, bool daydreamMode);
 
     bool Initialize();
+    void SetBlock(VRDeviceBlock* block) { m_Block = block; }
     void OnEvent(int32_t code, intptr_t data);
     void OnRenderThreadEvent(int32_t code, intptr_t data, const PluginRenderHelpers* helpers);
     void GetNodeStates(void* records, uint32_t count);

@@ -237,6 +237,15 @@ TEST_F(DaydreamTest, AStartFillsTheBlockAndNamesTheDeviceAfterTheViewerModel)
         EXPECT_EQ((std::vector<std::string>{"loadPlugin:withName: gvr", "setEnableTransitionView: NO"}),
                   GetRecord().messages);
         EXPECT_EQ(0, log.Count("XR Display Subsystem Active"));
+        if (c.mirrorBlitMode == 5)
+        {
+            // Off OpenGL ES the eye textures are the engine's own: the library's swap chain is never made.
+            const VRSurfaceDescription surface = {64, 64, 1, 1, 0};
+            uint32_t slot = 77;
+            EXPECT_EQ(0, block.eyeSurfaceCreated(0, 0, nullptr, 1, &surface, &slot));
+            EXPECT_EQ(77u, slot);
+            EXPECT_EQ(0, GetRecord().Count(kDaydreamCreateSwapChain));
+        }
         Stop();
         EXPECT_EQ(nullptr, GetDaydreamIntegration()) << "the shutdown event frees the state";
         EXPECT_EQ(1, GetRecord().destroyedContexts);
