@@ -4,7 +4,9 @@
 // library's swap-chain framebuffers and read back at its submit.
 
 #include "Modules/VR/Daydream/VRDaydream.h"
+#include "Modules/VR/Tests/SplashTestSupport.h"
 #include "Modules/VR/Tests/VRTestSupport.h"
+#include "Modules/VR/VRSplashScreen.h"
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRInputRecords.h"
@@ -13,6 +15,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/StereoSampleGLES.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -526,6 +530,64 @@ TEST_F(DaydreamTest, MainThreadEventsReachTheIntegrationClassAndTheLibrary)
     EXPECT_EQ(GetScript().now + 50000000ull, times[times.size() - 2]);
     EXPECT_EQ(GetScript().now + 33000000ull, times.back());
     EXPECT_EQ(GetScript().now + 33000000ull, GetDaydreamIntegration()->GetRenderParamsSnapshot().predictionTime);
+}
+
+// The viewer's own splash: the quad two metres away, and Escape quits.
+class DaydreamSplashTest : public splashtest::SplashTest
+{
+protected:
+    void SetUp() override
+    {
+        SplashTest::SetUp();
+        m_Environment = std::make_unique<DeviceEnvironment>();
+        m_Renderer = std::make_unique<RendererScope>(kGfxRendererOpenGLES3x);
+        m_Image = CreateObjectFromCode<Texture2D>();
+        m_Image->InitTexture(8, 8, 4, 0);
+        m_Environment->settings->m_VirtualRealitySplashScreen = PPtr<Object>(m_Image);
+        m_Input = CreateObjectFromCode<InputManager>();
+        SetManagerInSlot(ManagerContext::kInputManager, m_Input);
+        const VRDeviceDefinition definition = MakeCardboardDefinition();
+        m_Device = std::make_unique<VRDevice>(&definition);
+        SetIVRDevice(m_Device.get());
+        m_Initialized = m_Device->Initialize(false);
+    }
+    void TearDown() override
+    {
+        Forget();
+        if (m_Initialized)
+            m_Device->Shutdown();
+        m_Device.reset();
+        SetManagerInSlot(ManagerContext::kInputManager, nullptr);
+        DeleteObjectAndUnregister(m_Input);
+        DestroyObjectHighLevel(m_Image);
+        m_Renderer.reset();
+        m_Environment.reset();
+        SplashTest::TearDown();
+    }
+
+    std::unique_ptr<DeviceEnvironment> m_Environment;
+    std::unique_ptr<RendererScope> m_Renderer;
+    std::unique_ptr<VRDevice> m_Device;
+    Texture2D* m_Image = nullptr;
+    InputManager* m_Input = nullptr;
+    bool m_Initialized = false;
+};
+
+TEST_F(DaydreamSplashTest, TheViewersSplashStandsTwoMetresAwayAndEscapeQuitsIt)
+{
+    ASSERT_TRUE(m_Initialized);
+    ASSERT_TRUE(m_Device->HasSplashScreen());
+    m_Device->CreateSplashScreen();
+    VRSplashScreen* splash = m_Device->GetSplashScreen();
+    ASSERT_NE(nullptr, splash);
+    Keep(*splash);
+    EXPECT_TRUE(splash->Update(nullptr));
+    ASSERT_NE(nullptr, splash->GetQuad());
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 2.0f), splash->GetQuad()->GetTransformPtr()->GetLocalPosition());
+    m_Input->SetKeyState(27, true);
+    m_Device->UpdateSplashScreen();
+    EXPECT_EQ(nullptr, m_Device->GetSplashScreen()) << "Escape ended it";
+    EXPECT_TRUE(m_Input->GetShouldQuit());
 }
 
 // The stereo sample's picture on Mesa, each eye seeing one side of the middle column.
