@@ -485,23 +485,28 @@ std::array<int32_t, 2> GetFramebuffers()
 void IntegrationClassScope::Install()
 {
     auto pluginClass = std::make_shared<ios::PluginClass>(kCardboardVRIntegrationClass);
-    pluginClass->addMethod("loadPlugin:withName:", [](const std::vector<ios::ObjectRef>& arguments) -> ios::ObjectRef {
-        RecordRef().messages.push_back(Describe("loadPlugin:withName:", arguments));
-        const auto* slot = arguments.empty() ? nullptr : dynamic_cast<const ios::Value*>(arguments[0].get());
-        const auto* name = arguments.size() < 2 ? nullptr : dynamic_cast<const ios::String*>(arguments[1].get());
-        if (!ScriptRef().loads || slot == nullptr || slot->pointerValue() == nullptr || name == nullptr ||
-            name->text() != "gvr")
-            return std::make_shared<ios::Number>(false);
-        auto* table = static_cast<DaydreamLibraryTable*>(slot->pointerValue());
-        Fill(*table);
-        table->loaded = 1;
-        return std::make_shared<ios::Number>(true);
-    });
-    for (const char* selector : {"setEnableTransitionView:", "onVRChangedEnableStatus:"})
-        pluginClass->addMethod(selector, [selector](const std::vector<ios::ObjectRef>& arguments) -> ios::ObjectRef {
-            RecordRef().messages.push_back(Describe(selector, arguments));
-            return nullptr;
+    pluginClass->addMethod(
+        "loadPlugin:withName:",
+        [](const std::vector<ios::ObjectRef>& arguments) -> ios::ObjectRef
+        {
+            RecordRef().messages.push_back(Describe("loadPlugin:withName:", arguments));
+            const auto* slot = arguments.empty() ? nullptr : dynamic_cast<const ios::Value*>(arguments[0].get());
+            const auto* name = arguments.size() < 2 ? nullptr : dynamic_cast<const ios::String*>(arguments[1].get());
+            if (!ScriptRef().loads || slot == nullptr || slot->pointerValue() == nullptr || name == nullptr ||
+                name->text() != "gvr")
+                return std::make_shared<ios::Number>(false);
+            auto* table = static_cast<DaydreamLibraryTable*>(slot->pointerValue());
+            Fill(*table);
+            table->loaded = 1;
+            return std::make_shared<ios::Number>(true);
         });
+    for (const char* selector : {"setEnableTransitionView:", "onVRChangedEnableStatus:"})
+        pluginClass->addMethod(selector,
+                               [selector](const std::vector<ios::ObjectRef>& arguments) -> ios::ObjectRef
+                               {
+                                   RecordRef().messages.push_back(Describe(selector, arguments));
+                                   return nullptr;
+                               });
     ios::RegisterPluginClass(pluginClass);
 }
 

@@ -200,29 +200,32 @@ const float* CullingView()
 void IntegrationClassScope::Install()
 {
     auto pluginClass = std::make_shared<ios::PluginClass>(kVuforiaVRIntegrationClass);
-    pluginClass->addMethod("loadPlugin:withName:", [](const std::vector<ios::ObjectRef>& arguments) -> ios::ObjectRef {
-        const auto* slot = arguments.empty() ? nullptr : dynamic_cast<const ios::Value*>(arguments[0].get());
-        const auto* name = arguments.size() < 2 ? nullptr : dynamic_cast<const ios::String*>(arguments[1].get());
-        RecordRef().calls.push_back("loadPlugin:withName: " + (name != nullptr ? name->text() : std::string()));
-        if (!ScriptRef().loads || slot == nullptr || slot->pointerValue() == nullptr || name == nullptr ||
-            name->text() != "VuforiaWrapper")
-            return std::make_shared<ios::Number>(false);
-        auto* table = static_cast<VuforiaLibraryTable*>(slot->pointerValue());
-        table->queryDevicePresence = &QueryDevicePresence;
-        table->updateState = &UpdateState;
-        table->endUpdate = &EndUpdate;
-        table->hasChanged = &HasChanged;
-        table->onMeshCopied = &OnMeshCopied;
-        table->getFieldOfView = &GetFieldOfView;
-        table->getRenderSize = &GetRenderSize;
-        table->getDistortionMeshResolution = &GetDistortionMeshResolution;
-        table->getDistortionMeshes = &GetDistortionMeshes;
-        table->getEyePoses = &GetEyePoses;
-        table->getProjectionMatrix = &GetProjectionMatrix;
-        table->getCullingMatrices = ScriptRef().cullingEntry ? &GetCullingMatrices : nullptr;
-        table->onDeviceInfoRead = &OnDeviceInfoRead;
-        return std::make_shared<ios::Number>(true);
-    });
+    pluginClass->addMethod(
+        "loadPlugin:withName:",
+        [](const std::vector<ios::ObjectRef>& arguments) -> ios::ObjectRef
+        {
+            const auto* slot = arguments.empty() ? nullptr : dynamic_cast<const ios::Value*>(arguments[0].get());
+            const auto* name = arguments.size() < 2 ? nullptr : dynamic_cast<const ios::String*>(arguments[1].get());
+            RecordRef().calls.push_back("loadPlugin:withName: " + (name != nullptr ? name->text() : std::string()));
+            if (!ScriptRef().loads || slot == nullptr || slot->pointerValue() == nullptr || name == nullptr ||
+                name->text() != "VuforiaWrapper")
+                return std::make_shared<ios::Number>(false);
+            auto* table = static_cast<VuforiaLibraryTable*>(slot->pointerValue());
+            table->queryDevicePresence = &QueryDevicePresence;
+            table->updateState = &UpdateState;
+            table->endUpdate = &EndUpdate;
+            table->hasChanged = &HasChanged;
+            table->onMeshCopied = &OnMeshCopied;
+            table->getFieldOfView = &GetFieldOfView;
+            table->getRenderSize = &GetRenderSize;
+            table->getDistortionMeshResolution = &GetDistortionMeshResolution;
+            table->getDistortionMeshes = &GetDistortionMeshes;
+            table->getEyePoses = &GetEyePoses;
+            table->getProjectionMatrix = &GetProjectionMatrix;
+            table->getCullingMatrices = ScriptRef().cullingEntry ? &GetCullingMatrices : nullptr;
+            table->onDeviceInfoRead = &OnDeviceInfoRead;
+            return std::make_shared<ios::Number>(true);
+        });
     ios::RegisterPluginClass(pluginClass);
 }
 

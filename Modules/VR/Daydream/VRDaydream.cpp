@@ -254,8 +254,8 @@ bool DaydreamIntegration::Initialize()
         return false;
 
     const PlayerSettings* settings = GetPlayerSettingsPtr();
-    const bool transitionView = !m_DaydreamMode && settings != nullptr &&
-                                settings->vrSettings.cardboard.enableTransitionView;
+    const bool transitionView =
+        !m_DaydreamMode && settings != nullptr && settings->vrSettings.cardboard.enableTransitionView;
     m_VideoLayer = m_DaydreamMode && settings != nullptr && settings->vrSettings.daydream.enableVideoLayer;
     SetVRTransitionViewEnabled(transitionView);
     auto createContext = m_Table.Get<daydream::CreateContext>(kDaydreamCreateContext);
@@ -356,7 +356,8 @@ void DaydreamIntegration::RenderPose()
     m_Params.predictionTime = now + kRenderPosePrediction;
     const DaydreamMatrix predicted =
         m_Table.Get<daydream::GetHeadPoseAtTime>(kDaydreamGetHeadPoseAtTime)(m_Context, m_Params.predictionTime);
-    m_Params.renderHeadPose = m_Table.Get<daydream::AdjustHeadPose>(kDaydreamAdjustHeadPose)(m_Context, predicted, 1.0f);
+    m_Params.renderHeadPose =
+        m_Table.Get<daydream::AdjustHeadPose>(kDaydreamAdjustHeadPose)(m_Context, predicted, 1.0f);
     m_HeadPose = m_Params.renderHeadPose;
 }
 
@@ -552,9 +553,9 @@ void DaydreamIntegration::CreateSwapChain(int32_t width, int32_t height, int32_t
         m_Table.Get<daydream::SetBufferSpecSize>(kDaydreamSetBufferSpecSize)(specs[i], DaydreamSize{width, height});
         m_Table.Get<daydream::SetBufferSpecInt>(kDaydreamSetBufferSpecSamples)(specs[i], samples);
         m_Table.Get<daydream::SetBufferSpecInt>(kDaydreamSetBufferSpecColorFormat)(specs[i],
-                                                                                    m_Snapshot.color32Bit ? 0 : 1);
+                                                                                   m_Snapshot.color32Bit ? 0 : 1);
         m_Table.Get<daydream::SetBufferSpecInt>(kDaydreamSetBufferSpecDepthStencilFormat)(specs[i],
-                                                                                           kDaydreamDepthStencilNone);
+                                                                                          kDaydreamDepthStencilNone);
         if (m_Swap.multiview)
             m_Table.Get<daydream::SetBufferSpecInt>(kDaydreamSetBufferSpecLayers)(specs[i], 2);
     }
@@ -597,11 +598,13 @@ void DaydreamIntegration::AcquireFrame(bool matchSet)
 void DaydreamIntegration::OnRenderThreadEvent(int32_t code, intptr_t data, const PluginRenderHelpers* helpers)
 {
     Mutex::AutoLock lock(m_Lock);
-    const auto before = [helpers] {
+    const auto before = [helpers]
+    {
         if (helpers != nullptr && helpers->beforePluginRender != nullptr)
             helpers->beforePluginRender();
     };
-    const auto after = [helpers] {
+    const auto after = [helpers]
+    {
         if (helpers != nullptr && helpers->afterPluginRender != nullptr)
             helpers->afterPluginRender();
     };
@@ -647,9 +650,8 @@ void DaydreamIntegration::OnRenderThreadEvent(int32_t code, intptr_t data, const
         {
             m_Table.Get<daydream::ContextCall>(kDaydreamInitializeGraphics)(m_Context);
             if (m_Snapshot.singlePassRequested)
-                m_Swap.multiview =
-                    m_Table.Get<daydream::IsFeatureSupported>(kDaydreamIsFeatureSupported)(
-                        m_Context, kDaydreamMultiviewFeature) != 0;
+                m_Swap.multiview = m_Table.Get<daydream::IsFeatureSupported>(kDaydreamIsFeatureSupported)(
+                                       m_Context, kDaydreamMultiviewFeature) != 0;
             m_Swap.graphicsInitialized = true;
         }
         CheckRecommendedSize();
@@ -786,8 +788,7 @@ void DaydreamIntegration::RefreshDeviceInfo(VRDeviceBlock* block)
 Vector2f DaydreamIntegration::Distorted(int32_t eye, const Vector2f& point) const
 {
     float out[6] = {};
-    m_Table.Get<daydream::ComputeDistortedPoint>(kDaydreamComputeDistortedPoint)(m_Context, eye, point.x, point.y,
-                                                                                 out);
+    m_Table.Get<daydream::ComputeDistortedPoint>(kDaydreamComputeDistortedPoint)(m_Context, eye, point.x, point.y, out);
     return Vector2f(out[2], out[3]);
 }
 

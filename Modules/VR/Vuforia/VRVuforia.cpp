@@ -77,8 +77,8 @@ bool VuforiaCullingMatrices(Matrix4x4f* view, Matrix4x4f* projection)
     return s_Vuforia != nullptr && s_Vuforia->GetCullingMatrices(view, projection);
 }
 
-void VuforiaDistortionMeshRequest(int32_t eye, int32_t columns, int32_t rows, float* positions, float* textureCoordinates,
-                            int32_t* indices)
+void VuforiaDistortionMeshRequest(int32_t eye, int32_t columns, int32_t rows, float* positions,
+                                  float* textureCoordinates, int32_t* indices)
 {
     if (s_Vuforia != nullptr)
         s_Vuforia->GetDistortionMesh(eye, columns, rows, positions, textureCoordinates, indices);

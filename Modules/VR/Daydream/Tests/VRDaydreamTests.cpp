@@ -6,10 +6,10 @@
 #include "Modules/VR/Daydream/VRDaydream.h"
 #include "Modules/VR/Tests/SplashTestSupport.h"
 #include "Modules/VR/Tests/VRTestSupport.h"
-#include "Modules/VR/VRSplashScreen.h"
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRInputRecords.h"
+#include "Modules/VR/VRSplashScreen.h"
 #include "Modules/XR/IVRDeviceShim.h"
 #include "Modules/XR/Subsystems/Input/XRInputInterface.h"
 #include "Runtime/Camera/Camera.h"
@@ -152,7 +152,10 @@ protected:
         m_Device.reset();
     }
     VRDeviceBlock& Block() { return m_Device->GetBlock(); }
-    void RenderEvent(int32_t code, intptr_t data = 0) { Block().renderThreadEvent(code, data, &GetPluginRenderHelpers()); }
+    void RenderEvent(int32_t code, intptr_t data = 0)
+    {
+        Block().renderThreadEvent(code, data, &GetPluginRenderHelpers());
+    }
 
     std::unique_ptr<DeviceEnvironment> m_Environment;
     std::unique_ptr<RendererScope> m_Renderer;
@@ -465,13 +468,12 @@ TEST_F(DaydreamTest, NodeRecordsCarryTheEyesTheirCentreAndTheHeadUnderTheDisplay
     EXPECT_EQ("Daydream HMD", display.name);
     EXPECT_EQ(1, display.role);
     EXPECT_EQ("Zorva", display.manufacturer);
-    EXPECT_EQ((std::vector<std::string>{"TrackingState:2:TrackingState", "IsTracked:1:IsTracked",
-                                        "Device - Position:5:DevicePosition", "Device - Rotation:6:DeviceRotation",
-                                        "LeftEye - Position:5:LeftEyePosition", "LeftEye - Rotation:6:LeftEyeRotation",
-                                        "RightEye - Position:5:RightEyePosition",
-                                        "RightEye - Rotation:6:RightEyeRotation",
-                                        "CenterEye - Position:5:CenterEyePosition",
-                                        "CenterEye - Rotation:6:CenterEyeRotation"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "TrackingState:2:TrackingState", "IsTracked:1:IsTracked", "Device - Position:5:DevicePosition",
+                  "Device - Rotation:6:DeviceRotation", "LeftEye - Position:5:LeftEyePosition",
+                  "LeftEye - Rotation:6:LeftEyeRotation", "RightEye - Position:5:RightEyePosition",
+                  "RightEye - Rotation:6:RightEyeRotation", "CenterEye - Position:5:CenterEyePosition",
+                  "CenterEye - Rotation:6:CenterEyeRotation"}),
               display.features);
 }
 
@@ -491,8 +493,8 @@ TEST_F(DaydreamTest, ProjectionsFollowTheEyesFieldsOfViewAndTheDeviceInformation
         ASSERT_TRUE(Block().eyeProjection(c.eye, &projection, 0.5f, 100.0f));
         Matrix4x4f expected;
         const float d = 3.14159265358979f / 180.0f;
-        expected.SetFrustum(-std::tan(c.left * d) * 0.5f, std::tan(c.right * d) * 0.5f,
-                            -std::tan(c.bottom * d) * 0.5f, std::tan(c.top * d) * 0.5f, 0.5f, 100.0f);
+        expected.SetFrustum(-std::tan(c.left * d) * 0.5f, std::tan(c.right * d) * 0.5f, -std::tan(c.bottom * d) * 0.5f,
+                            std::tan(c.top * d) * 0.5f, 0.5f, 100.0f);
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(expected[i], projection[i], 1e-5f) << c.eye << " " << i;
     }
@@ -500,8 +502,8 @@ TEST_F(DaydreamTest, ProjectionsFollowTheEyesFieldsOfViewAndTheDeviceInformation
     EXPECT_STREQ("Zorva - Test Viewer 1", Block().modelName);
     EXPECT_FLOAT_EQ(90.0f, Block().fieldOfView);
     // The left of eye 0 and the right of eye 1 make the width: 80 degrees against 90 high.
-    EXPECT_NEAR(std::tan(80.0f * 3.14159265f / 360.0f) / std::tan(90.0f * 3.14159265f / 360.0f),
-                Block().aspectRatio, 1e-5f);
+    EXPECT_NEAR(std::tan(80.0f * 3.14159265f / 360.0f) / std::tan(90.0f * 3.14159265f / 360.0f), Block().aspectRatio,
+                1e-5f);
 }
 
 TEST_F(DaydreamTest, MainThreadEventsReachTheIntegrationClassAndTheLibrary)

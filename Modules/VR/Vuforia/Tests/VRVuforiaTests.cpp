@@ -153,10 +153,10 @@ TEST_F(VuforiaTest, AStartedDeviceAsksForItsEyesAndTheDeviceInformationComesFrom
     EXPECT_EQ(2, block.distortionMeshRows);
     EXPECT_EQ(1024u, block.eyeTextureWidth);
     EXPECT_EQ(512u, block.eyeTextureHeight);
-    EXPECT_EQ((std::vector<std::string>{"loadPlugin:withName: VuforiaWrapper", "UpdateState", "GetRenderSize",
-                                        "GetFieldOfView", "GetDistortionMeshResolution", "EndUpdate",
-                                        "OnDeviceInfoRead"}),
-              GetRecord().calls);
+    EXPECT_EQ(
+        (std::vector<std::string>{"loadPlugin:withName: VuforiaWrapper", "UpdateState", "GetRenderSize",
+                                  "GetFieldOfView", "GetDistortionMeshResolution", "EndUpdate", "OnDeviceInfoRead"}),
+        GetRecord().calls);
 
     // The render-thread shutdown brackets an empty plug-in render; other codes do nothing.
     static int s_Before = 0, s_After = 0;

@@ -24,8 +24,7 @@ using stereosample::kRed;
 using stereosample::Share;
 
 // On a screen twice as wide as high.
-class XRDisplayPixelTest
-    : public xrtest::XRManifestTestOn<stereosample::StereoSampleOn<cameraglestest::CameraGLESTest>>
+class XRDisplayPixelTest : public xrtest::XRManifestTestOn<stereosample::StereoSampleOn<cameraglestest::CameraGLESTest>>
 {
 protected:
     XRDisplayPixelTest() : XRManifestTestOn(64, 32) {}
