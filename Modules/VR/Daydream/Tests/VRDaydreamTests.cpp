@@ -30,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -407,6 +408,36 @@ TEST_F(DaydreamTest, AViewportScaleReachesBothViewportsAtTheFrameAfterTheNextFra
     EXPECT_EQ(scaled, GetRecord().itemRects[1]);
     RenderEvent(kVRRenderThreadEventStopRendering);
     EXPECT_EQ(1, GetRecord().destroyedSwapChains);
+}
+
+// The graphics thread reads the scale through the copy the frame event takes: each rectangle it writes holds one
+// scale in both its sides, one the main thread sent, however the two threads interleave.
+TEST_F(DaydreamTest, TheGraphicsThreadSeesWholeFramesOfTheMainThreadsParameters)
+{
+    ASSERT_NE(nullptr, Start());
+    RenderEvent(kVRRenderThreadEventStartRendering);
+    const float scales[2] = {0.5f, 0.75f};
+    std::vector<std::array<float, 4>> seen;
+    std::thread graphics([&] {
+        for (int i = 0; i < 400; ++i)
+        {
+            RenderEvent(kVRRenderThreadEventBeginFrame);
+            seen.push_back(GetRecord().itemRects[1]);
+        }
+    });
+    for (int i = 0; i < 400; ++i)
+    {
+        Block().event(kVRDeviceEventRenderViewportScale, intptr_t(FloatBits(scales[i % 2])));
+        Block().event(kVRDeviceEventWaitedForGPU, 0);
+    }
+    graphics.join();
+    ASSERT_EQ(400u, seen.size());
+    for (const std::array<float, 4>& rect : seen)
+    {
+        EXPECT_EQ(rect[1], rect[3]);
+        EXPECT_TRUE(rect[1] == 1.0f || rect[1] == scales[0] || rect[1] == scales[1]) << rect[1];
+    }
+    RenderEvent(kVRRenderThreadEventStopRendering);
 }
 
 TEST_F(DaydreamTest, AFrameIsAcquiredWithinItsHundredTriesOrTheFrameGoesWithout)
