@@ -418,13 +418,15 @@ TEST_F(DaydreamTest, TheGraphicsThreadSeesWholeFramesOfTheMainThreadsParameters)
     RenderEvent(kVRRenderThreadEventStartRendering);
     const float scales[2] = {0.5f, 0.75f};
     std::vector<std::array<float, 4>> seen;
-    std::thread graphics([&] {
-        for (int i = 0; i < 400; ++i)
+    std::thread graphics(
+        [&]
         {
-            RenderEvent(kVRRenderThreadEventBeginFrame);
-            seen.push_back(GetRecord().itemRects[1]);
-        }
-    });
+            for (int i = 0; i < 400; ++i)
+            {
+                RenderEvent(kVRRenderThreadEventBeginFrame);
+                seen.push_back(GetRecord().itemRects[1]);
+            }
+        });
     for (int i = 0; i < 400; ++i)
     {
         Block().event(kVRDeviceEventRenderViewportScale, intptr_t(FloatBits(scales[i % 2])));
