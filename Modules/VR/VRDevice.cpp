@@ -5,6 +5,7 @@
 #include "Modules/VR/VREyeTextureManager.h"
 #include "Modules/VR/VRInput.h"
 #include "Modules/VR/VRModule.h"
+#include "Modules/VR/VRSplashScreen.h"
 #include "Modules/XR/IVRDeviceShim.h"
 #include "Modules/XR/XRInputTracking.h"
 #include "Modules/XR/XRModuleCallbacks.h"
@@ -197,7 +198,8 @@ void VRDevice::Shutdown()
         UnregisterFrameSteps();
         m_FrameStepsRegistered = false;
     }
-    // The splash screen is destroyed here once the device makes one.
+    if (m_SplashScreen != nullptr)
+        ZORVA_DELETE(m_SplashScreen, kMemVR);
     m_SplashScreen = nullptr;
     SetEnabled(false);
     if (HasGfxDevice())
@@ -882,13 +884,26 @@ void VRDevice::CreateSplashScreen()
     if (m_SplashScreen != nullptr)
         return;
     if (m_SplashFactory != nullptr)
+    {
         m_SplashScreen = m_SplashFactory(this);
-    // The default splash screen is made here once the VR splash screen exists.
+        return;
+    }
+    VRSplashSettings settings;
+    settings.followMode = m_Definition->splashFixed != 0 ? 0 : 1;
+    m_SplashScreen = ZORVA_NEW(VRSplashScreen, kMemVR)(settings, this);
 }
 
 void VRDevice::UpdateSplashScreen()
 {
-    // A splash screen advances here, and goes when it ends, once the VR splash screen exists.
+    if (m_SplashScreen == nullptr || m_SplashScreen->Update(nullptr))
+        return;
+    ZORVA_DELETE(m_SplashScreen, kMemVR);
+    m_SplashScreen = nullptr;
+}
+
+bool VRDevice::HasSplashScreen()
+{
+    return VRSplashScreen::IsConfigured();
 }
 
 intptr_t VRDevice::QueryGraphicsAdapter(intptr_t adapter)

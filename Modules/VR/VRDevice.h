@@ -94,8 +94,10 @@ public:
     bool GetOcclusionMeshEnabled() override { return m_OcclusionMeshEnabled; }
     void SetOcclusionMeshEnabled(bool enabled) override { m_OcclusionMeshEnabled = enabled; }
     void OnRenderThreadEvent(int32_t eventCode, intptr_t data) override;
+    bool HasSplashScreen() override;
     void CreateSplashScreen() override;
     void UpdateSplashScreen() override;
+    VRSplashScreen* GetSplashScreen() const { return m_SplashScreen; }
     bool ShouldApplyPauseState(int32_t currentState, int32_t requestedState) override;
     bool IsControllingPause() override { return m_Active && m_Block.controlsPause; }
     bool IsRequestingPause() override;

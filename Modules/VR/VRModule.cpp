@@ -1,7 +1,9 @@
 #include "Modules/VR/VRModule.h"
 
+#include "Modules/VR/Daydream/VRDaydream.h"
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRDeviceRegistry.h"
+#include "Modules/VR/Vuforia/VRVuforia.h"
 #include "Modules/XR/IVRDeviceShim.h"
 #include "Modules/XR/XRModuleCallbacks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -130,7 +132,8 @@ VRModule::~VRModule()
 
 void VRModule::RegisterBuiltinVRDevices()
 {
-    // The built-in integrations register their devices here once they exist.
+    RegisterCardboardDevice();
+    RegisterVuforiaDevice();
     VRDeviceDefinition none;
     std::memset(&none, 0, sizeof(none));
     std::strncpy(none.deviceName, kNoDevice, sizeof(none.deviceName) - 1);

@@ -19,6 +19,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -176,7 +177,14 @@ void ZorvaStartEngineGraphics()
 void ZorvaLoadFirstScene()
 {
     ZorvaSendDisplayListToScripts();
-    if (!IsSplashScreenConfigured() || GetIVRDevice() != nullptr)
+    PlayerPrepareFirstScene();
+    if (IVRDevice* device = GetIVRDevice(); device != nullptr && device->HasSplashScreen())
+    {
+        // The headset shows the splash; it loads the first scene and activates it when it ends.
+        device->CreateSplashScreen();
+        s_Entry.firstSceneLoaded = true;
+    }
+    else if (!IsSplashScreenConfigured() || GetIVRDevice() != nullptr)
     {
         PlayerLoadFirstScene(false);
         s_Entry.firstSceneLoaded = true;

@@ -169,11 +169,25 @@ void PlayerSetStartSceneName(const core::string& name)
     s_StartSceneName = name;
 }
 
+namespace
+{
+bool s_FirstScenePrepared = false;
+}
+
+void PlayerPrepareFirstScene()
+{
+    if (s_FirstScenePrepared)
+        return;
+    GetSceneManager().CreateAndActivateEmptyScene();
+    GetModuleCallbackRecord().beforeFirstSceneLoad.Invoke();
+    s_FirstScenePrepared = true;
+}
+
 AsyncOperation* PlayerLoadFirstScene(bool async)
 {
     RuntimeSceneManager& scenes = GetSceneManager();
-    scenes.CreateAndActivateEmptyScene();
-    GetModuleCallbackRecord().beforeFirstSceneLoad.Invoke();
+    PlayerPrepareFirstScene();
+    s_FirstScenePrepared = false;
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime(true);
     BuildSettings* build = GetBuildSettingsPtr();

@@ -12,6 +12,9 @@ class AsyncOperation;
 void PlayerInitRuntime();
 bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& applicationContentsPath);
 bool PlayerInitEngineGraphics();
+// The empty scene that the first scene replaces, and the modules told that it is coming (a VR device loads
+// here); once before each first-scene load, which does it itself when it was not done.
+void PlayerPrepareFirstScene();
 // Async: the first scene's load operation (the caller owns one reference); otherwise the scene is loaded
 // before the call returns and the answer is null.
 AsyncOperation* PlayerLoadFirstScene(bool async);

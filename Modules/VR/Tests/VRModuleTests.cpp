@@ -167,6 +167,24 @@ protected:
     std::unique_ptr<CommandLineScope> m_CommandLine;
 };
 
+TEST_F(VRModuleTest, TheBuiltInDevicesAreRegisteredWhereTheBuildEnablesThem)
+{
+    struct Case
+    {
+        std::vector<const char*> enabled;
+        bool cardboard, vuforia;
+    };
+    const Case cases[] = {{{"cardboard", "Vuforia"}, true, true}, {{"Vuforia"}, false, true}, {{}, false, false}};
+    for (const Case& c : cases)
+    {
+        m_Build.reset();
+        m_Build = std::make_unique<BuildSettingsScope>(c.enabled);
+        GetVRModule()->RegisterBuiltinVRDevices();
+        EXPECT_EQ(c.cardboard, FindVRDeviceDefinition("cardboard") != nullptr) << c.enabled.size();
+        EXPECT_EQ(c.vuforia, FindVRDeviceDefinition("Vuforia") != nullptr) << c.enabled.size();
+    }
+}
+
 TEST_F(VRModuleTest, TheStartupListAndTheDeviceItLoads)
 {
     const std::vector<std::string> vrmode = {"-vrmode", "None,,ZorvaTestHMD"};

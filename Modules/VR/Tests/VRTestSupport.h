@@ -12,6 +12,7 @@
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tools/XRTestPlugin/XRTestVRDevice.h"
@@ -91,6 +92,35 @@ public:
         return false;
     }
     std::vector<std::string> events;
+};
+
+// What a VR device needs around it for one test: analytics and audio that record, player settings in their slot,
+// and the engine's device put back afterwards.
+struct DeviceEnvironment
+{
+    DeviceEnvironment()
+    {
+        previousDevice = GetIVRDevice();
+        SetIAnalytics(&analytics);
+        SetIAudio(&audio);
+        settings = CreateObjectFromCode<PlayerSettings>(kDefaultAwakeFromLoad);
+        SetManagerInSlot(ManagerContext::kPlayerSettings, settings);
+    }
+    ~DeviceEnvironment()
+    {
+        SetIVRDevice(previousDevice);
+        SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
+        DeleteObjectAndUnregister(settings);
+        SetIAudio(nullptr);
+        SetIAnalytics(nullptr);
+    }
+    DeviceEnvironment(const DeviceEnvironment&) = delete;
+    DeviceEnvironment& operator=(const DeviceEnvironment&) = delete;
+
+    IVRDevice* previousDevice = nullptr;
+    PlayerSettings* settings = nullptr;
+    RecordingAnalytics analytics;
+    RecordingAudio audio;
 };
 
 // The build settings in their slot with the given enabled VR devices, and the registry empty, for one scope.

@@ -4,10 +4,12 @@
 
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRModule.h"
+#include "Modules/VR/VRSplashScreen.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptAPI/VR/XRSettings.h"
 #include "Tools/XRTestPlugin/XRTestVRDevice.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
@@ -23,8 +25,8 @@ size_t CountEvents(const std::vector<xrtestplugin::TestHMDEvent>& events, int32_
     return count;
 }
 
-// The VR test data, without the splash screen, in "VRBundle" of the folder; its path.
-std::string WriteVRTestData(const TemporaryFolder& folder)
+// The VR test data, without the splash screen unless asked, in "VRBundle" of the folder; its path.
+std::string WriteVRTestData(const TemporaryFolder& folder, bool splash = false)
 {
     const std::string vrBundle = folder.Path("VRBundle");
     EXPECT_EXIT(
@@ -32,7 +34,8 @@ std::string WriteVRTestData(const TemporaryFolder& folder)
             PlayerInitRuntime();
             InitializeEngine();
             const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", vrBundle,
-                                            "m_ShowZorvaSplashScreen 0\n", {}, false, true);
+                                            splash ? "m_ShowZorvaSplashScreen 1\n" : "m_ShowZorvaSplashScreen 0\n",
+                                            {}, false, true);
             CleanupEngine();
             PlayerCleanupRuntime();
             std::_Exit(ok ? 0 : 1);
@@ -172,6 +175,50 @@ TEST_F(PlayerRunTest, TheVRTestDataMirrorsTheRedLeftEyeAndTheBlueRightEyeOfTheSt
                 ZorvaRunPlayerLoopStep();
             Check(EyePixel(*device, 0, 4) == kRed && EyePixel(*device, 0, 4 * 3) == kRed, 3, "the left eye red");
             Check(EyePixel(*device, 1, 4) == kBlue && EyePixel(*device, 1, 4 * 3) == kBlue, 4, "the right eye blue");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// With the splash on, the headset shows it first: its grey background in both eyes, with the logo's quad straight
+// ahead, while the first scene waits; when it ends the first scene activates and the eyes show it.
+TEST_F(PlayerRunTest, TheHeadsetShowsTheSplashThenTheFirstSceneActivates)
+{
+    using namespace xr_stereo_sample_scene;
+    const std::string vrBundle = WriteVRTestData(m_Folder, true);
+    m_StartScene = kSceneName;
+    EXPECT_EXIT(
+        {
+            xrtestplugin::ResetTestHMD();
+            StartPlayer(vrBundle, false);
+            ZorvaUseFixedFrameStep(0.5);
+            VRDevice* device = GetLegacyVRDevice();
+            Check(device != nullptr, 2, "the test headset is the device");
+            Check(device->IsActive(), 13, "rendering to the headset");
+            Check(device->GetSplashScreen() != nullptr, 3, "the first-scene load made the headset's splash");
+            const auto grey = [](const Pixel& p) {
+                return std::abs(int(p[0]) - 77) <= 2 && p[0] == p[1] && p[1] == p[2];
+            };
+            for (int frame = 0; frame < 4; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(device->GetSplashScreen() != nullptr, 4, "still showing after 1.5 s");
+            Check(GetSceneManager().GetActiveScene() == nullptr ||
+                      GetSceneManager().GetActiveScene()->GetName() != kSceneName,
+                  5, "the first scene is held back");
+            // Each eye sees its own half of the view, so the quad straight ahead lies at the inner edge of both.
+            Check(grey(EyePixel(*device, 0, 1)) && grey(EyePixel(*device, 1, 15)), 6,
+                  "the splash background at the eyes' outer edges");
+            Check(!grey(EyePixel(*device, 0, 15)) && !grey(EyePixel(*device, 1, 1)), 8,
+                  "the quad at the eyes' inner edges");
+            for (int frame = 0; frame < 20 && device->GetSplashScreen() != nullptr; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(device->GetSplashScreen() == nullptr, 10, "the splash ended");
+            Check(GetSceneManager().GetActiveScene() != nullptr &&
+                      GetSceneManager().GetActiveScene()->GetName() == kSceneName,
+                  11, "the first scene activated");
+            ZorvaRunPlayerLoopStep();
+            Check(EyePixel(*device, 0, 4) == kRed && EyePixel(*device, 1, 12) == kBlue, 12, "the eyes show the scene");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },

@@ -3,6 +3,7 @@
 
 #include "Modules/VR/VRModule.h"
 #include "Modules/XR/Stats/XRStats.h"
+#include "Modules/XR/Subsystems/Display/VRDeviceToXRDisplay.h"
 #include "Modules/XR/Subsystems/Display/XRDisplaySubsystem.h"
 #include "Modules/XR/Subsystems/Planes/XRPlaneSubsystem.h"
 #include "Modules/XR/XRInputManager.h"
@@ -14,6 +15,7 @@
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/JoystickNames.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptAPI/XR/Subsystems.h"
 #include "Tools/XRTestPlugin/XRTestPlugin.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
@@ -280,6 +282,51 @@ TEST_F(GameRunTest, TheDisplaysDeviceStartsItWithThePlayerAndTheScreenshotShowsT
     for (uint32_t row : {height / 8, height / 2, height - height / 8})
         for (uint32_t column : {width / 8, width / 2 - 2, width / 2 + 2, width - width / 8})
             EXPECT_TRUE(Shows(pixels, width, column, row, kLeftColor)) << column << ", " << row;
+}
+
+// With the engine's splash on, the display's device shows it in the headset first and holds the first scene back;
+// when the splash ends the scene activates and the eyes show it.
+TEST_F(PlayerRunTest, WithTheEnginesSplashOnTheDisplaysDeviceShowsItBeforeTheFirstScene)
+{
+    using namespace xr_stereo_sample_scene;
+    const std::string bundle = m_Folder.Path("XRBundle");
+    EXPECT_EXIT(
+        {
+            PlayerInitRuntime();
+            InitializeEngine();
+            const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", bundle,
+                                            "m_ShowZorvaSplashScreen 1\n", {}, true, true);
+            CleanupEngine();
+            PlayerCleanupRuntime();
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    m_StartScene = kSceneName;
+    EXPECT_EXIT(
+        {
+            xrtestplugin::ResetDisplayReadback();
+            StartPlayer(bundle, false);
+            ZorvaUseFixedFrameStep(0.5);
+            Check(vrdevice_to_xrdisplay::GetSplashScreen() != nullptr, 2, "the first-scene start made the display's splash");
+            const auto showsScene = [] {
+                const ZorvaScene* active = GetSceneManager().GetActiveScene();
+                return active != nullptr && active->GetName() == kSceneName;
+            };
+            for (int frame = 0; frame < 4; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(vrdevice_to_xrdisplay::GetSplashScreen() != nullptr && !showsScene(), 3, "the first scene is held back");
+            const std::vector<uint8_t>& during = xrtestplugin::GetDisplayReadback(0);
+            Check(!during.empty() && CountColour(during, kLeftColor) == 0, 4, "the left eye shows no scene");
+            for (int frame = 0; frame < 20 && vrdevice_to_xrdisplay::GetSplashScreen() != nullptr; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(vrdevice_to_xrdisplay::GetSplashScreen() == nullptr && showsScene(), 5, "the splash ended and the scene activated");
+            ZorvaRunPlayerLoopStep();
+            const size_t all = size_t(xrtestplugin::kDisplayTextureSize) * xrtestplugin::kDisplayTextureSize;
+            Check(CountColour(xrtestplugin::GetDisplayReadback(0), kLeftColor) == all, 6, "the left eye all red");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PlayerRunTest, TheTestPluginsInputDevicesReachTrackingAndJoysticksThroughThePlayerLoop)

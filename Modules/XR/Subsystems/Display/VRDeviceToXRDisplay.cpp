@@ -234,9 +234,10 @@ Quaternionf GetEyeRotation(void* userData, int32_t node)
     }
 }
 
+// As a built-in headset: with the engine's splash off and no headset image there is nothing to show.
 bool ShouldShowSplashScreen(void*)
 {
-    return true;
+    return XRSplashScreen::IsConfigured();
 }
 
 void CreateSplashScreen(void*)

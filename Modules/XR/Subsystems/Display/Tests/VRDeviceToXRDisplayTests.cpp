@@ -6,8 +6,11 @@
 #include "Modules/XR/Subsystems/Display/VRDeviceToXRDisplay.h"
 #include "Modules/XR/XRInputTracking.h"
 #include "Modules/XR/XRInputTrackingFacade.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <array>
@@ -169,6 +172,34 @@ TEST_F(VRDeviceToXRDisplayTest, BeforeTheFirstTextureTheEyeDescriptorIsTheDefaul
     std::array<int32_t, 11> words;
     std::memcpy(words.data(), &desc, sizeof(desc));
     EXPECT_EQ((std::array<int32_t, 11>{256, 256, 1, 1, 8, 2, 2, 2, 0, 0x82, 0}), words);
+}
+
+// The display brings no splash image of its own: it shows the splash only where the player asks for one, as a
+// built-in headset does, so a player with the engine's splash off starts straight into its first scene.
+TEST_F(VRDeviceToXRDisplayTest, TheDisplayShowsTheSplashOnlyWithTheEnginesSplashOnOrAHeadsetImage)
+{
+    ASSERT_NE(nullptr, Describing(XRFrameDescription{}));
+    Object* previous = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
+    PlayerSettings* settings = CreateObjectFromCode<PlayerSettings>(kDefaultAwakeFromLoad);
+    SetManagerInSlot(ManagerContext::kPlayerSettings, settings);
+    Texture2D* image = CreateObjectFromCode<Texture2D>();
+    image->InitTexture(8, 8, 4, 0);
+    struct Case
+    {
+        bool engineSplash;
+        bool image;
+        bool shows;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+    for (const Case& c : cases)
+    {
+        settings->m_ShowZorvaSplashScreen = c.engineSplash;
+        settings->m_VirtualRealitySplashScreen = c.image ? PPtr<Object>(image) : PPtr<Object>::FromInstanceID(0);
+        EXPECT_EQ(c.shows, Device().HasSplashScreen()) << c.engineSplash << c.image;
+    }
+    DestroyObjectHighLevel(image);
+    SetManagerInSlot(ManagerContext::kPlayerSettings, previous);
+    DeleteObjectAndUnregister(settings);
 }
 
 TEST_F(VRDeviceToXRDisplayTest, AViewportScaleReachesTheHintsWithItsChangeFlagAfterAFrame)

@@ -1,6 +1,7 @@
 // The headset's splash: the quad's shape from the logo's, the background load held back until the splash has
 // shown its whole time, and the lagging follow that never rolls.
 
+#include "Modules/VR/Tests/SplashTestSupport.h"
 #include "Modules/XR/Subsystems/Display/XRSplashScreen.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -26,68 +27,10 @@ TEST(XRSplashScreenQuadTest, TheLongerSideOfTheLogoSpansTheQuad)
         EXPECT_EQ(c.scale, XRSplashScreen::QuadScale(c.aspect, 1.0f)) << c.aspect;
 }
 
-// A load that is ready whenever the test says, and done when it says.
-class ScriptedLoad : public AsyncOperation
+using namespace splashtest;
+
+class XRSplashScreenTest : public SplashTest
 {
-public:
-    ScriptedLoad() : AsyncOperation(kMemTempAlloc) {}
-    bool IsDone() override { return done; }
-    float GetProgress() override { return done ? 1.0f : 0.9f; }
-    bool GetAllowSceneActivation() override { return allowed; }
-    void SetAllowSceneActivation(bool allow) override
-    {
-        allowed = allow;
-        history.push_back(allow);
-    }
-    bool ready = false;
-    bool done = false;
-    bool allowed = true;
-    std::vector<bool> history;
-};
-
-double s_Now = 0.0;
-ScriptedLoad* s_Load = nullptr;
-
-double Now()
-{
-    return s_Now;
-}
-
-AsyncOperation* Load()
-{
-    s_Load->AddRef();
-    return s_Load;
-}
-
-bool Ready(AsyncOperation* operation)
-{
-    return static_cast<ScriptedLoad*>(operation)->ready;
-}
-
-class XRSplashScreenTest : public EngineTest
-{
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        s_Now = 0.0;
-        s_Load = ZORVA_NEW(ScriptedLoad, kMemTempAlloc)();
-        XRSplashScreen::SetHooks(&m_Hooks);
-    }
-    void TearDown() override
-    {
-        XRSplashScreen::SetHooks(nullptr);
-        s_Load->Release();
-        s_Load = nullptr;
-        for (GameObject* go : m_Made)
-            DestroyGameObject(*go);
-        EngineTest::TearDown();
-    }
-    // The splash's objects belong to the scene; the test is theirs.
-    void Keep(XRSplashScreen& splash) { m_Made = {splash.GetCameraObject(), splash.GetRootObject()}; }
-
-    const XRSplashScreen::Hooks m_Hooks = {&Now, &Load, &Ready};
-    std::vector<GameObject*> m_Made;
 };
 
 TEST_F(XRSplashScreenTest, TheSceneActivatesOnlyAfterTheWholeDurationHoweverFastItLoads)
