@@ -61,7 +61,7 @@ ParticleBuffer::ParticleBuffer(MemLabelId label)
       has3DRotation(false), has3DSize(false), hasInitialVelocity(false), hasNoiseAccumulated(false),
       hasNoiseSample(false), hasSpeedModifier(false), hasLightBits(false),
       hasTrails(false), hasCustomData{false, false}, hasRibbonGroup(false), hasMeshIndex(false),
-      collisionEventsEnabled(false), hasTriggerBits(false), emitAccumulatorCount(0), referenceCount(1), m_Label(label),
+      collisionEventsEnabled(false), hasTriggerBits(false), animatedVelocityZero(false), emitAccumulatorCount(0), referenceCount(1), m_Label(label),
       m_Count(0), m_Capacity(0)
 {
 }
@@ -416,6 +416,7 @@ void ParticleBuffer::ReadScriptParticles(ParticleSystemParticle* records, size_t
 
 void ParticleBuffer::WriteScriptParticles(const ParticleSystemParticle* records, size_t count, size_t first)
 {
+    animatedVelocityZero = false;
     for (size_t n = 0; n < count; ++n)
     {
         const size_t i = first + n;

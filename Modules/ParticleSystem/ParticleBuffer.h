@@ -201,6 +201,9 @@ public:
     bool hasMeshIndex;
     bool collisionEventsEnabled;
     bool hasTriggerBits;
+    // Every animated velocity of the buffer is zero: set by the integration that cleared them all, dropped by
+    // the modules that add to them and by script writes. Code that writes the arrays directly drops it too.
+    bool animatedVelocityZero;
     int32_t emitAccumulatorCount;
     std::atomic<int32_t> referenceCount;
 

@@ -24,14 +24,51 @@ const float kDefaultMaximumParticleTimestep = 0.03f;
 // The most steps one update takes; longer times take longer steps.
 const float kMaxStepsPerUpdate = 10000.0f;
 
+// The groups of four that held a dead particle when the ageing pass made them, in ascending order; the pass
+// records them as it goes, so that the kills need not read every age again.
+struct DeadGroups
+{
+    static constexpr size_t kCapacity = 256;
+    uint32_t first[kCapacity];
+    size_t count = 0;
+    // More groups died than the list holds: the kills test every group.
+    bool overflow = false;
+
+    void Add(size_t group)
+    {
+        if (count < kCapacity)
+            first[count++] = uint32_t(group);
+        else
+            overflow = true;
+    }
+};
+
 // Kills the marked particles group by group from `start`, the highest index of a group first, testing a
-// group again after a kill because the particle moved in may be dead too.
+// group again after a kill because the particle moved in may be dead too. With the ageing pass's list only its
+// groups are tested: a kill moves a particle from the end into the group under test only, so a group that held
+// no dead particle when aged holds none when the kills reach it.
 void KillDeadParticles(ParticleSystemUpdateJobData* job, ParticleBuffer& buffer, size_t start, size_t& count,
-                       size_t* emitted, const float* age)
+                       size_t* emitted, const float* age, const DeadGroups* dead = nullptr)
 {
     // Particles that outlive their life while their trail has points are held.
     const bool held = job != nullptr && buffer.hasTrails && !job->system->GetModules().trail.dieWithParticles;
+    if (dead != nullptr && dead->overflow)
+        dead = nullptr;
+    size_t listed = 0;
     size_t group = start & ~size_t(3);
+    if (dead != nullptr)
+    {
+        while (listed < dead->count && dead->first[listed] < group)
+            ++listed;
+        group = listed < dead->count ? size_t(dead->first[listed]) : count;
+    }
+    const auto next = [&]
+    {
+        if (dead == nullptr)
+            return group + 4;
+        ++listed;
+        return listed < dead->count ? size_t(dead->first[listed]) : count;
+    };
     while (group < count)
     {
         // Most groups hold no dead particle: four ages at once pass them. Only the first and last groups have
@@ -44,7 +81,7 @@ void KillDeadParticles(ParticleSystemUpdateJobData* job, ParticleBuffer& buffer,
         }
         if ((_mm_movemask_ps(_mm_cmpgt_ps(_mm_load_ps(age + group), _mm_set1_ps(100.0f))) & lanes) == 0)
         {
-            group += 4;
+            group = next();
             continue;
         }
         bool killed = false;
@@ -60,8 +97,17 @@ void KillDeadParticles(ParticleSystemUpdateJobData* job, ParticleBuffer& buffer,
             }
         }
         if (!killed)
-            group += 4;
+            group = next();
     }
+}
+
+// The modules between the initial module and the integration that read or write a velocity, the animated one
+// included.
+bool ModulesBetweenTouchVelocities(const ParticleSystemModuleSet& modules)
+{
+    return modules.externalForces.enabled || modules.rotation.enabled || modules.velocity.enabled ||
+           modules.noise.enabled || modules.inheritVelocity.enabled || modules.force.enabled ||
+           modules.clampVelocity.enabled || modules.rotationBySpeed.enabled || modules.customData.enabled;
 }
 
 // c^e for c in (0, 1) as the render pass computes it: a polynomial log2 and exp2.
@@ -431,10 +477,7 @@ ParticleSystem::VelocityInIntegration ParticleSystem::VelocityPassesToFuse(Parti
     // The integration's four-wide loop over the same groups as the initial module's, and nothing in between
     // that reads or writes a velocity: then adding the gravity there gives the same sums in the same order.
     if (!modules.initial.enabled || (first & 3) != 0 || end != buffer.GetCount() || buffer.hasSpeedModifier ||
-        modules.externalForces.enabled || modules.rotation.enabled || modules.velocity.enabled ||
-        modules.noise.enabled || modules.inheritVelocity.enabled || modules.force.enabled ||
-        modules.clampVelocity.enabled || modules.rotationBySpeed.enabled || modules.customData.enabled ||
-        (modules.trail.RecordsPoints() && !modules.trail.dieWithParticles))
+        ModulesBetweenTouchVelocities(modules) || (modules.trail.RecordsPoints() && !modules.trail.dieWithParticles))
         return fused;
     fused.active = modules.initial.UniformGravityStep(*job.settings, *job.state, dt, fused.gravity, fused.step);
     return fused;
@@ -451,6 +494,8 @@ void ParticleSystem::UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job
     const ParticleSystemReadOnlyState& settings = *job.settings;
     const ParticleSystemState& state = *job.state;
     const float reverse = modules.initial.randomizeRotationDirection;
+    if (ModulesBetweenTouchVelocities(modules))
+        buffer.animatedVelocityZero = false;
     if (modules.initial.enabled)
         modules.initial.Update(settings, state, buffer, first, end, dt,
                                modules.rotation.enabled || modules.rotationBySpeed.enabled, velocityInIntegration);
@@ -492,12 +537,20 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
     const bool uniform = dt[0] == dt[1] && dt[1] == dt[2] && dt[2] == dt[3];
     // Groups start at multiples of four and every array holds whole groups: aligned four-wide loads.
     const bool wide = (first & 3) == 0;
+    DeadGroups dead;
+    const DeadGroups* deadGroups = nullptr;
     if (uniform && R != 2 && wide)
     {
-        const __m128 step = _mm_set1_ps(dt[0] * 100.0f), limit = _mm_set1_ps(ageLimit);
+        const __m128 step = _mm_set1_ps(dt[0] * 100.0f), limit = _mm_set1_ps(ageLimit), alive = _mm_set1_ps(100.0f);
         for (size_t i = first; i < end; i += 4)
-            _mm_store_ps(age + i, _mm_min_ps(_mm_add_ps(_mm_load_ps(age + i), _mm_mul_ps(step, _mm_load_ps(inv + i))),
-                                             limit));
+        {
+            const __m128 a =
+                _mm_min_ps(_mm_add_ps(_mm_load_ps(age + i), _mm_mul_ps(step, _mm_load_ps(inv + i))), limit);
+            _mm_store_ps(age + i, a);
+            if (_mm_movemask_ps(_mm_cmpgt_ps(a, alive)) != 0)
+                dead.Add(i);
+        }
+        deadGroups = &dead;
     }
     else if (uniform && R != 2)
     {
@@ -532,10 +585,14 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
         if (fused.active)
         {
             // The gravity and the cleared animated velocity of the initial module, then the step as below: the
-            // added zero keeps the sum's rounding and sign of zero.
+            // added zero keeps the sum's rounding and sign of zero. Animated velocities that are all zero already
+            // are not written again.
             float* v = buffer.velocity[axis].data();
             float* cleared = buffer.animatedVelocity[axis].data();
             const __m128 d = _mm_set1_ps(dt[0]), g = _mm_set1_ps(fused.step[axis]), zero = _mm_setzero_ps();
+            if (!buffer.animatedVelocityZero)
+                for (size_t i = first; i < end; i += 4)
+                    _mm_store_ps(cleared + i, zero);
             for (size_t i = first; i < end; i += 4)
             {
                 __m128 speed = _mm_load_ps(v + i);
@@ -544,7 +601,6 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
                     speed = _mm_add_ps(speed, g);
                     _mm_store_ps(v + i, speed);
                 }
-                _mm_store_ps(cleared + i, zero);
                 _mm_store_ps(position + i,
                              _mm_add_ps(_mm_load_ps(position + i), _mm_mul_ps(_mm_add_ps(speed, zero), d)));
             }
@@ -568,8 +624,10 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
                 position[i] +=
                     (velocity[i] + animated[i]) * (modifier != nullptr ? modifier[i] : 1.0f) * dt[(i - first) & 3];
     }
+    if (fused.active && first == 0)
+        buffer.animatedVelocityZero = true;
     if (R == 0)
-        KillDeadParticles(&job, buffer, first, n, emitted, age);
+        KillDeadParticles(&job, buffer, first, n, emitted, age, deadGroups);
     else if (R == 2 && M < n)
         KillDeadParticles(&job, buffer, std::max(first, M), n, emitted, age);
     buffer.SetCount(n);

@@ -833,23 +833,30 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
 {
     const int n = int(m_Agents.size());
     dynamic_array<TransformAccess> accesses(kMemTempAlloc);
-    dynamic_array<int32_t> order(kMemTempAlloc);
     accesses.resize_uninitialized(size_t(n));
-    order.resize_uninitialized(size_t(n));
     for (int i = 0; i < n; ++i)
     {
         GameObject* go = m_Agents[size_t(i)]->GetGameObjectPtr();
         Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
         accesses[size_t(i)] = transform != nullptr && transform->HasHierarchy() ? transform->GetTransformAccess()
                                                                                 : TransformAccess::Null();
-        order[size_t(i)] = i;
     }
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    const auto before = [&](int32_t a, int32_t b) {
         const TransformAccess& x = accesses[size_t(a)];
         const TransformAccess& y = accesses[size_t(b)];
         return x.hierarchy != y.hierarchy ? std::less<const TransformHierarchy*>()(x.hierarchy, y.hierarchy)
                                           : x.index < y.index;
-    });
+    };
+    // Last frame's order is still sorted unless agents or their hierarchies changed: checking it costs one pass,
+    // sorting again a serial n log n before any job starts.
+    dynamic_array<int32_t>& order = m_WriteBackOrder;
+    if (order.size() != size_t(n) || !std::is_sorted(order.begin(), order.end(), before))
+    {
+        order.resize_uninitialized(size_t(n));
+        for (int i = 0; i < n; ++i)
+            order[size_t(i)] = i;
+        std::sort(order.begin(), order.end(), before);
+    }
     // Agents without a transform block sort first and are left out.
     int first = 0;
     while (first < n && accesses[size_t(order[size_t(first)])].hierarchy == nullptr)
@@ -891,9 +898,14 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     if (dispatch == nullptr)
         return;
+    // Agents of one hierarchy are neighbours in the sorted order: each hierarchy is queued once.
+    const TransformHierarchy* queued = nullptr;
     for (int i = 0; i < count; ++i)
-        if (results[size_t(i)] != 0)
+        if (results[size_t(i)] != 0 && sorted[size_t(i)].hierarchy != queued)
+        {
+            queued = sorted[size_t(i)].hierarchy;
             dispatch->QueueHierarchy(*sorted[size_t(i)].hierarchy);
+        }
     // The positions just written are not outside moves.
     const TransformChangeSystemHandle move = NavMeshAgent::GetMoveInterest();
     if (move >= 0)

@@ -184,6 +184,9 @@ private:
     int32_t m_PathIterationsPerFrame = 100;
     Vector3f m_LinkExtents = Vector3f(0.5f, 0.4f, 0.5f);
     dynamic_array<NavMeshAgent*> m_Agents;
+    // The registry indices of the agents in the write-back's order (by hierarchy, then index), kept for the next
+    // frame.
+    dynamic_array<int32_t> m_WriteBackOrder;
     dynamic_array<ObstacleEntry> m_Obstacles;
     dynamic_array<OffMeshLink*> m_OffMeshLinks;
     std::unique_ptr<CrowdManager> m_Crowd;

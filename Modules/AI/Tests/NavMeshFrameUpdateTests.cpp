@@ -6,6 +6,7 @@
 #include "Modules/AI/Obstacles/NavMeshCarving.h"
 #include "Modules/AI/Tests/NavComponentTestSupport.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <string>
 #include <vector>
@@ -51,6 +52,36 @@ TEST(NavMeshWriteBackBatches, AboutTenAgentsABatchNeverSplittingAHierarchy)
     EXPECT_EQ((std::vector<int>{9, 8, 8}), Batches(shared));
     // One hierarchy holds everything: one batch.
     EXPECT_EQ((std::vector<int>{30}), Batches(std::vector<const TransformHierarchy*>(30, shared[0])));
+}
+
+// The write-back keeps last frame's agent order while it is still sorted by hierarchy: agents taken into other
+// hierarchies between frames must be sorted again, or one hierarchy would be written by several jobs at once.
+TEST_F(NavComponentTest, AgentsTakenIntoOtherHierarchiesBetweenFramesAreWrittenBackWithTheirNewHierarchies)
+{
+    GlobalJobQueueScope queue(3);
+    PlaceFloor();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 60; ++i)
+        agents.push_back(&NewAgent(Vector3f(1.0f + 0.12f * float(i % 60), 0.3f, 1.0f + 0.5f * float(i % 7))));
+    manager->Update(0.1f);
+    GameObject* squads[3] = {&At("SquadA", Vector3f(2, 0, 3)), &At("SquadB", Vector3f(5, 0, 2)),
+                             &At("SquadC", Vector3f(3, 0, 6))};
+    // Every other agent joins one of three squads, the rest stay on their own: each squad's agents are spread over the
+    // whole of last frame's order.
+    for (size_t i = 0; i < agents.size(); i += 2)
+        ASSERT_TRUE(TransformOf(*agents[i]).SetParent(squads[(i / 2) % 3]->QueryComponent<Transform>()));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        manager->Update(0.1f);
+        for (size_t i = 0; i < agents.size(); ++i)
+        {
+            const Vector3f written = TransformOf(*agents[i]).GetPosition();
+            const Vector3f crowd = SlotOf(*agents[i]).position;
+            EXPECT_NEAR(crowd.x, written.x, 1e-4f) << "agent " << i << " frame " << frame;
+            EXPECT_NEAR(0.0f, written.y, 1e-4f) << "agent " << i << " frame " << frame;
+            EXPECT_NEAR(crowd.z, written.z, 1e-4f) << "agent " << i << " frame " << frame;
+        }
+    }
 }
 
 // A paused frame moves no agent, but the carving scheduled before it lands and a link whose end moved follows it.

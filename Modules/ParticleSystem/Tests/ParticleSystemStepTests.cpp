@@ -105,6 +105,102 @@ TEST_F(ParticleSystemStepTest, GravityAddedByTheIntegrationGivesTheSameParticles
     }
 }
 
+TEST_F(ParticleSystemStepTest, AnimatedVelocitiesLeftByAModuleOrAScriptAreClearedWhenTheIntegrationAddsGravity)
+{
+    // The integration skips clearing animated velocities it cleared itself: what the velocity module added in
+    // earlier frames, and what a script particle brings, must still be gone one step later, as with the
+    // initial module's own pass (forced by the custom data module).
+    ScopedPhysics physics(Vector3f(0.5f, -10.0f, 0.0f));
+    ParticleSystem& fused = NewPlayingSystem();
+    ParticleSystem& apart = NewPlayingSystem();
+    for (ParticleSystem* system : {&fused, &apart})
+    {
+        InitialModule& main = system->GetModules().initial;
+        main.gravityModifier.Reset(MinMaxCurveMode::Scalar, 1.0f);
+        main.startSpeed.Reset(MinMaxCurveMode::Scalar, 1.5f);
+        main.startLifetime.Reset(MinMaxCurveMode::Scalar, 0.4f);
+        system->GetModules().velocity.x.Reset(MinMaxCurveMode::Scalar, 2.0f);
+    }
+    apart.GetModules().customData.enabled = true;
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        for (ParticleSystem* system : {&fused, &apart})
+        {
+            system->GetModules().velocity.enabled = frame < 3 || (frame >= 6 && frame < 8);
+            EmitNow(*system, uint64_t(3 + frame));
+            if (frame == 4 || frame == 9)
+            {
+                ParticleSystemParticle record = {};
+                record.position = Vector3f(1.0f, 2.0f, 3.0f);
+                record.velocity = Vector3f(0.0f, 1.0f, 0.0f);
+                record.animatedVelocity = Vector3f(4.0f, -3.0f, 2.0f);
+                record.startSize = Vector3f(1.0f, 1.0f, 1.0f);
+                record.startLifetime = record.remainingLifetime = 1.0f;
+                record.startColor = 0xFFFFFFFFu;
+                system->EmitParticleRecord(record);
+            }
+            system->UpdateNow(0, 0, 0.05f);
+        }
+        const ParticleBuffer& a = fused.GetParticles();
+        const ParticleBuffer& b = apart.GetParticles();
+        ASSERT_EQ(b.GetCount(), a.GetCount()) << "frame " << frame;
+        ASSERT_GT(a.GetCount(), 0u);
+        const size_t bytes = a.GetCount() * sizeof(float);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_EQ(0, std::memcmp(a.velocity[axis].data(), b.velocity[axis].data(), bytes))
+                << "velocity " << axis << " frame " << frame;
+            EXPECT_EQ(0, std::memcmp(a.position[axis].data(), b.position[axis].data(), bytes))
+                << "position " << axis << " frame " << frame;
+            EXPECT_EQ(0, std::memcmp(a.animatedVelocity[axis].data(), b.animatedVelocity[axis].data(), bytes))
+                << "animated velocity " << axis << " frame " << frame;
+        }
+    }
+}
+
+struct LifetimeSpreadCase
+{
+    uint64_t particles;
+    float shortest;
+    float longest;
+};
+
+TEST_F(ParticleSystemStepTest, EveryParticlePastItsLifeDiesInTheStepThatEndsItAndNoOtherDoes)
+{
+    // Lifetimes spread over many steps: a few groups of four die in most steps, hundreds at once in some (more
+    // than the ageing pass lists), and particles moved into a dead one's slot may be dead too.
+    const LifetimeSpreadCase cases[] = {{3000, 0.02f, 0.4f}, {41, 0.05f, 0.3f}, {1200, 0.019f, 0.021f}};
+    const float dt = 0.02f;
+    for (const LifetimeSpreadCase& c : cases)
+    {
+        ParticleSystem& system = NewPlayingSystem();
+        InitialModule& main = system.GetModules().initial;
+        main.maxNumParticles = 5000;
+        main.startLifetime.Reset(MinMaxCurveMode::ScalarPair, c.longest);
+        main.startLifetime.minScalar = c.shortest;
+        EmitNow(system, c.particles);
+        ASSERT_EQ(c.particles, system.GetParticleCount());
+        for (int frame = 0; frame < 24 && system.GetParticleCount() > 0; ++frame)
+        {
+            const ParticleBuffer& buffer = system.GetParticles();
+            std::vector<uint32_t> expected, kept;
+            for (size_t i = 0; i < buffer.GetCount(); ++i)
+                if (buffer.agePercent[i] + dt * 100.0f * buffer.invStartLifetime[i] <= 100.0f)
+                    expected.push_back(buffer.randomSeed[i]);
+            system.UpdateNow(0, 0, dt);
+            for (size_t i = 0; i < buffer.GetCount(); ++i)
+            {
+                kept.push_back(buffer.randomSeed[i]);
+                EXPECT_LE(buffer.agePercent[i], 100.0f) << c.particles << " particles, frame " << frame;
+            }
+            std::sort(expected.begin(), expected.end());
+            std::sort(kept.begin(), kept.end());
+            ASSERT_EQ(expected, kept) << c.particles << " particles, frame " << frame;
+        }
+        EXPECT_EQ(0u, system.GetParticleCount()) << c.particles << " particles outlived the longest lifetime";
+    }
+}
+
 TEST_F(ParticleSystemStepTest, ASpeedOfZeroRunsNoStepAndAgesNothing)
 {
     ParticleSystem& system = NewPlayingSystem();
