@@ -77,6 +77,14 @@ PlatformShell MakePlatformShell()
     shell.releaseGraphicsContexts = &ReleaseGraphicsContexts;
     shell.canUseWideColor = &ZorvaCanUseWideColor;
     shell.loadPluginByClassName = &LoadPluginClassByName;
+    shell.loadVRIntegrationPlugin = [](ShellVRIntegration integration, void* entryFunctionSlot, const char* pluginName)
+    {
+        const char* className =
+            integration == ShellVRIntegration::Cardboard ? kCardboardVRIntegrationClass : kVuforiaVRIntegrationClass;
+        return LoadVRIntegrationPlugin(className, entryFunctionSlot, pluginName);
+    };
+    shell.setVRTransitionViewEnabled = &SetVRTransitionViewEnabled;
+    shell.notifyVREnabledStatusChanged = &NotifyVREnabledStatusChanged;
     shell.metalDevice = [] { return static_cast<MTLDevice*>(ZorvaGetMetalDevice()); };
     shell.metalInitRendering = &ZorvaInitMainDisplayRendering;
     shell.metalPatchHeapDescriptorClass = &PatchHeapDescriptorClassMTL;

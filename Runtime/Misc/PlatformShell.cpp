@@ -150,6 +150,21 @@ bool ShellLoadPluginByClassName(const char* className)
     return AskShell(s_Shell.loadPluginByClassName, false, className);
 }
 
+bool ShellLoadVRIntegrationPlugin(ShellVRIntegration integration, void* entryFunctionSlot, const char* pluginName)
+{
+    return AskShell(s_Shell.loadVRIntegrationPlugin, false, integration, entryFunctionSlot, pluginName);
+}
+
+void ShellSetVRTransitionViewEnabled(bool enabled)
+{
+    TellShell(s_Shell.setVRTransitionViewEnabled, enabled);
+}
+
+void ShellNotifyVREnabledStatusChanged(bool enabled)
+{
+    TellShell(s_Shell.notifyVREnabledStatusChanged, enabled);
+}
+
 MTLDevice* ShellMetalDevice()
 {
     return AskShell(s_Shell.metalDevice, nullptr);

@@ -66,6 +66,12 @@ struct SystemFontInfo
     bool italic = false;
 };
 
+enum class ShellVRIntegration
+{
+    Cardboard,
+    Vuforia,
+};
+
 struct PlatformShell
 {
     // Device and application facts.
@@ -116,6 +122,13 @@ struct PlatformShell
     // Optional native plug-ins linked into the application: sends "loadPlugin" to the plug-in class of that name;
     // false when no such class answers it.
     bool (*loadPluginByClassName)(const char* className) = nullptr;
+    // The VR integration plug-ins, whose class names the shell knows: "loadPlugin:withName:" with the slot where
+    // the plug-in stores its entry function (false without the class or its answer), and the cardboard
+    // integration's transition view and enabled-status messages.
+    bool (*loadVRIntegrationPlugin)(ShellVRIntegration integration, void* entryFunctionSlot,
+                                    const char* pluginName) = nullptr;
+    void (*setVRTransitionViewEnabled)(bool enabled) = nullptr;
+    void (*notifyVREnabledStatusChanged)(bool enabled) = nullptr;
 
     // User-facing requests and events.
     void (*openURL)(const char* url) = nullptr;
@@ -203,6 +216,10 @@ void ShellReleaseGraphicsContexts();
 bool ShellCanUseWideColor();
 // False, nothing loaded, without a shell.
 bool ShellLoadPluginByClassName(const char* className);
+// False without a shell; the two messages do nothing then.
+bool ShellLoadVRIntegrationPlugin(ShellVRIntegration integration, void* entryFunctionSlot, const char* pluginName);
+void ShellSetVRTransitionViewEnabled(bool enabled);
+void ShellNotifyVREnabledStatusChanged(bool enabled);
 // Without a shell there is no Metal device, no surface, no queue and no drawable; the rest does nothing.
 MTLDevice* ShellMetalDevice();
 void ShellMetalInitRendering();

@@ -6,7 +6,6 @@
 #include "Modules/VR/VRInputRecords.h"
 #include "Modules/VR/VRSplashScreen.h"
 #include "Modules/XR/Subsystems/Input/XRInputInterface.h"
-#include "PlatformDependent/iPhonePlayer/VRPluginHooks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -17,6 +16,7 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -250,14 +250,14 @@ bool DaydreamIntegration::Initialize()
     m_XRDisplayActive = GetVRPluginInterface().HasDeviceCapabilities(kXRDisplayCapability);
     if (m_XRDisplayActive)
         PrintConsole("[VRDaydream] XR Display Subsystem Active\n");
-    if (!LoadVRIntegrationPlugin(kCardboardVRIntegrationClass, &m_Table, "gvr"))
+    if (!ShellLoadVRIntegrationPlugin(ShellVRIntegration::Cardboard, &m_Table, "gvr"))
         return false;
 
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     const bool transitionView =
         !m_DaydreamMode && settings != nullptr && settings->vrSettings.cardboard.enableTransitionView;
     m_VideoLayer = m_DaydreamMode && settings != nullptr && settings->vrSettings.daydream.enableVideoLayer;
-    SetVRTransitionViewEnabled(transitionView);
+    ShellSetVRTransitionViewEnabled(transitionView);
     auto createContext = m_Table.Get<daydream::CreateContext>(kDaydreamCreateContext);
     m_Context = createContext != nullptr ? createContext(nullptr) : nullptr;
     if (m_Context == nullptr)
@@ -415,10 +415,10 @@ void DaydreamIntegration::OnEvent(int32_t code, intptr_t data)
         break;
     }
     case kVRDeviceEventStartedRendering:
-        NotifyVREnabledStatusChanged(true);
+        ShellNotifyVREnabledStatusChanged(true);
         break;
     case kVRDeviceEventStoppedRendering:
-        NotifyVREnabledStatusChanged(false);
+        ShellNotifyVREnabledStatusChanged(false);
         break;
     case kVRDeviceEventRecenter:
         m_Table.Get<daydream::ContextCall>(kDaydreamRecenterTracking)(m_Context);

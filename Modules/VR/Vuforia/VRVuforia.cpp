@@ -3,9 +3,9 @@
 #include "Modules/VR/VRDeviceBlock.h"
 #include "Modules/VR/VRDeviceRegistry.h"
 #include "Modules/VR/VRInputRecords.h"
-#include "PlatformDependent/iPhonePlayer/VRPluginHooks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -141,7 +141,7 @@ void VuforiaIntegration::FreeMeshes()
 
 bool VuforiaIntegration::Initialize()
 {
-    if (!LoadVRIntegrationPlugin(kVuforiaVRIntegrationClass, &m_Table, "VuforiaWrapper"))
+    if (!ShellLoadVRIntegrationPlugin(ShellVRIntegration::Vuforia, &m_Table, "VuforiaWrapper"))
     {
         ErrorString("VRVuforia: Loading Vuforia Plugin failed.");
         ErrorString("VRVuforia: Initialization failed, can't initialize VRVuforia.");
