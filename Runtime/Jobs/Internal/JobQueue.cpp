@@ -465,14 +465,17 @@ void JobQueue::WakeWorkers(int jobs)
     WakeSearcher();
 }
 
-bool JobQueue::WakeSearcher()
+bool JobQueue::WakeSearcher(int most)
 {
     // The woken worker counts as searching from the signal on: until it runs, which on a loaded machine takes
     // tens of microseconds, the kicks that follow see a searcher on its way and wake nobody else (before, each
     // of them woke one more worker, which then found nothing and went back to sleep).
-    int32_t none = 0;
-    if (m_SearchingWorkers.load(std::memory_order_relaxed) != 0 || !m_SearchingWorkers.compare_exchange_strong(none, 1))
-        return false;
+    int32_t searching = m_SearchingWorkers.load(std::memory_order_relaxed);
+    do
+    {
+        if (searching >= most)
+            return false;
+    } while (!m_SearchingWorkers.compare_exchange_weak(searching, searching + 1));
     m_WorkSemaphore.Signal(1);
     return true;
 }
@@ -927,8 +930,10 @@ void JobQueue::GrowIfBusy(BusyClock& clock)
     if (now - clock.since < std::chrono::microseconds(kGrowAfterMicroseconds))
         return;
     clock.since = now;
+    // Workers already on their way count against the jobs waiting, not against one: under load a wake-up
+    // takes long, and growth must not wait for each in turn.
     if (HasReadyWork())
-        WakeSearcher();
+        WakeSearcher(std::min(m_WorkerCount, std::max(1, m_PendingJobs.load(std::memory_order_relaxed))));
 }
 
 bool JobQueue::RunOneJob(bool& searching, bool* ran, bool handOn)
@@ -951,7 +956,7 @@ bool JobQueue::RunOneJob(bool& searching, bool* ran, bool handOn)
     AtomicPointerPair head = group->head.Load();
     if (head.pointer && (head.tag & 1) == 0)
     {
-        StopSearching(searching, handOn ? kHandOnQueuedGroups : kNoHandOn);
+        StopSearching(searching, kHandOnQueuedGroups);
         if (ran)
             *ran = true;
         TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, JobGroup::kQueueReference | 1, true);
@@ -986,8 +991,9 @@ void* JobQueue::WorkerLoop(void* userData)
             continue;
         }
         // The thread that kicked a group usually waits for it next and then runs it itself: a searcher that
-        // lets it take the group first spares both of them a race on the group's head and queue.
-        if (searching && queue->HasReadyWork())
+        // lets it take the group first spares both of them a race on the group's head and queue. Ready jobs
+        // are no such race: a worker woken for the rest of a group takes them at once.
+        if (searching && !queue->m_GroupQueue->IsEmpty())
         {
             for (int k = 0; k < kHeadStartSpins; ++k)
                 Thread::YieldProcessor();
@@ -1034,7 +1040,8 @@ void* JobQueue::WorkerLoop(void* userData)
         {
             queue->m_WorkSemaphore.Wait();
             // Whoever signalled counted this worker as searching (WakeSearcher). It was woken for the work it
-            // finds first, so that work wakes nobody else: more workers come in only while work lasts.
+            // finds first: the rest of a group it takes wakes nobody else (more workers come in while work
+            // lasts), while other groups kicked before it arrived still wake one.
             searching = true;
             woken = true;
             spins = 0;

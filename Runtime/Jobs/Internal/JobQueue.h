@@ -138,12 +138,13 @@ private:
     void ReleaseWaiters(JobInfo* list);
     bool AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore);
     void WakeWorkers(int jobs);
-    // Wakes one sleeping worker as a searcher unless one searches or is on its way; false when none was woken.
-    bool WakeSearcher();
+    // Wakes one sleeping worker as a searcher unless `most` workers search or are on their way already; false
+    // when none was woken.
+    bool WakeSearcher(int most = 1);
     bool HasReadyWork() const;
     // Runs one ready job or starts one queued group (ran is set), or drops a queued group that another thread
-    // took already; false when there was nothing. A searching worker stops searching before it runs one, and
-    // with handOn wakes another for work left over.
+    // took already; false when there was nothing. A searching worker stops searching before it runs one and
+    // wakes another for groups still queued, and with handOn for ready jobs left over too.
     bool RunOneJob(bool& searching, bool* ran = nullptr, bool handOn = true);
     enum HandOn
     {
