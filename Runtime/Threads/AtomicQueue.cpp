@@ -89,6 +89,11 @@ void AtomicQueue::EnqueueChain(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicQueue::Dequeue()
 {
+    return DequeueIf(nullptr);
+}
+
+AtomicNode* AtomicQueue::DequeueIf(bool (*test)(void* payload))
+{
     for (;;)
     {
         AtomicPointerPair head = atomic_pair::Load(&m_Head);
@@ -97,6 +102,9 @@ AtomicNode* AtomicQueue::Dequeue()
         if (!next)
             return nullptr;
         void* data0 = next->Data(0);
+        // The exchange below succeeds only if the node was still at the front, so the test saw it queued.
+        if (test && !test(data0))
+            return nullptr;
         void* data1 = next->Data(1);
         void* data2 = next->Data(2);
         if (atomic_pair::CompareExchange(&m_Head, head, AtomicPointerPair{next, head.tag + 1}))

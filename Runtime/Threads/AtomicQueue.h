@@ -98,6 +98,9 @@ public:
     void EnqueueChain(AtomicNode* first, AtomicNode* last);
     // Returns the old dummy carrying the dequeued payload; the dequeued node stays behind as the new dummy.
     AtomicNode* Dequeue();
+    // As Dequeue, but only while the front node's first payload word passes the test (which may run more than
+    // once and must hold for good once it held while the node is queued).
+    AtomicNode* DequeueIf(bool (*test)(void* payload));
     bool IsEmpty() const;
 
 private:

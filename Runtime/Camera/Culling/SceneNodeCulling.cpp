@@ -93,7 +93,7 @@ void CullRange(const AABB* bounds, const SceneNode* nodes, size_t first, size_t 
 {
     int32_t* indices = out.indices;
     int32_t size = out.size;
-    const CullingNodeTest test(parameters);
+    CullingNodeTest test(parameters);
     for (size_t i = first; i < end; ++i)
     {
         const SceneNode& node = nodes[i];

@@ -19,12 +19,17 @@ struct CullingNodeTest
     uint32_t cullingMask;
     const LODDataArray* lodData;
     int32_t lodDataCount;
+    // The selection of the last LOD data array a node named: the nodes of a range nearly always share one, and
+    // reading its record for every node lengthened the chain of loads that each node's branch waits for.
+    int32_t lastLODData = -1;
+    const uint8_t* activeMasks = nullptr;
+    size_t activeCount = 0;
 
     explicit CullingNodeTest(const CullingParameters& parameters)
         : cullingMask(parameters.cullingMask), lodData(parameters.lodData), lodDataCount(parameters.lodDataCount)
     {
     }
-    bool Passes(const SceneNode& node) const
+    bool Passes(const SceneNode& node)
     {
         if ((cullingMask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr ||
             (node.flags & kSceneNodePendingRemoval) != 0)
@@ -32,11 +37,16 @@ struct CullingNodeTest
         const uint32_t group = node.GetLODGroupIndex();
         if (group == 0)
             return true;
-        // A group without a selection record is never visible.
-        if (node.lodDataIndex >= lodDataCount)
-            return false;
-        const LODDataArray& lod = lodData[node.lodDataIndex];
-        return group < lod.count && (lod.activeMasks[group] & node.lodMask) != 0;
+        if (node.lodDataIndex != lastLODData)
+        {
+            // A group without a selection record is never visible.
+            if (node.lodDataIndex >= lodDataCount)
+                return false;
+            lastLODData = node.lodDataIndex;
+            activeMasks = lodData[node.lodDataIndex].activeMasks;
+            activeCount = lodData[node.lodDataIndex].count;
+        }
+        return group < activeCount && (activeMasks[group] & node.lodMask) != 0;
     }
 };
 

@@ -111,6 +111,40 @@ TEST(SceneCulling, NodeTestsAsATable)
     }
 }
 
+// Nodes in a row that name different LOD selections, one of them missing: each answers by its own selection,
+// as a node culled on its own would.
+TEST(SceneCulling, NodesOfDifferentLODSelectionsInARowAnswerEachByItsOwn)
+{
+    const uint8_t firstMasks[3] = {0, 0x1, 0x4};
+    const uint8_t secondMasks[2] = {0, 0x2};
+    const LODDataArray lod[2] = {{firstMasks, nullptr, 3}, {secondMasks, nullptr, 2}};
+    struct Node
+    {
+        uint16_t lodDataIndex;
+        uint32_t group;
+        uint8_t lodMask;
+    };
+    const Node nodes[] = {{0, 1, 0x1}, {1, 1, 0x1}, {1, 1, 0x2}, {0, 2, 0x4}, {2, 1, 0x1}, {0, 1, 0x1},
+                          {1, 2, 0x2}, {0, 2, 0x2}, {1, 1, 0x2}, {3, 1, 0x2}, {0, 0, 0x0}, {0, 1, 0x3}};
+    const bool visible[] = {true, false, true, true, false, true, false, false, true, false, true, true};
+    RangeFixture range;
+    std::vector<int32_t> expected;
+    for (size_t i = 0; i < sizeof(nodes) / sizeof(nodes[0]); ++i)
+    {
+        SceneNode& node = range.Add(Vector3f(0, 0, 0), 0, nodes[i].group);
+        node.lodDataIndex = nodes[i].lodDataIndex;
+        node.lodMask = nodes[i].lodMask;
+        if (visible[i])
+            expected.push_back(int32_t(i));
+    }
+    CullingParameters parameters = BoxParameters();
+    parameters.lodData = lod;
+    parameters.lodDataCount = 2;
+    EXPECT_EQ(expected, range.Cull(parameters));
+    for (size_t i = 0; i < range.nodes.size(); ++i)
+        EXPECT_EQ(visible[i], CullingNodePasses(range.nodes[i], parameters)) << "node " << i;
+}
+
 TEST(SceneCulling, SevenPlanesInTwoGroupsAnswerAsThePlanesOneByOne)
 {
     std::mt19937 random(7);

@@ -327,6 +327,8 @@ void JobQueue::Shutdown(int mode)
     m_QuitMode.store(mode, std::memory_order_release);
     m_ActiveLimit.store(m_WorkerCount);
     m_ParkSemaphore.Signal(m_WorkerCount);
+    // Every worker woken from the work semaphore counts as searching, these too.
+    m_SearchingWorkers.fetch_add(m_WorkerCount);
     m_WorkSemaphore.Signal(m_WorkerCount);
     for (int i = 0; i < m_WorkerCount; ++i)
         m_Workers[i].thread.WaitForExit(true);
@@ -460,9 +462,22 @@ void JobQueue::WakeWorkers(int jobs)
     // One wake-up here at most: the kicking thread usually waits for the group next and runs its jobs too, and
     // threads that keep finding work wake the next workers themselves (GrowIfBusy).
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    const int wake = std::min({m_WorkerCount, jobs, kDirectWakes}) - m_SearchingWorkers.load(std::memory_order_relaxed);
-    if (wake > 0)
-        m_WorkSemaphore.Signal(wake);
+    WakeSearcher();
+}
+
+bool JobQueue::WakeSearcher(int most)
+{
+    // The woken worker counts as searching from the signal on: until it runs, which on a loaded machine takes
+    // tens of microseconds, the kicks that follow see a searcher on its way and wake nobody else (before, each
+    // of them woke one more worker, which then found nothing and went back to sleep).
+    int32_t searching = m_SearchingWorkers.load(std::memory_order_relaxed);
+    do
+    {
+        if (searching >= most)
+            return false;
+    } while (!m_SearchingWorkers.compare_exchange_weak(searching, searching + 1));
+    m_WorkSemaphore.Signal(1);
+    return true;
 }
 
 bool JobQueue::HasReadyWork() const
@@ -606,6 +621,32 @@ int JobQueue::ExecuteJob(JobInfo* job, uint64_t finalTag, uint32_t decrement)
     return 1;
 }
 
+namespace
+{
+bool IsTakenGroup(void* payload)
+{
+    const AtomicPointerPair head = static_cast<JobGroup*>(payload)->head.Load();
+    return !head.pointer || (head.tag & 1) != 0;
+}
+} // namespace
+
+void JobQueue::DropTakenGroups()
+{
+    // A thread that waits for a queued group takes it itself, and the group's node stays queued: a thread that
+    // schedules and completes groups in a row would leave them behind faster than idle workers drop them (the
+    // queue, and the pools behind it, grew without end), and workers would stay awake for nodes that are no
+    // work. Such a node is usually at the front by now; any other thread's taken groups go as well.
+    for (int i = 0; i < kMostDroppedNodes; ++i)
+    {
+        AtomicNode* node = m_GroupQueue->DequeueIf(&IsTakenGroup);
+        if (!node)
+            return;
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+        group->node = node;
+        DropQueueReference(group);
+    }
+}
+
 void JobQueue::DropQueueReference(JobGroup* group)
 {
     if (group->remaining.fetch_add(JobGroup::kQueueReference) + JobGroup::kQueueReference != 0)
@@ -738,7 +779,10 @@ void JobQueue::WaitForFence(JobGroup* group, uint32_t version, int mode)
     AtomicPointerPair head = group->head.Load();
     if ((uint32_t)head.tag == version - 2 && head.pointer)
     {
-        if (TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1, true) > 0)
+        const int taken = TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1, true);
+        if (taken != 0)
+            DropTakenGroups();
+        if (taken > 0)
             return;
     }
     bool blocks = mode == 1 || Thread::CurrentThreadIsMainThread();
@@ -865,8 +909,8 @@ void JobQueue::StopSearching(bool& searching, HandOn handOn)
     // for it, lest it wait for the end of the job taken here. The rest of a group it starts is not such work:
     // the group's waiter and this worker take those jobs, and GrowIfBusy brings more in when they last.
     const bool other = handOn == kHandOnReadyWork ? HasReadyWork() : !m_GroupQueue->IsEmpty();
-    if (handOn != kNoHandOn && other && m_SearchingWorkers.load() == 0)
-        m_WorkSemaphore.Signal(1);
+    if (handOn != kNoHandOn && other)
+        WakeSearcher();
 }
 
 void JobQueue::GrowIfBusy(BusyClock& clock)
@@ -886,15 +930,17 @@ void JobQueue::GrowIfBusy(BusyClock& clock)
     if (now - clock.since < std::chrono::microseconds(kGrowAfterMicroseconds))
         return;
     clock.since = now;
-    if (m_SearchingWorkers.load() == 0 && HasReadyWork())
-        m_WorkSemaphore.Signal(1);
+    // Workers already on their way count against the jobs waiting, not against one: under load a wake-up
+    // takes long, and growth must not wait for each in turn.
+    if (HasReadyWork())
+        WakeSearcher(std::min(m_WorkerCount, std::max(1, m_PendingJobs.load(std::memory_order_relaxed))));
 }
 
-bool JobQueue::RunOneJob(bool& searching, bool* ran)
+bool JobQueue::RunOneJob(bool& searching, bool* ran, bool handOn)
 {
     if (JobInfo* job = static_cast<JobInfo*>(m_JobStack->Pop()))
     {
-        StopSearching(searching, kHandOnReadyWork);
+        StopSearching(searching, handOn ? kHandOnReadyWork : kNoHandOn);
         if (ran)
             *ran = true;
         // The group is running, its tag is T + 1 and cannot move before this job is done.
@@ -931,6 +977,7 @@ void* JobQueue::WorkerLoop(void* userData)
     // A worker with nothing to run searches for a short while before it sleeps, one worker at a time; the
     // others sleep at once. The search only reads the queue heads: one core for some microseconds.
     bool searching = false;
+    bool woken = false;
     int spins = 0;
     BusyClock clock;
     while (queue->m_QuitMode.load(std::memory_order_acquire) != kQuitNow)
@@ -944,28 +991,34 @@ void* JobQueue::WorkerLoop(void* userData)
             continue;
         }
         // The thread that kicked a group usually waits for it next and then runs it itself: a searcher that
-        // lets it take the group first spares both of them a race on the group's head and queue.
-        if (searching && queue->HasReadyWork())
+        // lets it take the group first spares both of them a race on the group's head and queue. Ready jobs
+        // are no such race: a worker woken for the rest of a group takes them at once.
+        if (searching && !queue->m_GroupQueue->IsEmpty())
         {
             for (int k = 0; k < kHeadStartSpins; ++k)
                 Thread::YieldProcessor();
         }
         bool ran = false;
-        if (queue->RunOneJob(searching, &ran) && (ran || searching))
+        const bool handOn = !woken;
+        woken = false;
+        if (queue->RunOneJob(searching, &ran, handOn))
         {
-            spins = 0;
-            // A group that another thread took already is no work: it neither keeps a worker that does not
-            // search awake nor makes it wake others.
+            // A group that another thread took already is no work: it neither renews a search nor makes this
+            // worker wake others.
             if (ran)
+            {
+                spins = 0;
                 queue->GrowIfBusy(clock);
+            }
             continue;
         }
         clock.busy = false;
         if (queue->m_QuitMode.load(std::memory_order_acquire) == kQuitWhenDrained)
             break;
-        if (!searching && queue->m_SearchingWorkers.load() == 0)
+        int32_t none = 0;
+        if (!searching && queue->m_SearchingWorkers.load(std::memory_order_relaxed) == 0 &&
+            queue->m_SearchingWorkers.compare_exchange_strong(none, 1))
         {
-            queue->m_SearchingWorkers.fetch_add(1);
             searching = true;
             spins = 0;
         }
@@ -984,7 +1037,15 @@ void* JobQueue::WorkerLoop(void* userData)
         // No longer searching: a job pushed from here on wakes a sleeper, one pushed before is seen now.
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (!queue->HasReadyWork())
+        {
             queue->m_WorkSemaphore.Wait();
+            // Whoever signalled counted this worker as searching (WakeSearcher). It was woken for the work it
+            // finds first: the rest of a group it takes wakes nobody else (more workers come in while work
+            // lasts), while other groups kicked before it arrived still wake one.
+            searching = true;
+            woken = true;
+            spins = 0;
+        }
         queue->m_ActiveWorkers.fetch_add(1);
     }
     queue->StopSearching(searching, kNoHandOn);

@@ -132,14 +132,20 @@ private:
     int ExecuteJob(JobInfo* job, uint64_t finalTag, uint32_t decrement);
     int TakeAndRunGroup(JobGroup* group, JobInfo* firstJob, uint64_t tag, uint32_t decrement, bool runHere);
     void DropQueueReference(JobGroup* group);
+    // Drops queued nodes of groups that a thread has taken already from the front of the group queue.
+    void DropTakenGroups();
     void AttachToDependency(JobFence dependency, JobInfo* first, JobInfo* last);
     void ReleaseWaiters(JobInfo* list);
     bool AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore);
     void WakeWorkers(int jobs);
+    // Wakes one sleeping worker as a searcher unless `most` workers search or are on their way already; false
+    // when none was woken.
+    bool WakeSearcher(int most = 1);
     bool HasReadyWork() const;
     // Runs one ready job or starts one queued group (ran is set), or drops a queued group that another thread
-    // took already; false when there was nothing. A searching worker stops searching before it runs one.
-    bool RunOneJob(bool& searching, bool* ran = nullptr);
+    // took already; false when there was nothing. A searching worker stops searching before it runs one and
+    // wakes another for groups still queued, and with handOn for ready jobs left over too.
+    bool RunOneJob(bool& searching, bool* ran = nullptr, bool handOn = true);
     enum HandOn
     {
         kNoHandOn,
@@ -158,10 +164,10 @@ private:
     void GrowIfBusy(BusyClock& clock);
 
     static constexpr int kSpinsPerIdleLoop = 8;
-    // A kick wakes one worker at most; those who run jobs long enough wake more (GrowIfBusy).
-    static constexpr int kDirectWakes = 1;
+    // A kick wakes one worker at most (WakeSearcher); those who run jobs long enough wake more (GrowIfBusy).
     static constexpr int kGrowAfterMicroseconds = 20;
     static constexpr int kHeadStartSpins = 32;
+    static constexpr int kMostDroppedNodes = 4;
 
     AtomicStack* m_JobStack = nullptr;
     AtomicQueue* m_GroupQueue = nullptr;

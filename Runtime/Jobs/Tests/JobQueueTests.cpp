@@ -279,6 +279,30 @@ TEST_F(JobQueueTest, WaitingMainThreadRunsTheGroupWhileTheOnlyWorkerIsBusy)
     CompleteFence(blocked);
 }
 
+// A thread that schedules and completes jobs in a row runs each group itself: the group's queue node must not
+// outlive that, or the queue keeps every such group from its pool while no worker is free to drop it (the
+// queue and the pools grew by a group and a job for every job, without end).
+TEST_F(JobQueueTest, GroupsTheWaiterRanItselfGoBackForReuseWhileTheWorkerIsBusy)
+{
+    StartQueue(1);
+    Blocker blocker;
+    JobFence blocked = ScheduleJobAndGetFence(BlockWorker, &blocker);
+    while (!blocker.started)
+        Thread::YieldThread();
+    std::atomic<int> counter{0};
+    std::set<uintptr_t> groups;
+    for (int i = 0; i < 1000; ++i)
+    {
+        JobFence fence = ScheduleJobAndGetFence(Increment, &counter);
+        groups.insert(reinterpret_cast<uintptr_t>(fence.group));
+        CompleteFence(fence);
+    }
+    EXPECT_EQ(1000, counter.load());
+    EXPECT_LE(groups.size(), 4u);
+    blocker.release = true;
+    CompleteFence(blocked);
+}
+
 // Waits for its release for at most about ten seconds, then notes that nobody released it.
 struct TimedBlocker
 {

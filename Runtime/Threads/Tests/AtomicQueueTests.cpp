@@ -53,6 +53,42 @@ TEST(AtomicQueue, DequeueHandsBackTheOldDummyWithThePayload)
     AtomicQueue::Destroy(queue, kMemThread); // frees the new dummy, the node enqueued above
 }
 
+bool IsOdd(void* payload)
+{
+    return (reinterpret_cast<uintptr_t>(payload) & 1) != 0;
+}
+
+// A conditional dequeue takes only the front, and only while its payload passes: a node that fails stays first.
+TEST(AtomicQueue, DequeueIfTakesTheFrontOnlyWhileItPasses)
+{
+    AtomicQueue* queue = AtomicQueue::Create(kMemThread);
+    EXPECT_EQ(nullptr, queue->DequeueIf(&IsOdd));
+    const uintptr_t payloads[4] = {0x11, 0x13, 0x20, 0x31};
+    for (uintptr_t payload : payloads)
+    {
+        AtomicNode* node = static_cast<AtomicNode*>(ZORVA_MALLOC(kMemThread, sizeof(AtomicNode)));
+        node->SetData(0, reinterpret_cast<void*>(payload));
+        queue->Enqueue(node);
+    }
+    std::vector<uintptr_t> taken;
+    while (AtomicNode* out = queue->DequeueIf(&IsOdd))
+    {
+        taken.push_back(reinterpret_cast<uintptr_t>(out->Data(0)));
+        ZORVA_FREE(kMemThread, out);
+    }
+    EXPECT_EQ((std::vector<uintptr_t>{0x11, 0x13}), taken);
+    // The even payload blocks the odd one behind it; a plain dequeue then takes both in order.
+    for (uintptr_t expected : {uintptr_t(0x20), uintptr_t(0x31)})
+    {
+        AtomicNode* out = queue->Dequeue();
+        ASSERT_NE(nullptr, out);
+        EXPECT_EQ(expected, reinterpret_cast<uintptr_t>(out->Data(0)));
+        ZORVA_FREE(kMemThread, out);
+    }
+    EXPECT_TRUE(queue->IsEmpty());
+    AtomicQueue::Destroy(queue, kMemThread);
+}
+
 // Threads pop and push the same few nodes: a stack whose pop accepted a recycled top (ABA) loses or
 // duplicates nodes, which the final count shows.
 TEST(AtomicStack, ContendedPopPushKeepsEveryNodeOnce)
