@@ -35,8 +35,7 @@ vertex LitVertexOut vertexMain(LitVertexIn in [[stage_in]], constant LitVertexVa
     float4 world = values.zorva_ObjectToWorld * in.position;
     LitVertexOut out;
     out.worldPosition = world.xyz;
-    out.worldNormal = float3x3(values.zorva_ObjectToWorld[0].xyz, values.zorva_ObjectToWorld[1].xyz,
-                               values.zorva_ObjectToWorld[2].xyz) * in.normal;
+    out.worldNormal = ZorvaUpper3x3(values.zorva_ObjectToWorld) * in.normal;
     out.viewDepth = -(values.zorva_MatrixV * world).z;
     out.position = values.zorva_MatrixVP * world;
     return out;

@@ -12,8 +12,7 @@ struct PrePassBaseVertexOut
 vertex PrePassBaseVertexOut vertexMain(PrePassBaseVertexIn in [[stage_in]], constant ZorvaDrawMatrices& draw [[buffer(0)]])
 {
     PrePassBaseVertexOut out;
-    out.worldNormal = float3x3(draw.zorva_ObjectToWorld[0].xyz, draw.zorva_ObjectToWorld[1].xyz,
-                               draw.zorva_ObjectToWorld[2].xyz) * in.normal;
+    out.worldNormal = ZorvaUpper3x3(draw.zorva_ObjectToWorld) * in.normal;
     out.position = ZorvaObjectToClip(draw, in.position);
     return out;
 }

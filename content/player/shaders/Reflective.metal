@@ -24,8 +24,7 @@ vertex ReflectiveVertexOut vertexMain(ReflectiveVertexIn in [[stage_in]], consta
     ReflectiveVertexOut out;
     float4 world = draw.zorva_ObjectToWorld * in.position;
     out.worldPosition = world.xyz;
-    out.worldNormal = float3x3(draw.zorva_ObjectToWorld[0].xyz, draw.zorva_ObjectToWorld[1].xyz,
-                               draw.zorva_ObjectToWorld[2].xyz) * in.normal;
+    out.worldNormal = ZorvaUpper3x3(draw.zorva_ObjectToWorld) * in.normal;
     out.position = draw.zorva_MatrixVP * world;
     return out;
 }

@@ -14,8 +14,7 @@ struct CasterVertexValues
 vertex float4 vertexMain(CasterVertexIn in [[stage_in]], constant CasterVertexValues& values [[buffer(0)]])
 {
     float4 world = values.zorva_ObjectToWorld * in.position;
-    float3 normal = float3x3(values.zorva_ObjectToWorld[0].xyz, values.zorva_ObjectToWorld[1].xyz,
-                             values.zorva_ObjectToWorld[2].xyz) * in.normal;
+    float3 normal = ZorvaUpper3x3(values.zorva_ObjectToWorld) * in.normal;
     float length2 = dot(normal, normal);
     if (length2 > 0.0)
         world.xyz -= normal * (rsqrt(length2) * values.zorva_LightShadowBias.z);

@@ -30,7 +30,7 @@ struct TerrainPatchPoint
 };
 float3 TerrainNormalToWorld(constant TerrainVertexValues& v, float3 normal)
 {
-    return float3x3(v.zorva_ObjectToWorld[0].xyz, v.zorva_ObjectToWorld[1].xyz, v.zorva_ObjectToWorld[2].xyz) * normal;
+    return ZorvaUpper3x3(v.zorva_ObjectToWorld) * normal;
 }
 #ifdef INSTANCING_ON
 struct ZorvaInstance

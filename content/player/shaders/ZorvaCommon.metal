@@ -12,3 +12,8 @@ float4 ZorvaObjectToClip(constant ZorvaDrawMatrices& draw, float4 position)
 {
     return draw.zorva_MatrixVP * (draw.zorva_ObjectToWorld * position);
 }
+// The upper 3 x 3 of a matrix: directions through its rotation and scale.
+float3x3 ZorvaUpper3x3(float4x4 m)
+{
+    return float3x3(m[0].xyz, m[1].xyz, m[2].xyz);
+}
