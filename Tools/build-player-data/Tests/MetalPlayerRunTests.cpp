@@ -102,18 +102,29 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
     // Only the shut-down's own report follows.
     EXPECT_EQ(std::string::npos, output.find("->", terminate + last.size())) << tail;
 
-    // On the same data, a sample whose realtime probe renders cube faces, blurs and blends them.
-    setenv("MTL_DEBUG_LAYER", "1", 1);
-    const std::string probes = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "30", "-scene",
-                                           "ReflectionProbes", "-documents", m_Folder.Path("Documents"), "-library",
-                                           m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-                                          status);
-    unsetenv("MTL_DEBUG_LAYER");
-    const std::string probesTail = probes.substr(probes.size() > 3000 ? probes.size() - 3000 : 0);
-    ASSERT_EQ(0, status) << probesTail;
-    EXPECT_NE(std::string::npos, probes.find("Ran 30 frames\n")) << probesTail;
-    for (const char* refused : {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
-        EXPECT_EQ(std::string::npos, probes.find(refused)) << refused << "\n" << probes;
+    // On the same data, samples whose draws the menu has none of: a realtime probe rendering cube faces,
+    // blurring and blending them, and tilemap chunks, whose properties the render thread reads after the frame
+    // that set them.
+    const struct
+    {
+        const char* scene;
+        const char* frames;
+    } samples[] = {{"ReflectionProbes", "30"}, {"Tilemaps", "8"}};
+    for (const auto& sample : samples)
+    {
+        setenv("MTL_DEBUG_LAYER", "1", 1);
+        const std::string run =
+            RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", sample.frames, "-scene",
+                        sample.scene, "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"),
+                        "-caches", m_Folder.Path("Caches")},
+                       status);
+        unsetenv("MTL_DEBUG_LAYER");
+        const std::string runTail = run.substr(run.size() > 3000 ? run.size() - 3000 : 0);
+        ASSERT_EQ(0, status) << sample.scene << "\n" << runTail;
+        EXPECT_NE(std::string::npos, run.find(std::string("Ran ") + sample.frames + " frames\n")) << runTail;
+        for (const char* refused : {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
+            EXPECT_EQ(std::string::npos, run.find(refused)) << sample.scene << ": " << refused << "\n" << run;
+    }
 }
 
 // A plug-in's render event asks the Metal interface for the command buffer being filled.
