@@ -181,8 +181,8 @@ Layout ValueLayout(const std::string& name)
             const uint32_t n = uint32_t(rest[0] - '0');
             return Layout{vector(n), vector(n), scalar.type, 1, n, false};
         }
-        if (rest.size() == 3 && rest[1] == 'x' && rest[0] >= '2' && rest[0] <= '4' && rest[2] >= '2' && rest[2] <= '4' &&
-            (scalar.type == 0 || scalar.type == 3))
+        if (rest.size() == 3 && rest[1] == 'x' && rest[0] >= '2' && rest[0] <= '4' && rest[2] >= '2' &&
+            rest[2] <= '4' && (scalar.type == 0 || scalar.type == 3))
         {
             const uint32_t columns = uint32_t(rest[0] - '0'), rows = uint32_t(rest[2] - '0');
             return Layout{vector(rows) * columns, vector(rows), scalar.type, rows, columns, true};
@@ -261,7 +261,8 @@ bool LayOutConstantBuffer(const std::string& name, const Structs& structs, Shade
         uint32_t innerAlign = 1;
         if (inner == structs.end() || !LayOutValueStruct(inner->second, record.members, record.size, innerAlign))
         {
-            error = name + "." + member.name + ": type " + member.type + " is neither a value nor a structure of values";
+            error =
+                name + "." + member.name + ": type " + member.type + " is neither a value nor a structure of values";
             return false;
         }
         offset = AlignUp(offset, innerAlign);

@@ -43,8 +43,8 @@ std::string Describe(const ShaderVariantRecords& records)
         }
     }
     for (const ShaderTextureRecord& texture : records.textures)
-        text += " | tex " + texture.name + "@" + std::to_string(texture.index) + " s" + std::to_string(texture.sampler) +
-                " d" + std::to_string(texture.dimension);
+        text += " | tex " + texture.name + "@" + std::to_string(texture.index) + " s" +
+                std::to_string(texture.sampler) + " d" + std::to_string(texture.dimension);
     return text;
 }
 
@@ -79,8 +79,7 @@ TEST(MetalProgramSourceTest, EntryRecordsFollowMetalLayoutAndNameTheirBindings)
          "fragment float4 fragmentMain(constant F& f [[buffer(2)]], texture2d<float> _MainTex [[texture(0)]],\n"
          "  sampler sampler_MainTex [[sampler(3)]], texturecube<half, access::sample> _Cube [[texture(1)]],\n"
          "  texture2d_array<float> _Slices [[texture(4)]]) { return f._Color; }\n",
-         false,
-         "map 0 | F@2 16 _Color:0v1x4t0 | tex _MainTex@0 s3 d2 | tex _Cube@1 s-1 d4 | tex _Slices@4 s-1 d5"},
+         false, "map 0 | F@2 16 _Color:0v1x4t0 | tex _MainTex@0 s3 d2 | tex _Cube@1 s-1 d4 | tex _Slices@4 s-1 d5"},
         {"the vertex stage's streams follow its buffers, so its buffer indices leave no gap",
          "struct V { float4 a; };\nvertex float4 vertexMain(constant V& v [[buffer(1)]]) { return v.a; }\n", true,
          "vertex constant buffers must take buffer indices from 0 without gaps"},
@@ -90,8 +89,8 @@ TEST(MetalProgramSourceTest, EntryRecordsFollowMetalLayoutAndNameTheirBindings)
          "struct V { float4 a; sampler s; };\nvertex float4 vertexMain(constant V& v [[buffer(0)]]) { return 0; }\n",
          true, "V.s: type sampler is neither a value nor a structure of values"},
         {"an attribute past the vertex channels",
-         "struct In { float4 p [[attribute(14)]]; };\nvertex float4 vertexMain(In in [[stage_in]]) { return 0; }\n", true,
-         "p: attribute 14 is not a vertex channel"},
+         "struct In { float4 p [[attribute(14)]]; };\nvertex float4 vertexMain(In in [[stage_in]]) { return 0; }\n",
+         true, "p: attribute 14 is not a vertex channel"},
         {"a text without the entry",
          "fragment float4 fragmentMain() { return 0; }\nvertex float4 other() { return 0; }\n", true,
          "no vertex function vertexMain"},
@@ -100,9 +99,9 @@ TEST(MetalProgramSourceTest, EntryRecordsFollowMetalLayoutAndNameTheirBindings)
     {
         ShaderVariantRecords records;
         std::string error;
-        const bool ok = ReflectMetalEntry(std::string(kHeader) + test.text,
-                                          test.vertex ? kMetalVertexEntry : kMetalFragmentEntry, test.vertex, records,
-                                          error);
+        const bool ok =
+            ReflectMetalEntry(std::string(kHeader) + test.text, test.vertex ? kMetalVertexEntry : kMetalFragmentEntry,
+                              test.vertex, records, error);
         EXPECT_EQ(ok ? Describe(records) : "error: " + error, std::string(ok ? "" : "error: ") + test.expected)
             << test.what;
     }
@@ -153,8 +152,8 @@ std::vector<std::vector<uint8_t>> PlatformEntries(const ShaderBlobTable& table, 
             CreateDecompressor(kCompressionKindLz4, kMemTempAlloc),
             [](IDecompressor* d) { ZORVA_DELETE(d, kMemTempAlloc); });
         size_t source = table.compressedLengths[i], produced = blob.size();
-        EXPECT_TRUE(decompressor->Decompress(table.compressedBlob.data() + table.offsets[i], source, blob.data(),
-                                             produced));
+        EXPECT_TRUE(
+            decompressor->Decompress(table.compressedBlob.data() + table.offsets[i], source, blob.data(), produced));
         uint32_t count = 0;
         std::memcpy(&count, blob.data(), 4);
         for (uint32_t e = 0; e < count; ++e)
