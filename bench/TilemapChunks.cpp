@@ -252,7 +252,7 @@ void PlainCopyLoop(benchmark::State& state)
             const float texel[4] = {bench.textures[t]->GetTexelSizeX(), bench.textures[t]->GetTexelSizeY(), 16, 8};
             sheet.SetTextureWithID(kMainTex, bench.textures[t]->GetTextureID(), kTexDim2D, 0);
             sheet.SetVector(kMainTexTexelSize, texel);
-            bench.device->SetShaderPropertiesCopied(&sheet);
+            bench.device->SetShaderPropertiesShared(&sheet);
             // Runs of whole sprites below 65535 vertices.
             size_t sprite = 0, firstVertex = 0, firstIndex = 0;
             while (sprite < sprites[t].size())

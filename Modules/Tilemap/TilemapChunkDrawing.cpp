@@ -168,7 +168,9 @@ void Flush(GfxDevice& device, TilemapDrawBatch& batch, uint32_t channels)
         sheet.SetVector(kMainTexTexelSize, batch.texelSize);
         sheet.SetVector(kRendererColor, kWhite);
         sheet.SetVector(kFlip, kNoFlip);
-        device.SetShaderPropertiesCopied(&sheet);
+        // A sheet on the stack: the device takes its values now (a copied sheet would be read after it is gone
+        // on the render thread).
+        device.SetShaderPropertiesShared(&sheet);
         if (batch.maskInteraction != 0)
             SetSpriteMaskInteractionStencilState(device,
                                                  SpriteRenderer::GetMaskInteractionStencilState(batch.maskInteraction));

@@ -6,6 +6,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Compression/Compression.h"
+#include "Tools/DataWriters/MetalProgramSource.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 
 #include <algorithm>
@@ -144,6 +145,42 @@ void DefaultState(SerializedShaderState& state)
         set->comp.val = 8.0f;
 }
 
+// "Name.glsl" -> "Name.metal".
+std::string MetalTwin(const std::string& glslFile)
+{
+    const size_t dot = glslFile.rfind('.');
+    return (dot == std::string::npos ? glslFile : glslFile.substr(0, dot)) + ".metal";
+}
+
+// The vertex and fragment entries of a variant on Metal, from the Metal twin of its GLSL file. Without one the
+// programs fail to compile on the device, naming the file; a twin whose entries cannot be read fails the build.
+bool AddMetalVariant(const std::string& folder, const std::string& glslFile, const std::vector<std::string>& keywords,
+                     const std::string& prefix, std::vector<std::vector<uint8_t>>& entries, std::string& error)
+{
+    const std::string twin = MetalTwin(glslFile);
+    std::string text;
+    if (!ReadText(folder + "/" + twin, text))
+    {
+        const std::string missing = "#error no Metal version of " + glslFile + " (" + twin + ")\n";
+        entries.push_back(WriteShaderVariantBlob(23, keywords, WriteMetalProgramBlob(kMetalVertexEntry, missing)));
+        entries.push_back(WriteShaderVariantBlob(24, keywords, WriteMetalProgramBlob(kMetalFragmentEntry, missing)));
+        return true;
+    }
+    std::string source;
+    ShaderVariantRecords vertex, fragment;
+    if (!ResolveMetalConditionals(prefix + text, keywords, source, error) ||
+        !ReflectMetalEntry(source, kMetalVertexEntry, true, vertex, error) ||
+        !ReflectMetalEntry(source, kMetalFragmentEntry, false, fragment, error))
+    {
+        error = twin + ": " + error;
+        return false;
+    }
+    entries.push_back(WriteShaderVariantBlob(23, keywords, WriteMetalProgramBlob(kMetalVertexEntry, source), &vertex));
+    entries.push_back(
+        WriteShaderVariantBlob(24, keywords, WriteMetalProgramBlob(kMetalFragmentEntry, source), &fragment));
+    return true;
+}
+
 struct PassVariant
 {
     std::string code;
@@ -162,9 +199,31 @@ const std::vector<ShaderPlatformTarget>& DefaultShaderPlatformTargets()
     return targets;
 }
 
-std::vector<uint8_t> WriteShaderVariantBlob(uint32_t programType, const std::vector<std::string>& keywords,
-                                            const std::string& code)
+const ShaderPlatformTarget& MetalShaderPlatformTarget()
 {
+    static const ShaderPlatformTarget target = {14, 23};
+    return target;
+}
+
+namespace
+{
+void PutValue(std::vector<uint8_t>& out, const ShaderValueRecord& value)
+{
+    PutString(out, value.name);
+    PutWord(out, value.type);
+    PutWord(out, value.rows);
+    PutWord(out, value.columns);
+    PutWord(out, value.matrix ? 1 : 0);
+    PutWord(out, value.arraySize);
+    PutWord(out, value.offset);
+}
+} // namespace
+
+std::vector<uint8_t> WriteShaderVariantBlob(uint32_t programType, const std::vector<std::string>& keywords,
+                                            const std::string& code, const ShaderVariantRecords* records)
+{
+    const ShaderVariantRecords none;
+    const ShaderVariantRecords& with = records != nullptr ? *records : none;
     std::vector<uint8_t> out;
     PutWord(out, kVariantBlobVersion);
     PutWord(out, programType);
@@ -175,15 +234,55 @@ std::vector<uint8_t> WriteShaderVariantBlob(uint32_t programType, const std::vec
         PutString(out, keyword);
     PutWord(out, 0); // local keywords
     PutString(out, code);
-    PutWord(out, 0); // source map
-    PutWord(out, 0); // channels
-    // One record of loose parameters (none), no structs; no bindings.
-    PutWord(out, 1);
+    PutWord(out, with.sourceMap);
+    PutWord(out, uint32_t(with.channels.size()));
+    for (const auto& channel : with.channels)
+    {
+        PutWord(out, channel.first);
+        PutWord(out, channel.second);
+    }
+    // The record of loose parameters (none), then one per constant buffer with its values and structures.
+    PutWord(out, uint32_t(1 + with.constantBuffers.size()));
     PutString(out, "");
     PutWord(out, 0);
     PutWord(out, 0);
     PutWord(out, 0);
-    PutWord(out, 0);
+    for (const ShaderConstantBufferRecord& buffer : with.constantBuffers)
+    {
+        PutString(out, buffer.name);
+        PutWord(out, buffer.size);
+        PutWord(out, uint32_t(buffer.values.size()));
+        for (const ShaderValueRecord& value : buffer.values)
+            PutValue(out, value);
+        PutWord(out, uint32_t(buffer.structs.size()));
+        for (const ShaderStructRecord& record : buffer.structs)
+        {
+            PutString(out, record.name);
+            PutWord(out, record.offset);
+            PutWord(out, record.arraySize);
+            PutWord(out, record.size);
+            PutWord(out, uint32_t(record.members.size()));
+            for (const ShaderValueRecord& member : record.members)
+                PutValue(out, member);
+        }
+    }
+    // Bindings: constant buffers (kind 1), then textures (kind 0) with their sampler and dimension.
+    PutWord(out, uint32_t(with.constantBuffers.size() + with.textures.size()));
+    for (const ShaderConstantBufferRecord& buffer : with.constantBuffers)
+    {
+        PutString(out, buffer.name);
+        PutWord(out, 1);
+        PutWord(out, buffer.bindIndex);
+        PutWord(out, 0);
+    }
+    for (const ShaderTextureRecord& texture : with.textures)
+    {
+        PutString(out, texture.name);
+        PutWord(out, 0);
+        PutWord(out, texture.index);
+        PutWord(out, uint32_t(texture.sampler));
+        PutWord(out, texture.dimension << 1);
+    }
     return out;
 }
 
@@ -261,7 +360,10 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
     SerializedShader& parsed = *shader->GetParsedForm();
     // Per platform target: the variant blobs in entry order.
     std::vector<std::vector<std::vector<uint8_t>>> entries(targets.size());
-    std::string common;
+    std::string common, metalCommon;
+    bool withMetal = false;
+    for (const ShaderPlatformTarget& target : targets)
+        withMetal = withMetal || target.programType == MetalShaderPlatformTarget().programType;
     SerializedSubShader* subShader = nullptr;
     SerializedPass* pass = nullptr;
     int32_t tier = 3, requirements = 0;
@@ -312,11 +414,13 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
         }
         else if (keyword == "common")
         {
-            // Several common files add up, in order.
+            // Several common files add up, in order; a Metal twin beside one adds up for Metal.
             std::string text;
             if (!ReadText(folder + "/" + rest, text))
                 return fail("cannot read " + rest);
             common += text;
+            if (withMetal && ReadText(folder + "/" + MetalTwin(rest), text))
+                metalCommon += text;
         }
         else if (keyword == "property")
         {
@@ -407,6 +511,7 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
             if (!ReadText(folder + "/" + file, code))
                 return fail("cannot read " + file);
             const uint32_t blobIndex = uint32_t(entries.empty() ? 0 : entries[0].size());
+            const uint32_t fragmentIndex = withMetal ? blobIndex + 1 : blobIndex;
             // The variant's keywords are defined in its code, so one file can serve every variant of a pass.
             std::string defines;
             for (const std::string& name : keywords)
@@ -416,9 +521,20 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
             // Variants that require compute may read storage buffers too.
             const bool storageBuffers = procedural || (uint32_t(requirements) & kShaderRequireCompute) != 0;
             for (size_t t = 0; t < targets.size(); ++t)
+            {
+                if (targets[t].programType == MetalShaderPlatformTarget().programType)
+                {
+                    std::string reason;
+                    if (!AddMetalVariant(folder, file, keywords, defines + metalCommon, entries[t], reason))
+                        return fail(reason);
+                    continue;
+                }
                 entries[t].push_back(WriteShaderVariantBlob(
                     targets[t].programType, keywords,
                     GlslPrelude(targets[t].programType, storageBuffers) + defines + common + code));
+                if (withMetal)
+                    entries[t].push_back(entries[t].back());
+            }
             SerializedSubProgram variant;
             variant.m_BlobIndex = blobIndex;
             variant.m_ShaderHardwareTier = tier;
@@ -434,6 +550,7 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
             // One GLSL text serves both stages.
             pass->m_ProgramMask |= (1u << kProgramVertex) | (1u << kProgramFragment);
             pass->m_Programs[kProgramVertex].m_SubPrograms.push_back(variant);
+            variant.m_BlobIndex = fragmentIndex;
             pass->m_Programs[kProgramFragment].m_SubPrograms.push_back(variant);
         }
         else if (pass != nullptr && pass->m_Type == kSerializedPassNormal)

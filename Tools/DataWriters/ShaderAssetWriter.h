@@ -18,7 +18,8 @@
 //                                   stencilComp stencilPass stencilFail stencilZFail; a value is a number or
 //                                   "[_Property]"
 //   variant <file.glsl> [keywords]  a compiled variant of the pass, for every platform of the build, with
-//                                   its keywords defined in its code
+//                                   its keywords defined in its code; on Metal the text of <file>.metal beside
+//                                   it (see MetalProgramSource.h), after the Metal twins of the common files
 //   tier <n> | requirements <mask>  for the variants that follow in the pass; a mask with compute (16384)
 //                                   compiles them as GLSL ES 3.1, for storage buffers
 
@@ -29,6 +30,8 @@
 
 class Shader;
 
+struct ShaderVariantRecords;
+
 // The platforms and program types the built shaders carry: OpenGL ES 2 GLSL and OpenGL ES 3 GLSL.
 struct ShaderPlatformTarget
 {
@@ -36,10 +39,15 @@ struct ShaderPlatformTarget
     uint32_t programType;
 };
 const std::vector<ShaderPlatformTarget>& DefaultShaderPlatformTargets();
+// Metal (program types 23 and 24 for the vertex and fragment stage). With it among the targets every variant
+// takes two entries on every platform, the vertex stage's and the fragment stage's (GLSL writes its text twice).
+// A variant without a Metal text gets Metal programs that fail to compile, naming the file.
+const ShaderPlatformTarget& MetalShaderPlatformTarget();
 
-// A variant blob in the current blob format: program type, global keywords and code.
+// A variant blob in the current blob format: program type, global keywords, code and the records a reflecting
+// back end does not find in the code itself (none for GLSL).
 std::vector<uint8_t> WriteShaderVariantBlob(uint32_t programType, const std::vector<std::string>& keywords,
-                                            const std::string& code);
+                                            const std::string& code, const ShaderVariantRecords* records = nullptr);
 // One platform's decompressed blob: the entry table, then the entries.
 std::vector<uint8_t> WriteShaderPlatformBlob(const std::vector<std::vector<uint8_t>>& entries);
 

@@ -11,8 +11,12 @@
 #include <set>
 #include <sstream>
 
-bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders, std::string& error)
+bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders, std::string& error,
+                        bool withMetal)
 {
+    std::vector<ShaderPlatformTarget> targets = DefaultShaderPlatformTargets();
+    if (withMetal)
+        targets.push_back(MetalShaderPlatformTarget());
     std::ifstream list(shaderFolder + "/shaders.txt");
     if (!list)
     {
@@ -34,7 +38,7 @@ bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShad
             DestroyBuiltinShaders(shaders);
             return false;
         }
-        if (!BuildShaderFromFile(shaderFolder + "/" + source, DefaultShaderPlatformTargets(), entry.built, error))
+        if (!BuildShaderFromFile(shaderFolder + "/" + source, targets, entry.built, error))
         {
             error = source + ": " + error;
             DestroyBuiltinShaders(shaders);

@@ -1,7 +1,8 @@
 #pragma once
 // The built-in shaders of the player data, made from the sources in "<content>/player/shaders" (listed with
 // their resource names and file IDs in "shaders.txt") and written into "Data/zorva default resources" with
-// their compiled GLSL for the OpenGL ES platforms, beside the other built-in objects.
+// their compiled GLSL for the OpenGL ES platforms, and Metal programs when the build lists Metal, beside the
+// other built-in objects.
 
 #include "Tools/DataWriters/ShaderAssetWriter.h"
 
@@ -19,7 +20,8 @@ struct BuiltinShaderSource
 };
 
 // False with the reason when a listed source is wrong; the shaders made so far are destroyed then.
-bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders, std::string& error);
+bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders, std::string& error,
+                        bool withMetal = false);
 // The other built-in objects (file ID, object) are written beside the shaders.
 bool WriteBuiltinResources(const std::vector<BuiltinShaderSource>& shaders,
                            const std::vector<std::pair<int64_t, Object*>>& others, const std::string& path);

@@ -147,6 +147,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -1588,7 +1589,15 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         // The built-in shaders, which the global managers' script mapper names, and the built-in font: the text
         // package's assets in the resources refer to both.
         std::vector<BuiltinShaderSource> shaders;
-        if (ok && !MakeBuiltinShaders(content + "/shaders", shaders, error))
+        // Metal programs only where the build lists Metal (interface 16).
+        constexpr int32_t kMetalInterface = 16;
+        bool listed = false;
+        const std::vector<std::string> interfaceLines = ReadSourceLines(content + "/graphicsapis.txt", listed);
+        bool withMetal = std::find(interfacesOverride.begin(), interfacesOverride.end(), kMetalInterface) !=
+                         interfacesOverride.end();
+        for (const std::string& line : interfaceLines)
+            withMetal = withMetal || (interfacesOverride.empty() && std::atoi(line.c_str()) == kMetalInterface);
+        if (ok && !MakeBuiltinShaders(content + "/shaders", shaders, error, withMetal))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

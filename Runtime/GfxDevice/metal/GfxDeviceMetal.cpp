@@ -241,8 +241,16 @@ void GfxDeviceMetal::InitializeBuffer(GfxBuffer* buffer, const void* data, uint3
 void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t)
 {
     BufferMetal* metal = static_cast<BufferMetal*>(buffer);
-    if (metal == nullptr || data == nullptr || !metal->GetMTLBuffer())
+    if (metal == nullptr || data == nullptr)
         return;
+    // A buffer written first by an update (never initialized) gets its storage with the data, as an
+    // initialization would; dropping the data would leave draws reading a buffer without storage.
+    if (!metal->GetMTLBuffer())
+    {
+        if (metal->NeedsStorage() && metal->OwnsStorage())
+            InitializeBuffer(buffer, data, 0);
+        return;
+    }
     const size_t offset = metal->GetDataOffset();
     void* bytes = metal->BeginWrite(offset, buffer->GetSize(), false);
     if (bytes == nullptr)

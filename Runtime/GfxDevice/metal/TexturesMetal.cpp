@@ -567,8 +567,31 @@ void TexturesMetal::UploadTextureSubData2D(TextureID id, const uint8_t* data, in
                        width, height, mipLevel, (long long)levelWidth, (long long)levelHeight);
         return;
     }
+    const NSUInteger rowBytes = NSUInteger(GetRowBytesFromWidthAndFormat(width, format));
+    // Draws already encoded may still read the texture: the region is copied on the GPU after them, from scratch
+    // memory, so they see what they were encoded with. Block formats keep the direct write.
+    MetalScratchBuffer* scratch = m_Device != nullptr ? m_Device->GetMainScratchBuffer() : nullptr;
+    const uint64_t bytes = uint64_t(rowBytes) * uint64_t(height);
+    ScratchAllocation staging;
+    void* into = scratch != nullptr && !IsCompressedTextureFormat(format) && bytes <= scratch->GetBlockSize()
+                     ? scratch->Allocate(uint32_t(bytes), &staging, 16)
+                     : nullptr;
+    if (into != nullptr && staging.buffer)
+    {
+        std::memcpy(into, data, size_t(bytes));
+        MetalCommandContext& context = m_Device->GetCommandContext();
+        context.EndCurrentRenderPass(true);
+        if (MTLBlitCommandEncoder* blit = context.OpenBlitEncoder())
+        {
+            blit->copyFromBuffer(staging.buffer.get(), staging.offset, rowBytes, NSUInteger(bytes),
+                                 MTLSize{NSUInteger(width), NSUInteger(height), 1}, texture, 0, NSUInteger(mipLevel),
+                                 MTLOrigin{NSUInteger(x), NSUInteger(y), 0});
+            context.EndBlitEncoder();
+            return;
+        }
+    }
     texture->replaceRegion(MTLRegionMake2D(NSUInteger(x), NSUInteger(y), NSUInteger(width), NSUInteger(height)),
-                           NSUInteger(mipLevel), data, NSUInteger(GetRowBytesFromWidthAndFormat(width, format)));
+                           NSUInteger(mipLevel), data, rowBytes);
 }
 
 // ---- Handed-out textures

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
+#include <atomic>
 #include <pthread.h>
 
 namespace
@@ -40,8 +41,28 @@ protected:
 // The threads that made the layer's render commands.
 std::mutex s_ThreadsMutex;
 std::set<std::string> s_CommitThreads;
+// The pipelines each encoder draws with, and those that drew (every recorded call comes from the render thread).
+std::map<uint64_t, uint64_t> s_EncoderPipelines;
+std::set<uint64_t> s_DrawnPipelines;
+// Fragment functions made from the built-in programs of the data (the device's own are named otherwise).
+std::atomic<int> s_DataFragmentFunctions{0};
 bool RecordCommitThread(const MTLRecordedCall& call)
 {
+    if (call.selector == "setRenderPipelineState:" && !call.arguments.empty())
+    {
+        std::lock_guard<std::mutex> lock(s_ThreadsMutex);
+        s_EncoderPipelines[call.receiver] = uint64_t(call.arguments[0].integer);
+    }
+    if (call.selector == "newFunctionWithName:" && !call.arguments.empty() &&
+        call.arguments[0].text == "fragmentMain")
+        ++s_DataFragmentFunctions;
+    if (call.selector.rfind("draw", 0) == 0)
+    {
+        std::lock_guard<std::mutex> lock(s_ThreadsMutex);
+        const auto pipeline = s_EncoderPipelines.find(call.receiver);
+        if (pipeline != s_EncoderPipelines.end())
+            s_DrawnPipelines.insert(pipeline->second);
+    }
     if (call.selector != "commit")
         return false;
     char name[32] = {};
@@ -68,6 +89,10 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
     EXPECT_NE(std::string::npos, output.find("-> applicationDidFinishLaunching()\n")) << tail;
     EXPECT_NE(std::string::npos, output.find("Ran 100 frames\n")) << tail;
     EXPECT_EQ(std::string::npos, output.find("Metal validation")) << output;
+    // The built-in programs the menu draws with have Metal versions that compile and make their pipelines.
+    EXPECT_EQ(std::string::npos, output.find("Desired shader compiler platform")) << tail;
+    EXPECT_EQ(std::string::npos, output.find("program_source:")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Metal: ")) << output;
     const size_t presented = output.find("Presented ");
     ASSERT_NE(std::string::npos, presented) << tail;
     EXPECT_GE(std::atoi(output.c_str() + presented + 10), 100) << tail;
@@ -76,6 +101,30 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
     ASSERT_NE(std::string::npos, terminate) << tail;
     // Only the shut-down's own report follows.
     EXPECT_EQ(std::string::npos, output.find("->", terminate + last.size())) << tail;
+
+    // On the same data, samples whose draws the menu has none of: a realtime probe rendering cube faces,
+    // blurring and blending them, and tilemap chunks, whose properties the render thread reads after the frame
+    // that set them.
+    const struct
+    {
+        const char* scene;
+        const char* frames;
+    } samples[] = {{"ReflectionProbes", "30"}, {"Tilemaps", "8"}};
+    for (const auto& sample : samples)
+    {
+        setenv("MTL_DEBUG_LAYER", "1", 1);
+        const std::string run =
+            RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", sample.frames, "-scene",
+                        sample.scene, "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"),
+                        "-caches", m_Folder.Path("Caches")},
+                       status);
+        unsetenv("MTL_DEBUG_LAYER");
+        const std::string runTail = run.substr(run.size() > 3000 ? run.size() - 3000 : 0);
+        ASSERT_EQ(0, status) << sample.scene << "\n" << runTail;
+        EXPECT_NE(std::string::npos, run.find(std::string("Ran ") + sample.frames + " frames\n")) << runTail;
+        for (const char* refused : {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
+            EXPECT_EQ(std::string::npos, run.find(refused)) << sample.scene << ": " << refused << "\n" << run;
+    }
 }
 
 // A plug-in's render event asks the Metal interface for the command buffer being filled.
@@ -121,6 +170,13 @@ TEST_F(MetalPlayerRunTest, OnTheRenderThreadTheDeviceCommitsTheFramesAndReleases
                       "command buffers committed on the render thread");
             }
             MTLRecorder::Stop();
+            // The data's built-in programs compile on Metal and the first frames draw with them (the drawn
+            // clear's pipeline is the device's own).
+            {
+                std::lock_guard<std::mutex> lock(s_ThreadsMutex);
+                Check(s_DataFragmentFunctions.load() > 0 && s_DrawnPipelines.size() >= 2, 8,
+                      "draws with the data's programs");
+            }
             ZorvaShutdownEngine();
             ZorvaReleaseRenderingAPI();
             DisplayManager::Destroy();

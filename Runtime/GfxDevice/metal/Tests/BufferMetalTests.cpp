@@ -44,6 +44,26 @@ protected:
     }
 };
 
+TEST_F(BufferMetalTest, ABufferFirstWrittenByAnUpdateGetsStorageHoldingTheData)
+{
+    // Vertex buffers made and then filled by an update, never initialized (the terrain's patches).
+    for (uint32_t usage : {uint32_t(kGfxBufferUsageDynamic), uint32_t(kGfxBufferUsageStatic)})
+    {
+        const Vertices vertices = FrameVertices(3);
+        BufferMetal* buffer = Make(sizeof(Vertices), kGfxBufferTargetVertex, usage, nullptr);
+        ASSERT_EQ(nullptr, buffer->GetMTLBuffer()) << usage;
+        device().UpdateBuffer(buffer, vertices.data(), 0);
+        ASSERT_NE(nullptr, buffer->GetMTLBuffer()) << usage;
+        DrawReading(buffer->GetMTLBuffer(), buffer->GetOffset() + buffer->GetDataOffset());
+        SubmitFrame();
+        MTLExecution::WaitUntilIdle();
+        EXPECT_EQ(std::vector<uint64_t>{MTLExecution::DigestBytes(vertices.data(), sizeof(vertices))}, VertexDigests())
+            << usage;
+        MTLExecution::ClearDigests();
+        device().DeleteBuffer(buffer);
+    }
+}
+
 TEST_F(BufferMetalTest, ADynamicBufferWrittenEveryFrameRenamesWhileFramesAreInFlight)
 {
     const Vertices first = FrameVertices(0);

@@ -152,6 +152,8 @@ TEST_F(MetalTextureTest, AWholeImageSubUploadRecreatesAndAPartialOneWritesOnlyIt
 
     const std::vector<uint8_t> patch(16, 0xAB);
     Device().UploadTextureSubData2D(40, patch.data(), 16, 0, RectInt(1, 2, 2, 2), TextureFormatToGraphicsFormat(4, false));
+    // The region is copied on the GPU with the frame's work.
+    Device().FlushCommands();
     EXPECT_EQ(second, Textures().GetTexture(40));
     const std::vector<uint8_t> bytes = Bytes(second);
     for (int y = 0; y < 4; ++y)
