@@ -52,6 +52,30 @@ bool Alive(const AnimatorJob& record)
     return record.AnimatorAlive();
 }
 
+// The records' objects lie apart in memory and workers wrote many of them last: a loop over the records starts
+// loading a later record's while it works on one, in two steps for what is reached through a pointer.
+// Prefetches never fault; the pointers read are those of a live Animator, as the loop's own reads.
+void PrefetchControllerPlayables(const AnimatorJob& record)
+{
+    if (!Alive(record))
+        return;
+    for (const AnimatorControllerPlayable* playable : record.animator->GetControllerPlayables())
+        __builtin_prefetch(&playable->GetMemory());
+}
+
+void PrefetchControllerMemoryAndRoot(const AnimatorJob& record)
+{
+    if (!Alive(record))
+        return;
+    for (const AnimatorControllerPlayable* playable : record.animator->GetControllerPlayables())
+        if (const kestrane::ControllerMemory* memory = playable->GetControllerMemory())
+            __builtin_prefetch(&memory->m_UpdateStage);
+    // The block's header and the first element's local values, which follow it.
+    if (const char* block = reinterpret_cast<const char*>(record.transform.hierarchy))
+        for (int line = 0; line < 4; ++line)
+            __builtin_prefetch(block + 64 * line);
+}
+
 Vector3f ToVector(const kestrane::float4& v)
 {
     return Vector3f(v.x, v.y, v.z);
@@ -592,8 +616,13 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
                 record.animator->SendBehaviourMessages(kEnterExitUpdate, record, -1);
         }
     }
-    for (AnimatorJob& record : jobs.records)
+    for (size_t i = 0; i < jobs.records.size(); ++i)
     {
+        AnimatorJob& record = jobs.records[i];
+        if (i + 2 < jobs.records.size())
+            PrefetchControllerPlayables(jobs.records[i + 2]);
+        if (i + 1 < jobs.records.size())
+            PrefetchControllerMemoryAndRoot(jobs.records[i + 1]);
         if (!Alive(record))
             continue;
         for (AnimatorControllerPlayable* playable : record.animator->m_ControllerPlayables)
