@@ -330,19 +330,26 @@ bool ConstraintManager::OrderStands()
         });
     if (!same || listed != m_Listed.size())
         return false;
-    size_t at = 0;
-    auto check = [this, &at, &same](uintptr_t value)
+    // A cursor of its own, so that the comparison loop keeps it in registers; a value past the end counts as
+    // a difference.
+    struct Check
     {
-        same = same && at < m_WatchedValues.size() && m_WatchedValues[at] == value;
-        ++at;
-    };
+        const uintptr_t* at;
+        const uintptr_t* end;
+        bool same;
+        void operator()(uintptr_t value)
+        {
+            same &= at != end && *at == value;
+            at += at != end ? 1 : 0;
+        }
+    } check{m_WatchedValues.begin(), m_WatchedValues.end(), true};
     for (const ConstraintOrderWatched& watched : m_Watched)
     {
         constraintmanager::EmitWatched(watched.kind, watched.object, check);
-        if (!same)
+        if (!check.same)
             return false;
     }
-    return at == m_WatchedValues.size();
+    return check.at == check.end;
 }
 
 void ConstraintManager::MakeOrder()
