@@ -212,7 +212,8 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
     // Outputs and their Animators lie apart in memory: the loop starts loading, an output further each step, the
     // output, its target, the target's object and the Animator's data it reads below, so that each reaches
     // the cache before it is read. Prefetches never fault; the pointers read are those the loop reads later.
-    const auto targetOf = [&outputs](size_t i) { return static_cast<AnimationPlayableOutput*>(outputs[i])->GetTarget(); };
+    const auto targetOf = [&outputs](size_t i)
+    { return static_cast<AnimationPlayableOutput*>(outputs[i])->GetTarget(); };
     const auto prefetch = [&](size_t i)
     {
         if (i + 4 < outputs.size())
@@ -225,11 +226,12 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
                 __builtin_prefetch(target->GetTargetObject());
         if (i + 1 < outputs.size())
             if (const Animator* next = AnimatorOfTarget(targetOf(i + 1)))
-                for (const void* field : {static_cast<const void*>(&next->m_Enabled), static_cast<const void*>(&next->m_BoundOutputs),
-                                          static_cast<const void*>(&next->m_ControllerPlayableHandle),
-                                          static_cast<const void*>(&next->m_AvatarDataSet),
-                                          static_cast<const void*>(&next->m_ControllerDataSet),
-                                          static_cast<const void*>(&next->m_Initialized)})
+                for (const void* field :
+                     {static_cast<const void*>(&next->m_Enabled), static_cast<const void*>(&next->m_BoundOutputs),
+                      static_cast<const void*>(&next->m_ControllerPlayableHandle),
+                      static_cast<const void*>(&next->m_AvatarDataSet),
+                      static_cast<const void*>(&next->m_ControllerDataSet),
+                      static_cast<const void*>(&next->m_Initialized)})
                     __builtin_prefetch(field);
     };
     for (size_t index = 0; index < outputs.size(); ++index)

@@ -53,7 +53,7 @@ bool Alive(const AnimatorJob& record)
 }
 
 // The records' objects lie apart in memory and workers wrote many of them last: a loop over the records starts
-// loading a later record's while it works on one, in two steps for what is reached through a pointer.
+// loading a later record's while it works on one, a step further for each pointer followed.
 // Prefetches never fault; the pointers read are those of a live Animator, as the loop's own reads.
 void PrefetchLines(const void* start, int lines)
 {
