@@ -284,6 +284,19 @@ Quaternionf EulerDegreesToQuaternion(const Vector3f& degrees)
     return EulerRadiansToQuaternion(degrees * kDegreesToRadians);
 }
 
+// The conversion of angles that stay the same from frame to frame, kept beside the angles it was made from:
+// the same angles, bit for bit, give the kept rotation.
+Quaternionf EulerDegreesToQuaternion(const Vector3f& degrees, ConstraintJobRecord::EulerRotation& kept)
+{
+    if (!kept.valid || std::memcmp(&kept.degrees, &degrees, sizeof degrees) != 0)
+    {
+        kept.rotation = EulerDegreesToQuaternion(degrees);
+        kept.degrees = degrees;
+        kept.valid = true;
+    }
+    return kept.rotation;
+}
+
 Vector3f QuaternionToEulerRadians(const Quaternionf& q)
 {
     const Vector4f e = QuaternionToEulerSimd(q, kOrderZXY);
@@ -331,8 +344,11 @@ Vector3f SelectAxes(const Vector3f& driven, const Vector3f& current, int32_t mas
 // Selection on Euler angles, also with every axis driven.
 Quaternionf SelectAxes(const Quaternionf& driven, const Quaternionf& current, int32_t mask)
 {
-    return EulerRadiansToQuaternion(
-        SelectAxes(QuaternionToEulerRadians(driven), QuaternionToEulerRadians(current), mask));
+    const Vector3f angles = QuaternionToEulerRadians(driven);
+    // With every axis driven the current angles are not read.
+    if ((mask & 7) == 7)
+        return EulerRadiansToQuaternion(angles);
+    return EulerRadiansToQuaternion(SelectAxes(angles, QuaternionToEulerRadians(current), mask));
 }
 
 float SignOf(float x)
@@ -452,7 +468,7 @@ Vector3f FinishPosition(const RecordContext& c, const Vector3f& p)
 
 Quaternionf FinishRotation(const RecordContext& c, const Quaternionf& q)
 {
-    const Quaternionf blended = BlendTowards(EulerDegreesToQuaternion(c.record.rotationAtRest), q, c.record.weight);
+    const Quaternionf blended = BlendTowards(EulerDegreesToQuaternion(c.record.rotationAtRest, c.record.restRotation), q, c.record.weight);
     return SelectAxes(blended, c.current.q, c.record.rotationAxes);
 }
 
@@ -467,7 +483,7 @@ Quaternionf EvaluateRotation(const RecordContext& c)
     const ConstraintJobRecord& r = c.record;
     Quaternionf q = BlendSourceRotations(
         c.weights, c.count, [&](size_t i) { return WorldRotation(*r.sources[i].hierarchy, r.sources[i].index); });
-    q = RotationIntoParent(c, q) * EulerDegreesToQuaternion(r.rotationOffset);
+    q = RotationIntoParent(c, q) * EulerDegreesToQuaternion(r.rotationOffset, r.offsetRotation);
     return FinishRotation(c, q);
 }
 
@@ -565,7 +581,7 @@ Quaternionf EvaluateAim(const RecordContext& c)
         q2.z = d.z;
     }
     Quaternionf q = NormalizeSafe(q2 * q1);
-    q = NormalizeSafe(RotationIntoParent(c, q) * EulerDegreesToQuaternion(r.rotationOffset));
+    q = NormalizeSafe(RotationIntoParent(c, q) * EulerDegreesToQuaternion(r.rotationOffset, r.offsetRotation));
     return FinishRotation(c, q);
 }
 
@@ -579,14 +595,14 @@ int32_t EvaluateAtRest(const ConstraintJobRecord& r, ConstraintJobResult& out)
         return kConstraintWrotePosition;
     case kConstraintJobRotation:
     case kConstraintJobAim:
-        out.rotation = EulerDegreesToQuaternion(r.rotationAtRest);
+        out.rotation = EulerDegreesToQuaternion(r.rotationAtRest, r.restRotation);
         return kConstraintWroteRotation;
     case kConstraintJobScale:
         out.scale = r.scaleAtRest;
         return kConstraintWroteScale;
     case kConstraintJobParent:
         out.position = r.translationAtRest;
-        out.rotation = EulerDegreesToQuaternion(r.rotationAtRest);
+        out.rotation = EulerDegreesToQuaternion(r.rotationAtRest, r.restRotation);
         return kConstraintWrotePosition | kConstraintWroteRotation;
     }
     return 0;

@@ -85,6 +85,17 @@ struct ConstraintJobRecord
     dynamic_array<Vector3f> sourceRotationOffsets;
     TransformAccess target;
 
+    // Rotations the evaluation made from the at-rest and offset angles, kept with the angles they came from and
+    // reused while those stay the same. Only the job evaluating the record writes them; a reset keeps them.
+    struct EulerRotation
+    {
+        Vector3f degrees;
+        Quaternionf rotation;
+        bool valid = false;
+    };
+    mutable EulerRotation restRotation;
+    mutable EulerRotation offsetRotation;
+
     // Main thread only, never read by the job: what a set-up resolved for the constraint `resolvedFor` (the
     // target's transform; per source that resolved, its transform and its index in the component's list).
     // A set-up finding reuseResolution set, for the same constraint, takes these instead of resolving the
