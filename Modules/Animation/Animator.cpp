@@ -226,9 +226,11 @@ bool Animator::Prepare()
 {
     if (!m_Initialized)
         Build();
-    if (AnimatorControllerPlayable* own = GetOwnControllerPlayable();
-        own != nullptr && GetRuntimeAnimatorController() != nullptr && own->GetMemory().input != nullptr)
+    AnimatorControllerPlayable* own = GetOwnControllerPlayable();
+    if (own != nullptr && GetRuntimeAnimatorController() != nullptr && own->GetMemory().input != nullptr)
         own->GetMemory().input->speed = m_Speed;
+    if (own != nullptr)
+        own->GetBehaviourPlayer().RefreshAnimator();
     return m_Initialized;
 }
 

@@ -71,12 +71,28 @@ struct RecordJobData
     void* userData;
 };
 
+// The Animators lie apart in memory: the next record's data start loading while a step works on one.
+// Prefetches never fault, whatever a stale pointer names.
+void PrefetchRecord(const AnimatorJob& record)
+{
+    __builtin_prefetch(record.avatar);
+    __builtin_prefetch(record.controller);
+    __builtin_prefetch(record.constant);
+    __builtin_prefetch(record.input);
+    __builtin_prefetch(record.transform.hierarchy);
+}
+
 void RunRange(void* userData, unsigned index)
 {
     const RecordJobData& data = *static_cast<const RecordJobData*>(userData);
     const JobRange& range = data.ranges[index];
-    for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
+    const size_t end = range.startIndex + range.count;
+    for (size_t i = range.startIndex; i < end; ++i)
+    {
+        if (i + 1 < end)
+            PrefetchRecord(data.records[i + 1]);
         data.step(data.records[i], data.userData);
+    }
 }
 
 // A range of whole write groups, each group's records one after another.
@@ -87,8 +103,15 @@ void RunGroups(void* userData, unsigned index)
     for (size_t g = range.startIndex; g < range.startIndex + range.count; ++g)
     {
         const AnimatorWriteGroup& group = data.groups[g];
+        const bool nextGroup = g + 1 < range.startIndex + range.count;
         for (size_t i = group.begin; i < group.begin + group.count; ++i)
+        {
+            if (i + 1 < group.begin + group.count)
+                PrefetchRecord(data.records[i + 1]);
+            else if (nextGroup)
+                PrefetchRecord(data.records[data.groups[g + 1].begin]);
             data.step(data.records[i], data.userData);
+        }
     }
 }
 
@@ -186,9 +209,35 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
         jobs.fireEvents.reserve(outputs.size());
         jobs.hasBehaviours.reserve(outputs.size());
     }
-    for (PlayableOutput* base : outputs)
+    // Outputs and their Animators lie apart in memory: the loop starts loading, an output further each step, the
+    // output, its target, the target's object and the Animator's data it reads below, so that each reaches
+    // the cache before it is read. Prefetches never fault; the pointers read are those the loop reads later.
+    const auto targetOf = [&outputs](size_t i)
+    { return static_cast<AnimationPlayableOutput*>(outputs[i])->GetTarget(); };
+    const auto prefetch = [&](size_t i)
     {
-        AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(base);
+        if (i + 4 < outputs.size())
+            for (size_t line = 0; line < sizeof(AnimationPlayableOutput); line += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(outputs[i + 4]) + line);
+        if (i + 3 < outputs.size())
+            __builtin_prefetch(targetOf(i + 3));
+        if (i + 2 < outputs.size())
+            if (AnimationOutputTarget* target = targetOf(i + 2))
+                __builtin_prefetch(target->GetTargetObject());
+        if (i + 1 < outputs.size())
+            if (const Animator* next = AnimatorOfTarget(targetOf(i + 1)))
+                for (const void* field :
+                     {static_cast<const void*>(&next->m_Enabled), static_cast<const void*>(&next->m_BoundOutputs),
+                      static_cast<const void*>(&next->m_ControllerPlayableHandle),
+                      static_cast<const void*>(&next->m_AvatarDataSet),
+                      static_cast<const void*>(&next->m_ControllerDataSet),
+                      static_cast<const void*>(&next->m_Initialized)})
+                    __builtin_prefetch(field);
+    };
+    for (size_t index = 0; index < outputs.size(); ++index)
+    {
+        prefetch(index);
+        AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(outputs[index]);
         AnimationPlayable* source = output.ResolveSource();
         AnimationOutputTarget* target = output.GetTarget();
         if (source == nullptr || target == nullptr)

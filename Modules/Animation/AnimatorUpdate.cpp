@@ -52,6 +52,49 @@ bool Alive(const AnimatorJob& record)
     return record.AnimatorAlive();
 }
 
+// The records' objects lie apart in memory and workers wrote many of them last: a loop over the records starts
+// loading a later record's while it works on one, a step further for each pointer followed.
+// Prefetches never fault; the pointers read are those of a live Animator, as the loop's own reads.
+void PrefetchLines(const void* start, int lines)
+{
+    if (const char* at = static_cast<const char*>(start))
+        for (int line = 0; line < lines; ++line)
+            __builtin_prefetch(at + 64 * line);
+}
+
+void PrefetchAnimatorData(const AnimatorJob& record)
+{
+    if (!Alive(record))
+        return;
+    __builtin_prefetch(record.controller);
+    __builtin_prefetch(&record.animator->GetControllerPlayables());
+}
+
+void PrefetchControllerPlayables(const AnimatorJob& record)
+{
+    if (!Alive(record))
+        return;
+    for (const AnimatorControllerPlayable* playable : record.animator->GetControllerPlayables())
+        __builtin_prefetch(&playable->GetMemory());
+    if (record.controller != nullptr)
+        __builtin_prefetch(record.controller->bindings);
+    __builtin_prefetch(record.animator->GetEvaluationResult());
+}
+
+void PrefetchControllerMemoryAndRoot(const AnimatorJob& record)
+{
+    if (!Alive(record))
+        return;
+    for (const AnimatorControllerPlayable* playable : record.animator->GetControllerPlayables())
+        if (const kestrane::ControllerMemory* memory = playable->GetControllerMemory())
+            __builtin_prefetch(&memory->m_UpdateStage);
+    // The values the root's writes read, and the block's header with the first element's local values, which
+    // follow it.
+    if (const EvalOutput* result = record.animator->GetEvaluationResult())
+        PrefetchLines(result->values, 4);
+    PrefetchLines(record.transform.hierarchy, 4);
+}
+
 Vector3f ToVector(const kestrane::float4& v)
 {
     return Vector3f(v.x, v.y, v.z);
@@ -592,8 +635,15 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
                 record.animator->SendBehaviourMessages(kEnterExitUpdate, record, -1);
         }
     }
-    for (AnimatorJob& record : jobs.records)
+    for (size_t i = 0; i < jobs.records.size(); ++i)
     {
+        AnimatorJob& record = jobs.records[i];
+        if (i + 3 < jobs.records.size())
+            PrefetchAnimatorData(jobs.records[i + 3]);
+        if (i + 2 < jobs.records.size())
+            PrefetchControllerPlayables(jobs.records[i + 2]);
+        if (i + 1 < jobs.records.size())
+            PrefetchControllerMemoryAndRoot(jobs.records[i + 1]);
         if (!Alive(record))
             continue;
         for (AnimatorControllerPlayable* playable : record.animator->m_ControllerPlayables)

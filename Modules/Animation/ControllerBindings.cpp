@@ -759,6 +759,11 @@ void WriteTransformBindings(const ControllerBindings& bindings, const dynamic_ar
         WriteTransformBindings(bindings, values, skip, extraChanges);
         return;
     }
+    // The transforms lie apart in memory: their loads start together instead of one write after another.
+    for (const TransformWrite& write : writes)
+        if (write.curve < bindings.transformCount)
+            if (const Object* target = bindings.transformCurves[write.curve].targetObject)
+                static_cast<const Transform*>(target)->PrefetchTransformAccess();
     for (const TransformWrite& write : writes)
     {
         Transform* transform = write.curve < bindings.transformCount

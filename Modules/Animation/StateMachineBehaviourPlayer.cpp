@@ -1,6 +1,7 @@
 #include "Modules/Animation/StateMachineBehaviourPlayer.h"
 
 #include "Modules/Animation/AnimatorController.h"
+#include "Runtime/BaseClasses/ObjectRegistryRemovals.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -35,11 +36,31 @@ int StateMachineBehaviourMethodSlot(int32_t messageID)
 void StateMachineBehaviourPlayer::SetAnimator(Object* animator)
 {
     m_AnimatorID = animator != nullptr ? animator->GetInstanceID() : 0;
+    m_AnimatorRemovals.store(~uint64_t(0), std::memory_order_release);
+    RefreshAnimator();
+}
+
+void StateMachineBehaviourPlayer::RefreshAnimator()
+{
+    const uint64_t removals = GetObjectRegistryRemovalCount();
+    if (m_AnimatorID == 0 || m_AnimatorRemovals.load(std::memory_order_relaxed) == removals)
+        return;
+    // Only a found object is kept: an ID that names nothing may name an object registered later.
+    Object* animator = Object::IDToPointer(m_AnimatorID);
+    if (animator == nullptr)
+        return;
+    m_Animator.store(animator, std::memory_order_relaxed);
+    m_AnimatorRemovals.store(removals, std::memory_order_release);
 }
 
 Object* StateMachineBehaviourPlayer::GetAnimator() const
 {
-    return m_AnimatorID != 0 ? Object::IDToPointer(m_AnimatorID) : nullptr;
+    if (m_AnimatorID == 0)
+        return nullptr;
+    // The lookup's answer stands while no object left the registry since it was taken.
+    if (m_AnimatorRemovals.load(std::memory_order_acquire) == GetObjectRegistryRemovalCount())
+        return m_Animator.load(std::memory_order_relaxed);
+    return Object::IDToPointer(m_AnimatorID);
 }
 
 bool StateMachineBehaviourPlayer::IsValid() const

@@ -8,6 +8,7 @@
 #include "Runtime/Director/Core/HPlayable.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstdint>
 
 class MonoBehaviour;
@@ -53,6 +54,9 @@ public:
     // The Animator whose wrapper is every call's first argument; none gives a null argument.
     void SetAnimator(Object* animator);
     Object* GetAnimator() const;
+    // Takes the Animator's pointer again once the object registry removed objects since it was taken, so that
+    // the state machine's checks each step go without a registry lookup (main thread, no step running).
+    void RefreshAnimator();
     // Appended to the calls of methods that take the extra parameter.
     void SetControllerPlayable(HPlayable handle) { m_ControllerPlayable = handle; }
 
@@ -73,5 +77,9 @@ private:
 
     IStateMachineBehaviourSender& m_Sender;
     int32_t m_AnimatorID = 0;
+    // The object of m_AnimatorID while the registry's removals stand at m_AnimatorRemovals: steps on workers
+    // read both, the main thread writes them, the count last.
+    std::atomic<Object*> m_Animator{nullptr};
+    std::atomic<uint64_t> m_AnimatorRemovals{~uint64_t(0)};
     HPlayable m_ControllerPlayable{};
 };

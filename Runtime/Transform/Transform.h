@@ -76,6 +76,8 @@ public:
     TransformAccess GetTransformAccess();
     // Without completing the block's fence (for code that schedules jobs on the block itself).
     TransformAccess GetTransformAccessNoFence() const { return TransformAccess{m_Hierarchy, m_Index}; }
+    // Starts loading what GetTransformAccess reads, for loops over many scattered transforms.
+    void PrefetchTransformAccess() const { __builtin_prefetch(&m_Hierarchy); }
     bool HasHierarchy() const { return m_Hierarchy != nullptr; }
     uint32_t GetTransformCount() const { return m_Hierarchy != nullptr ? m_Hierarchy->deepChildCount[0] : 0; }
     void RebuildTransformHierarchy();

@@ -21,6 +21,10 @@ size_t AlignUp(size_t value, size_t alignment)
 
 void CompleteFenceAndClear(TransformHierarchy& hierarchy)
 {
+    // A clear fence is left unwritten: blocks are read from many threads, and a store to the header on each
+    // access would move its cache line between them.
+    if (hierarchy.fence == JobFence())
+        return;
     if (!hierarchy.fence.IsEmpty())
         CompleteFence(hierarchy.fence);
     hierarchy.fence.Clear();

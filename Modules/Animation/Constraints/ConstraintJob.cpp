@@ -19,7 +19,8 @@
 #include <cstring>
 
 ConstraintJobRecord::ConstraintJobRecord(MemLabelId label)
-    : sources(label), sourceWeights(label), sourceTranslationOffsets(label), sourceRotationOffsets(label)
+    : sources(label), sourceWeights(label), sourceTranslationOffsets(label), sourceRotationOffsets(label),
+      sourceTransforms(label), sourceIndices(label)
 {
     Reset();
 }
@@ -64,8 +65,25 @@ TransformAccess AccessOf(Transform* transform)
     return transform != nullptr ? transform->GetTransformAccess() : TransformAccess::Null();
 }
 
+// The target's transform and the sources' that resolve, with their indices in the component's list.
+void Resolve(ConstraintJobRecord& record, IConstraint& constraint, const dynamic_array<ConstraintSource>& sources)
+{
+    GameObject* gameObject = constraint.GetGameObjectPtr();
+    record.targetTransform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    record.sourceTransforms.clear();
+    record.sourceIndices.clear();
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (Transform* source = constraint.ResolveSourceTransform(sources[i], i))
+        {
+            record.sourceTransforms.push_back(source);
+            record.sourceIndices.push_back(uint32_t(i));
+        }
+    record.resolvedFor = &constraint;
+}
+
 // The target, the sources that resolve with their weights, and per kept source the offsets at its index in
-// the component's list (zero where the lists are shorter, as a stored file may leave them).
+// the component's list (zero where the lists are shorter, as a stored file may leave them). The transforms'
+// blocks are read afresh each time: their fences complete here, and a block may have moved.
 void BeginRecord(ConstraintJobRecord& record, IConstraint& constraint, ConstraintJobKind kind,
                  const dynamic_array<Vector3f>* translationOffsets = nullptr,
                  const dynamic_array<Vector3f>* rotationOffsets = nullptr)
@@ -73,24 +91,25 @@ void BeginRecord(ConstraintJobRecord& record, IConstraint& constraint, Constrain
     record.Reset();
     record.kind = kind;
     record.weight = Clamp01(constraint.GetWeight());
-    GameObject* gameObject = constraint.GetGameObjectPtr();
-    record.target = gameObject != nullptr ? AccessOf(gameObject->GetTransformPtr()) : TransformAccess::Null();
     const dynamic_array<ConstraintSource>& sources = constraint.GetSources();
-    record.sources.reserve(sources.size());
-    record.sourceWeights.reserve(sources.size());
-    record.sourceTranslationOffsets.reserve(sources.size());
-    record.sourceRotationOffsets.reserve(sources.size());
-    for (size_t i = 0; i < sources.size(); ++i)
+    if (!record.reuseResolution || record.resolvedFor != &constraint)
+        Resolve(record, constraint, sources);
+    record.reuseResolution = false;
+    record.target = AccessOf(record.targetTransform);
+    const size_t kept = record.sourceTransforms.size();
+    record.sources.resize_uninitialized(kept);
+    record.sourceWeights.resize_uninitialized(kept);
+    record.sourceTranslationOffsets.resize_uninitialized(kept);
+    record.sourceRotationOffsets.resize_uninitialized(kept);
+    const size_t translations = translationOffsets != nullptr ? translationOffsets->size() : 0;
+    const size_t rotations = rotationOffsets != nullptr ? rotationOffsets->size() : 0;
+    for (size_t k = 0; k < kept; ++k)
     {
-        Transform* source = constraint.ResolveSourceTransform(sources[i], i);
-        if (source == nullptr)
-            continue;
-        record.sources.push_back(source->GetTransformAccess());
-        record.sourceWeights.push_back(sources[i].weight);
-        const bool hasTranslation = translationOffsets != nullptr && i < translationOffsets->size();
-        const bool hasRotation = rotationOffsets != nullptr && i < rotationOffsets->size();
-        record.sourceTranslationOffsets.push_back(hasTranslation ? (*translationOffsets)[i] : kZero);
-        record.sourceRotationOffsets.push_back(hasRotation ? (*rotationOffsets)[i] : kZero);
+        const uint32_t i = record.sourceIndices[k];
+        record.sources[k] = record.sourceTransforms[k]->GetTransformAccess();
+        record.sourceWeights[k] = sources[i].weight;
+        record.sourceTranslationOffsets[k] = i < translations ? (*translationOffsets)[i] : kZero;
+        record.sourceRotationOffsets[k] = i < rotations ? (*rotationOffsets)[i] : kZero;
     }
 }
 
@@ -265,6 +284,19 @@ Quaternionf EulerDegreesToQuaternion(const Vector3f& degrees)
     return EulerRadiansToQuaternion(degrees * kDegreesToRadians);
 }
 
+// The conversion of angles that stay the same from frame to frame, kept beside the angles it was made from:
+// the same angles, bit for bit, give the kept rotation.
+Quaternionf EulerDegreesToQuaternion(const Vector3f& degrees, ConstraintJobRecord::EulerRotation& kept)
+{
+    if (!kept.valid || std::memcmp(&kept.degrees, &degrees, sizeof degrees) != 0)
+    {
+        kept.rotation = EulerDegreesToQuaternion(degrees);
+        kept.degrees = degrees;
+        kept.valid = true;
+    }
+    return kept.rotation;
+}
+
 Vector3f QuaternionToEulerRadians(const Quaternionf& q)
 {
     const Vector4f e = QuaternionToEulerSimd(q, kOrderZXY);
@@ -312,8 +344,11 @@ Vector3f SelectAxes(const Vector3f& driven, const Vector3f& current, int32_t mas
 // Selection on Euler angles, also with every axis driven.
 Quaternionf SelectAxes(const Quaternionf& driven, const Quaternionf& current, int32_t mask)
 {
-    return EulerRadiansToQuaternion(
-        SelectAxes(QuaternionToEulerRadians(driven), QuaternionToEulerRadians(current), mask));
+    const Vector3f angles = QuaternionToEulerRadians(driven);
+    // With every axis driven the current angles are not read.
+    if ((mask & 7) == 7)
+        return EulerRadiansToQuaternion(angles);
+    return EulerRadiansToQuaternion(SelectAxes(angles, QuaternionToEulerRadians(current), mask));
 }
 
 float SignOf(float x)
@@ -433,7 +468,7 @@ Vector3f FinishPosition(const RecordContext& c, const Vector3f& p)
 
 Quaternionf FinishRotation(const RecordContext& c, const Quaternionf& q)
 {
-    const Quaternionf blended = BlendTowards(EulerDegreesToQuaternion(c.record.rotationAtRest), q, c.record.weight);
+    const Quaternionf blended = BlendTowards(EulerDegreesToQuaternion(c.record.rotationAtRest, c.record.restRotation), q, c.record.weight);
     return SelectAxes(blended, c.current.q, c.record.rotationAxes);
 }
 
@@ -448,7 +483,7 @@ Quaternionf EvaluateRotation(const RecordContext& c)
     const ConstraintJobRecord& r = c.record;
     Quaternionf q = BlendSourceRotations(
         c.weights, c.count, [&](size_t i) { return WorldRotation(*r.sources[i].hierarchy, r.sources[i].index); });
-    q = RotationIntoParent(c, q) * EulerDegreesToQuaternion(r.rotationOffset);
+    q = RotationIntoParent(c, q) * EulerDegreesToQuaternion(r.rotationOffset, r.offsetRotation);
     return FinishRotation(c, q);
 }
 
@@ -546,7 +581,7 @@ Quaternionf EvaluateAim(const RecordContext& c)
         q2.z = d.z;
     }
     Quaternionf q = NormalizeSafe(q2 * q1);
-    q = NormalizeSafe(RotationIntoParent(c, q) * EulerDegreesToQuaternion(r.rotationOffset));
+    q = NormalizeSafe(RotationIntoParent(c, q) * EulerDegreesToQuaternion(r.rotationOffset, r.offsetRotation));
     return FinishRotation(c, q);
 }
 
@@ -560,14 +595,14 @@ int32_t EvaluateAtRest(const ConstraintJobRecord& r, ConstraintJobResult& out)
         return kConstraintWrotePosition;
     case kConstraintJobRotation:
     case kConstraintJobAim:
-        out.rotation = EulerDegreesToQuaternion(r.rotationAtRest);
+        out.rotation = EulerDegreesToQuaternion(r.rotationAtRest, r.restRotation);
         return kConstraintWroteRotation;
     case kConstraintJobScale:
         out.scale = r.scaleAtRest;
         return kConstraintWroteScale;
     case kConstraintJobParent:
         out.position = r.translationAtRest;
-        out.rotation = EulerDegreesToQuaternion(r.rotationAtRest);
+        out.rotation = EulerDegreesToQuaternion(r.rotationAtRest, r.restRotation);
         return kConstraintWrotePosition | kConstraintWroteRotation;
     }
     return 0;

@@ -12,11 +12,13 @@
 #include <cstdint>
 
 class AimConstraint;
+class IConstraint;
 class LookAtConstraint;
 class ParentConstraint;
 class PositionConstraint;
 class RotationConstraint;
 class ScaleConstraint;
+class Transform;
 struct JobRange;
 
 enum ConstraintJobKind : int32_t
@@ -54,7 +56,8 @@ struct ConstraintJobRecord
 {
     // The source arrays take the label: a record kept from frame to frame holds them longer than a frame.
     explicit ConstraintJobRecord(MemLabelId label = kMemTempJobAlloc);
-    // Every value as a new record has it, the source arrays emptied and their room kept.
+    // Every value as a new record has it, the source arrays emptied and their room kept; the resolution
+    // below stays.
     void Reset();
 
     ConstraintJobKind kind;
@@ -81,6 +84,28 @@ struct ConstraintJobRecord
     dynamic_array<Vector3f> sourceTranslationOffsets;
     dynamic_array<Vector3f> sourceRotationOffsets;
     TransformAccess target;
+
+    // Rotations the evaluation made from the at-rest and offset angles, kept with the angles they came from and
+    // reused while those stay the same. Only the job evaluating the record writes them; a reset keeps them.
+    struct EulerRotation
+    {
+        Vector3f degrees;
+        Quaternionf rotation;
+        bool valid = false;
+    };
+    mutable EulerRotation restRotation;
+    mutable EulerRotation offsetRotation;
+
+    // Main thread only, never read by the job: what a set-up resolved for the constraint `resolvedFor` (the
+    // target's transform; per source that resolved, its transform and its index in the component's list).
+    // A set-up finding reuseResolution set, for the same constraint, takes these instead of resolving the
+    // references again, and clears the flag: the caller sets it only while nothing the resolution read (the
+    // constraint's game object and its components, the source IDs, the object registry) changed since.
+    const IConstraint* resolvedFor = nullptr;
+    bool reuseResolution = false;
+    Transform* targetTransform = nullptr;
+    dynamic_array<Transform*> sourceTransforms;
+    dynamic_array<uint32_t> sourceIndices;
 };
 
 struct ConstraintJobResult

@@ -330,19 +330,26 @@ bool ConstraintManager::OrderStands()
         });
     if (!same || listed != m_Listed.size())
         return false;
-    size_t at = 0;
-    auto check = [this, &at, &same](uintptr_t value)
+    // A cursor of its own, so that the comparison loop keeps it in registers; a value past the end counts as
+    // a difference.
+    struct Check
     {
-        same = same && at < m_WatchedValues.size() && m_WatchedValues[at] == value;
-        ++at;
-    };
+        const uintptr_t* at;
+        const uintptr_t* end;
+        bool same;
+        void operator()(uintptr_t value)
+        {
+            same &= at != end && *at == value;
+            at += at != end ? 1 : 0;
+        }
+    } check{m_WatchedValues.begin(), m_WatchedValues.end(), true};
     for (const ConstraintOrderWatched& watched : m_Watched)
     {
         constraintmanager::EmitWatched(watched.kind, watched.object, check);
-        if (!same)
+        if (!check.same)
             return false;
     }
-    return at == m_WatchedValues.size();
+    return check.at == check.end;
 }
 
 void ConstraintManager::MakeOrder()
@@ -354,6 +361,7 @@ void ConstraintManager::MakeOrder()
     constraintmanager::OrderRecorder recorder(m_Watched, m_WatchedValues);
     m_OrderRemovals = GetObjectRegistryRemovalCount();
     m_OrderKept = false;
+    ++m_OrderCount;
 
     // Collect, in list order of each execution order.
     dynamic_array<constraintmanager::ConstraintWorkItem> items(kMemTempAlloc);
@@ -443,20 +451,33 @@ void ConstraintManager::MakeOrder()
 void ConstraintManager::Update()
 {
     EnsureOrder();
+    while (m_Records.size() < m_Ordered.size())
+        m_Records.emplace_back(kMemAnimation);
+    m_RecordOrders.resize_initialized(m_Ordered.size(), 0);
     for (size_t b = 0, first = 0; b < m_BatchEnds.size(); first = m_BatchEnds[b++])
     {
-        // Records are set up in place: each keeps the room of its source arrays from the frames before.
-        size_t count = 0;
+        // Records are set up in place, one per ordered constraint: each keeps the room of its source arrays
+        // and, while the order it was resolved under stands, the transforms its references named. The order's
+        // record covers everything that resolution read.
+        size_t valid = 0;
         for (size_t i = first; i < m_BatchEnds[b]; ++i)
         {
-            IConstraint* constraint = m_Ordered[i];
-            if (count == m_Records.size())
-                m_Records.emplace_back(kMemAnimation);
-            if (constraintmanager::SetupRecord(*constraint, m_Records[count]))
-                ++count;
+            ConstraintJobRecord& record = m_Records[i];
+            record.reuseResolution = m_RecordOrders[i] == m_OrderCount;
+            m_RecordOrders[i] = m_OrderCount;
+            if (constraintmanager::SetupRecord(*m_Ordered[i], record))
+                ++valid;
+            else
+            {
+                // Not of a kind evaluated here: evaluated to nothing and written nowhere.
+                record.Reset();
+                record.resolvedFor = nullptr;
+                record.reuseResolution = false;
+            }
         }
-        if (count == 0)
+        if (valid == 0)
             continue;
+        const size_t count = m_BatchEnds[b] - first;
         m_Results.resize_uninitialized(count);
         std::fill(m_Results.begin(), m_Results.end(), ConstraintJobResult());
         m_Written.resize_uninitialized(count);
@@ -466,7 +487,7 @@ void ConstraintManager::Update()
         // runs here.
         JobRange ranges[kMaxJobRanges];
         const int rangeCount = ConfigureJobRanges(ranges, count, constraintmanager::kConstraintsPerJob);
-        ConstraintJobData data{ranges, m_Records.data(), m_Results.data(), m_Written.data()};
+        ConstraintJobData data{ranges, m_Records.data() + first, m_Results.data(), m_Written.data()};
         if (JobQueueExists() && rangeCount > 1)
         {
             ScheduleJobForEach(m_Fence, &constraintmanager::EvaluateRange, &data, unsigned(rangeCount), nullptr,
@@ -482,6 +503,6 @@ void ConstraintManager::Update()
                 EvaluateConstraintsJob(&data, unsigned(r));
         }
         for (size_t r = 0; r < count; ++r)
-            WriteConstraintResult(m_Records[r], m_Results[r], m_Written[r]);
+            WriteConstraintResult(m_Records[first + r], m_Results[r], m_Written[r]);
     }
 }

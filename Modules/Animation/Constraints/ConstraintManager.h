@@ -62,9 +62,12 @@ private:
     dynamic_array<uintptr_t> m_WatchedValues{kMemAnimation};
     uint64_t m_OrderRemovals = 0;
     bool m_OrderKept = false;
-    // Kept from frame to frame for their room: the records of the batch being evaluated (the first
-    // m_RecordCount in use), its results and written components.
+    // One record per ordered constraint, kept from frame to frame for their room and for what their set-up
+    // resolved: while the order made in m_RecordOrders[i] stands, record i's references are not resolved again.
+    // Then the results and written components of the batch being evaluated.
     dynamic_array<ConstraintJobRecord, 16> m_Records{kMemAnimation};
+    dynamic_array<uint64_t> m_RecordOrders{kMemAnimation};
+    uint64_t m_OrderCount = 0;
     dynamic_array<ConstraintJobResult> m_Results{kMemAnimation};
     dynamic_array<int32_t> m_Written{kMemAnimation};
     // Counters of the marks the ordering leaves on the constraints.

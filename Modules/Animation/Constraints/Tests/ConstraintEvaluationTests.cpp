@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -201,6 +202,56 @@ TEST_F(ConstraintEvaluationTest, RotationOffsetRestWeightAndAxes)
     int32_t written = 0;
     ExpectRotation(Euler(0, 0, 45), Evaluate(SetupRotationConstraintJob(c), &written).rotation);
     EXPECT_EQ(kConstraintWroteRotation, written);
+}
+
+// A record set up again each frame keeps what it converted from angles that stayed the same: whatever
+// changes between frames (rest and offset angles, one of them back to an earlier value, the weight, the
+// axes, the kind), it must give bit for bit what a fresh record gives.
+TEST_F(ConstraintEvaluationTest, AKeptRecordEvaluatesAsAFreshOne)
+{
+    GameObject& target = Place("Target", Vector3f(0, 0, 0), Vector3f(30, 0, 0));
+    GameObject& source = Place("Source", Vector3f(0, 0, 5), Vector3f(0, 60, 10));
+    RotationConstraint& r = AddComponent<RotationConstraint>(target);
+    r.AddSource(Source(source, 1));
+    AimConstraint& a = AddComponent<AimConstraint>(target);
+    a.AddSource(Source(source, 1));
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"as made", [] {}},
+        {"the rest angles", [&] { r.SetRotationAtRest(Vector3f(10, 20, 30)); }},
+        {"the offset angles", [&] { r.SetRotationOffset(Vector3f(0, 45, 5)); }},
+        {"the rest angles back", [&] { r.SetRotationAtRest(Vector3f(0, 0, 0)); }},
+        {"half the weight", [&] { r.SetWeight(0.5f); }},
+        {"Y driven only", [&] { r.SetRotationAxes(2); }},
+        {"no source weight", [&] { r.GetSources()[0].weight = 0; }},
+        {"the rest angles again", [&] { r.SetRotationAtRest(Vector3f(-40, 5, 90)); }},
+    };
+    ConstraintJobRecord kept;
+    for (const auto& step : steps)
+    {
+        step.apply();
+        SCOPED_TRACE(step.change);
+        for (int kind = 0; kind < 2; ++kind)
+        {
+            // The same record serves both kinds in turn, as a slot of the manager's serves any constraint.
+            if (kind == 0)
+                SetupRotationConstraintJob(r, kept);
+            else
+                SetupAimConstraintJob(a, kept);
+            const ConstraintJobRecord fresh = kind == 0 ? SetupRotationConstraintJob(r) : SetupAimConstraintJob(a);
+            int32_t keptWritten = 0, freshWritten = 0;
+            const Quaternionf fromKept = Evaluate(kept, &keptWritten).rotation;
+            const Quaternionf fromFresh = Evaluate(fresh, &freshWritten).rotation;
+            EXPECT_EQ(freshWritten, keptWritten);
+            EXPECT_TRUE(fromKept.x == fromFresh.x && fromKept.y == fromFresh.y && fromKept.z == fromFresh.z &&
+                        fromKept.w == fromFresh.w)
+                << "kind " << kind;
+        }
+        a.SetRotationOffset(a.GetRotationOffset() + Vector3f(3, 0, 0));
+    }
 }
 
 TEST_F(ConstraintEvaluationTest, FastBaseTwoFunctions)

@@ -267,6 +267,59 @@ TEST_F(ConstraintManagerTest, ASourceDestroyedBetweenFramesIsNoLongerFollowedAnd
     ExpectVector(Vector3f(5, 0, 0), World(follower));
 }
 
+// What a frame's set-up resolved is kept while the order stands; what the sources hold is read each frame.
+// Each step changes something between frames and the follower must land where the sources stand then: a
+// weight (the order stands), a source's block replaced by growth below an unwatched descendant (the order
+// stands, the block moves), a source set to another transform, and one set while the order was made between
+// frames (so the next frame's order stands, yet the record was resolved before the change).
+TEST_F(ConstraintManagerTest, EachFrameFollowsTheSourcesAsTheyStandThen)
+{
+    GameObject& s1 = Place("S1", Vector3f(2, 0, 0));
+    GameObject& s2 = Place("S2", Vector3f(4, 0, 0));
+    GameObject& s3 = Place("S3", Vector3f(0, 6, 0));
+    GameObject& s4 = Place("S4", Vector3f(0, 0, 8));
+    GameObject& below = Place("Below", Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), &s2);
+    GameObject& follower = Place("Follower");
+    PositionConstraint& c = Constrain<PositionConstraint>(follower, {&TransformOf(s1), &TransformOf(s2)});
+    Manager().Update();
+    ExpectVector(Vector3f(3, 0, 0), World(follower));
+
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+        Vector3f expected;
+    } steps[] = {
+        {"the second source weighs 3", [&] { c.SetSource(1, Source(s2, 3.0f)); }, Vector3f(3.5f, 0, 0)},
+        {"the second source's block grows below it",
+         [&]
+         {
+             const TransformHierarchy* before = TransformOf(s2).GetTransformAccess().hierarchy;
+             for (int i = 0; i < 40; ++i)
+                 Place("Grown", Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), &below);
+             TransformOf(s2).SetLocalPosition(Vector3f(8, 0, 0));
+             EXPECT_NE(before, TransformOf(s2).GetTransformAccess().hierarchy);
+         },
+         Vector3f(6.5f, 0, 0)},
+        {"the first source set to S3", [&] { c.SetSource(0, Source(s3, 1.0f)); }, Vector3f(6, 1.5f, 0)},
+        {"the first source set to S4 and the order made before the frame",
+         [&]
+         {
+             c.SetSource(0, Source(s4, 1.0f));
+             dynamic_array<ConstraintBatch> batches(kMemTempAlloc);
+             Manager().CollectBatches(batches);
+         },
+         Vector3f(6, 0, 2)},
+    };
+    for (const auto& step : steps)
+    {
+        step.apply();
+        Manager().Update();
+        SCOPED_TRACE(step.change);
+        ExpectVector(step.expected, World(follower));
+    }
+}
+
 class ConstraintWriteBackTest : public ConstraintManagerTest
 {
 protected:
