@@ -37,11 +37,12 @@ TEST_F(SampleSceneRunTest, TheRealtimeGISampleFloorShowsTheSolvedLightAndDarkens
     using namespace realtime_gi_sample_scene;
     using realtimegirun::ShowsColour;
     int status = -1;
-    // The kit solves on its own thread and the frame shows the last finished solve: on a loaded machine the first
-    // frames after the turn may still show the one before it, so the turned picture is taken a few frames on.
+    // The kit solves on its own thread and the frame shows the last finished solve: on a loaded machine many
+    // frames after the turn may still show the one before it (frames under a fixed step do not wait for the kit),
+    // so the turned picture is taken a second of frames on.
     const std::string output =
-        PlaySampleScene(kSceneName, {"-timestep", "0.0333333333"}, kTurnFrame + 6,
-                        ShotAt(kTurnFrame - 1, "lit.png") + ShotAt(kTurnFrame + 5, "turned.png"), status);
+        PlaySampleScene(kSceneName, {"-timestep", "0.0333333333"}, kTurnFrame + 31,
+                        ShotAt(kTurnFrame - 1, "lit.png") + ShotAt(kTurnFrame + 30, "turned.png"), status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
