@@ -6,7 +6,8 @@
 
 using Tarvik::AttributeUsageAttribute;
 using Tarvik::AttributeTargets::Class;
-using namespace ZorvaEngine;
+namespace ZorvaEngine
+{
 
 TARVIK_REGISTER(DisallowMultipleComponent, kCoreModuleImage, "ZorvaEngine", "DisallowMultipleComponent")
 {
@@ -40,3 +41,4 @@ TARVIK_REGISTER(ExecuteInEditMode, kCoreModuleImage, "ZorvaEngine", "ExecuteInEd
     r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
                                          { return Tarvik::New<AttributeUsageAttribute>(Class); });
 }
+} // namespace ZorvaEngine

@@ -35,10 +35,7 @@ constexpr int32_t kClip = 1;
 constexpr int32_t kImageLeft = 0;
 constexpr int32_t kBold = 1;
 
-Tarvik::String* Text(const std::string& text)
-{
-    return Tarvik::String::New(text);
-}
+using logviewertext::Text;
 
 std::string Number(float value, int decimals = 1)
 {
@@ -55,12 +52,6 @@ bool HasPress(Vector2 press)
 bool Contains(const Rect& rect, float x, float y)
 {
     return x >= rect.get_xMin() && x < rect.get_xMax() && y >= rect.get_yMin() && y < rect.get_yMax();
-}
-
-bool IsTouchPlatform()
-{
-    const int32_t platform = Application::get_platform();
-    return platform == 8 || platform == 11;
 }
 
 LayoutOptions* Sized(float width, float height)
@@ -207,7 +198,7 @@ void LogViewer::DestroyMadeSkins()
 
 void LogViewer::UpdatePressPosition()
 {
-    if (IsTouchPlatform())
+    if (LogViewerOnTouchPlatform())
     {
         if (Input::get_touchCount() == 1)
         {
@@ -225,7 +216,7 @@ void LogViewer::UpdatePressPosition()
 
 Vector2 LogViewer::GetDrag()
 {
-    if (IsTouchPlatform())
+    if (LogViewerOnTouchPlatform())
     {
         if (Input::get_touchCount() != 1)
             return Vector2(0, 0);
