@@ -51,7 +51,7 @@ function(zorva_sources out)
 endfunction()
 
 # Compiles a layer's C++ sources several to a unit: the files of one area (the first two folders of their
-# path, e.g. Runtime/GfxDevice) are joined in path order until a unit holds about 64 KB of source, since the
+# path, e.g. Runtime/GfxDevice) are joined in path order until a unit holds about 96 KB of source, since the
 # engine's headers, not its own lines, were most of each unit's time. A file with compile options of its own
 # stays alone, and so does a file of ZORVA_UNBATCHED_SOURCES. The rule this asks of every file in a batched layer: a file-private name (static, or in an
 # anonymous namespace) must not repeat in another file of the same area, and must not hide a name that a
@@ -59,7 +59,7 @@ endfunction()
 # another file's private function would not, so give each file's helpers names of their own.
 # Files whose unit alone takes about 10 s of CPU or more in the test configuration (heavy template
 # instantiation) stay alone, so that no unit passes the 20 s limit; `./zorva build` names a unit that does.
-set(ZORVA_BATCH_BYTES 64000)
+set(ZORVA_BATCH_BYTES 96000)
 set(ZORVA_UNBATCHED_SOURCES Runtime/GfxDevice/threaded/GfxDeviceWorker.cpp Runtime/GfxDevice/threaded/GfxDeviceClient.cpp
   Runtime/Serialize/PersistentManager.cpp Runtime/Mono/SerializationBackend_DirectMemoryAccess/SafeBinaryReadTraits.cpp
   artifacts/iOS/codegenerator/CoreScriptingClassProxies.cpp)
@@ -247,8 +247,8 @@ endfunction()
 # every file, and one unit instantiates them once. A unit takes files in path order until it holds about
 # ZORVA_TEST_BATCH_BYTES of source (ZORVA_TEST_BATCH_FILES at most), so that no unit passes the 20 s limit; a larger file
 # stays alone. A batch file is rewritten only when its list changes.
-set(ZORVA_TEST_BATCH_BYTES 96000)
-set(ZORVA_TEST_BATCH_FILES 16)
+set(ZORVA_TEST_BATCH_BYTES 144000)
+set(ZORVA_TEST_BATCH_FILES 24)
 function(zorva_batch_sources out name)
   set(result "")
   set(batch "")

@@ -22,7 +22,29 @@
 
 namespace Game
 {
-using namespace ZorvaEngine;
+using ZorvaEngine::Application;
+using ZorvaEngine::AutoLayout;
+using ZorvaEngine::Color;
+using ZorvaEngine::Event;
+using ZorvaEngine::EventType;
+using ZorvaEngine::GUI;
+using ZorvaEngine::GUIContent;
+using ZorvaEngine::GUILayoutUtility;
+using ZorvaEngine::GUISkin;
+using ZorvaEngine::GUIStyle;
+using ZorvaEngine::Input;
+using ZorvaEngine::LayoutOptions;
+using ZorvaEngine::Rect;
+using ZorvaEngine::RectOffset;
+using ZorvaEngine::Screen;
+using ZorvaEngine::ScriptableObject;
+using ZorvaEngine::SystemInfo;
+using ZorvaEngine::Texture2D;
+using ZorvaEngine::Time;
+using ZorvaEngine::Touch;
+using ZorvaEngine::TouchPhase;
+using ZorvaEngine::Vector2;
+using ZorvaEngine::Vector3;
 
 namespace drawdetail
 {
