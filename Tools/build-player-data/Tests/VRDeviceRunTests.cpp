@@ -42,7 +42,7 @@ std::string WriteVRTestData(const TemporaryFolder& folder)
 }
 
 using Pixel = std::array<uint8_t, 4>;
-const Pixel kEyeRed = {255, 0, 0, 255};
+const Pixel kRed = {255, 0, 0, 255};
 const Pixel kBlue = {0, 0, 255, 255};
 
 // The pixel of an eye texture at sixteenths of its width across its middle row, read back through the graphics
@@ -170,7 +170,7 @@ TEST_F(PlayerRunTest, TheVRTestDataMirrorsTheRedLeftEyeAndTheBlueRightEyeOfTheSt
             Check(device != nullptr && device->IsActive(), 2, "rendering to the headset");
             for (int frame = 0; frame < 3; ++frame)
                 ZorvaRunPlayerLoopStep();
-            Check(EyePixel(*device, 0, 4) == kEyeRed && EyePixel(*device, 0, 4 * 3) == kEyeRed, 3, "the left eye red");
+            Check(EyePixel(*device, 0, 4) == kRed && EyePixel(*device, 0, 4 * 3) == kRed, 3, "the left eye red");
             Check(EyePixel(*device, 1, 4) == kBlue && EyePixel(*device, 1, 4 * 3) == kBlue, 4, "the right eye blue");
             ZorvaShutdownEngine();
             std::_Exit(0);
