@@ -264,7 +264,7 @@ void QuaternionFromToRotation(const float a[3], const float b[3], float out[4])
 void ZorvaStartSensors()
 {
     if (s_OperationQueue == nullptr)
-        s_OperationQueue = new ios::OperationQueue();
+        s_OperationQueue = new ios::OperationQueue("sensors", 1);
     const bool existed = s_MotionManager != nullptr;
     if (!existed)
         s_MotionManager = new ios::MotionManager();

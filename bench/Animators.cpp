@@ -36,8 +36,9 @@ constexpr float kLength = 2.0f;
 constexpr int kAnimationBeginRow = 3;
 constexpr int kAnimationEndRow = 4;
 // Timed frames of each side: whole loops of the clip (128 frames of 1/64 s), so that both sides' last frames
-// fall at the same clip time whatever they cost.
+// fall at the same clip time whatever they cost; a brief run times one loop.
 constexpr int kTimedFrames = 256;
+const int kRunFrames = BenchBriefRun() ? kTimedFrames / 2 : kTimedFrames;
 
 struct Curves
 {
@@ -230,7 +231,7 @@ void BM_AnimatorsThroughTheDirectorRows(benchmark::State& state)
 }
 BENCHMARK(BM_AnimatorsThroughTheDirectorRows)
     ->Apply(jobbench::WorkerCounts)
-    ->Iterations(kTimedFrames)
+    ->Iterations(kRunFrames)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
@@ -276,7 +277,7 @@ void BM_CurvesEvaluatedAndSetByHand(benchmark::State& state)
     for (GameObject* root : roots)
         DestroyObjectHighLevel(root);
 }
-BENCHMARK(BM_CurvesEvaluatedAndSetByHand)->Iterations(kTimedFrames)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CurvesEvaluatedAndSetByHand)->Iterations(kRunFrames)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
 ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"BM_CurvesEvaluatedAndSetByHand", "BM_AnimatorsThroughTheDirectorRows"}},

@@ -125,7 +125,7 @@ BENCHMARK(PreadRandom)->Arg(4096)->Arg(65536);
 BENCHMARK(AsyncReadRandom)->Arg(4096)->Arg(65536);
 } // namespace
 
-int main(int argc, char** argv)
+ZORVA_BENCHMARK_ENTRY(argc, argv)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
     benchmark::Initialize(&argc, argv);

@@ -407,11 +407,58 @@ inline int RunCheckedBenchmarks(BenchChecks checks, std::ostream* out = nullptr)
     return reporter.Finish(unfiltered) == 0 ? 0 : 1;
 }
 
+// In the test configuration (ZORVA_BENCH_LINKED) every benchmark file is linked into one program, which saves a
+// link per file: bench/<file> is a link to it, and it runs the file its name names. Each file's benchmarks are kept
+// aside as they are declared and registered only when that file's main runs, so that a run sees its own alone.
+#ifdef ZORVA_BENCH_LINKED
+using BenchProgramMain = int (*)(int, char**);
+// Adds a file's main and the benchmarks it declared (the file is named by its path, as __FILE__ gives it).
+bool AddBenchProgram(const char* file, BenchProgramMain main, std::vector<benchmark::internal::Benchmark*>* kept);
+
+// Registers what a file kept aside; declared before the benchmarks' own registration is redirected below.
+inline void RegisterKeptBenchmarks(const std::vector<benchmark::internal::Benchmark*>& kept)
+{
+    for (benchmark::internal::Benchmark* bench : kept)
+        ::benchmark::internal::RegisterBenchmarkInternal(bench);
+}
+
+namespace benchmark::internal
+{
+namespace
+{
+// One list per file: each file that includes this has its own.
+inline std::vector<Benchmark*>& KeptBenchmarks()
+{
+    static std::vector<Benchmark*> kept;
+    return kept;
+}
+
+inline Benchmark* KeepBenchmark(Benchmark* bench)
+{
+    KeptBenchmarks().push_back(bench);
+    return bench;
+}
+} // namespace
+} // namespace benchmark::internal
+
+// The library's BENCHMARK macros register through this name.
+#define RegisterBenchmarkInternal KeepBenchmark
+
+// The file's main: ZORVA_BENCHMARK_ENTRY(argc, argv) { ... } in place of int main(int argc, char** argv).
+#define ZORVA_BENCHMARK_ENTRY(argcName, argvName)                                                                      \
+    static int BenchProgramEntry(int, char**);                                                                         \
+    [[maybe_unused]] static const bool s_BenchProgramAdded =                                                           \
+        AddBenchProgram(__FILE__, &BenchProgramEntry, &benchmark::internal::KeptBenchmarks());                         \
+    static int BenchProgramEntry(int argcName, char** argvName)
+#else
+#define ZORVA_BENCHMARK_ENTRY(argcName, argvName) int main(int argcName, char** argvName)
+#endif
+
 // A main that brings the engine core up, runs the benchmarks and checks them; the arguments are those of
 // BenchChecks: ZORVA_BENCHMARK_MAIN(.pairs = {{"Baseline", "Candidate"}}, .same = {"hits"}). A benchmark that
 // counts real time carries "/real_time" in its name.
 #define ZORVA_BENCHMARK_MAIN(...)                                                                                      \
-    int main(int argc, char** argv)                                                                                    \
+    ZORVA_BENCHMARK_ENTRY(argc, argv)                                                                                  \
     {                                                                                                                  \
         GetMemoryManager().EnsureMainThreadInitialized();                                                              \
         benchmark::Initialize(&argc, argv);                                                                            \

@@ -80,7 +80,7 @@ void BattleFrameWithoutScripts(benchmark::State& state)
 BENCHMARK(BattleFrameWithoutScripts)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-int main(int argc, char** argv)
+ZORVA_BENCHMARK_ENTRY(argc, argv)
 {
     // The game takes "-level" from the process's own command line: without it the program starts itself again
     // with it added (the benchmark library leaves the option alone).

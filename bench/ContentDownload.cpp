@@ -3,7 +3,7 @@
 // copy of the same bytes from one file to another with the same 4 MiB blocks. One run each, in real time:
 // the transfer runs on other threads.
 
-#include "Tests/Support/LoopbackHttpServer.cpp"
+#include "Tests/Support/LoopbackHttpServer.h"
 #include "bench/BenchmarkMain.h"
 
 #include "game/boot/content/PackageDownloader.h"

@@ -47,7 +47,7 @@ void PlayerLoopStepWithRenderingOff(benchmark::State& state)
 BENCHMARK(PlayerLoopStepWithRenderingOff)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+ZORVA_BENCHMARK_ENTRY(argc, argv)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
     const char* base = std::getenv("TMPDIR");

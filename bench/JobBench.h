@@ -158,7 +158,7 @@ inline int RunJobBenchmarks(BenchChecks checks)
 // A main that checks the runs as ZORVA_BENCHMARK_MAIN does (the same arguments) and prints each jobbed side
 // against its plain loop: ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"PlainLoop", "JobbedPath"}}, .same = {"items"}).
 #define ZORVA_JOB_BENCHMARK_MAIN(...)                                                                                  \
-    int main(int argc, char** argv)                                                                                    \
+    ZORVA_BENCHMARK_ENTRY(argc, argv)                                                                                  \
     {                                                                                                                  \
         GetMemoryManager().EnsureMainThreadInitialized();                                                              \
         benchmark::Initialize(&argc, argv);                                                                            \

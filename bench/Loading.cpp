@@ -182,7 +182,7 @@ BENCHMARK(WholeFilePread)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntegrationFrameTime)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
-int main(int argc, char** argv)
+ZORVA_BENCHMARK_ENTRY(argc, argv)
 {
     StartEngine();
     benchmark::Initialize(&argc, argv);

@@ -44,7 +44,7 @@ void MemoryPoolBlocks(benchmark::State& state)
 BENCHMARK(MemoryPoolBlocks);
 } // namespace
 
-int main(int argc, char** argv)
+ZORVA_BENCHMARK_ENTRY(argc, argv)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
     benchmark::Initialize(&argc, argv);

@@ -80,7 +80,7 @@ void BM_EngineTypes(benchmark::State& state)
 BENCHMARK(BM_EngineTypes)->Name("RotateAndNormalize/engine_types")->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char** argv)
+ZORVA_BENCHMARK_ENTRY(argc, argv)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
     // A zero vector's Normalize reads a class constant, which needs the script runtime.

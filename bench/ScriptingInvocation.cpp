@@ -127,7 +127,7 @@ void VirtualCallTwoArguments(benchmark::State& state)
 BENCHMARK(VirtualCallTwoArguments);
 } // namespace
 
-int main(int argc, char** argv)
+ZORVA_BENCHMARK_ENTRY(argc, argv)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
     Tarvik::InitializeRuntime();

@@ -93,7 +93,7 @@ void MemcpyPlain64(benchmark::State& state)
 BENCHMARK(MemcpyPlain64);
 } // namespace
 
-int main(int argc, char** argv)
+ZORVA_BENCHMARK_ENTRY(argc, argv)
 {
     Tarvik::InitializeRuntime();
     benchmark::Initialize(&argc, argv);

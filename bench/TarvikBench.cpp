@@ -459,7 +459,7 @@ void NewDeleteTurnMixOfNativeObjects(benchmark::State& state)
 BENCHMARK(NewDeleteTurnMixOfNativeObjects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-int main(int argc, char** argv)
+ZORVA_BENCHMARK_ENTRY(argc, argv)
 {
     Tarvik::InitializeRuntime();
     benchmark::Initialize(&argc, argv);

@@ -4,7 +4,7 @@
 // both ends, so process CPU time is the measure; each run includes its handshake. One run each.
 
 #include "Modules/TLS/Public/TLS.h"
-#include "Tests/Support/FixtureCertificate.cpp"
+#include "Tests/Support/FixtureCertificate.h"
 #include "bench/BenchmarkMain.h"
 
 #include <mbedtls/ctr_drbg.h>

@@ -9,7 +9,7 @@
 #include "Modules/ZorvaWebRequest/Public/ZorvaWebRequest.h"
 #include "PlatformDependent/iPhonePlayer/WebRequestSession.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Tests/Support/LoopbackHttpServer.cpp"
+#include "Tests/Support/LoopbackHttpServer.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 

@@ -51,7 +51,7 @@ function(zorva_sources out)
 endfunction()
 
 # Compiles a layer's C++ sources several to a unit: the files of one area (the first two folders of their
-# path, e.g. Runtime/GfxDevice) are joined in path order until a unit holds about 40 KB of source, since the
+# path, e.g. Runtime/GfxDevice) are joined in path order until a unit holds about 96 KB of source, since the
 # engine's headers, not its own lines, were most of each unit's time. A file with compile options of its own
 # stays alone, and so does a file of ZORVA_UNBATCHED_SOURCES. The rule this asks of every file in a batched layer: a file-private name (static, or in an
 # anonymous namespace) must not repeat in another file of the same area, and must not hide a name that a
@@ -59,7 +59,7 @@ endfunction()
 # another file's private function would not, so give each file's helpers names of their own.
 # Files whose unit alone takes about 10 s of CPU or more in the test configuration (heavy template
 # instantiation) stay alone, so that no unit passes the 20 s limit; `./zorva build` names a unit that does.
-set(ZORVA_BATCH_BYTES 32000)
+set(ZORVA_BATCH_BYTES 96000)
 set(ZORVA_UNBATCHED_SOURCES Runtime/GfxDevice/threaded/GfxDeviceWorker.cpp Runtime/GfxDevice/threaded/GfxDeviceClient.cpp
   Runtime/Serialize/PersistentManager.cpp Runtime/Mono/SerializationBackend_DirectMemoryAccess/SafeBinaryReadTraits.cpp
   artifacts/iOS/codegenerator/CoreScriptingClassProxies.cpp)
@@ -245,9 +245,10 @@ endfunction()
 
 # Compiles a test program's sources several to a unit: the test macros expand into the same templates in
 # every file, and one unit instantiates them once. A unit takes files in path order until it holds about
-# ZORVA_TEST_BATCH_BYTES of source (eight files at most), so that no unit passes the 20 s limit; a larger file
+# ZORVA_TEST_BATCH_BYTES of source (ZORVA_TEST_BATCH_FILES at most), so that no unit passes the 20 s limit; a larger file
 # stays alone. A batch file is rewritten only when its list changes.
-set(ZORVA_TEST_BATCH_BYTES 48000)
+set(ZORVA_TEST_BATCH_BYTES 144000)
+set(ZORVA_TEST_BATCH_FILES 24)
 function(zorva_batch_sources out name)
   set(result "")
   set(batch "")
@@ -257,7 +258,7 @@ function(zorva_batch_sources out name)
   foreach(f IN LISTS ARGN)
     file(SIZE ${f} size)
     math(EXPR filled "${bytes} + ${size}")
-    if(count GREATER 0 AND (count EQUAL 8 OR filled GREATER ${ZORVA_TEST_BATCH_BYTES}))
+    if(count GREATER 0 AND (count EQUAL ${ZORVA_TEST_BATCH_FILES} OR filled GREATER ${ZORVA_TEST_BATCH_BYTES}))
       set(file ${CMAKE_BINARY_DIR}/batches/${name}_${index}.cpp)
       file(CONFIGURE OUTPUT ${file} CONTENT "${batch}")
       list(APPEND result ${file})
@@ -574,6 +575,15 @@ function(zorva_bench_flags target)
   endif()
 endfunction()
 
+# The CTest test that runs benchmark file <name> once, briefly, through <program>.
+function(zorva_add_bench_test name program)
+  add_test(NAME bench/${name} COMMAND ${program} ${ZORVA_BENCH_BRIEF_ARGS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  # A benchmark keeps what it builds for the whole process and never tears the engine down, so its leaks are
+  # not looked for; every other finding of the sanitizers fails it (the options after the tests' own win).
+  set_tests_properties(bench/${name} PROPERTIES LABELS bench
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0;ZORVA_BENCH_BRIEF=set:1")
+endfunction()
+
 function(zorva_add_benchmarks)
   if(NOT benchmark_FOUND)
     return()
@@ -589,6 +599,37 @@ function(zorva_add_benchmarks)
     zorva_bench_flags(zorva_bench_headers)
     target_precompile_headers(zorva_bench_headers PRIVATE <benchmark/benchmark.h> <algorithm> <functional> <map>
       <memory> <string> <vector> ${PROJECT_SOURCE_DIR}/bench/BenchmarkMain.h)
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+  # The test configuration links every benchmark file into one program, bench/benchmarks, which runs the file its
+  # name names (bench/Programs/BenchmarkPrograms.cpp): bench/<name> is a link to it. One link instead of one a file
+  # is most of what building them cost there. It takes what any of the files needs.
+  if(bench_pch)
+    target_compile_definitions(zorva_bench_headers PRIVATE ZORVA_BENCH_LINKED)
+    set(names "")
+    set(links "")
+    foreach(f IN LISTS srcs)
+      get_filename_component(name ${f} NAME_WE)
+      list(APPEND names ${name})
+      list(APPEND links COMMAND ${CMAKE_COMMAND} -E create_symlink benchmarks ${CMAKE_BINARY_DIR}/bench/${name})
+    endforeach()
+    add_executable(bench_programs ${PROJECT_SOURCE_DIR}/bench/Programs/BenchmarkPrograms.cpp ${srcs})
+    if(TARGET zorva_player_data_builder)
+      target_sources(bench_programs PRIVATE $<TARGET_OBJECTS:zorva_player_data_builder>)
+    endif()
+    set_target_properties(bench_programs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+      OUTPUT_NAME benchmarks)
+    zorva_bench_flags(bench_programs)
+    target_compile_definitions(bench_programs PRIVATE ZORVA_BENCH_LINKED)
+    target_precompile_headers(bench_programs REUSE_FROM zorva_bench_headers)
+    if(TARGET ZLIB::ZLIB)
+      target_link_libraries(bench_programs PRIVATE ZLIB::ZLIB)
+    endif()
+    add_custom_command(TARGET bench_programs POST_BUILD ${links} VERBATIM)
+    foreach(name IN LISTS names)
+      zorva_add_bench_test(${name} ${CMAKE_BINARY_DIR}/bench/${name})
+    endforeach()
+    return()
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
   foreach(f IN LISTS srcs)
@@ -619,11 +660,7 @@ function(zorva_add_benchmarks)
     if(uses_support AND TARGET zorva_test_support)
       target_link_libraries(bench_${name} PRIVATE zorva_test_support)
     endif()
-    add_test(NAME bench/${name} COMMAND bench_${name} ${ZORVA_BENCH_BRIEF_ARGS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    # A benchmark keeps what it builds for the whole process and never tears the engine down, so its leaks are
-    # not looked for; every other finding of the sanitizers fails it (the options after the tests' own win).
-    set_tests_properties(bench/${name} PROPERTIES LABELS bench
-      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0;ZORVA_BENCH_BRIEF=set:1")
+    zorva_add_bench_test(${name} bench_${name})
   endforeach()
 endfunction()
 

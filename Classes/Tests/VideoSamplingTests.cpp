@@ -64,10 +64,10 @@ TEST_P(VideoSamplingTest, EachBGRAFrameReplacesTheOneLiveTextureAndFlushesOnce)
     EXPECT_EQ(8u, width);
     EXPECT_EQ(4u, height);
     EXPECT_EQ(bound, BoundTexture()) << "the caller's binding stays";
-    EXPECT_EQ(GL_LINEAR, TextureParameter(uint32_t(first), GL_TEXTURE_MIN_FILTER));
-    EXPECT_EQ(GL_LINEAR, TextureParameter(uint32_t(first), GL_TEXTURE_MAG_FILTER));
-    EXPECT_EQ(GL_CLAMP_TO_EDGE, TextureParameter(uint32_t(first), GL_TEXTURE_WRAP_S));
-    EXPECT_EQ(GL_CLAMP_TO_EDGE, TextureParameter(uint32_t(first), GL_TEXTURE_WRAP_T));
+    EXPECT_EQ(GL_LINEAR, GLTextureParameter(uint32_t(first), GL_TEXTURE_MIN_FILTER));
+    EXPECT_EQ(GL_LINEAR, GLTextureParameter(uint32_t(first), GL_TEXTURE_MAG_FILTER));
+    EXPECT_EQ(GL_CLAMP_TO_EDGE, GLTextureParameter(uint32_t(first), GL_TEXTURE_WRAP_S));
+    EXPECT_EQ(GL_CLAMP_TO_EDGE, GLTextureParameter(uint32_t(first), GL_TEXTURE_WRAP_T));
     EXPECT_EQ(0, CacheOf(m_Sampling)->CountFlushes()) << "nothing to flush before the first frame";
 
     const uint64_t second = CMVideoSampling_ImageBuffer(

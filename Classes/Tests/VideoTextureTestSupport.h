@@ -48,7 +48,7 @@ inline Rgba TexturePixel(uint32_t texture, int x, int y)
     return pixel;
 }
 
-inline GLint TextureParameter(uint32_t texture, GLenum parameter)
+inline GLint GLTextureParameter(uint32_t texture, GLenum parameter)
 {
     GLint previous = 0, value = 0;
     GL<PFNGLGETINTEGERVPROC>("glGetIntegerv")(GL_TEXTURE_BINDING_2D, &previous);

@@ -153,7 +153,7 @@ void CameraBoundsJob(void* userData, unsigned job)
     }
 }
 
-void OnTileChangedMessage(Object* receiver, int, MessageData& data)
+void OnRendererTileChangedMessage(Object* receiver, int, MessageData& data)
 {
     if (const TilemapTileChange* change = data.GetData<const TilemapTileChange*>())
         static_cast<TilemapRenderer*>(receiver)->OnTileChanged(*change);
@@ -205,7 +205,7 @@ void TilemapRenderer::InitializeClass()
     RegisterMessageCallback<&TilemapRenderer::OnDidAddComponent>(kDidAddComponent);
     RegisterMessageCallback<&TilemapRenderer::OnDidRemoveComponent>(kDidRemoveComponent);
     MessageHandler::Get().SetClassMessageCallback(TypeOf<TilemapRenderer>(), kOnTilemapTileChanged,
-                                                  &OnTileChangedMessage, nullptr);
+                                                  &OnRendererTileChangedMessage, nullptr);
     GetModuleCallbackRecord().willRender[kRendererTilemap].Register(&TilemapRenderer::OnWillRender);
     RegisterRenderNodePrepareCallbacks(kRendererTilemap, &TilemapRenderer::PrepareNodesMainThread,
                                        &TilemapRenderer::PrepareNodesJob, nullptr, nullptr, nullptr);

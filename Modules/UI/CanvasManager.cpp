@@ -27,7 +27,7 @@ namespace UI
 namespace
 {
 CanvasManager* s_Manager = nullptr;
-ProfilerMarker gRenderOverlaysMarker(27, "ZGUI.Rendering.RenderOverlays", 8);
+ProfilerMarker gManagerRenderOverlaysMarker(27, "ZGUI.Rendering.RenderOverlays", 8);
 
 // Programs without the UI module's scripts have no will-render handlers to run.
 bool HasUIModuleScripts()
@@ -259,7 +259,7 @@ void CanvasManager::InvokeEmitGeometryCallbacks(Camera* camera)
 
 void CanvasManager::RenderOverlays(int display)
 {
-    ProfilerMarkerScope scope(gRenderOverlaysMarker);
+    ProfilerMarkerScope scope(gManagerRenderOverlaysMarker);
     if (!HasGfxDevice())
         return;
     bool setUp = false;

@@ -11,7 +11,7 @@
 
 namespace
 {
-XRInputSubsystemRegistry* s_Registry = nullptr;
+XRInputSubsystemRegistry* s_InputRegistry = nullptr;
 
 void CreateRegistryAtStartup(void*)
 {
@@ -20,8 +20,8 @@ void CreateRegistryAtStartup(void*)
 
 void DestroyRegistryAtShutdown(void*)
 {
-    XRInputSubsystemRegistry* registry = s_Registry;
-    s_Registry = nullptr;
+    XRInputSubsystemRegistry* registry = s_InputRegistry;
+    s_InputRegistry = nullptr;
     if (registry != nullptr)
         ZORVA_DELETE(registry, kMemVR);
 }
@@ -60,14 +60,14 @@ template <class T> void EraseValue(dynamic_array<T>& array, const T& value)
 
 XRInputSubsystemRegistry& XRInputSubsystemRegistry::Get()
 {
-    if (s_Registry == nullptr)
-        s_Registry = ZORVA_NEW(XRInputSubsystemRegistry, kMemVR)(kMemVR);
-    return *s_Registry;
+    if (s_InputRegistry == nullptr)
+        s_InputRegistry = ZORVA_NEW(XRInputSubsystemRegistry, kMemVR)(kMemVR);
+    return *s_InputRegistry;
 }
 
 XRInputSubsystemRegistry* XRInputSubsystemRegistry::GetIfExists()
 {
-    return s_Registry;
+    return s_InputRegistry;
 }
 
 XRInputSubsystemRegistry::XRInputSubsystemRegistry(MemLabelId label)

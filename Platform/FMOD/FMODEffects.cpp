@@ -14,7 +14,7 @@ namespace detail
 {
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiDouble = 3.14159265358979323846;
 constexpr int kMaxParameters = 14;
 
 
@@ -74,7 +74,7 @@ protected:
         const double nyquistSafe = 0.49 * double(m_Rate);
         const double cutoff = std::min(double(m_Parameters[0]), nyquistSafe);
         const double q = 0.70710678118654752 * double(std::max(m_Parameters[1], 1.0f));
-        const double w = 2.0 * kPi * cutoff / double(m_Rate);
+        const double w = 2.0 * kPiDouble * cutoff / double(m_Rate);
         const double cosw = std::cos(w);
         const double alpha = std::sin(w) / (2.0 * q);
         const double a0 = 1.0 + alpha;
@@ -180,7 +180,7 @@ protected:
     {
         const double delay = double(m_Parameters[4]) * double(m_Rate) / 1000.0;
         const double depth = double(m_Parameters[6]);
-        const double step = 2.0 * kPi * double(m_Parameters[5]) / double(m_Rate);
+        const double step = 2.0 * kPiDouble * double(m_Parameters[5]) / double(m_Rate);
         for (unsigned f = 0; f < frames; ++f)
         {
             float* line = &m_Line[m_Position * size_t(channels)];
@@ -188,8 +188,8 @@ protected:
                 line[c] = in[size_t(f) * size_t(channels) + size_t(c)];
             double taps[3];
             for (int t = 0; t < 3; ++t)
-                taps[t] =
-                    std::min(delay * (1.0 + depth * std::sin(m_Phase + 2.0 * kPi * t / 3.0)), double(m_Length - 2));
+                taps[t] = std::min(delay * (1.0 + depth * std::sin(m_Phase + 2.0 * kPiDouble * t / 3.0)),
+                                   double(m_Length - 2));
             for (int c = 0; c < channels; ++c)
             {
                 const size_t i = size_t(f) * size_t(channels) + size_t(c);
@@ -208,7 +208,7 @@ protected:
                 out[i] = sum;
             }
             m_Position = (m_Position + 1) % m_Length;
-            m_Phase = std::fmod(m_Phase + step, 2.0 * kPi);
+            m_Phase = std::fmod(m_Phase + step, 2.0 * kPiDouble);
         }
     }
 
@@ -303,7 +303,7 @@ protected:
     float OnePole(float frequency) const
     {
         const double limited = std::min(double(frequency), 0.45 * double(m_Rate));
-        return float(1.0 - std::exp(-2.0 * kPi * limited / double(m_Rate)));
+        return float(1.0 - std::exp(-2.0 * kPiDouble * limited / double(m_Rate)));
     }
     void Process(const float* in, float* out, unsigned frames, int channels) override
     {

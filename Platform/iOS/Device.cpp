@@ -13,7 +13,7 @@ namespace ios
 {
 namespace
 {
-std::mutex s_Mutex;
+std::mutex s_DeviceMutex;
 bool s_Ready = false;
 DeviceFacts s_Facts;
 std::mutex s_PasteboardMutex;
@@ -83,7 +83,7 @@ DeviceFacts ReadHostDeviceFacts()
 
 const DeviceFacts& GetDeviceFacts()
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_DeviceMutex);
     if (!s_Ready)
     {
         s_Facts = ReadHostDeviceFacts();
@@ -94,7 +94,7 @@ const DeviceFacts& GetDeviceFacts()
 
 void SetDeviceFacts(const DeviceFacts& facts)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_DeviceMutex);
     s_Facts = facts;
     s_Ready = true;
 }

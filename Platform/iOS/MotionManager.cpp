@@ -12,7 +12,7 @@ std::optional<AccelerometerData> s_Accelerometer;
 std::optional<GyroData> s_Gyro;
 std::optional<DeviceMotion> s_DeviceMotion;
 std::vector<MotionManager*> s_Managers;
-OperationQueue s_MainQueue;
+OperationQueue s_MainQueue("main", 1);
 } // namespace
 
 // A handler may stop updates or delete a manager: the list is walked on a copy, each handler called from one.

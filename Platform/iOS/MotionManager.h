@@ -6,6 +6,8 @@
 // injected sample reaches the handler of every manager whose update of that sensor runs. The main operation
 // queue is the injecting thread. Main thread only.
 
+#include "Platform/iOS/URLSession.h"
+
 #include <functional>
 #include <optional>
 
@@ -40,13 +42,6 @@ struct DeviceMotion
     Vector3 gravity;
     Vector3 userAcceleration;
     double timestamp = 0.0;
-};
-
-class OperationQueue
-{
-public:
-    // The queue of the main thread.
-    static OperationQueue* MainQueue();
 };
 
 class MotionManager

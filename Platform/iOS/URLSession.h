@@ -46,6 +46,8 @@ class OperationQueue
 public:
     OperationQueue(std::string name, int maxConcurrentOperationCount);
     ~OperationQueue();
+    // The queue of the main thread, which motion updates name (they are delivered on the injecting thread).
+    static OperationQueue* MainQueue();
     OperationQueue(const OperationQueue&) = delete;
     OperationQueue& operator=(const OperationQueue&) = delete;
 

@@ -30,7 +30,7 @@ namespace
 {
 namespace halo_detail
 {
-HaloManager* s_Manager;
+HaloManager* s_HaloManager;
 
 struct HaloBatch
 {
@@ -46,11 +46,11 @@ struct HaloJobHeader
     bool linear;
     HaloBatch* batches;
 };
-constexpr size_t kHeaderSize = (sizeof(HaloJobHeader) + 63) / 64 * 64;
+constexpr size_t kHaloHeaderSize = (sizeof(HaloJobHeader) + 63) / 64 * 64;
 
 HaloJobHeader* HeaderOf(void* records)
 {
-    return reinterpret_cast<HaloJobHeader*>(static_cast<uint8_t*>(records) - kHeaderSize);
+    return reinterpret_cast<HaloJobHeader*>(static_cast<uint8_t*>(records) - kHaloHeaderSize);
 }
 
 void HaloBatchJob(void* records, unsigned index)
@@ -89,8 +89,8 @@ uint8_t SRGBByteToLinear(uint8_t value)
 
 void OnHaloTransformsReplaced(const TransformAccess* accesses, uint32_t count)
 {
-    if (s_Manager != nullptr)
-        s_Manager->OnTransformsReplaced(accesses, count);
+    if (s_HaloManager != nullptr)
+        s_HaloManager->OnTransformsReplaced(accesses, count);
 }
 
 // Ring points of the strip in order W, SW, S, SE, E, NE, N, NW, W as (x, y) offsets and texture coordinates.
@@ -160,28 +160,28 @@ void BuildHaloVertices(const HaloEntry& halo, const Vector3f& cameraPosition, bo
 
 HaloManager& GetHaloManager()
 {
-    if (s_Manager == nullptr)
+    if (s_HaloManager == nullptr)
         CreateHaloManager();
-    return *s_Manager;
+    return *s_HaloManager;
 }
 
 HaloManager* GetHaloManagerPtr()
 {
-    return s_Manager;
+    return s_HaloManager;
 }
 
 void CreateHaloManager()
 {
-    if (s_Manager == nullptr)
-        s_Manager = new HaloManager();
+    if (s_HaloManager == nullptr)
+        s_HaloManager = new HaloManager();
 }
 
 void DestroyHaloManager()
 {
-    if (s_Manager != nullptr)
-        s_Manager->ReleaseHaloMaterial();
-    delete s_Manager;
-    s_Manager = nullptr;
+    if (s_HaloManager != nullptr)
+        s_HaloManager->ReleaseHaloMaterial();
+    delete s_HaloManager;
+    s_HaloManager = nullptr;
 }
 
 HaloManager::HaloManager() : m_Dispatch(TransformHierarchyChangeDispatch::Get())
@@ -301,10 +301,10 @@ void HaloManager::RenderHalos(const CullResults& results, const Matrix4x4f& view
 
     const size_t maxBatches = (m_Entries.size() + kHalosPerBatch - 1) / kHalosPerBatch;
     const size_t bytes =
-        kHeaderSize + maxBatches * sizeof(DynamicVBOGeometryJobRecord) + maxBatches * sizeof(HaloBatch);
+        kHaloHeaderSize + maxBatches * sizeof(DynamicVBOGeometryJobRecord) + maxBatches * sizeof(HaloBatch);
     uint8_t* block = static_cast<uint8_t*>(ZORVA_MALLOC(kMemTempJobAlloc, bytes));
     HaloJobHeader* header = new (block) HaloJobHeader{cameraPosition, worldSpace, GetActiveColorSpace() == 1, nullptr};
-    DynamicVBOGeometryJobRecord* records = reinterpret_cast<DynamicVBOGeometryJobRecord*>(block + kHeaderSize);
+    DynamicVBOGeometryJobRecord* records = reinterpret_cast<DynamicVBOGeometryJobRecord*>(block + kHaloHeaderSize);
     header->batches = reinterpret_cast<HaloBatch*>(records + maxBatches);
     for (size_t i = 0; i < maxBatches; ++i)
         header->batches[i].count = 0;

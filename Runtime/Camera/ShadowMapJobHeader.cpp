@@ -38,7 +38,7 @@ bool IsEmpty(const MinMaxAABB& box)
 }
 
 // A sample through a zero matrix lands at the far depth, so a disabled cascade shadows nothing.
-Matrix4x4f FarDepthMatrix(bool reversedZ)
+Matrix4x4f JobFarDepthMatrix(bool reversedZ)
 {
     Matrix4x4f m;
     for (int i = 0; i < 16; ++i)
@@ -211,7 +211,7 @@ void ShadowMapPrepareJob(void* userData)
         if (AddShadowCasterPasses(header.casterRanges, header.casterPasses, node, n))
             boxes.push_back(node.transformInfo.worldAABB);
     }
-    const Matrix4x4f farDepth = FarDepthMatrix(header.reversedZ);
+    const Matrix4x4f farDepth = JobFarDepthMatrix(header.reversedZ);
     for (Matrix4x4f& m : header.worldToShadow)
         m = farDepth;
     if (header.casterRanges.empty())

@@ -41,9 +41,10 @@ EngineVersionStampAttribute::EngineVersionStampAttribute(Tarvik::String* version
 } // namespace ZorvaEngine
 
 using Tarvik::String;
-using namespace ZorvaEngine;
+TARVIK_REGISTER_ENUM(ZorvaEngine::ApiRule, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "ApiRule");
 
-TARVIK_REGISTER_ENUM(ApiRule, kCoreModuleImage, "ZorvaEngine", "ApiRule");
+namespace ZorvaEngine
+{
 TARVIK_REGISTER(ExcludeFromObjectFactoryAttribute, kCoreModuleImage, "ZorvaEngine", "ExcludeFromObjectFactoryAttribute")
 {
 }
@@ -81,3 +82,4 @@ TARVIK_REGISTER(_Scripting::APIUpdating::MovedFromAttribute, kCoreModuleImage, "
     r.Field("m_Assembly", &MovedFromAttribute::m_Assembly);
     r.Constructor<String*>();
 }
+} // namespace ZorvaEngine

@@ -5,13 +5,13 @@
 #include "Tarvik/Registration.h"
 
 using Tarvik::AttributeUsageAttribute;
-using Tarvik::AttributeTargets::Class;
-using namespace ZorvaEngine;
+namespace ZorvaEngine
+{
 
 TARVIK_REGISTER(DisallowMultipleComponent, kCoreModuleImage, "ZorvaEngine", "DisallowMultipleComponent")
 {
-    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
-                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
+    r.Attribute<AttributeUsageAttribute>(
+        +[]() -> Tarvik::Object* { return Tarvik::New<AttributeUsageAttribute>(Tarvik::AttributeTargets::Class); });
 }
 TARVIK_REGISTER(RequireComponent, kCoreModuleImage, "ZorvaEngine", "RequireComponent")
 {
@@ -20,23 +20,25 @@ TARVIK_REGISTER(RequireComponent, kCoreModuleImage, "ZorvaEngine", "RequireCompo
     r.Field("m_Type2", &RequireComponent::m_Type2);
     r.Constructor<Tarvik::SystemType*>();
     r.Constructor<Tarvik::SystemType*, Tarvik::SystemType*>();
-    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
-                                         { return Tarvik::New<AttributeUsageAttribute>(Class, true, true); });
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object* {
+        return Tarvik::New<AttributeUsageAttribute>(Tarvik::AttributeTargets::Class, true, true);
+    });
 }
 TARVIK_REGISTER(DefaultExecutionOrder, kCoreModuleImage, "ZorvaEngine", "DefaultExecutionOrder")
 {
     r.Field("m_Order", &DefaultExecutionOrder::m_Order);
     r.Method("get_order", &DefaultExecutionOrder::get_order);
-    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
-                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
+    r.Attribute<AttributeUsageAttribute>(
+        +[]() -> Tarvik::Object* { return Tarvik::New<AttributeUsageAttribute>(Tarvik::AttributeTargets::Class); });
 }
 TARVIK_REGISTER(ExecuteAlways, kCoreModuleImage, "ZorvaEngine", "ExecuteAlways")
 {
-    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
-                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
+    r.Attribute<AttributeUsageAttribute>(
+        +[]() -> Tarvik::Object* { return Tarvik::New<AttributeUsageAttribute>(Tarvik::AttributeTargets::Class); });
 }
 TARVIK_REGISTER(ExecuteInEditMode, kCoreModuleImage, "ZorvaEngine", "ExecuteInEditMode")
 {
-    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
-                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
+    r.Attribute<AttributeUsageAttribute>(
+        +[]() -> Tarvik::Object* { return Tarvik::New<AttributeUsageAttribute>(Tarvik::AttributeTargets::Class); });
 }
+} // namespace ZorvaEngine

@@ -82,7 +82,8 @@ Tarvik::Object* SetupCoroutine::InvokeMember(Tarvik::Object* behaviour, Tarvik::
 }
 } // namespace ZorvaEngine
 
-using namespace ZorvaEngine;
+namespace ZorvaEngine
+{
 
 TARVIK_REGISTER(YieldInstruction, kCoreModuleImage, "ZorvaEngine", "YieldInstruction") {}
 TARVIK_REGISTER(Coroutine, kCoreModuleImage, "ZorvaEngine", "Coroutine")
@@ -124,3 +125,4 @@ TARVIK_REGISTER(SetupCoroutine, kCoreModuleImage, "ZorvaEngine", "SetupCoroutine
     r.Method("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext);
     r.Method("InvokeMember", &SetupCoroutine::InvokeMember);
 }
+} // namespace ZorvaEngine

@@ -22,7 +22,7 @@ InternalCall<GameObject_Internal_AddComponentWithType_Function>
     s_AddComponentWithType("ZorvaEngine.GameObject::Internal_AddComponentWithType(System.Type)");
 InternalCall<GameObject_GetComponent_Function> s_GetComponent("ZorvaEngine.GameObject::GetComponent(System.Type)");
 InternalCall<GameObject_GetComponentFastPath_Function>
-    s_GetComponentFastPath("ZorvaEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");
+    s_GameObjectGetComponentFastPath("ZorvaEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");
 InternalCall<GameObject_GetComponentInChildren_Function>
     s_GetComponentInChildren("ZorvaEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)");
 InternalCall<GameObject_GetComponentInParent_Function>
@@ -30,7 +30,7 @@ InternalCall<GameObject_GetComponentInParent_Function>
 InternalCall<GameObject_GetComponentsInternal_Function> s_GetComponentsInternal(
     "ZorvaEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,"
     "System.Boolean,System.Object)");
-InternalCall<GameObject_get_transform_Function> s_GetTransform("ZorvaEngine.GameObject::get_transform()");
+InternalCall<GameObject_get_transform_Function> s_GameObjectGetTransform("ZorvaEngine.GameObject::get_transform()");
 InternalCall<GameObject_get_layer_Function> s_GetLayer("ZorvaEngine.GameObject::get_layer()");
 InternalCall<GameObject_set_layer_Function> s_SetLayer("ZorvaEngine.GameObject::set_layer(System.Int32)");
 InternalCall<GameObject_SetActive_Function> s_SetActive("ZorvaEngine.GameObject::SetActive(System.Boolean)");
@@ -82,7 +82,7 @@ Component* GameObject::GetComponentFastPath(Tarvik::SystemType* type)
 {
     // A result cell and one word after it: the engine writes into the cell before the address it is given.
     ScriptingObjectPtr cells[2] = {nullptr, nullptr};
-    s_GetComponentFastPath(Handle(this), Handle(type), &cells[1]);
+    s_GameObjectGetComponentFastPath(Handle(this), Handle(type), &cells[1]);
     return FromScriptingObject<Component>(cells[0]);
 }
 
@@ -122,7 +122,7 @@ Tarvik::Array<Component*>* GameObject::GetComponentsInParent(Tarvik::SystemType*
 
 Transform* GameObject::get_transform()
 {
-    return FromScriptingObject<Transform>(s_GetTransform(Handle(this)));
+    return FromScriptingObject<Transform>(s_GameObjectGetTransform(Handle(this)));
 }
 
 int32_t GameObject::get_layer()

@@ -5,7 +5,8 @@
 #include "Tarvik/Registration.h"
 
 using Tarvik::String;
-using namespace ZorvaEngine;
+namespace ZorvaEngine
+{
 
 TARVIK_REGISTER(ContextMenu, kCoreModuleImage, "ZorvaEngine", "ContextMenu")
 {
@@ -44,3 +45,4 @@ TARVIK_REGISTER(MultiLineTextBoxAttribute, kCoreModuleImage, "ZorvaEngine", "Mul
     r.Field("maxLines", &MultiLineTextBoxAttribute::maxLines);
     r.Constructor<int32_t, int32_t>();
 }
+} // namespace ZorvaEngine

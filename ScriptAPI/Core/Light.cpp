@@ -16,7 +16,8 @@ using Tarvik::InternalCall;
 static_assert(sizeof(Color) == sizeof(ColorRGBAf), "script and engine colours share their layout");
 
 InternalCall<Light_get_color_Injected_Function> s_GetColor("ZorvaEngine.Light::get_color_Injected(ZorvaEngine.Color&)");
-InternalCall<Light_set_color_Injected_Function> s_SetColor("ZorvaEngine.Light::set_color_Injected(ZorvaEngine.Color&)");
+InternalCall<Light_set_color_Injected_Function>
+    s_LightSetColor("ZorvaEngine.Light::set_color_Injected(ZorvaEngine.Color&)");
 InternalCall<Light_get_intensity_Function> s_GetIntensity("ZorvaEngine.Light::get_intensity()");
 InternalCall<Light_set_intensity_Function> s_SetIntensity("ZorvaEngine.Light::set_intensity(System.Single)");
 InternalCall<Light_get_shadowStrength_Function> s_GetShadowStrength("ZorvaEngine.Light::get_shadowStrength()");
@@ -32,7 +33,7 @@ Color Light::get_color()
 }
 void Light::set_color(Color value)
 {
-    s_SetColor(ToScriptingObject(this), reinterpret_cast<const ColorRGBAf*>(&value));
+    s_LightSetColor(ToScriptingObject(this), reinterpret_cast<const ColorRGBAf*>(&value));
 }
 float Light::get_intensity()
 {

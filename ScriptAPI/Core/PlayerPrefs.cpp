@@ -32,7 +32,7 @@ Tarvik::InternalCall<PlayerPrefs_Save_Function> s_Save("ZorvaEngine.PlayerPrefs:
     Tarvik::Throw<PlayerPrefsException>(Tarvik::String::New("Could not store preference value"));
 }
 
-ScriptingStringPtr H(Tarvik::String* text)
+ScriptingStringPtr PrefsText(Tarvik::String* text)
 {
     return ToScriptingObject(text);
 }
@@ -40,45 +40,45 @@ ScriptingStringPtr H(Tarvik::String* text)
 
 void PlayerPrefs::SetInt(Tarvik::String* key, int32_t value)
 {
-    if (!s_TrySetInt(H(key), value))
+    if (!s_TrySetInt(PrefsText(key), value))
         ThrowRefused();
 }
 
 void PlayerPrefs::SetFloat(Tarvik::String* key, float value)
 {
-    if (!s_TrySetFloat(H(key), value))
+    if (!s_TrySetFloat(PrefsText(key), value))
         ThrowRefused();
 }
 
 void PlayerPrefs::SetString(Tarvik::String* key, Tarvik::String* value)
 {
-    if (!s_TrySetString(H(key), H(value)))
+    if (!s_TrySetString(PrefsText(key), PrefsText(value)))
         ThrowRefused();
 }
 
 int32_t PlayerPrefs::GetInt(Tarvik::String* key, int32_t defaultValue)
 {
-    return s_GetInt(H(key), defaultValue);
+    return s_GetInt(PrefsText(key), defaultValue);
 }
 
 float PlayerPrefs::GetFloat(Tarvik::String* key, float defaultValue)
 {
-    return s_GetFloat(H(key), defaultValue);
+    return s_GetFloat(PrefsText(key), defaultValue);
 }
 
 Tarvik::String* PlayerPrefs::GetString(Tarvik::String* key, Tarvik::String* defaultValue)
 {
-    return FromScriptingObject<Tarvik::String>(s_GetString(H(key), H(defaultValue)));
+    return FromScriptingObject<Tarvik::String>(s_GetString(PrefsText(key), PrefsText(defaultValue)));
 }
 
 bool PlayerPrefs::HasKey(Tarvik::String* key)
 {
-    return s_HasKey(H(key));
+    return s_HasKey(PrefsText(key));
 }
 
 void PlayerPrefs::DeleteKey(Tarvik::String* key)
 {
-    s_DeleteKey(H(key));
+    s_DeleteKey(PrefsText(key));
 }
 
 void PlayerPrefs::DeleteAll()

@@ -39,7 +39,7 @@ InternalCall<RenderTexture_GetDescriptor_Injected_Function>
     s_GetDescriptor("ZorvaEngine.RenderTexture::GetDescriptor_Injected(ZorvaEngine.RenderTextureDescriptor&)");
 InternalCall<RenderTexture_set_depth_Function> s_SetDepth("ZorvaEngine.RenderTexture::set_depth(System.Int32)");
 
-const RenderTextureDesc* Native(const RenderTextureDescriptor& desc)
+const RenderTextureDesc* NativeDesc(const RenderTextureDescriptor& desc)
 {
     return reinterpret_cast<const RenderTextureDesc*>(&desc);
 }
@@ -92,7 +92,7 @@ void RenderTexture::Initialize(const RenderTextureDescriptor& desc)
 {
     ValidateRenderTextureDesc(desc);
     s_InternalCreate(ToScriptingObject(this));
-    s_SetDescriptor(ToScriptingObject(this), Native(desc));
+    s_SetDescriptor(ToScriptingObject(this), NativeDesc(desc));
 }
 
 RenderTexture::RenderTexture(RenderTextureDescriptor desc)
@@ -163,7 +163,7 @@ RenderTextureDescriptor RenderTexture::get_descriptor()
 }
 void RenderTexture::set_descriptor(RenderTextureDescriptor desc)
 {
-    s_SetDescriptor(ToScriptingObject(this), Native(desc));
+    s_SetDescriptor(ToScriptingObject(this), NativeDesc(desc));
 }
 } // namespace ZorvaEngine
 

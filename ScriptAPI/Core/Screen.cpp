@@ -15,8 +15,8 @@ namespace ZorvaEngine
 {
 namespace
 {
-Tarvik::InternalCall<Screen_get_width_Function> s_GetWidth("ZorvaEngine.Screen::get_width()");
-Tarvik::InternalCall<Screen_get_height_Function> s_GetHeight("ZorvaEngine.Screen::get_height()");
+Tarvik::InternalCall<Screen_get_width_Function> s_ScreenGetWidth("ZorvaEngine.Screen::get_width()");
+Tarvik::InternalCall<Screen_get_height_Function> s_ScreenGetHeight("ZorvaEngine.Screen::get_height()");
 Tarvik::InternalCall<Screen_get_dpi_Function> s_GetDpi("ZorvaEngine.Screen::get_dpi()");
 Tarvik::InternalCall<Screen_GetScreenOrientation_Function>
     s_GetScreenOrientation("ZorvaEngine.Screen::GetScreenOrientation()");
@@ -40,12 +40,12 @@ Tarvik::String* Resolution::ToString() const
 
 int32_t Screen::get_width()
 {
-    return s_GetWidth();
+    return s_ScreenGetWidth();
 }
 
 int32_t Screen::get_height()
 {
-    return s_GetHeight();
+    return s_ScreenGetHeight();
 }
 
 float Screen::get_dpi()

@@ -5,7 +5,8 @@
 #include "Tarvik/Registration.h"
 
 using Tarvik::AttributeUsageAttribute;
-using namespace ZorvaEngine;
+namespace ZorvaEngine
+{
 
 TARVIK_REGISTER(SerializeField, kCoreModuleImage, "ZorvaEngine", "SerializeField")
 {
@@ -33,3 +34,4 @@ TARVIK_REGISTER(Serialization::FormerlySerializedAsAttribute, kCoreModuleImage, 
     r.Field("m_oldName", &Serialization::FormerlySerializedAsAttribute::m_oldName);
     r.Constructor<Tarvik::String*>();
 }
+} // namespace ZorvaEngine

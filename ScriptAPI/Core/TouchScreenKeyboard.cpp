@@ -24,7 +24,7 @@ InternalCall<TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper_F
                 "TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,System.String)");
 InternalCall<TouchScreenKeyboard_Internal_Destroy_Function>
     s_Destroy("ZorvaEngine.TouchScreenKeyboard::Internal_Destroy(System.IntPtr)");
-InternalCall<TouchScreenKeyboard_get_text_Function> s_GetText("ZorvaEngine.TouchScreenKeyboard::get_text()");
+InternalCall<TouchScreenKeyboard_get_text_Function> s_KeyboardGetText("ZorvaEngine.TouchScreenKeyboard::get_text()");
 InternalCall<TouchScreenKeyboard_set_text_Function>
     s_SetText("ZorvaEngine.TouchScreenKeyboard::set_text(System.String)");
 InternalCall<TouchScreenKeyboard_set_hideInput_Function>
@@ -123,7 +123,7 @@ void TouchScreenKeyboard::set_hideInput(bool value)
 
 Tarvik::String* TouchScreenKeyboard::get_text()
 {
-    return FromScriptingObject<Tarvik::String>(s_GetText(ToScriptingObject(this)));
+    return FromScriptingObject<Tarvik::String>(s_KeyboardGetText(ToScriptingObject(this)));
 }
 
 void TouchScreenKeyboard::set_text(Tarvik::String* value)

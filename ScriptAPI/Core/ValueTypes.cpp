@@ -4,7 +4,8 @@
 
 #include "Tarvik/Registration.h"
 
-using namespace ZorvaEngine;
+namespace ZorvaEngine
+{
 
 TARVIK_REGISTER(BoundsInt, kCoreModuleImage, "ZorvaEngine", "BoundsInt")
 {
@@ -45,3 +46,4 @@ TARVIK_REGISTER(Rendering::SphericalHarmonicsL2, kCoreModuleImage, "ZorvaEngine.
     r.Field("shb7", &Rendering::SphericalHarmonicsL2::shb7);
     r.Field("shb8", &Rendering::SphericalHarmonicsL2::shb8);
 }
+} // namespace ZorvaEngine

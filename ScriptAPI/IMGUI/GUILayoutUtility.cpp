@@ -58,7 +58,7 @@ void LogError(const std::string& text)
     Debug::LogError(Tarvik::String::New(text.c_str()));
 }
 
-Event& CurrentEvent()
+Event& LayoutCurrentEvent()
 {
     Event* current = Event::get_current();
     if (current == nullptr)
@@ -493,9 +493,9 @@ GUILayoutEntry* GUILayoutGroup::NextEntry()
     const int32_t count = entries->Count();
     if (replayIndex >= count)
     {
-        const std::string message = "Layout replay asked for entry " + std::to_string(replayIndex) +
-                                    " of a group of " + std::to_string(count) + " entries in event type " +
-                                    std::to_string(int32_t(CurrentEvent().get_rawType())) +
+        const std::string message = "Layout replay asked for entry " + std::to_string(replayIndex) + " of a group of " +
+                                    std::to_string(count) + " entries in event type " +
+                                    std::to_string(int32_t(LayoutCurrentEvent().get_rawType())) +
                                     ": the layout event made fewer requests";
         Tarvik::Throw<Tarvik::ArgumentException>(Tarvik::String::New(message.c_str()));
     }
@@ -744,14 +744,14 @@ void GUILayoutUtility::Begin(LayoutState* state, GUILayoutGroup* topLevel)
 void GUILayoutUtility::BeginOwner(int32_t instanceID)
 {
     LayoutState* state = SelectState(instanceID, false);
-    if (CurrentEvent().get_type() == EventType::Layout)
+    if (LayoutCurrentEvent().get_type() == EventType::Layout)
         Begin(state, Tarvik::New<GUILayoutGroup>());
 }
 
 void GUILayoutUtility::BeginWindowContent(int32_t windowId, GUIStyle* style, LayoutOptions* options)
 {
     LayoutState* state = SelectState(windowId, true);
-    if (CurrentEvent().get_type() != EventType::Layout)
+    if (LayoutCurrentEvent().get_type() != EventType::Layout)
         return;
     GUILayoutGroup* topLevel = Tarvik::New<GUILayoutGroup>();
     topLevel->set_style(style);
@@ -839,7 +839,7 @@ GUILayoutGroup* ReplayedGroup(GUILayoutGroup* parent)
     if (group == nullptr)
     {
         const std::string message = "The layout replay found a control where a layout group was opened (event type " +
-                                    std::to_string(int32_t(CurrentEvent().get_rawType())) +
+                                    std::to_string(int32_t(LayoutCurrentEvent().get_rawType())) +
                                     "): the groups opened differ from the layout event's";
         Tarvik::Throw<Tarvik::ArgumentException>(Tarvik::String::New(message.c_str()));
     }
@@ -852,7 +852,7 @@ GUILayoutGroup* GUILayoutUtility::OpenGroup(GUIStyle* style, LayoutOptions* opti
 {
     InitializeClass();
     GUILayoutGroup* group = nullptr;
-    const EventType type = CurrentEvent().get_type();
+    const EventType type = LayoutCurrentEvent().get_type();
     if (type == EventType::Layout || type == EventType::Used)
     {
         group = CreateGroup(groupType);
@@ -872,7 +872,7 @@ GUILayoutGroup* GUILayoutUtility::OpenArea(GUIStyle* style, Tarvik::Class* group
 {
     InitializeClass();
     GUILayoutGroup* group = nullptr;
-    const EventType type = CurrentEvent().get_type();
+    const EventType type = LayoutCurrentEvent().get_type();
     if (type == EventType::Layout || type == EventType::Used)
     {
         group = CreateGroup(groupType);
@@ -904,7 +904,7 @@ Rect GUILayoutUtility::RequestRect(GUIContent* content, GUIStyle* style, LayoutO
 {
     GUIUtility::EnsureInGuiPass();
     InitializeClass();
-    const EventType type = CurrentEvent().get_type();
+    const EventType type = LayoutCurrentEvent().get_type();
     if (type == EventType::Layout)
     {
         if (style == nullptr)
@@ -940,7 +940,7 @@ Rect GUILayoutUtility::RequestRect(GUIContent* content, GUIStyle* style, LayoutO
 Rect GUILayoutUtility::RequestRect(float width, float height, GUIStyle* style, LayoutOptions* options)
 {
     InitializeClass();
-    const EventType type = CurrentEvent().get_type();
+    const EventType type = LayoutCurrentEvent().get_type();
     if (type == EventType::Layout)
     {
         activeState->openGroup->Append(Tarvik::New<GUILayoutEntry>(width, width, height, height, style, options));
@@ -954,7 +954,7 @@ Rect GUILayoutUtility::RequestRect(float width, float height, GUIStyle* style, L
 Rect GUILayoutUtility::LastRect()
 {
     InitializeClass();
-    const EventType type = CurrentEvent().get_type();
+    const EventType type = LayoutCurrentEvent().get_type();
     if (type == EventType::Layout || type == EventType::Used)
         return placeholderRect;
     return activeState->openGroup->LastEntryRect();

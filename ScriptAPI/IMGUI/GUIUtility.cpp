@@ -56,7 +56,7 @@ Tarvik::InternalCall<GUIClip_Internal_Push_Injected_Function> s_Push(
     "System.Boolean)");
 Tarvik::InternalCall<GUIClip_Internal_Pop_Function> s_Pop("ZorvaEngine.GUIClip::Internal_Pop()");
 
-const Rectf& NativeRect(const Rect& rect)
+const Rectf& UtilityNativeRect(const Rect& rect)
 {
     static_assert(sizeof(Rect) == sizeof(Rectf), "the script rect is the engine's");
     return reinterpret_cast<const Rectf&>(rect);
@@ -89,7 +89,7 @@ void GUIUtility::set_systemCopyBuffer(Tarvik::String* value)
 }
 int32_t GUIUtility::GetControlID(int32_t hint, FocusType focus, Rect position)
 {
-    return s_GetControlID(hint, int32_t(focus), &NativeRect(position));
+    return s_GetControlID(hint, int32_t(focus), &UtilityNativeRect(position));
 }
 int32_t GUIUtility::get_hotControl()
 {
@@ -233,7 +233,7 @@ Rect GUIClip::get_visibleRect()
 void GUIClip::Internal_Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
 {
     const Vector2f scroll(scrollOffset.x, scrollOffset.y), render(renderOffset.x, renderOffset.y);
-    s_Push(&NativeRect(screenRect), &scroll, &render, resetOffset);
+    s_Push(&UtilityNativeRect(screenRect), &scroll, &render, resetOffset);
 }
 
 void GUIClip::Internal_Pop()

@@ -38,7 +38,7 @@ Vector2f* Out(Vector2& v)
 {
     return reinterpret_cast<Vector2f*>(&v);
 }
-const Vector2f* In(const Vector2& v)
+const Vector2f* BodyIn(const Vector2& v)
 {
     return reinterpret_cast<const Vector2f*>(&v);
 }
@@ -53,7 +53,7 @@ Vector2 Rigidbody2D::get_position()
 
 void Rigidbody2D::set_position(Vector2 value)
 {
-    s_SetPosition(ToScriptingObject(this), In(value));
+    s_SetPosition(ToScriptingObject(this), BodyIn(value));
 }
 
 float Rigidbody2D::get_rotation()
@@ -63,7 +63,7 @@ float Rigidbody2D::get_rotation()
 
 void Rigidbody2D::MovePosition(Vector2 position)
 {
-    s_MovePosition(ToScriptingObject(this), In(position));
+    s_MovePosition(ToScriptingObject(this), BodyIn(position));
 }
 
 void Rigidbody2D::MoveRotation(float angle)
@@ -80,7 +80,7 @@ Vector2 Rigidbody2D::get_velocity()
 
 void Rigidbody2D::set_velocity(Vector2 value)
 {
-    s_SetVelocity(ToScriptingObject(this), In(value));
+    s_SetVelocity(ToScriptingObject(this), BodyIn(value));
 }
 
 float Rigidbody2D::get_mass()

@@ -13,7 +13,7 @@ namespace ZorvaEngine::UI
 {
 namespace
 {
-float& On(Vector2& v, int32_t axis)
+float& OnAxis(Vector2& v, int32_t axis)
 {
     return axis == 0 ? v.x : v.y;
 }
@@ -109,13 +109,13 @@ void Scrollbar::UpdateVisuals()
     const int32_t axis = Axis();
     if (ReverseValue())
     {
-        On(anchorMin, axis) = 1.0f - movement - m_Size;
-        On(anchorMax, axis) = 1.0f - movement;
+        OnAxis(anchorMin, axis) = 1.0f - movement - m_Size;
+        OnAxis(anchorMax, axis) = 1.0f - movement;
     }
     else
     {
-        On(anchorMin, axis) = movement;
-        On(anchorMax, axis) = movement + m_Size;
+        OnAxis(anchorMin, axis) = movement;
+        OnAxis(anchorMax, axis) = movement + m_Size;
     }
     m_HandleRect->set_anchorMin(anchorMin);
     m_HandleRect->set_anchorMax(anchorMax);

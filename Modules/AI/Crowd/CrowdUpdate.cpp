@@ -14,7 +14,7 @@ namespace
 {
 constexpr float kTopologyInterval = 0.5f;
 
-Vector3f SearchExtents(float radius)
+Vector3f UpdateSearchExtents(float radius)
 {
     return Vector3f(20.0f * radius, 15.0f * radius, 20.0f * radius);
 }
@@ -99,7 +99,7 @@ void CrowdManager::ServePathQueue()
             {
                 NavMeshPolyRef ref = 0;
                 Vector3f point = agent.targetPosition;
-                m_MainQuery->FindNearestPoly(agent.targetPosition, SearchExtents(agent.params.radius),
+                m_MainQuery->FindNearestPoly(agent.targetPosition, UpdateSearchExtents(agent.params.radius),
                                              &m_Filters[size_t(agentIndex)], &ref, &point);
                 agent.targetPolygon = ref;
                 if (ref == 0)

@@ -15,7 +15,7 @@
 
 namespace
 {
-bool Overlaps(const MinMaxAABB& a, const MinMaxAABB& b)
+bool BoxesOverlap(const MinMaxAABB& a, const MinMaxAABB& b)
 {
     return a.m_Min.x <= b.m_Max.x && a.m_Max.x >= b.m_Min.x && a.m_Min.y <= b.m_Max.y && a.m_Max.y >= b.m_Min.y &&
            a.m_Min.z <= b.m_Max.z && a.m_Max.z >= b.m_Min.z;
@@ -118,7 +118,7 @@ void NavMeshCarving::Update()
     Quaternionf rotation = Quaternionf::identity();
     auto anyOverlap = [](const dynamic_array<MinMaxAABB>& boxes, const MinMaxAABB& box) {
         for (const MinMaxAABB& b : boxes)
-            if (Overlaps(b, box))
+            if (BoxesOverlap(b, box))
                 return true;
         return false;
     };
@@ -148,7 +148,7 @@ void NavMeshCarving::Update()
             used = anyOverlap(m_DirtyBounds, world);
             if (!used && anyOverlap(changed, world))
                 for (const CarveRecord& record : m_Records)
-                    if (record.obstacle != nullptr && Overlaps(record.bounds, world))
+                    if (record.obstacle != nullptr && BoxesOverlap(record.bounds, world))
                     {
                         used = true;
                         break;
@@ -162,7 +162,7 @@ void NavMeshCarving::Update()
         job.surfacePosition = position;
         job.surfaceRotation = rotation;
         for (const CarveRecord& record : m_Records)
-            if (record.obstacle != nullptr && Overlaps(record.bounds, world))
+            if (record.obstacle != nullptr && BoxesOverlap(record.bounds, world))
                 job.shapes.push_back(record.shape);
         if (marked && job.shapes.empty())
             continue;

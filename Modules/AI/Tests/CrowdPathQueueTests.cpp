@@ -54,7 +54,7 @@ struct Row
     CrowdManager crowd;
 };
 
-std::vector<NavMeshPolyRef> PathOf(const CrowdAgentSlot& agent)
+std::vector<NavMeshPolyRef> AgentPathOf(const CrowdAgentSlot& agent)
 {
     return std::vector<NavMeshPolyRef>(agent.corridor.GetPath().begin(), agent.corridor.GetPath().end());
 }
@@ -72,7 +72,7 @@ TEST(CrowdPathQueueTest, ALongSearchIsSpreadOverUpdatesWhileTheAgentStandsStill)
     {
         r.crowd.Update(0.1f);
         EXPECT_EQ(kCrowdTargetSearching, agent->targetState) << update;
-        EXPECT_EQ(std::vector<NavMeshPolyRef>{r.m->Poly(0)}, PathOf(*agent)) << update;
+        EXPECT_EQ(std::vector<NavMeshPolyRef>{r.m->Poly(0)}, AgentPathOf(*agent)) << update;
         EXPECT_EQ(r.At(0), agent->position) << update;
     }
     r.crowd.Update(0.1f);
@@ -194,13 +194,13 @@ TEST(CrowdPathQueueTest, PolygonsCrossedWhileWaitingLeadTheFoundPath)
     QueryFilter filter;
     agent->position = r.At(3);
     agent->corridor.MovePosition(agent->position, query, &filter);
-    ASSERT_EQ((std::vector<NavMeshPolyRef>{r.m->Poly(3), r.m->Poly(4), r.m->Poly(5)}), PathOf(*agent));
+    ASSERT_EQ((std::vector<NavMeshPolyRef>{r.m->Poly(3), r.m->Poly(4), r.m->Poly(5)}), AgentPathOf(*agent));
     r.crowd.Update(0.1f);
     ASSERT_EQ(kCrowdTargetNone, agent->targetState);
     std::vector<NavMeshPolyRef> expected;
     for (int i = 3; i < 240; ++i)
         expected.push_back(r.m->Poly(i));
-    EXPECT_EQ(expected, PathOf(*agent));
+    EXPECT_EQ(expected, AgentPathOf(*agent));
 }
 
 TEST(CrowdPathQueueTest, RecordedSearchesKeepTheirExploredTreePerAgent)
@@ -269,7 +269,7 @@ TEST(CrowdUpdateTest, AnAgentLeftWithoutWalkablePolygonsIsResetAndIdles)
     r.crowd.ChangeAgentMaskAndType(h, 0, 0);
     r.crowd.Update(0.1f);
     EXPECT_EQ(kCrowdAgentIdle, agent->state);
-    EXPECT_EQ(std::vector<NavMeshPolyRef>{0}, PathOf(*agent));
+    EXPECT_EQ(std::vector<NavMeshPolyRef>{0}, AgentPathOf(*agent));
     EXPECT_FALSE(agent->corridor.IsValid());
     EXPECT_EQ(0u, agent->targetPolygon) << "the replan found no polygon either";
     EXPECT_EQ(0, agent->flags & (kCrowdAgentReplan | kCrowdAgentInPathQueue));

@@ -19,7 +19,7 @@ ZORVA_IMPLEMENT_OBJECT(AudioReverbZone, 167, kTypeNoFlags)
 namespace
 {
 // The manager with a running sound system, or null.
-AudioManager* LiveManager()
+AudioManager* LiveAudioManager()
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || manager->IsAudioDisabled() || manager->GetFMODSystem() == nullptr)
@@ -82,7 +82,7 @@ void AudioReverbZone::PrepareDestroy()
 
 void AudioReverbZone::Update()
 {
-    if (LiveManager() == nullptr || m_ReverbHandle == nullptr)
+    if (LiveAudioManager() == nullptr || m_ReverbHandle == nullptr)
         return;
     Transform* transform = GetGameObject().GetTransformPtr();
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
@@ -154,7 +154,7 @@ void AudioReverbZone::ApplyProperties()
 
 void AudioReverbZone::Init()
 {
-    AudioManager* manager = LiveManager();
+    AudioManager* manager = LiveAudioManager();
     if (manager == nullptr)
         return;
     if (m_ReverbHandle == nullptr)

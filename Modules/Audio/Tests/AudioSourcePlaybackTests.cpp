@@ -32,10 +32,10 @@ AudioEffectDefinition s_Spatializer = []
     std::strncpy(definition.name, "Space", sizeof(definition.name) - 1);
     return definition;
 }();
-AudioEffectDefinition* s_Offered[1] = {&s_Spatializer};
+AudioEffectDefinition* s_OfferedSpatializer[1] = {&s_Spatializer};
 int32_t OfferSpatializer(AudioEffectDefinition*** definitions)
 {
-    *definitions = s_Offered;
+    *definitions = s_OfferedSpatializer;
     return 1;
 }
 

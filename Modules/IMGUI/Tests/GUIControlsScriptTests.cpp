@@ -35,7 +35,8 @@ TARVIK_REGISTER(imguitest::StateA, "ZorvaEngine.IMGUIModule.dll", "Tests", "Stat
 TARVIK_REGISTER(imguitest::StateB, "ZorvaEngine.IMGUIModule.dll", "Tests", "StateB") {}
 TARVIK_REGISTER(imguitest::ExitSubclass, "ZorvaEngine.IMGUIModule.dll", "Tests", "ExitSubclass") {}
 
-namespace
+// A namespace of its own: the script types named below would hide the engine's in the files compiled after it.
+namespace controlstest
 {
 using ZorvaEngine::FocusType;
 using ZorvaEngine::GUI;
@@ -400,4 +401,4 @@ TEST_F(GUIControlsTest, ScrollbarsStepAndPageOnTheRepeatTiming)
     Run(GUIEvent::kRepaint, 300, 300);
     EXPECT_FLOAT_EQ(-50, value);
 }
-} // namespace
+} // namespace controlstest

@@ -243,7 +243,7 @@ TEST_F(GUIDispatchTest, DepthOrdersReceiversAroundTheWindows)
     declarer.body = [&](GUIState& state, int32_t)
     {
         if (state.GetEvent().type == GUIEvent::kLayout)
-            GUIWindowList::DeclareWindow(state, 7, 0, Rectf(0, 0, 50, 50), function, GUIContent(), nullptr, nullptr,
+            GUIWindowList::DeclareWindow(state, 7, 0, Rectf(0, 0, 50, 50), function, ::GUIContent(), nullptr, nullptr,
                                          false, false);
     };
     declarer.Join();
@@ -476,7 +476,7 @@ TEST_F(GUIDispatchTest, TheCursorFlashTimeIsTheLastClickOrKeyOfTheDisplayBeingDi
     receiver.body = [&](GUIState& state, int32_t)
     {
         if (state.GetEvent().type != GUIEvent::kLayout)
-            seen.emplace_back(state.GetEvent().type, GUIUtility::Internal_GetCursorFlashOffset());
+            seen.emplace_back(state.GetEvent().type, ::GUIUtility::Internal_GetCursorFlashOffset());
     };
     receiver.Join();
     GUIEventManager& queue = GetEventQueue();
@@ -505,7 +505,7 @@ TEST_F(GUIDispatchTest, TheCursorFlashTimeIsTheLastClickOrKeyOfTheDisplayBeingDi
         ASSERT_EQ(1u, seen.size());
         EXPECT_EQ(c.type, seen[0].first);
         EXPECT_FLOAT_EQ(c.seenInside, seen[0].second);
-        EXPECT_FLOAT_EQ(c.displayZeroAfter, GUIUtility::Internal_GetCursorFlashOffset());
+        EXPECT_FLOAT_EQ(c.displayZeroAfter, ::GUIUtility::Internal_GetCursorFlashOffset());
     }
     queue.ClearEvents();
     receiver.node.Unlink();

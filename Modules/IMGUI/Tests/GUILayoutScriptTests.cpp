@@ -19,7 +19,8 @@
 #include <functional>
 #include <vector>
 
-namespace
+// A namespace of its own: the script types named below would hide the engine's in the files compiled after it.
+namespace layouttest
 {
 using ZorvaEngine::AutoLayout;
 using ZorvaEngine::GUI;
@@ -671,4 +672,4 @@ TEST_F(GUILayoutPassTest, AWindowBodyLaysItsContentOutAtTheForcedSizeWithTheWind
     EXPECT_EQ(1, m_Log->Count("You cannot show two modal windows at once")) << m_Log->Console();
     ZorvaEngine::Object::DestroyImmediate(windowSkin);
 }
-} // namespace
+} // namespace layouttest

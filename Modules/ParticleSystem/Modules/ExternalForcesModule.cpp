@@ -77,7 +77,7 @@ Vector3f Normalized(const Vector3f& v)
     return q > 1e-30f ? v / std::sqrt(q) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
-float ParticleSize(const ParticleBuffer& buffer, size_t i)
+float ParticleLargestSize(const ParticleBuffer& buffer, size_t i)
 {
     const ParticleFloats* size = buffer.hasCurrentSize ? buffer.currentSize : buffer.startSize;
     float z0 = size[0][i];
@@ -308,7 +308,7 @@ void ApplyForceField(ParticleBuffer& buffer, size_t first, size_t end, const Mat
                 float a = amount[k];
                 if (p.m_MultiplyDragByParticleSize)
                 {
-                    const float half = ParticleSize(buffer, i + k) * 0.5f;
+                    const float half = ParticleLargestSize(buffer, i + k) * 0.5f;
                     a *= half * (half * kPi);
                 }
                 if (p.m_MultiplyDragByParticleVelocity)

@@ -25,7 +25,7 @@ void SetColorKeys(Gradient& gradient, std::initializer_list<std::pair<ColorRGBAf
     gradient.m_Mode = mode;
 }
 
-uint32_t Eval4(const MinMaxGradient& gradient, float t, float r)
+uint32_t EvalGradient4(const MinMaxGradient& gradient, float t, float r)
 {
     const float times[4] = {t, t, t, t}, randoms[4] = {r, r, r, r};
     uint32_t out[4];
@@ -49,16 +49,16 @@ TEST(MinMaxGradient, GradientModes)
     EXPECT_FLOAT_EQ(0.0f, colors[0].g);
     EXPECT_FLOAT_EQ(0.5f, colors[0].b);
     EXPECT_FLOAT_EQ(1.0f, colors[0].a);
-    EXPECT_EQ(Packed(128, 0, 128, 255), Eval4(gradient, 0.5f, 0.9f));
+    EXPECT_EQ(Packed(128, 0, 128, 255), EvalGradient4(gradient, 0.5f, 0.9f));
 
     SetColorKeys(gradient.GetMaxGradient(), {{kRed, 0}, {kGreen, 32768}, {kBlue, 65535}}, Gradient::kModeFixed);
-    EXPECT_EQ(Packed(0, 255, 0, 255), Eval4(gradient, 0.3f, 0.0f));
-    EXPECT_EQ(Packed(255, 0, 0, 255), Eval4(gradient, 0.0f, 0.0f));
+    EXPECT_EQ(Packed(0, 255, 0, 255), EvalGradient4(gradient, 0.3f, 0.0f));
+    EXPECT_EQ(Packed(255, 0, 0, 255), EvalGradient4(gradient, 0.0f, 0.0f));
 
     // A random time ignores the particle's age.
     gradient.SetMode(MinMaxGradientMode::RandomFromGradient);
-    EXPECT_EQ(Eval4(gradient, 0.9f, 0.3f), Eval4(gradient, 0.1f, 0.3f));
-    EXPECT_EQ(Packed(0, 255, 0, 255), Eval4(gradient, 0.9f, 0.3f));
+    EXPECT_EQ(EvalGradient4(gradient, 0.9f, 0.3f), EvalGradient4(gradient, 0.1f, 0.3f));
+    EXPECT_EQ(Packed(0, 255, 0, 255), EvalGradient4(gradient, 0.9f, 0.3f));
 }
 
 TEST(MinMaxGradient, PairsBlendAndTheGradientPairStopsShort)
@@ -68,15 +68,15 @@ TEST(MinMaxGradient, PairsBlendAndTheGradientPairStopsShort)
     SetColorKeys(gradient.GetMinGradient(), {{kBlack, 0}, {kBlack, 65535}}, Gradient::kModeBlend);
     SetColorKeys(gradient.GetMaxGradient(), {{ColorRGBAf(1, 1, 1, 1), 0}, {ColorRGBAf(1, 1, 1, 1), 65535}},
                  Gradient::kModeBlend);
-    EXPECT_EQ(Packed(0, 0, 0, 255), Eval4(gradient, 0.4f, 0.0f));
-    EXPECT_EQ(Packed(254, 254, 254, 255), Eval4(gradient, 0.4f, RandomBitsToFloat01(0x7FFFFFu)));
+    EXPECT_EQ(Packed(0, 0, 0, 255), EvalGradient4(gradient, 0.4f, 0.0f));
+    EXPECT_EQ(Packed(254, 254, 254, 255), EvalGradient4(gradient, 0.4f, RandomBitsToFloat01(0x7FFFFFu)));
 
     gradient.Reset(MinMaxGradientMode::ColorPair);
     gradient.minColor = ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f);
     gradient.maxColor = kBlue;
-    EXPECT_EQ(PackColor(gradient.minColor), Eval4(gradient, 0.5f, 0.0f));
+    EXPECT_EQ(PackColor(gradient.minColor), EvalGradient4(gradient, 0.5f, 0.0f));
     gradient.SetMode(MinMaxGradientMode::SingleColor);
-    EXPECT_EQ(Packed(0, 0, 255, 255), Eval4(gradient, 0.5f, 0.7f));
+    EXPECT_EQ(Packed(0, 0, 255, 255), EvalGradient4(gradient, 0.5f, 0.7f));
 }
 
 namespace

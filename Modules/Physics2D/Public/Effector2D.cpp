@@ -36,7 +36,7 @@ ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(PlatformEffector2D, 251, kTypeNoFlags, &Pl
 
 namespace
 {
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kEffectorDegToRad = 0.017453292f;
 constexpr float kMaxMagnitude = 1000000.0f;
 constexpr float kMaxAngle = 359.9999f;
 constexpr float kEpsilon = 1.1920929e-7f;
@@ -343,7 +343,7 @@ void AreaEffector2D::Reset()
 void AreaEffector2D::ApplyForces(float stepTime)
 {
     const float magnitude = m_ForceMagnitude + m_ForceVariation * m_Random.Draw();
-    float angle = m_ForceAngle * kDegreesToRadians;
+    float angle = m_ForceAngle * kEffectorDegToRad;
     if (!m_UseGlobalAngle)
     {
         Quaternionf q = GetGameObject().QueryComponent<Transform>()->GetRotation();
@@ -699,14 +699,15 @@ float BuoyancyEffector2D::SubmergedArea(const zorva2d::b2Fixture& fixture, float
 void BuoyancyEffector2D::ApplyForces(float stepTime)
 {
     const float r = m_Random.Draw();
-    const float flowAngle = m_FlowAngle * kDegreesToRadians;
+    const float flowAngle = m_FlowAngle * kEffectorDegToRad;
     const b2Vec2 flow = (m_FlowMagnitude + m_FlowVariation * r) * b2Vec2(std::cos(flowAngle), std::sin(flowAngle));
     Transform& transform = *GetGameObject().QueryComponent<Transform>();
     const float surfaceY = transform.GetPosition().y + m_SurfaceLevel * transform.GetLossyScale().y;
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const Vector2f gravity = settings != nullptr ? settings->GetGravity() : Vector2f(0.0f, -9.81f);
     const float linearTolerance = settings != nullptr ? settings->GetLinearSleepTolerance() : 0.01f;
-    const float angularTolerance = (settings != nullptr ? settings->GetAngularSleepTolerance() : 2.0f) * kDegreesToRadians;
+    const float angularTolerance =
+        (settings != nullptr ? settings->GetAngularSleepTolerance() : 2.0f) * kEffectorDegToRad;
     for (const EffectorContact2D& record : m_Contacts)
     {
         zorva2d::b2Body* body = record.otherBody;
@@ -827,7 +828,7 @@ void PlatformEffector2D::ConfigureContact(EffectorContact2D& record)
         DisableForGood(contact);
         return;
     }
-    const float r = m_RotationalOffset * kDegreesToRadians;
+    const float r = m_RotationalOffset * kEffectorDegToRad;
     const Vector3f turned = record.effectorCollider->GetGameObject().QueryComponent<Transform>()->TransformVector(
         Vector3f(std::sin(-r), std::cos(r), 0.0f));
     const b2Vec2 upRaw(turned.x, turned.y);
@@ -839,7 +840,7 @@ void PlatformEffector2D::ConfigureContact(EffectorContact2D& record)
     contact.GetWorldManifold(&manifold);
     const b2Vec2 n = record.effectorIsA ? manifold.normal : -manifold.normal;
     const float a = b2Dot(up, n);
-    const float threshold = std::cos(m_SurfaceArc * 0.5f * kDegreesToRadians);
+    const float threshold = std::cos(m_SurfaceArc * 0.5f * kEffectorDegToRad);
     const bool inside = a >= threshold || std::fabs(a - threshold) <= 1e-6f;
     if (m_UseOneWay && !inside)
     {
@@ -849,7 +850,7 @@ void PlatformEffector2D::ConfigureContact(EffectorContact2D& record)
     if (m_UseSideFriction && m_UseSideBounce)
         return;
     const float s = up.y * n.x - up.x * n.y;
-    const float c = std::cos(m_SideArc * 0.5f * kDegreesToRadians);
+    const float c = std::cos(m_SideArc * 0.5f * kEffectorDegToRad);
     const zorva2d::b2Fixture* fa = contact.GetFixtureA();
     const zorva2d::b2Fixture* fb = contact.GetFixtureB();
     if (s < -c || s > c)

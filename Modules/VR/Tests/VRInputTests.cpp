@@ -42,32 +42,32 @@ struct FakePlugin
     int resets = 0;
     std::vector<int32_t> overrides;
 };
-FakePlugin* s_Plugin = nullptr;
+FakePlugin* s_InputPlugin = nullptr;
 
 void FillNodes(void* records, uint32_t count)
 {
-    s_Plugin->nodeCounts.push_back(count);
-    for (size_t i = 0; i < s_Plugin->nodes.size() && i < count; ++i)
-        static_cast<VRNodeState*>(records)[i] = s_Plugin->nodes[i];
+    s_InputPlugin->nodeCounts.push_back(count);
+    for (size_t i = 0; i < s_InputPlugin->nodes.size() && i < count; ++i)
+        static_cast<VRNodeState*>(records)[i] = s_InputPlugin->nodes[i];
 }
 
 void FillControllers(void* records, uint32_t count)
 {
-    for (size_t i = 0; i < s_Plugin->controllers.size() && i < count; ++i)
-        std::memcpy(static_cast<VRControllerState*>(records)[i].name, s_Plugin->controllers[i].name, 64);
+    for (size_t i = 0; i < s_InputPlugin->controllers.size() && i < count; ++i)
+        std::memcpy(static_cast<VRControllerState*>(records)[i].name, s_InputPlugin->controllers[i].name, 64);
 }
 
 void Reset()
 {
-    ++s_Plugin->resets;
+    ++s_InputPlugin->resets;
 }
 
 void Override(int32_t id, const Vector3f*, const Quaternionf*)
 {
-    s_Plugin->overrides.push_back(id);
+    s_InputPlugin->overrides.push_back(id);
 }
 
-VRNodeState Node(int32_t type, Vector3f position, Quaternionf rotation = Quaternionf(0, 0, 0, 1))
+VRNodeState InputNode(int32_t type, Vector3f position, Quaternionf rotation = Quaternionf(0, 0, 0, 1))
 {
     VRNodeState record;
     std::memset(&record, 0, sizeof(record));
@@ -77,7 +77,7 @@ VRNodeState Node(int32_t type, Vector3f position, Quaternionf rotation = Quatern
     return record;
 }
 
-VRControllerState Controller(const char* name)
+VRControllerState InputController(const char* name)
 {
     VRControllerState record;
     std::memset(&record, 0, sizeof(record));
@@ -127,7 +127,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        s_Plugin = &m_Plugin;
+        s_InputPlugin = &m_Plugin;
         std::memset(&m_Block, 0, sizeof(m_Block));
         m_Block.getNodeStates = &FillNodes;
         m_Block.getControllerStates = &FillControllers;
@@ -140,7 +140,7 @@ protected:
         m_Input.reset();
         DestroyMade();
         SetIAnalytics(nullptr);
-        s_Plugin = nullptr;
+        s_InputPlugin = nullptr;
         EngineTest::TearDown();
     }
     VRInput& Make()
@@ -188,8 +188,8 @@ TEST_F(VRInputTest, APlugInThatFillsNoRecordAnswersZeroOrIdentityEverywhere)
 
 TEST_F(VRInputTest, RecordsOfOneTypeAnswerPosesFromTheFirstAndTheViewFromTheLast)
 {
-    m_Plugin.nodes = {Node(kVRNodeCenterEye, Vector3f(0, 1.5f, 0)), Node(kVRNodeHead, Vector3f(0, 1, 0)),
-                      Node(kVRNodeHead, Vector3f(1, 1.5f, 0), kYaw90), Node(kVRNodeNone, Vector3f(5, 5, 5))};
+    m_Plugin.nodes = {InputNode(kVRNodeCenterEye, Vector3f(0, 1.5f, 0)), InputNode(kVRNodeHead, Vector3f(0, 1, 0)),
+                      InputNode(kVRNodeHead, Vector3f(1, 1.5f, 0), kYaw90), InputNode(kVRNodeNone, Vector3f(5, 5, 5))};
     VRInput& input = Make();
     input.UpdateNodeStates();
     ExpectNear(input.GetNodeLocalPosition(kVRNodeHead, 0), Vector3f(0, 1, 0));
@@ -206,7 +206,7 @@ TEST_F(VRInputTest, RecordsOfOneTypeAnswerPosesFromTheFirstAndTheViewFromTheLast
 
 TEST_F(VRInputTest, AnOverriddenTransformPlacesTheNodeInItsUntrackedFrame)
 {
-    m_Plugin.nodes = {Node(kVRNodeCenterEye, Vector3f(0, 0, 0.1f), kYaw90)};
+    m_Plugin.nodes = {InputNode(kVRNodeCenterEye, Vector3f(0, 0, 0.1f), kYaw90)};
     VRInput& input = Make();
     input.UpdateNodeStates();
     Transform& upright = NewTransform("camera", Vector3f(0, 1.7f, 0));
@@ -276,7 +276,7 @@ TEST_F(VRInputTest, AnOverrideWhoseTransformIsGoneIsDroppedWithoutARestore)
 
 TEST_F(VRInputTest, NonSingletonNodesAreRefusedWithAWarning)
 {
-    m_Plugin.nodes = {Node(6, Vector3f(1, 1, 1), kYaw90), Node(8, Vector3f(2, 2, 2))};
+    m_Plugin.nodes = {InputNode(6, Vector3f(1, 1, 1), kYaw90), InputNode(8, Vector3f(2, 2, 2))};
     VRInput& input = Make();
     input.UpdateNodeStates();
     LogCapture log;
@@ -296,9 +296,9 @@ TEST_F(VRInputTest, NonSingletonNodesAreRefusedWithAWarning)
 TEST_F(VRInputTest, EyeSeparationAndViewsComeFromTheEyesInTheHeadFrame)
 {
     // Both eyes turned a quarter: their offsets along the head's x axis are what separates them.
-    m_Plugin.nodes = {Node(kVRNodeLeftEye, Vector3f(0, 1.6f, 0.032f), kYaw90),
-                      Node(kVRNodeRightEye, Vector3f(0, 1.6f, -0.032f), kYaw90),
-                      Node(kVRNodeCenterEye, Vector3f(0, 1.6f, 0), kYaw90)};
+    m_Plugin.nodes = {InputNode(kVRNodeLeftEye, Vector3f(0, 1.6f, 0.032f), kYaw90),
+                      InputNode(kVRNodeRightEye, Vector3f(0, 1.6f, -0.032f), kYaw90),
+                      InputNode(kVRNodeCenterEye, Vector3f(0, 1.6f, 0), kYaw90)};
     VRInput& input = Make();
     input.UpdateNodeStates();
     EXPECT_NEAR(input.GetEyeSeparation(), 0.064f, 1e-5f);
@@ -321,13 +321,13 @@ TEST_F(VRInputTest, TheActiveControllersAreReportedWhenTheirListChanges)
     VRInput& input = Make();
     input.UpdateControllers();
     EXPECT_TRUE(m_Analytics.events.empty());
-    m_Plugin.controllers = {Controller("Left"), Controller(""), Controller("Right")};
+    m_Plugin.controllers = {InputController("Left"), InputController(""), InputController("Right")};
     input.UpdateControllers();
     input.UpdateControllers();
-    m_Plugin.controllers = {Controller("Right")};
+    m_Plugin.controllers = {InputController("Right")};
     input.UpdateControllers();
     // A name that fills all 64 bytes is read no further.
-    VRControllerState full = Controller("");
+    VRControllerState full = InputController("");
     std::memset(full.name, 'n', sizeof(full.name));
     m_Plugin.controllers = {full};
     input.UpdateControllers();

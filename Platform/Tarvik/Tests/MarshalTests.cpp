@@ -60,9 +60,9 @@ struct Pair
     int32_t left;
     int32_t right;
 };
-struct Nested
+struct MarshalNested
 {
-    TARVIK_STRUCT(Nested)
+    TARVIK_STRUCT(MarshalNested)
     Pair pair;
     Record record;
     int8_t tail;
@@ -97,9 +97,9 @@ struct WithBadNested
     WithReference inner;
 };
 
-struct Counter
+struct MarshalCounter
 {
-    TARVIK_STRUCT(Counter)
+    TARVIK_STRUCT(MarshalCounter)
     int32_t value;
     void Add(int32_t amount) { value += amount; }
     int32_t Get() const { return value; }
@@ -145,11 +145,11 @@ TARVIK_REGISTER(MarshalSamples::Pair, MarshalSamples::kMarshalImage, "MarshalSam
     r.Field("left", &Pair::left);
     r.Field("right", &Pair::right);
 }
-TARVIK_REGISTER(MarshalSamples::Nested, MarshalSamples::kMarshalImage, "MarshalSamples", "Nested")
+TARVIK_REGISTER(MarshalSamples::MarshalNested, MarshalSamples::kMarshalImage, "MarshalSamples", "Nested")
 {
-    r.Field("pair", &Nested::pair);
-    r.Field("record", &Nested::record);
-    r.Field("tail", &Nested::tail);
+    r.Field("pair", &MarshalNested::pair);
+    r.Field("record", &MarshalNested::record);
+    r.Field("tail", &MarshalNested::tail);
 }
 TARVIK_REGISTER(MarshalSamples::Series, MarshalSamples::kMarshalImage, "MarshalSamples", "Series")
 {
@@ -168,11 +168,11 @@ TARVIK_REGISTER(MarshalSamples::WithBadNested, MarshalSamples::kMarshalImage, "M
     r.Field("id", &WithBadNested::id);
     r.Field("inner", &WithBadNested::inner);
 }
-TARVIK_REGISTER(MarshalSamples::Counter, MarshalSamples::kMarshalImage, "MarshalSamples", "Counter")
+TARVIK_REGISTER(MarshalSamples::MarshalCounter, MarshalSamples::kMarshalImage, "MarshalSamples", "Counter")
 {
-    r.Field("value", &Counter::value);
-    r.Method("Add", &Counter::Add);
-    r.Method("Get", &Counter::Get);
+    r.Field("value", &MarshalCounter::value);
+    r.Method("Add", &MarshalCounter::Add);
+    r.Method("Get", &MarshalCounter::Get);
 }
 TARVIK_REGISTER(MarshalSamples::TextTest, MarshalSamples::kMarshalImage, "MarshalSamples", "TextTest") {}
 
@@ -211,7 +211,7 @@ int32_t Triple(int32_t v)
 }
 
 // What a raising call raised: class name and message; empty when it raised nothing.
-std::pair<std::string, std::string> Raised(const std::function<void()>& call)
+std::pair<std::string, std::string> MarshalRaised(const std::function<void()>& call)
 {
     try
     {
@@ -379,7 +379,7 @@ TEST_F(MarshalTest, EdgeCasesOfTheFieldRules)
 
 TEST_F(MarshalTest, NestedStructuresConvertInPlaceAndFollowingFieldsMove)
 {
-    Nested value{};
+    MarshalNested value{};
     value.pair = Pair{1, 2};
     value.record.enabled = true;
     value.record.name = String::New("inner");
@@ -393,7 +393,7 @@ TEST_F(MarshalTest, NestedStructuresConvertInPlaceAndFollowingFieldsMove)
     EXPECT_STREQ("inner", record->name);
     EXPECT_EQ(-3, static_cast<int8_t>(buffer.bytes[48]));
 
-    Nested back{};
+    MarshalNested back{};
     Marshal::PtrToStructure(buffer.bytes, back);
     EXPECT_EQ(2, back.pair.right);
     EXPECT_EQ("inner", back.record.name->ToUtf8());
@@ -403,7 +403,7 @@ TEST_F(MarshalTest, NestedStructuresConvertInPlaceAndFollowingFieldsMove)
     value.record.name = String::New("second");
     Marshal::StructureToPtr(value, buffer.bytes, true);
     EXPECT_STREQ("second", record->name);
-    Marshal::DestroyStructure<Nested>(buffer.bytes);
+    Marshal::DestroyStructure<MarshalNested>(buffer.bytes);
     EXPECT_EQ(nullptr, record->name);
 }
 
@@ -468,7 +468,7 @@ TEST_F(MarshalTest, TypesWithAFieldThatCannotConvertRaiseInBothDirectionsAndTouc
         Buffer buffer;
         Buffer untouched;
         EXPECT_EQ((std::pair<std::string, std::string>{"MarshalDirectiveException", c.message}),
-                  Raised([&] { c.run(buffer); }));
+                  MarshalRaised([&] { c.run(buffer); }));
         EXPECT_EQ(0, std::memcmp(buffer.bytes, untouched.bytes, sizeof(buffer.bytes)));
     }
     // Cleanup of such a type does nothing.
@@ -500,7 +500,7 @@ TEST_F(MarshalTest, ObjectFieldsCrossAsCountedHandlesOfTheObject)
 
     int32_t foreign = 0;
     NativeSamples unknown{0, nullptr, &foreign};
-    EXPECT_EQ("NotSupportedException", Raised([&] { Marshal::PtrToStructure(&unknown, back); }).first);
+    EXPECT_EQ("NotSupportedException", MarshalRaised([&] { Marshal::PtrToStructure(&unknown, back); }).first);
 }
 
 TEST_F(MarshalTest, AFailingRuntimeConversionGivesBackWhatTheFieldsBeforeItAllocated)
@@ -510,7 +510,7 @@ TEST_F(MarshalTest, AFailingRuntimeConversionGivesBackWhatTheFieldsBeforeItAlloc
     record.name = String::New("copied first");
     record.measure = Measure::FromLambda([target](int32_t v) { return v + (target != nullptr ? 1 : 0); });
     Buffer buffer;
-    auto raised = Raised([&] { Marshal::StructureToPtr(record, buffer.bytes, false); });
+    auto raised = MarshalRaised([&] { Marshal::StructureToPtr(record, buffer.bytes, false); });
     EXPECT_EQ("ArgumentException", raised.first) << "a closure has no function pointer";
     EXPECT_EQ(nullptr, buffer.As<NativeRecord>().name) << "the string copy was freed (the leak check sees it)";
 }
@@ -535,20 +535,21 @@ TEST_F(MarshalTest, ADelegateOfANativeFunctionPassesUtf8CopiesAndConvertsTheResu
     EXPECT_EQ(nullptr, g_seenAddress);
 
     // Both conversions refuse what they cannot do.
-    EXPECT_EQ("ArgumentNullException", Raised([] { Marshal::GetFunctionPointerForDelegate(nullptr); }).first);
+    EXPECT_EQ("ArgumentNullException", MarshalRaised([] { Marshal::GetFunctionPointerForDelegate(nullptr); }).first);
     EXPECT_EQ("ArgumentException",
-              Raised([] { Marshal::GetFunctionPointerForDelegate(Action<>::FromLambda([] {})); }).first);
+              MarshalRaised([] { Marshal::GetFunctionPointerForDelegate(Action<>::FromLambda([] {})); }).first);
     EXPECT_EQ("ArgumentException",
-              Raised(
+              MarshalRaised(
                   [] {
                       Marshal::GetDelegateForFunctionPointer(reinterpret_cast<void*>(&Triple),
                                                              Holder::StaticClass()->GetSystemType());
                   })
                   .first);
-    EXPECT_EQ(
-        "MarshalDirectiveException",
-        Raised([] { Marshal::GetDelegateForFunctionPointer<Func<Object*, int32_t>>(reinterpret_cast<void*>(&Triple)); })
-            .first);
+    EXPECT_EQ("MarshalDirectiveException",
+              MarshalRaised(
+                  []
+                  { Marshal::GetDelegateForFunctionPointer<Func<Object*, int32_t>>(reinterpret_cast<void*>(&Triple)); })
+                  .first);
 }
 
 TEST_F(MarshalTest, ThreadsConvertingATypeForTheFirstTimeShareOneLayout)
@@ -574,15 +575,15 @@ TEST_F(MarshalTest, ThreadsConvertingATypeForTheFirstTimeShareOneLayout)
 
 TEST_F(MarshalTest, AValueTypeMethodReachedThroughItsBoxWorksOnTheBoxedCopy)
 {
-    Object* boxed = Box(Counter{10});
-    const Method* add = Counter::StaticClass()->FindMethod("Add", 1);
-    const Method* get = Counter::StaticClass()->FindMethod("Get", 0);
+    Object* boxed = Box(MarshalCounter{10});
+    const Method* add = MarshalCounter::StaticClass()->FindMethod("Add", 1);
+    const Method* get = MarshalCounter::StaticClass()->FindMethod("Get", 0);
     int32_t amount = 5;
     void* args[] = {&amount};
     Exception* error = nullptr;
     InvokeOnObject(add, boxed, args, &error);
     ASSERT_EQ(nullptr, error);
-    EXPECT_EQ(15, Unbox<Counter>(boxed).value) << "the write landed in the box";
+    EXPECT_EQ(15, Unbox<MarshalCounter>(boxed).value) << "the write landed in the box";
     Object* read = InvokeOnObject(get, boxed, nullptr, &error);
     EXPECT_EQ(15, Unbox<int32_t>(read)) << "the same field values as the unboxed call";
 

@@ -43,7 +43,7 @@ constexpr uint32_t kMaxBatchIndices = 32000;
 constexpr size_t kMaxJobsPerBatchDraw = 88;
 constexpr uint32_t kMaxNodesPerBatchJob = 64;
 
-uint32_t IndexCountOf(const SharedMeshData& data)
+uint32_t GeometryIndexCount(const SharedMeshData& data)
 {
     return uint32_t(data.m_IndexBuffer.size() / 2);
 }
@@ -52,7 +52,7 @@ uint32_t IndexCountOf(const SharedMeshData& data)
 bool IsDrawableGeometry(const SharedMeshData* data)
 {
     return data != nullptr && data->GetIndexSize() == 2 && data->m_SubMeshes.size() == 1 &&
-           data->GetVertexCount() != 0 && IndexCountOf(*data) != 0 && IsSpriteGeometryComplete(*data);
+           data->GetVertexCount() != 0 && GeometryIndexCount(*data) != 0 && IsSpriteGeometryComplete(*data);
 }
 
 uint32_t PackedColor(const ColorRGBAf& color)
@@ -448,7 +448,7 @@ void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t c
     GfxDevice& device = GetGfxDevice();
     DynamicVBO* vbo = device.GetDynamicVBO();
     VertexDeclaration* declaration = DeclarationOf(device, geometry.m_VertexData, layout, channels);
-    const uint32_t vertexCount = geometry.GetVertexCount(), indexCount = IndexCountOf(geometry);
+    const uint32_t vertexCount = geometry.GetVertexCount(), indexCount = GeometryIndexCount(geometry);
     void* vertices = nullptr;
     void* indices = nullptr;
     if (vbo == nullptr || declaration == nullptr ||
@@ -559,7 +559,7 @@ void DrawSpriteBatch(GfxDevice& device, const BatchEntry* entries, size_t count,
     for (size_t i = 0; i < count; ++i)
     {
         counts[i] = entries[i].data->geometry->GetVertexCount();
-        counts[count + i] = IndexCountOf(*entries[i].data->geometry);
+        counts[count + i] = GeometryIndexCount(*entries[i].data->geometry);
     }
     dynamic_array<SpriteBatchDrawPlan> draws(kMemTempAlloc);
     dynamic_array<SpriteBatchJobPlan> plannedJobs(kMemTempAlloc);
@@ -595,7 +595,7 @@ void DrawSpriteBatch(GfxDevice& device, const BatchEntry* entries, size_t count,
                                                                                        : FirstVertex(vertices),
                                                reinterpret_cast<const uint16_t*>(geometry.m_IndexBuffer.data()),
                                                geometry.GetVertexCount(),
-                                               IndexCountOf(geometry)};
+                                               GeometryIndexCount(geometry)};
         }
         for (size_t j = 0; j < jobCount; ++j)
         {
@@ -748,7 +748,7 @@ void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
             ++i;
             continue;
         }
-        const uint32_t vertices = data->geometry->GetVertexCount(), indices = IndexCountOf(*data->geometry);
+        const uint32_t vertices = data->geometry->GetVertexCount(), indices = GeometryIndexCount(*data->geometry);
         const bool batchable = vertices <= kMaxBatchedSpriteVertices &&
                                uint64_t(vertices) * attributes <= kMaxBatchedSpriteAttributes &&
                                indices < kMaxBatchIndices;
@@ -770,7 +770,7 @@ void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
             if (otherData == nullptr || !IsDrawableGeometry(otherData->geometry) ||
                 otherData->maskInteraction != data->maskInteraction)
                 break;
-            const uint32_t v = otherData->geometry->GetVertexCount(), n = IndexCountOf(*otherData->geometry);
+            const uint32_t v = otherData->geometry->GetVertexCount(), n = GeometryIndexCount(*otherData->geometry);
             if (v > kMaxBatchedSpriteVertices || uint64_t(v) * attributes > kMaxBatchedSpriteAttributes ||
                 vertexTotal + v > kMaxBatchVertices || indexTotal + n > kMaxBatchIndices ||
                 !SameBatchLayout(data->geometry->m_VertexData, otherData->geometry->m_VertexData, span))

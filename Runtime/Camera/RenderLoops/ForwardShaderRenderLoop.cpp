@@ -58,7 +58,7 @@ uint32_t LightmapPair(const RenderNode& node)
     return uint32_t(node.rendererData.lightmapIndex) | (uint32_t(node.rendererData.dynamicLightmapIndex) << 16);
 }
 
-uint32_t FloatBits(float value)
+uint32_t ForwardFloatBits(float value)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
@@ -394,7 +394,8 @@ bool ForwardOpaqueItemLess(const ForwardShaderRenderLoop& loop, const ForwardPas
         return firstA;
     if (loop.frontToBack)
     {
-        const uint32_t bucketA = FloatBits(a.sortDistance) >> 24, bucketB = FloatBits(b.sortDistance) >> 24;
+        const uint32_t bucketA = ForwardFloatBits(a.sortDistance) >> 24,
+                       bucketB = ForwardFloatBits(b.sortDistance) >> 24;
         if (bucketA != bucketB)
             return bucketA < bucketB;
     }

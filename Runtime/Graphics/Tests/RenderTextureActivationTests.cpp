@@ -14,7 +14,8 @@ namespace
 using rendertexturetest::Pixel;
 using rendertexturetest::PixelOf;
 
-const Pixel kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255}, kWhite = {255, 255, 255, 255};
+const Pixel kTargetRed = {255, 0, 0, 255}, kTargetGreen = {0, 255, 0, 255}, kTargetBlue = {0, 0, 255, 255},
+            kTargetWhite = {255, 255, 255, 255};
 
 class RenderTextureActivationTest : public RenderTextureGLESTest
 {
@@ -51,7 +52,7 @@ TEST_F(RenderTextureActivationTest, AClearedTextureIsSampledOntoTheBackBuffer)
     const std::vector<uint8_t> pixels = Read(0, 0, 64, 64);
     for (int32_t y : {0, 31, 63})
         for (int32_t x : {0, 32, 63})
-            EXPECT_EQ(kRed, PixelOf(pixels, 64, x, y)) << x << "," << y;
+            EXPECT_EQ(kTargetRed, PixelOf(pixels, 64, x, y)) << x << "," << y;
 }
 
 TEST_F(RenderTextureActivationTest, ATextureThatCannotBeMadeBindsTheBackBufferWithTheScreensViewport)
@@ -97,9 +98,9 @@ TEST_F(RenderTextureActivationTest, MipsChooseTheTargetLevelAndItsViewport)
     Clear(0, 0, 1, 1);
     ASSERT_TRUE(RenderTexture::SetActive(&texture, 5));
     Clear(0, 1, 0, 1);
-    EXPECT_EQ(kGreen, ReadPixel(1, 1));
+    EXPECT_EQ(kTargetGreen, ReadPixel(1, 1));
     ASSERT_TRUE(RenderTexture::SetActive(&texture, 0));
-    EXPECT_EQ(kBlue, ReadPixel(1, 1));
+    EXPECT_EQ(kTargetBlue, ReadPixel(1, 1));
 }
 
 TEST_F(RenderTextureActivationTest, AMultisampledTextureSwitchedAwayFromResolvesFirstUnlessAskedNotTo)
@@ -114,7 +115,7 @@ TEST_F(RenderTextureActivationTest, AMultisampledTextureSwitchedAwayFromResolves
     ASSERT_TRUE(RenderTexture::SetActive(nullptr));
     Clear(0, 0, 0, 1);
     DrawTexture(texture.GetTextureID(), 32, 32);
-    EXPECT_EQ(kBlue, ReadPixel(16, 16));
+    EXPECT_EQ(kTargetBlue, ReadPixel(16, 16));
 
     // With setup bit 5 the switch leaves the resolved surface as it was.
     ASSERT_TRUE(RenderTexture::SetActive(&texture));
@@ -122,14 +123,14 @@ TEST_F(RenderTextureActivationTest, AMultisampledTextureSwitchedAwayFromResolves
     ASSERT_TRUE(RenderTexture::SetActive(nullptr, 0, -1, 0, kSetActiveSkipResolve));
     Clear(0, 0, 0, 1);
     DrawTexture(texture.GetTextureID(), 32, 32);
-    EXPECT_EQ(kBlue, ReadPixel(16, 16));
+    EXPECT_EQ(kTargetBlue, ReadPixel(16, 16));
 
     // Switched away normally, the green of the multisampled surface comes through.
     ASSERT_TRUE(RenderTexture::SetActive(&texture));
     ASSERT_TRUE(RenderTexture::SetActive(nullptr));
     Clear(0, 0, 0, 1);
     DrawTexture(texture.GetTextureID(), 32, 32);
-    EXPECT_EQ(kGreen, ReadPixel(16, 16));
+    EXPECT_EQ(kTargetGreen, ReadPixel(16, 16));
 
     // Bound again with bit 1, a texture that stays bound resolves too.
     ASSERT_TRUE(RenderTexture::SetActive(&texture));
@@ -138,7 +139,7 @@ TEST_F(RenderTextureActivationTest, AMultisampledTextureSwitchedAwayFromResolves
     ASSERT_TRUE(RenderTexture::SetActive(nullptr, 0, -1, 0, kSetActiveSkipResolve));
     Clear(0, 0, 0, 1);
     DrawTexture(texture.GetTextureID(), 32, 32);
-    EXPECT_EQ(kRed, ReadPixel(16, 16));
+    EXPECT_EQ(kTargetRed, ReadPixel(16, 16));
 }
 
 TEST_F(RenderTextureActivationTest, GenerateMipsAveragesTheQuadrantsIntoTheLastLevel)
@@ -151,7 +152,7 @@ TEST_F(RenderTextureActivationTest, GenerateMipsAveragesTheQuadrantsIntoTheLastL
     FillQuadrant(1, 0, 1, 0, 1, 0);
     FillQuadrant(0, 1, 1, 0, 0, 1);
     FillQuadrant(1, 1, 1, 1, 1, 1);
-    EXPECT_EQ(kGreen, ReadPixel(1, 0));
+    EXPECT_EQ(kTargetGreen, ReadPixel(1, 0));
     {
         GLCallCounter counter(m_Device->GetApi());
         texture.GenerateMips();
@@ -233,14 +234,14 @@ TEST_F(RenderTextureActivationTest, GrabPixelsCopiesTheClampedRectangleOfTheBack
     EXPECT_EQ(1, m_Device->GetFrameStats().GetDrawStats().grabIntoRenderTextures);
     ASSERT_TRUE(RenderTexture::SetActive(&texture));
     const std::vector<uint8_t> grabbed = Read(0, 0, 64, 64);
-    EXPECT_EQ(kBlue, PixelOf(grabbed, 64, 0, 0));
-    EXPECT_EQ(kRed, PixelOf(grabbed, 64, 8, 8));
-    EXPECT_EQ(kRed, PixelOf(grabbed, 64, 15, 15));
-    EXPECT_EQ(kBlue, PixelOf(grabbed, 64, 16, 16));
-    EXPECT_EQ(kBlue, PixelOf(grabbed, 64, 63, 49));
+    EXPECT_EQ(kTargetBlue, PixelOf(grabbed, 64, 0, 0));
+    EXPECT_EQ(kTargetRed, PixelOf(grabbed, 64, 8, 8));
+    EXPECT_EQ(kTargetRed, PixelOf(grabbed, 64, 15, 15));
+    EXPECT_EQ(kTargetBlue, PixelOf(grabbed, 64, 16, 16));
+    EXPECT_EQ(kTargetBlue, PixelOf(grabbed, 64, 63, 49));
     // Rows from 50 up were not grabbed: the texture's own green stays, the white row too.
-    EXPECT_EQ(kGreen, PixelOf(grabbed, 64, 0, 50));
-    EXPECT_EQ(kGreen, PixelOf(grabbed, 64, 10, 60));
+    EXPECT_EQ(kTargetGreen, PixelOf(grabbed, 64, 0, 50));
+    EXPECT_EQ(kTargetGreen, PixelOf(grabbed, 64, 10, 60));
 
     // A texture not yet made is made for the grab.
     RenderTexture& fresh = New(16, 16);
@@ -248,8 +249,8 @@ TEST_F(RenderTextureActivationTest, GrabPixelsCopiesTheClampedRectangleOfTheBack
     fresh.GrabPixels(8, 8, 8, 8);
     EXPECT_TRUE(fresh.IsCreated());
     ASSERT_TRUE(RenderTexture::SetActive(&fresh));
-    EXPECT_EQ(kRed, ReadPixel(0, 0));
-    EXPECT_EQ(kRed, ReadPixel(7, 7));
+    EXPECT_EQ(kTargetRed, ReadPixel(0, 0));
+    EXPECT_EQ(kTargetRed, ReadPixel(7, 7));
 }
 
 TEST_F(RenderTextureActivationTest, ClearAllClearsATextureThatIsNotBoundAndRestoresTheTarget)
@@ -265,7 +266,7 @@ TEST_F(RenderTextureActivationTest, ClearAllClearsATextureThatIsNotBoundAndResto
     EXPECT_EQ(&target, RenderTexture::GetActive(0));
     EXPECT_EQ(RectInt(2, 3, 4, 5), Viewport());
     EXPECT_EQ(1, other.GetUpdateCount());
-    EXPECT_EQ(kGreen, ReadPixel(1, 1));
+    EXPECT_EQ(kTargetGreen, ReadPixel(1, 1));
     ASSERT_TRUE(RenderTexture::SetActive(&other));
     EXPECT_EQ((Pixel{0, 0, 0, 0}), ReadPixel(3, 3));
     // Bound, it is cleared where it is.

@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <cstring>
@@ -98,10 +99,7 @@ private:
     uint32_t m_SavedCaps;
 };
 
-inline int32_t ID(const char* name)
-{
-    return GetPropertyID(name);
-}
+using shadertest::ID;
 
 inline ComputeShader* NewComputeShader()
 {

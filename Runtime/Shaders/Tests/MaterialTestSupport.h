@@ -43,11 +43,6 @@ inline const char* ColorShaderSource()
            "subshader\npass\ncull 0\nvariant color.glsl\nvariant other.glsl KEY_OTHER\n";
 }
 
-inline int32_t ID(const char* name)
-{
-    return GetPropertyID(name);
-}
-
 class MaterialTest : public LoadingEngineTest
 {
 protected:

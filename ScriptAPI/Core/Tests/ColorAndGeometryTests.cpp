@@ -11,6 +11,10 @@
 #include <cmath>
 #include <limits>
 
+// The script API's names, in a namespace of their own: the engine's of the same names stay unhidden in the files
+// compiled after this one.
+namespace colorgeometrytest
+{
 using namespace ZorvaEngine;
 
 namespace
@@ -143,3 +147,4 @@ TEST_F(ColorGeometryTest, TextFormsUseTheirOwnLiteralsAndTheInvariantCulture)
               Text(Pose(Vector3(1, 2, 3), Quaternion(0, 0, 0, 1)).ToString()));
 }
 } // namespace
+} // namespace colorgeometrytest

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+// The script API's names, in a namespace of their own: the engine's of the same names stay unhidden in the files
+// compiled after this one.
+namespace curvegradienttest
+{
 using namespace ZorvaEngine;
 
 namespace
@@ -255,3 +259,4 @@ TEST_F(ScriptCurveTest, IntegerRangeExcludesItsMaximumAndSavedStateReplays)
     Random::set_state(saved);
 }
 } // namespace
+} // namespace curvegradienttest

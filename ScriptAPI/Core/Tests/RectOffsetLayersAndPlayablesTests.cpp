@@ -42,7 +42,7 @@ using ZorvaEngine::Playables::PlayableBehaviour;
 using ZorvaEngine::Playables::PlayableBinding;
 using ScriptPlayableGraph = ZorvaEngine::Playables::PlayableGraph;
 using ZorvaEngine::Playables::PlayableHandle;
-using ScriptPlayableOutput = ZorvaEngine::Playables::PlayableOutput;
+using PlayableOutputValue = ZorvaEngine::Playables::PlayableOutput;
 using ZorvaEngine::Playables::PlayableOutputHandle;
 using ScriptPlayable = ZorvaEngine::Playables::Playable;
 using ScriptRectOffset = ZorvaEngine::RectOffset;
@@ -386,7 +386,7 @@ TEST_F(PlayablesAndLayersTest, PlayableHandlesValidateCompareAndHash)
 
     EXPECT_TRUE(ScriptPlayable::get_Null().Equals(ScriptPlayable(PlayableHandle::get_Null())));
     EXPECT_FALSE(ScriptPlayable::get_Null().Equals(ScriptPlayable(live)));
-    EXPECT_TRUE(ScriptPlayableOutput(output).Equals(ScriptPlayableOutput(sameOutput)));
+    EXPECT_TRUE(PlayableOutputValue(output).Equals(PlayableOutputValue(sameOutput)));
     EXPECT_TRUE(
         Experimental::Playables::CameraPlayable{{live}}.Equals(Experimental::Playables::CameraPlayable{{live}}));
     EXPECT_FALSE(Experimental::Playables::TextureMixerPlayable{{live}}.Equals(
@@ -417,17 +417,17 @@ TEST_F(PlayablesAndLayersTest, BindingStaticsBehavioursAndOutputCreators)
         +[](ScriptPlayableGraph, Tarvik::String* name)
         {
             order += "first:" + name->ToUtf8() + ";";
-            return ScriptPlayableOutput(PlayableOutputHandle{nullptr, 1});
+            return PlayableOutputValue(PlayableOutputHandle{nullptr, 1});
         });
     auto* second = PlayableBinding::OutputCreator::Create<PlayableBinding::OutputCreator>(
         +[](ScriptPlayableGraph graph, Tarvik::String*)
         {
             order += "second;";
-            return ScriptPlayableOutput(PlayableOutputHandle{graph.m_Handle, 2});
+            return PlayableOutputValue(PlayableOutputHandle{graph.m_Handle, 2});
         });
     auto* both = static_cast<PlayableBinding::OutputCreator*>(Tarvik::DelegateBase::Combine(first, second));
     int graphNode = 0;
-    ScriptPlayableOutput made = both->Invoke(ScriptPlayableGraph{&graphNode, 3}, Tarvik::String::New("Animation"));
+    PlayableOutputValue made = both->Invoke(ScriptPlayableGraph{&graphNode, 3}, Tarvik::String::New("Animation"));
     EXPECT_EQ("first:Animation;second;", order);
     EXPECT_EQ(&graphNode, made.GetHandle().m_Node);
     EXPECT_EQ(2, made.GetHandle().m_NodeVersion);

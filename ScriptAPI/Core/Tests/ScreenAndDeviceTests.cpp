@@ -15,6 +15,10 @@
 
 #include <vector>
 
+// The script API's names, in a namespace of their own: the engine's of the same names stay unhidden in the files
+// compiled after this one.
+namespace screendevicetest
+{
 using namespace ZorvaEngine;
 
 namespace
@@ -214,3 +218,4 @@ TEST_F(ScriptScreenTest, DeviceFactsAndGraphicsQueries)
     EXPECT_EQ((std::vector<uint32_t>{4095}), ios::PlayedSystemSounds());
 }
 } // namespace
+} // namespace screendevicetest

@@ -11,6 +11,10 @@
 #include <cmath>
 #include <limits>
 
+// The script API's names, in a namespace of their own: the engine's of the same names stay unhidden in the files
+// compiled after this one.
+namespace vectortest
+{
 using namespace ZorvaEngine;
 
 namespace
@@ -180,3 +184,4 @@ TEST_F(VectorTest, TextFormsShowTheComponentsInFieldOrder)
     EXPECT_EQ("(1, 2, 3)", Text(Vector3Int(1, 2, 3).ToString()));
 }
 } // namespace
+} // namespace vectortest

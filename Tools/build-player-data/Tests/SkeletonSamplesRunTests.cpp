@@ -47,7 +47,7 @@ std::string TouchPoint(float cameraSize, float x, float y)
     return ::testing::AssertionSuccess();
 }
 
-const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
+const Rgb kSampleRed{255, 0, 0}, kSampleGreen{0, 255, 0}, kSampleWhite{255, 255, 255};
 
 // The run ended well and raised nothing; the output's tail otherwise.
 ::testing::AssertionResult RanCleanly(int status, const std::string& output)
@@ -141,15 +141,15 @@ TEST_F(GameRunTest, TheRagdoll2DSceneThrowsTheHeroOnATapAndStandsItUpAgainOnceIt
         float x, y;
         Rgb colour;
     } expected[] = {
-        {"the standing body's top", 0, kHeroX, bodyTop, kRed},
-        {"the standing gun", 0, gunX, standY + 0.05f, kGreen},
+        {"the standing body's top", 0, kHeroX, bodyTop, kSampleRed},
+        {"the standing gun", 0, gunX, standY + 0.05f, kSampleGreen},
         {"the ground under the gun", 0, gunX, kGroundTop - 0.1f, ground},
         {"nothing where the standing body's top was", 1, kHeroX, bodyTop, background},
         {"nothing where the standing gun was", 1, gunX, standY + 0.05f, background},
-        {"the thrown body low on the ground", 1, kHeroX, kGroundTop + 0.1f, kRed},
-        {"the thrown gun on the ground", 1, gunX, kGroundTop + kBoneThickness / 2, kGreen},
-        {"the body's top again", 2, kHeroX, bodyTop, kRed},
-        {"the gun again", 2, gunX, standY + 0.05f, kGreen},
+        {"the thrown body low on the ground", 1, kHeroX, kGroundTop + 0.1f, kSampleRed},
+        {"the thrown gun on the ground", 1, gunX, kGroundTop + kBoneThickness / 2, kSampleGreen},
+        {"the body's top again", 2, kHeroX, bodyTop, kSampleRed},
+        {"the gun again", 2, gunX, standY + 0.05f, kSampleGreen},
     };
     for (const auto& e : expected)
         EXPECT_TRUE(Near(shots[e.shot].At(e.x, e.y), e.colour)) << e.what << " in " << files[e.shot];
@@ -187,12 +187,12 @@ TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
     const Shot &planted = shots[0], &stepped = shots[1];
     const float footY = kGroundTop + kFootHeight / 2, aboveFeet = kGroundTop + kFootHeight + 0.05f;
     // Standing: the feet a comfortable distance either side of the walker, each 0.24 wide.
-    const auto nearBefore = RunOf(planted, footY, kGreen), farBefore = RunOf(planted, footY, kWhite);
+    const auto nearBefore = RunOf(planted, footY, kSampleGreen), farBefore = RunOf(planted, footY, kSampleWhite);
     EXPECT_NEAR(kWalkerX - kComfyDistance, nearBefore.first, 0.02f);
     EXPECT_NEAR(kWalkerX + kComfyDistance, farBefore.first, 0.02f);
     EXPECT_NEAR(0.24f, nearBefore.second, 0.02f);
     // Stepped: both on the ground, both moved right, the near foot ahead of the far one now.
-    const auto nearAfter = RunOf(stepped, footY, kGreen), farAfter = RunOf(stepped, footY, kWhite);
+    const auto nearAfter = RunOf(stepped, footY, kSampleGreen), farAfter = RunOf(stepped, footY, kSampleWhite);
     ASSERT_FALSE(std::isnan(nearAfter.first)) << "the near foot on the ground";
     ASSERT_FALSE(std::isnan(farAfter.first)) << "the far foot on the ground";
     EXPECT_NEAR(0.24f, nearAfter.second, 0.02f) << "one near foot, whole";
@@ -202,12 +202,12 @@ TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
     EXPECT_GT(nearAfter.first, farAfter.first);
     EXPECT_GT(nearAfter.first, nearBefore.first + 1.5f);
     EXPECT_NEAR(farBefore.first, farAfter.first, 0.01f);
-    EXPECT_TRUE(std::isnan(RunOf(stepped, aboveFeet, kGreen).first)) << "the near foot lifted";
-    EXPECT_TRUE(std::isnan(RunOf(stepped, aboveFeet, kWhite).first)) << "the far foot lifted";
-    EXPECT_FALSE(Near(stepped.At(nearBefore.first, footY), kGreen)) << "the near foot where it started";
+    EXPECT_TRUE(std::isnan(RunOf(stepped, aboveFeet, kSampleGreen).first)) << "the near foot lifted";
+    EXPECT_TRUE(std::isnan(RunOf(stepped, aboveFeet, kSampleWhite).first)) << "the far foot lifted";
+    EXPECT_FALSE(Near(stepped.At(nearBefore.first, footY), kSampleGreen)) << "the near foot where it started";
     // The body came with the pointer.
-    EXPECT_TRUE(Near(stepped.At(kWalkerX + 1.4f, kGroundTop + 0.55f), kRed));
-    EXPECT_FALSE(Near(stepped.At(kWalkerX, kGroundTop + 0.55f), kRed));
+    EXPECT_TRUE(Near(stepped.At(kWalkerX + 1.4f, kGroundTop + 0.55f), kSampleRed));
+    EXPECT_FALSE(Near(stepped.At(kWalkerX, kGroundTop + 0.55f), kSampleRed));
 }
 
 // The platformer hero jumps on the space key (legacy key code 32) held through its rise: 0.3 s after the jump
@@ -232,7 +232,7 @@ TEST_F(GameRunTest, ThePlatformerSceneJumpsTheHeroToItsHeightAndLandsItOnTheGrou
     std::vector<Shot> shots;
     ASSERT_TRUE(ReadShots(m_Folder, kCameraSize, files, shots));
     // The middle of the red run up the hero's column.
-    const auto bodyY = [](const Shot& shot) { return ColumnRunOf(shot, kHeroX - 0.2f, kRed).first; };
+    const auto bodyY = [](const Shot& shot) { return ColumnRunOf(shot, kHeroX - 0.2f, kSampleRed).first; };
     // On the ground, the controller's skin (0.08) under its capsule.
     const float standY = bodyY(shots[0]);
     EXPECT_NEAR(kGroundTop + kHeroSize / 2 + 0.08f, standY, 0.03f) << "standing";
@@ -274,7 +274,7 @@ TEST_F(GameRunTest, TheAnimatorDummySceneShowsTheFakeJumpsTopAndItsLanding)
     const float heights[3] = {standY, standY + kRiseHeight, standY};
     for (int i = 0; i < 3; ++i)
     {
-        const auto body = ColumnRunOf(shots[i], column, kRed);
+        const auto body = ColumnRunOf(shots[i], column, kSampleRed);
         EXPECT_NEAR(heights[i], body.first, 0.03f) << files[i];
         EXPECT_NEAR(kBodyHeight, body.second, 0.03f) << "one whole body in " << files[i];
     }

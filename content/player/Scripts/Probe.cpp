@@ -52,6 +52,10 @@
 
 namespace Sample
 {
+// The script types, not the engine's own of the same names.
+using ZorvaEngine::GameObject;
+using ZorvaEngine::Transform;
+
 // What the probe adds to the object it clones.
 class ProbeMark : public ZorvaEngine::MonoBehaviour
 {

@@ -26,7 +26,7 @@ using namespace Game;
 
 namespace
 {
-constexpr int32_t kTargetMode = 3;
+constexpr int32_t kChainTargetMode = 3;
 constexpr const char* kBoltKey = "Effects/ChainBolt";
 constexpr const char* kJumpKey = "Effects/ChainJump";
 
@@ -109,7 +109,8 @@ Tarvik::Async<> ChainAbilityStep::Run()
     const int32_t hits = HitFactors->Count();
     for (int32_t h = 0; h < hits; ++h)
     {
-        Tarvik::List<AttackTarget*>* found = TargetFinder::FindTargets(Grid, PositionOf(current), kTargetMode, false);
+        Tarvik::List<AttackTarget*>* found =
+            TargetFinder::FindTargets(Grid, PositionOf(current), kChainTargetMode, false);
         std::vector<AttackTarget*> records;
         for (AttackTarget* record : *found)
             if (record->Kind != AttackTarget::kBarricade)
@@ -140,7 +141,7 @@ Tarvik::Async<> ChainAbilityStep::Run()
         if (next == nullptr)
             for (BoardCell* seen : visited)
             {
-                for (AttackTarget* record : *TargetFinder::FindTargets(Grid, PositionOf(seen), kTargetMode, false))
+                for (AttackTarget* record : *TargetFinder::FindTargets(Grid, PositionOf(seen), kChainTargetMode, false))
                     if (!IsUsedUp(record))
                     {
                         next = record;

@@ -21,7 +21,7 @@ using Zorva::Notifications::iOS::iOSNotification;
 using Zorva::Notifications::iOS::iOSNotificationCenter;
 using Zorva::Notifications::iOS::iOSNotificationTimeIntervalTrigger;
 
-void Note(const char* text, Tarvik::String* what)
+void NoteNotification(const char* text, Tarvik::String* what)
 {
     ZorvaEngine::Debug::Log(Tarvik::String::Concat(Tarvik::String::New(text), what));
 }
@@ -112,7 +112,7 @@ void IosNotificationPlatform::CancelKind(int32_t kind)
             iOSNotificationCenter::RemoveDeliveredNotification(identifier);
         else
             continue; // due, but never seen delivered
-        Note(kCancelledMessage, Tarvik::String::New(std::to_string(record->ID)));
+        NoteNotification(kCancelledMessage, Tarvik::String::New(std::to_string(record->ID)));
         cancelled->Add(record->ID);
     }
     RemoveByIds(cancelled);
@@ -180,10 +180,10 @@ void IosNotificationPlatform::OnPackageNotificationReceived(iOSNotification* not
     int32_t id = 0;
     if (!TryParseKind(identifier, id))
     {
-        Note(kForeignMessage, identifier != nullptr ? identifier : Tarvik::String::New(""));
+        NoteNotification(kForeignMessage, identifier != nullptr ? identifier : Tarvik::String::New(""));
         return;
     }
-    Note(kReceivedMessage, identifier);
+    NoteNotification(kReceivedMessage, identifier);
     UpdateStatus(id);
     HandleOpened(id, false);
     const int32_t index = IndexOf(id);

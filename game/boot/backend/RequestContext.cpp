@@ -29,7 +29,7 @@ constexpr const char* kUnitKindNames[RequestContext::kUnitKindCount] = {"none", 
 constexpr const char* kPlatformNames[] = {"Editor", "Android", "iOS"};
 constexpr char kAddressSeparator = '.';
 
-Tarvik::String* Text(const char* text)
+Tarvik::String* ContextText(const char* text)
 {
     return Tarvik::String::New(text);
 }
@@ -72,7 +72,7 @@ const std::array<Tarvik::String*, kCommonKeyCount>& CommonKeys()
         };
         std::array<Tarvik::String*, kCommonKeyCount> keys{};
         for (int32_t i = 0; i < kCommonKeyCount; ++i)
-            keys[static_cast<size_t>(i)] = Text(names[i]);
+            keys[static_cast<size_t>(i)] = ContextText(names[i]);
         return keys;
     }();
     return s_Keys;
@@ -130,7 +130,7 @@ RequestContext::RequestContext(PlayerProfile* playerProfile)
     publicAddress = FindPublicAddress();
     deviceId = DeviceIdentity::DeviceId();
     deviceLabel = Tarvik::String::Concat(
-        Tarvik::String::Concat(ZorvaEngine::SystemInfo::get_deviceModel(), Text(kDeviceLabelSeparator)),
+        Tarvik::String::Concat(ZorvaEngine::SystemInfo::get_deviceModel(), ContextText(kDeviceLabelSeparator)),
         ZorvaEngine::SystemInfo::get_deviceName());
     // The client is built once per run, so this counts runs.
     ClientStateData* data = ClientState::get_Instance()->get_Data();
@@ -205,8 +205,8 @@ Tarvik::String* RequestContext::UnitsText()
     for (int32_t kind = 1; kind < unitKindCount; ++kind)
     {
         auto* entry = Tarvik::New<EventDictionary>();
-        entry->Set(Text(kUnitLevelKey), Tarvik::Box(upgrades->GetLevel(kind)));
-        entry->Set(Text(kUnitCardsKey), Tarvik::Box(upgrades->GetCards(kind)));
+        entry->Set(ContextText(kUnitLevelKey), Tarvik::Box(upgrades->GetLevel(kind)));
+        entry->Set(ContextText(kUnitCardsKey), Tarvik::Box(upgrades->GetCards(kind)));
         units->Set(UnitKindName(kind), entry);
     }
     unitsText = Zorva::Kits::JsonConvert::SerializeObject(units);
@@ -221,14 +221,14 @@ Tarvik::String* RequestContext::UnitKindName(int32_t kind)
     if (kind < 0 || kind >= kUnitKindCount)
         Tarvik::Throw<Tarvik::ArgumentOutOfRangeException>(
             "kind", ("Unit kind " + std::to_string(kind) + " is not one of the kinds 0 to 6").c_str());
-    return Text(kUnitKindNames[kind]);
+    return ContextText(kUnitKindNames[kind]);
 }
 
 Tarvik::String* RequestContext::PlatformName(int32_t value)
 {
     if (value < 0 || value >= static_cast<int32_t>(std::size(kPlatformNames)))
         return Tarvik::String::New(std::to_string(value));
-    return Text(kPlatformNames[value]);
+    return ContextText(kPlatformNames[value]);
 }
 
 Tarvik::String* RequestContext::FindPublicAddress()
@@ -239,14 +239,14 @@ Tarvik::String* RequestContext::FindPublicAddress()
     }
     catch (const Tarvik::ThrownException&)
     {
-        return Text("");
+        return ContextText("");
     }
 }
 
 Tarvik::String* RequestContext::FindPublicAddressIn(Tarvik::Array<Tarvik::NetworkInterface*>* interfaces)
 {
     if (interfaces == nullptr)
-        return Text("");
+        return ContextText("");
     for (int32_t i = 0; i < interfaces->Length(); ++i)
     {
         Tarvik::NetworkInterface* device = (*interfaces)[i];
@@ -263,14 +263,14 @@ Tarvik::String* RequestContext::FindPublicAddressIn(Tarvik::Array<Tarvik::Networ
             std::vector<int64_t> octets;
             // A part that is no number, or a single part, ends the walk as an error would.
             if (!ParseOctets(address->Address->ToUtf8(), octets) || octets.size() < 2)
-                return Text("");
+                return ContextText("");
             const int64_t o0 = octets[0], o1 = octets[1];
             const bool isPrivate = o0 == 10 || (o0 == 192 && o1 == 168) || (o0 == 172 && o1 >= 16 && o1 < 32);
             if (!isPrivate)
                 return address->Address;
         }
     }
-    return Text("");
+    return ContextText("");
 }
 } // namespace Game
 

@@ -26,7 +26,7 @@ namespace Game
 {
 namespace
 {
-Tarvik::Ref<ZorvaEngine::GameObject> ObjectOf(ZorvaEngine::Component* component)
+Tarvik::Ref<ZorvaEngine::GameObject> ShadeObjectOf(ZorvaEngine::Component* component)
 {
     return Tarvik::Ref<ZorvaEngine::GameObject>(component->get_gameObject());
 }
@@ -46,17 +46,17 @@ void TutorialHand::Attach(ZorvaEngine::Transform* target, Tarvik::String* layerN
     if (!ZorvaEngine::Object::op_Implicit(target))
     {
         part->SetParent(home, true);
-        ObjectOf(part.operator->())->SetActive(false);
+        ShadeObjectOf(part.operator->())->SetActive(false);
         return;
     }
-    ObjectOf(part.operator->())->SetActive(true);
+    ShadeObjectOf(part.operator->())->SetActive(true);
     PlaceOn(part.Get(), target);
     SetLayer(layerName);
 }
 
 void TutorialHand::SetLayer(Tarvik::String* layerName)
 {
-    ObjectOf(Tarvik::Ref<ZorvaEngine::Component>(effect).operator->())
+    ShadeObjectOf(Tarvik::Ref<ZorvaEngine::Component>(effect).operator->())
         ->set_layer(ZorvaEngine::LayerMask::NameToLayer(layerName));
 }
 
@@ -105,10 +105,10 @@ void TutorialFrame::Attach(ZorvaEngine::Transform* target, bool moveHome)
     if (!ZorvaEngine::Object::op_Implicit(target))
     {
         part->SetParent(get_transform(), true);
-        ObjectOf(part.operator->())->SetActive(false);
+        ShadeObjectOf(part.operator->())->SetActive(false);
         return;
     }
-    ObjectOf(part.operator->())->SetActive(true);
+    ShadeObjectOf(part.operator->())->SetActive(true);
     PlaceOn(part.Get(), target);
     if (moveHome)
         part->SetParent(home, true);

@@ -50,10 +50,10 @@ Tarvik::String* Formatted(const char* format, int32_t value)
 }
 
 // The reward kinds the shop's records hold.
-constexpr int32_t kCoins = 0;
-constexpr int32_t kEnergy = 1;
-constexpr int32_t kUnlimited = 2;
-constexpr int32_t kUnitCards = 3;
+constexpr int32_t kCoinsItem = 0;
+constexpr int32_t kEnergyItem = 1;
+constexpr int32_t kUnlimitedItem = 2;
+constexpr int32_t kUnitCardsItem = 3;
 } // namespace
 
 SpriteCatalog* OfferCard::get_Sprites()
@@ -78,7 +78,7 @@ void OfferCard::SetOffer(ShopOffer* value)
     Tarvik::Ref<Tarvik::List<ProfileReward*>> items(Tarvik::Ref<RewardBundle>(bound->Bundle)->All());
     bool featured = false;
     for (int32_t i = 0; i < items->Count(); ++i)
-        featured = featured || Tarvik::Ref<ProfileReward>((*items)[i])->Type() == kUnlimited;
+        featured = featured || Tarvik::Ref<ProfileReward>((*items)[i])->Type() == kUnlimitedItem;
     SetFeatured(featured);
     const bool wide = items->Count() > kSmallContents;
     Tarvik::Ref<Image>(background)->set_sprite(wide ? largeBackground : smallBackground);
@@ -90,7 +90,7 @@ void OfferCard::SetOffer(ShopOffer* value)
     for (int32_t k = 0; k < items->Count(); ++k)
     {
         ProfileReward* item = (*items)[k];
-        if (item->Type() == kUnlimited)
+        if (item->Type() == kUnlimitedItem)
         {
             Tarvik::Ref<RGX_TextBase>(specialText)
                 ->set_text(Zorva::Kits::LocalizationTable::Text(kSpecialKey, Tarvik::Box(item->Amount)));
@@ -101,11 +101,11 @@ void OfferCard::SetOffer(ShopOffer* value)
         Tarvik::Ref<Image>(slot->icon)->set_sprite(item->Icon());
         switch (item->Type())
         {
-        case kCoins:
+        case kCoinsItem:
             Tarvik::Ref<RGX_TextBase>(slot->text)->set_text(NumberText::Grouped(item->Amount));
             break;
-        case kEnergy:
-        case kUnitCards:
+        case kEnergyItem:
+        case kUnitCardsItem:
             Tarvik::Ref<RGX_TextBase>(slot->text)->set_text(Plain(item->Amount));
             break;
         default:
@@ -142,7 +142,7 @@ void CoinItemCard::SetItem(CoinItem* value)
     Tarvik::Ref<CoinPriceLabel>(price)->SetPrice(bound->Price);
     Tarvik::Ref<Tarvik::List<ProfileReward*>> items(Tarvik::Ref<RewardBundle>(bound->Bundle)->All());
     for (int32_t i = 0; i < items->Count(); ++i)
-        if (Tarvik::Ref<ProfileReward>((*items)[i])->Type() == kEnergy)
+        if (Tarvik::Ref<ProfileReward>((*items)[i])->Type() == kEnergyItem)
         {
             Tarvik::Ref<RGX_TextBase>(amountText)->set_text(Plain((*items)[i]->Amount));
             break;
@@ -235,7 +235,7 @@ void OfferCardView::ShowUnitOffer(CoinItem* value)
     ShowIcon(value->ImageName);
     Tarvik::Ref<Tarvik::List<ProfileReward*>> items(Tarvik::Ref<RewardBundle>(value->Bundle)->All());
     for (int32_t i = 0; i < items->Count(); ++i)
-        if (Tarvik::Ref<ProfileReward>((*items)[i])->Type() == kEnergy)
+        if (Tarvik::Ref<ProfileReward>((*items)[i])->Type() == kEnergyItem)
         {
             Tarvik::Ref<RGX_TextBase>(nameText)->set_text((*items)[i]->Text());
             break;
@@ -252,7 +252,7 @@ void OfferCardView::ShowItemOffer(ShopOffer* value)
     ShowIcon(value->ImageName);
     Tarvik::Ref<Tarvik::List<ProfileReward*>> items(Tarvik::Ref<RewardBundle>(value->Bundle)->All());
     for (int32_t i = 0; i < items->Count(); ++i)
-        if (Tarvik::Ref<ProfileReward>((*items)[i])->Type() == kUnlimited)
+        if (Tarvik::Ref<ProfileReward>((*items)[i])->Type() == kUnlimitedItem)
         {
             Tarvik::Ref<RGX_TextBase>(nameText)->set_text(Formatted(kAmountFormat, (*items)[i]->Amount));
             break;

@@ -45,10 +45,7 @@ constexpr const char* kTooltips[LogViewerImages::kIconCount] = {
     "Back",              "Show logs",              "Show warnings",             "Show errors",
 };
 
-Tarvik::String* Text(const std::string& text)
-{
-    return Tarvik::String::New(text);
-}
+using logviewertext::Text;
 
 const char* DeviceTypeName(int32_t type)
 {
@@ -81,13 +78,14 @@ Tarvik::String* ActiveSceneName()
     return name != nullptr ? name : Tarvik::String::Empty();
 }
 
-bool IsTouchPlatform()
+} // namespace lifedetail
+using namespace lifedetail;
+
+bool LogViewerOnTouchPlatform()
 {
     const int32_t platform = ZorvaEngine::Application::get_platform();
     return platform == 8 || platform == 11;
 }
-} // namespace lifedetail
-using namespace lifedetail;
 
 LogViewerMetrics LogViewerMetrics::FromRowSize(float width, float height)
 {
@@ -312,7 +310,7 @@ void LogViewer::Update()
 
 bool LogViewer::IsShowGestureDone()
 {
-    if (IsTouchPlatform())
+    if (LogViewerOnTouchPlatform())
     {
         const int32_t count = Input::get_touchCount();
         ZorvaEngine::Touch touch{};

@@ -32,6 +32,18 @@ enum class LogViewerView : int32_t
     Info = 2,
 };
 
+// Whether the player runs on a touch platform (8 or 11), where the viewer takes touches and draws for them.
+bool LogViewerOnTouchPlatform();
+
+namespace logviewertext
+{
+// The script string of UTF-8 text.
+inline Tarvik::String* Text(const std::string& text)
+{
+    return Tarvik::String::New(text);
+}
+} // namespace logviewertext
+
 // The sizes every style takes from the row size.
 struct LogViewerMetrics
 {

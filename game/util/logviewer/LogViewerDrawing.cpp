@@ -22,7 +22,29 @@
 
 namespace Game
 {
-using namespace ZorvaEngine;
+using ZorvaEngine::Application;
+using ZorvaEngine::AutoLayout;
+using ZorvaEngine::Color;
+using ZorvaEngine::Event;
+using ZorvaEngine::EventType;
+using ZorvaEngine::GUI;
+using ZorvaEngine::GUIContent;
+using ZorvaEngine::GUILayoutUtility;
+using ZorvaEngine::GUISkin;
+using ZorvaEngine::GUIStyle;
+using ZorvaEngine::Input;
+using ZorvaEngine::LayoutOptions;
+using ZorvaEngine::Rect;
+using ZorvaEngine::RectOffset;
+using ZorvaEngine::Screen;
+using ZorvaEngine::ScriptableObject;
+using ZorvaEngine::SystemInfo;
+using ZorvaEngine::Texture2D;
+using ZorvaEngine::Time;
+using ZorvaEngine::Touch;
+using ZorvaEngine::TouchPhase;
+using ZorvaEngine::Vector2;
+using ZorvaEngine::Vector3;
 
 namespace drawdetail
 {
@@ -35,10 +57,7 @@ constexpr int32_t kClip = 1;
 constexpr int32_t kImageLeft = 0;
 constexpr int32_t kBold = 1;
 
-Tarvik::String* Text(const std::string& text)
-{
-    return Tarvik::String::New(text);
-}
+using logviewertext::Text;
 
 std::string Number(float value, int decimals = 1)
 {
@@ -55,12 +74,6 @@ bool HasPress(Vector2 press)
 bool Contains(const Rect& rect, float x, float y)
 {
     return x >= rect.get_xMin() && x < rect.get_xMax() && y >= rect.get_yMin() && y < rect.get_yMax();
-}
-
-bool IsTouchPlatform()
-{
-    const int32_t platform = Application::get_platform();
-    return platform == 8 || platform == 11;
 }
 
 LayoutOptions* Sized(float width, float height)
@@ -207,7 +220,7 @@ void LogViewer::DestroyMadeSkins()
 
 void LogViewer::UpdatePressPosition()
 {
-    if (IsTouchPlatform())
+    if (LogViewerOnTouchPlatform())
     {
         if (Input::get_touchCount() == 1)
         {
@@ -225,7 +238,7 @@ void LogViewer::UpdatePressPosition()
 
 Vector2 LogViewer::GetDrag()
 {
-    if (IsTouchPlatform())
+    if (LogViewerOnTouchPlatform())
     {
         if (Input::get_touchCount() != 1)
             return Vector2(0, 0);

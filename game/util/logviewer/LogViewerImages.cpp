@@ -16,8 +16,8 @@ using ZorvaEngine::Texture2D;
 
 namespace picturedetail
 {
-using Slot = Texture2D* LogViewerImages::*;
-constexpr Slot kIcons[LogViewerImages::kIconCount] = {
+using ImageSlot = Texture2D* LogViewerImages::*;
+constexpr ImageSlot kIcons[LogViewerImages::kIconCount] = {
     &LogViewerImages::clearImage,       &LogViewerImages::collapseImage,    &LogViewerImages::clearOnNewSceneImage,
     &LogViewerImages::showTimeImage,    &LogViewerImages::showSceneImage,   &LogViewerImages::userImage,
     &LogViewerImages::showMemoryImage,  &LogViewerImages::softwareImage,    &LogViewerImages::dateImage,

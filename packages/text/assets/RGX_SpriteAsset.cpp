@@ -34,7 +34,7 @@ std::unordered_set<int32_t>& Visited()
     return visited;
 }
 
-template <class T, class Key> void StableSortList(Tarvik::List<T>*& list, Key key)
+template <class T, class Key> void StableSortSpriteList(Tarvik::List<T>*& list, Key key)
 {
     if (list == nullptr || list->Count() == 0)
         return;
@@ -283,12 +283,13 @@ void RGX_SpriteAsset::UpgradeLegacyData()
 
 void RGX_SpriteAsset::SortGlyphTable()
 {
-    StableSortList(m_spriteImages, [](RGX_SpriteImage* image) { return image != nullptr ? image->m_Index : 0u; });
+    StableSortSpriteList(m_spriteImages, [](RGX_SpriteImage* image) { return image != nullptr ? image->m_Index : 0u; });
 }
 
 void RGX_SpriteAsset::SortCharacterTable()
 {
-    StableSortList(m_spriteEntries, [](RGX_SpriteEntry* entry) { return entry != nullptr ? entry->m_Unicode : 0u; });
+    StableSortSpriteList(m_spriteEntries,
+                         [](RGX_SpriteEntry* entry) { return entry != nullptr ? entry->m_Unicode : 0u; });
 }
 
 void RGX_SpriteAsset::SortTables()

@@ -175,7 +175,7 @@ void RGX_SubMesh::OnDestroy()
 
 namespace
 {
-Tarvik::Object* RequiresRendererAndFilter()
+Tarvik::Object* SubMeshRequiresRendererAndFilter()
 {
     return Tarvik::New<ZorvaEngine::RequireComponent>(Tarvik::TypeOf<ZorvaEngine::MeshRenderer>(),
                                                       Tarvik::TypeOf<ZorvaEngine::MeshFilter>());
@@ -186,7 +186,7 @@ TARVIK_REGISTER(Zorva::Text::RGX_SubMesh, Zorva::Text::kTextImage, "Zorva.Text",
 {
     using T = Zorva::Text::RGX_SubMesh;
     using ZorvaEngine::SerializeField;
-    r.Attribute<ZorvaEngine::RequireComponent>(&RequiresRendererAndFilter);
+    r.Attribute<ZorvaEngine::RequireComponent>(&SubMeshRequiresRendererAndFilter);
     r.Field("m_fontAsset", &T::m_fontAsset).Attribute<SerializeField>();
     r.Field("m_spriteAsset", &T::m_spriteAsset).Attribute<SerializeField>();
     r.Field("m_material", &T::m_material).Attribute<SerializeField>();

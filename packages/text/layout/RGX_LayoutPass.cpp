@@ -29,7 +29,7 @@ using ZorvaEngine::TextCore::Glyph;
 namespace
 {
 
-bool Has(int32_t styles, RGX_FontStyles style)
+bool HasStyle(int32_t styles, RGX_FontStyles style)
 {
     return (styles & int32_t(style)) != 0;
 }
@@ -141,7 +141,7 @@ bool RGX_LayoutPass::Start()
     s.m_pointSizeStack.SetDefault(s.m_fontSize);
     s.m_activeFontStyle = s.m_fontStyle;
     s.m_styleNesting.Clear();
-    s.m_activeFontWeight = Has(s.m_fontStyle, RGX_FontStyles::Bold) ? 700 : s.m_fontWeight;
+    s.m_activeFontWeight = HasStyle(s.m_fontStyle, RGX_FontStyles::Bold) ? 700 : s.m_fontWeight;
     s.m_weightStack.SetDefault(s.m_activeFontWeight);
     s.m_currentAlignment = s.m_textAlignment;
     s.m_alignmentStack.SetDefault(s.m_textAlignment);
@@ -256,11 +256,11 @@ RGX_LayoutPass::Flow RGX_LayoutPass::Element(int32_t& i)
     smallCapsFactor = 1.0f;
     if (!isSprite)
     {
-        if (Has(s.m_activeFontStyle, RGX_FontStyles::UpperCase))
+        if (HasStyle(s.m_activeFontStyle, RGX_FontStyles::UpperCase))
             c = IsLower(c) ? ToUpper(c) : c;
-        else if (Has(s.m_activeFontStyle, RGX_FontStyles::LowerCase))
+        else if (HasStyle(s.m_activeFontStyle, RGX_FontStyles::LowerCase))
             c = IsUpper(c) ? ToLower(c) : c;
-        else if (Has(s.m_activeFontStyle, RGX_FontStyles::SmallCaps) && IsLower(c))
+        else if (HasStyle(s.m_activeFontStyle, RGX_FontStyles::SmallCaps) && IsLower(c))
         {
             c = ToUpper(c);
             smallCapsFactor = 0.8f;
@@ -546,7 +546,7 @@ void RGX_LayoutPass::PlaceQuad(RGX_CharacterInfo& record, uint32_t c, bool alter
     float styleWeight = Alive(font) ? font->m_regularWeight : 0.0f;
     boldAdvanceFactor = 1.0f;
     const bool synthetic = !isSprite && !alternate;
-    if (synthetic && Has(s.m_activeFontStyle, RGX_FontStyles::Bold) && Alive(font))
+    if (synthetic && HasStyle(s.m_activeFontStyle, RGX_FontStyles::Bold) && Alive(font))
     {
         styleWeight = font->m_boldWeight;
         boldAdvanceFactor = 1.0f + font->m_boldSpacing * 0.01f;
@@ -572,7 +572,7 @@ void RGX_LayoutPass::PlaceQuad(RGX_CharacterInfo& record, uint32_t c, bool alter
     ZorvaEngine::Vector3 bottomLeft{topLeft.x, topLeft.y - ps * (m.m_Height + 2 * p), 0.0f};
     ZorvaEngine::Vector3 topRight{topLeft.x + w * ps * (m.m_Width + 2 * p + 2 * q), topLeft.y, 0.0f};
     ZorvaEngine::Vector3 bottomRight{topRight.x, bottomLeft.y, 0.0f};
-    if (synthetic && Has(s.m_activeFontStyle, RGX_FontStyles::Italic) && Alive(font))
+    if (synthetic && HasStyle(s.m_activeFontStyle, RGX_FontStyles::Italic) && Alive(font))
     {
         const float slant = float(font->m_italicSlant) * 0.01f;
         const float top = slant * ps * (m.m_HorizontalBearingY + p + q);
@@ -612,8 +612,8 @@ void RGX_LayoutPass::VerticalExtent(RGX_CharacterInfo& record)
     record.descender = d - s.m_baselineDrop;
     s.m_lineAscender = std::max(s.m_lineAscender, a);
     s.m_lineDescender = std::min(s.m_lineDescender, d);
-    if ((Has(s.m_activeFontStyle, RGX_FontStyles::Superscript) ||
-         Has(s.m_activeFontStyle, RGX_FontStyles::Subscript)) &&
+    if ((HasStyle(s.m_activeFontStyle, RGX_FontStyles::Superscript) ||
+         HasStyle(s.m_activeFontStyle, RGX_FontStyles::Subscript)) &&
         face.m_SubscriptSize != 0.0f)
     {
         const float scriptAscender = (a - s.m_baselineShift) / face.m_SubscriptSize;

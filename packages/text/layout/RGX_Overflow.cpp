@@ -19,7 +19,7 @@ namespace
 {
 constexpr int32_t kMaxSizeSteps = 20;
 
-std::string NameOf(RGX_FontAsset* asset)
+std::string FontNameOf(RGX_FontAsset* asset)
 {
     if (!ZorvaEngine::Object::op_Implicit(asset))
         return "(none)";
@@ -67,7 +67,7 @@ void RGX_LayoutPass::GiveEllipsis(RGX_CharacterInfo& record)
     RGX_TextBase& s = t;
     if (s.m_ellipsisCharacter == nullptr)
     {
-        ZorvaEngine::Debug::LogWarning(Tarvik::String::New("The font asset " + NameOf(s.m_fontAsset) +
+        ZorvaEngine::Debug::LogWarning(Tarvik::String::New("The font asset " + FontNameOf(s.m_fontAsset) +
                                                            " has no ellipsis (U+2026): the text is cut without it."),
                                        &t);
         return;

@@ -57,7 +57,7 @@ float Ratio(float a, float b)
     return b == 0.0f ? 0.0f : a / b;
 }
 
-std::string NameOf(ZorvaEngine::Object* object)
+std::string TextNameOf(ZorvaEngine::Object* object)
 {
     Tarvik::String* name = ZorvaEngine::Object::op_Implicit(object) ? object->get_name() : nullptr;
     return name == nullptr ? std::string() : name->ToUtf8();
@@ -220,7 +220,7 @@ void RGX_VertexPass::SecondCoordinates(RGX_CharacterInfo& r, const RGX_LineInfo&
             break;
         case 3:
             ZorvaEngine::Debug::Log(
-                Tarvik::String::New("The text " + NameOf(&t) +
+                Tarvik::String::New("The text " + TextNameOf(&t) +
                                     " maps both texture axes to the glyph's aspect ratio: the record's own values "
                                     "are used for the vertical axis."),
                 &t);

@@ -22,7 +22,7 @@ namespace
 {
 
 constexpr int32_t kMaxStencilDepth = 8;
-constexpr HideFlags kHideAndDontSave = static_cast<HideFlags>(61);
+constexpr HideFlags kMaskHideAndDontSave = static_cast<HideFlags>(61);
 
 // The stencil properties in the order the cache tests them, then the alpha clip and its keyword.
 constexpr const char* kStencilProperties[] = {"_Stencil",         "_StencilOp",        "_StencilComp",
@@ -336,7 +336,7 @@ Material* StencilMaterialCache::Add(Material* baseMat, int32_t stencilID, int32_
     entry->count = 1;
     entry->baseMat = baseMat;
     entry->customMat = Tarvik::New<Material>(baseMat);
-    entry->customMat->set_hideFlags(kHideAndDontSave);
+    entry->customMat->set_hideFlags(kMaskHideAndDontSave);
     entry->stencilId = stencilID;
     entry->operation = operation;
     entry->compareFunction = compareFunction;

@@ -57,7 +57,7 @@ xform MirrorFoot(const xform& x)
     return r;
 }
 
-float Length3(const float3& v)
+float RootLength3(const float3& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
@@ -306,7 +306,7 @@ void EvaluateClipRootMotion(const ClipMuscleConstant& c, const ClipTimeInput& in
         for (int32_t g = 0; g < 2; ++g)
         {
             *deltas[g] = InvMul(footPrev[g], Mul(dX, footCur[g]));
-            *speeds[g] = Length3(deltas[g]->t) / output.deltaTime;
+            *speeds[g] = RootLength3(deltas[g]->t) / output.deltaTime;
             *angularSpeeds[g] = AngularLength(deltas[g]->q) / output.deltaTime;
         }
     }

@@ -49,7 +49,7 @@ float4 Cross(const float4& a, const float4& b)
     return float4(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f);
 }
 
-float4 Normalize3(const float4& v)
+float4 SetupNormalize3(const float4& v)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return float4(v.x / length, v.y / length, v.z / length, 0.0f);
@@ -183,9 +183,10 @@ float4 HumanComputeMassCenter(const Human* human, const SkeletonPose* globalPose
 
 float4 HumanComputeBodyFrame(const Human* h, const SkeletonPose* g)
 {
-    const float4 up = Normalize3(Sub(Mean2(h, g, kLeftUpperArm, kRightUpperArm), Mean2(h, g, kLeftUpperLeg, kRightUpperLeg)));
-    const float4 right = Normalize3(Add(Sub(P(h, g, kRightUpperLeg), P(h, g, kLeftUpperLeg)),
-                                        Sub(P(h, g, kRightUpperArm), P(h, g, kLeftUpperArm))));
+    const float4 up =
+        SetupNormalize3(Sub(Mean2(h, g, kLeftUpperArm, kRightUpperArm), Mean2(h, g, kLeftUpperLeg, kRightUpperLeg)));
+    const float4 right = SetupNormalize3(Add(Sub(P(h, g, kRightUpperLeg), P(h, g, kLeftUpperLeg)),
+                                             Sub(P(h, g, kRightUpperArm), P(h, g, kLeftUpperArm))));
     // Neither is renormalised: a right vector off the perpendicular tilts the frame slightly, as stored rigs expect.
     const float4 forward = Cross(right, up);
     const float4 x = Cross(up, forward);

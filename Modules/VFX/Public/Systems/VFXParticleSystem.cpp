@@ -46,7 +46,7 @@ constexpr uint32_t kGroupSize = 64;
 constexpr uint32_t kArgsBytes = 20;
 constexpr int32_t kMeshOutput = 0x40000004;
 
-struct Names
+struct ParticleNames
 {
     FastPropertyName nbSpawned{"nbSpawned"};
     FastPropertyName spawnIndex{"spawnIndex"};
@@ -60,9 +60,9 @@ struct Names
     FastPropertyName subMeshMask{"subMeshMask"};
     FastPropertyName spawnerInput{"spawner_input"};
 };
-const Names& N()
+const ParticleNames& N()
 {
-    static const Names names;
+    static const ParticleNames names;
     return names;
 }
 

@@ -42,7 +42,7 @@ bool ReadFloat(const VFXValueContainer& values, int32_t offset, float& value)
 }
 
 // min + (max - min) x r for the two floats at the offset.
-bool DrawRange(const VFXValueContainer& values, int32_t offset, RandomGenerator& random, float& value)
+bool DrawFromRange(const VFXValueContainer& values, int32_t offset, RandomGenerator& random, float& value)
 {
     if (!values.HasWords(offset, 2))
         return false;
@@ -139,7 +139,7 @@ void VFXSpawnerBurst::DoPlay(VFXValueContainer& values, VFXSpawnerState&, Random
 {
     m_Fired = false;
     // Without a delay the burst never fires.
-    if (!DrawRange(values, m_DelayRange, random, m_Delay))
+    if (!DrawFromRange(values, m_DelayRange, random, m_Delay))
         m_Fired = true;
 }
 
@@ -149,7 +149,7 @@ void VFXSpawnerBurst::DoUpdate(VFXValueContainer& values, VFXSpawnerState& state
         return;
     m_Fired = true;
     float count;
-    if (DrawRange(values, m_Count, random, count))
+    if (DrawFromRange(values, m_Count, random, count))
         AddSpawnCount(state, count);
 }
 
@@ -162,7 +162,7 @@ void VFXSpawnerPeriodicBurst::Initialize(VisualEffect& component, const VFXTaskD
 
 void VFXSpawnerPeriodicBurst::DoPlay(VFXValueContainer& values, VFXSpawnerState&, RandomGenerator& random)
 {
-    if (!DrawRange(values, m_Period, random, m_Next))
+    if (!DrawFromRange(values, m_Period, random, m_Next))
         m_Next = 0.0f;
 }
 
@@ -174,7 +174,7 @@ void VFXSpawnerPeriodicBurst::DoUpdate(VFXValueContainer& values, VFXSpawnerStat
     DoPlay(values, state, random);
     m_Next = start + m_Next;
     float count;
-    if (DrawRange(values, m_Nb, random, count))
+    if (DrawFromRange(values, m_Nb, random, count))
         AddSpawnCount(state, count);
 }
 
@@ -190,8 +190,8 @@ void VFXSpawnerVariableRate::NewSegment(const VFXValueContainer& values, RandomG
     m_RateFrom = m_RateTo;
     m_TimeFrom = start;
     float rate = 0.0f, length = 0.0f;
-    DrawRange(values, m_Nb, random, rate);
-    DrawRange(values, m_Period, random, length);
+    DrawFromRange(values, m_Nb, random, rate);
+    DrawFromRange(values, m_Period, random, length);
     m_RateTo = rate;
     m_TimeTo = start + length;
 }

@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr double kLastRepresentableBeforeEnd = 2.220446049250313e-16;
+constexpr double kOutputLastBeforeEnd = 2.220446049250313e-16;
 VideoYUVConversion s_YUVConversion = nullptr;
 
 bool HasAlphaMode(const MediaAttributes& attributes)
@@ -82,7 +82,7 @@ double VideoMediaOutput::WrapTime(VideoClipPlayback& playback, double time)
     // No duration known yet: nothing to wrap into.
     if (!(duration > 0.0))
         return time;
-    return playback.GetLoop() ? std::fmod(time, duration) : std::min(duration - kLastRepresentableBeforeEnd, time);
+    return playback.GetLoop() ? std::fmod(time, duration) : std::min(duration - kOutputLastBeforeEnd, time);
 }
 
 void VideoMediaOutput::SkipAhead(VideoClipPlayback& playback, double time)

@@ -29,7 +29,7 @@
 
 namespace jsonwrite
 {
-constexpr const char* kImage = "JsonWriteTests.dll";
+constexpr const char* kWriteImage = "JsonWriteTests.dll";
 
 enum class Shade : int32_t
 {
@@ -261,15 +261,15 @@ using Zorva::Kits::JsonKey;
 using Zorva::Kits::JsonObjectAttribute;
 using Zorva::Kits::JsonPropertyAttribute;
 
-TARVIK_REGISTER_ENUM(jsonwrite::Shade, kImage, "JsonWriteTests", "Shade");
-TARVIK_REGISTER_ENUM(jsonwrite::Small, kImage, "JsonWriteTests", "Small");
-TARVIK_REGISTER(jsonwrite::Point, kImage, "JsonWriteTests", "Point")
+TARVIK_REGISTER_ENUM(jsonwrite::Shade, kWriteImage, "JsonWriteTests", "Shade");
+TARVIK_REGISTER_ENUM(jsonwrite::Small, kWriteImage, "JsonWriteTests", "Small");
+TARVIK_REGISTER(jsonwrite::Point, kWriteImage, "JsonWriteTests", "Point")
 {
     r.Field("x", &Point::x);
     r.Field("y", &Point::y);
     r.Field("shade", &Point::shade);
 }
-TARVIK_REGISTER(jsonwrite::Scalars, kImage, "JsonWriteTests", "Scalars")
+TARVIK_REGISTER(jsonwrite::Scalars, kWriteImage, "JsonWriteTests", "Scalars")
 {
     r.Constructor<>();
     r.Field("flag", &Scalars::flag);
@@ -292,19 +292,19 @@ TARVIK_REGISTER(jsonwrite::Scalars, kImage, "JsonWriteTests", "Scalars")
     r.Field("id", &Scalars::id);
     r.Field("point", &Scalars::point);
 }
-TARVIK_REGISTER(jsonwrite::Node, kImage, "JsonWriteTests", "Node")
+TARVIK_REGISTER(jsonwrite::Node, kWriteImage, "JsonWriteTests", "Node")
 {
     r.Constructor<>();
     r.Field("name", &Node::name);
     r.Field("next", &Node::next);
     r.Field("payload", &Node::payload);
 }
-TARVIK_REGISTER(jsonwrite::Leaf, kImage, "JsonWriteTests", "Leaf")
+TARVIK_REGISTER(jsonwrite::Leaf, kWriteImage, "JsonWriteTests", "Leaf")
 {
     r.Constructor<>();
     r.Field("weight", &Leaf::weight);
 }
-TARVIK_REGISTER(jsonwrite::Bag, kImage, "JsonWriteTests", "Bag")
+TARVIK_REGISTER(jsonwrite::Bag, kWriteImage, "JsonWriteTests", "Bag")
 {
     r.Constructor<>();
     r.Field("ints", &Bag::ints);
@@ -320,7 +320,7 @@ TARVIK_REGISTER(jsonwrite::Bag, kImage, "JsonWriteTests", "Bag")
     r.Field("byShade", &Bag::byShade);
     r.Field("properties", &Bag::properties);
 }
-TARVIK_REGISTER(jsonwrite::Shades, kImage, "JsonWriteTests", "Shades")
+TARVIK_REGISTER(jsonwrite::Shades, kWriteImage, "JsonWriteTests", "Shades")
 {
     r.Constructor<>();
     r.Field("list", &Shades::list);
@@ -329,7 +329,7 @@ TARVIK_REGISTER(jsonwrite::Shades, kImage, "JsonWriteTests", "Shades")
     r.Field("byName", &Shades::byName);
     r.Field("numbers", &Shades::numbers);
 }
-TARVIK_REGISTER(jsonwrite::Keyed, kImage, "JsonWriteTests", "Keyed")
+TARVIK_REGISTER(jsonwrite::Keyed, kWriteImage, "JsonWriteTests", "Keyed")
 {
     r.Constructor<>();
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
@@ -340,15 +340,15 @@ TARVIK_REGISTER(jsonwrite::Keyed, kImage, "JsonWriteTests", "Keyed")
     r.Method("get_Spot", &Keyed::get_Spot).Attribute<JsonPropertyAttribute>(&JsonKey<"spot">);
     r.Method("get_Head", &Keyed::get_Head).Attribute<JsonPropertyAttribute>(&JsonKey<"head">);
 }
-TARVIK_REGISTER(jsonwrite::Deep, kImage, "JsonWriteTests", "Deep")
+TARVIK_REGISTER(jsonwrite::Deep, kWriteImage, "JsonWriteTests", "Deep")
 {
     r.Constructor<>();
     r.Field("inner", &Deep::inner);
     r.Field("list", &Deep::list);
 }
-TARVIK_REGISTER(jsonwrite::ShadeNames, kImage, "JsonWriteTests", "ShadeNames") {}
-TARVIK_REGISTER(jsonwrite::LeafConverter, kImage, "JsonWriteTests", "LeafConverter") {}
-TARVIK_REGISTER(jsonwrite::BadConverter, kImage, "JsonWriteTests", "BadConverter") {}
+TARVIK_REGISTER(jsonwrite::ShadeNames, kWriteImage, "JsonWriteTests", "ShadeNames") {}
+TARVIK_REGISTER(jsonwrite::LeafConverter, kWriteImage, "JsonWriteTests", "LeafConverter") {}
+TARVIK_REGISTER(jsonwrite::BadConverter, kWriteImage, "JsonWriteTests", "BadConverter") {}
 
 namespace
 {

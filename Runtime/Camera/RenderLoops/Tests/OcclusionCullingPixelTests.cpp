@@ -12,6 +12,7 @@
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Tests/Support/TomeBuilder.h"
 
 #include <gtest/gtest.h>

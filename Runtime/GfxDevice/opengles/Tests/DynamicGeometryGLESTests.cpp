@@ -108,8 +108,8 @@ protected:
     std::unique_ptr<GpuProgramParameters> m_Parameters;
 };
 
-const Pixel kBlack = {0, 0, 0, 255};
-const Pixel kWhite = {255, 255, 255, 255};
+const Pixel kClearBlack = {0, 0, 0, 255};
+const Pixel kDrawnWhite = {255, 255, 255, 255};
 
 // A static buffer holding the bytes.
 GfxBuffer* MakeBuffer(GfxDevice& device, uint32_t target, const void* bytes, size_t size, uint32_t stride)
@@ -148,7 +148,7 @@ TEST_F(DynamicGeometryGLESTest, ThreeVerticesDrawOneTriangle)
     const std::vector<uint8_t> frame = Frame();
     EXPECT_EQ((Pixel{255, 0, 0, 255}), At(frame, 4, 4));
     EXPECT_EQ((Pixel{255, 0, 0, 255}), At(frame, 4, 56));
-    EXPECT_EQ(kBlack, At(frame, 60, 60));
+    EXPECT_EQ(kClearBlack, At(frame, 60, 60));
     EXPECT_EQ(1, Stats().drawCalls);
     EXPECT_EQ(1, Stats().primitives);
 }
@@ -164,7 +164,7 @@ TEST_F(DynamicGeometryGLESTest, AStripOfAThousandVerticesCrossesTheChunkAsOneBuf
     EXPECT_EQ(998, Stats().primitives);
     const std::vector<uint8_t> immediate = Frame();
     for (int x = 0; x < 64; x += 3)
-        EXPECT_NE(kBlack, At(immediate, x, 32)) << "column " << x << " left uncovered";
+        EXPECT_NE(kClearBlack, At(immediate, x, 32)) << "column " << x << " left uncovered";
     ClearBackBuffer();
     DrawFromBuffer(*m_Device, kDynamicVBOTriangleStrip, strip);
     EXPECT_TRUE(immediate == Frame()) << "the strip drawn in two chunks differs from the one drawn at once";
@@ -181,11 +181,11 @@ TEST_F(DynamicGeometryGLESTest, ALineStripIsNotContinuedAcrossTheChunk)
     const std::vector<uint8_t> buffered = Frame();
     // The segment from vertex 768 to 769 crosses the middle only when drawn at once.
     EXPECT_EQ((Pixel{255, 255, 0, 255}), At(buffered, 32, 32));
-    EXPECT_EQ(kBlack, At(immediate, 32, 32));
+    EXPECT_EQ(kClearBlack, At(immediate, 32, 32));
     // Both halves are drawn either way.
     EXPECT_EQ(At(buffered, 3, 28), At(immediate, 3, 28));
     EXPECT_EQ(At(buffered, 60, 28), At(immediate, 60, 28));
-    EXPECT_NE(kBlack, At(immediate, 60, 28));
+    EXPECT_NE(kClearBlack, At(immediate, 60, 28));
 }
 
 TEST_F(DynamicGeometryGLESTest, QuadsAreDrawnAsTwoTrianglesOnADeviceWithoutQuads)
@@ -200,7 +200,7 @@ TEST_F(DynamicGeometryGLESTest, QuadsAreDrawnAsTwoTrianglesOnADeviceWithoutQuads
     const std::vector<uint8_t> frame = Frame();
     for (const auto& p : {std::array<int, 2>{20, 20}, {43, 20}, {43, 43}, {20, 43}})
         EXPECT_EQ((Pixel{0, 255, 0, 255}), At(frame, p[0], p[1]));
-    EXPECT_EQ(kBlack, At(frame, 10, 10));
+    EXPECT_EQ(kClearBlack, At(frame, 10, 10));
 }
 
 TEST_F(DynamicGeometryGLESTest, EndWithoutAProgramLogsOncePerEndAndDrawsNothing)
@@ -210,7 +210,7 @@ TEST_F(DynamicGeometryGLESTest, EndWithoutAProgramLogsOncePerEndAndDrawsNothing)
         DrawImmediate(*m_Device, kDynamicVBOTriangles,
                       {{-1, -1, 0, 1, 1, 1, 1}, {1, -1, 0, 1, 1, 1, 1}, {-1, 1, 0, 1, 1, 1, 1}});
     EXPECT_EQ(2, log.Count("GL.End requires material.SetPass before!"));
-    EXPECT_EQ(kBlack, At(Frame(), 4, 4));
+    EXPECT_EQ(kClearBlack, At(Frame(), 4, 4));
     // The skip flag leaves the check out: with no program there is still nothing to draw with.
     m_Device->ImmediateBegin(kDynamicVBOTriangles, kImmediatePositionColor);
     m_Device->GetImmediateMode()->SetSkipShaderCheck(true);
@@ -286,7 +286,7 @@ TEST_F(DynamicGeometryGLESTest, AMissingColourReadsWhiteFromTheDefaultStreamForE
     const std::vector<uint8_t> frame = Frame();
     for (int x = 0; x < 64; x += 3)
         for (int y : {2, 32, 61})
-            EXPECT_EQ(kWhite, At(frame, x, y)) << "at " << x << ", " << y;
+            EXPECT_EQ(kDrawnWhite, At(frame, x, y)) << "at " << x << ", " << y;
     m_Device->DeleteBuffer(mesh);
 }
 
@@ -325,8 +325,8 @@ TEST_F(DynamicGeometryGLESTest, TheQuadIndexBuffersDrawEachQuadAsTwoTriangles)
         // Both triangles of the square: one corner of each side of its diagonal.
         for (const auto& p : {std::array<int, 2>{20, 20}, {43, 20}, {43, 43}, {20, 43}, {32, 32}})
             EXPECT_EQ(expected, At(frame, p[0], p[1])) << "at " << p[0] << ", " << p[1];
-        EXPECT_EQ(kBlack, At(frame, 10, 10));
-        EXPECT_EQ(kBlack, At(frame, 54, 54));
+        EXPECT_EQ(kClearBlack, At(frame, 10, 10));
+        EXPECT_EQ(kClearBlack, At(frame, 54, 54));
         m_Device->DeleteBuffer(buffer);
     }
 }
@@ -378,6 +378,6 @@ TEST_F(DynamicGeometryGLESTest, ADynamicBatchDrawsEachMeshWhereItsMatrixPutsIt)
             for (int y : {26, 32, 37})
                 EXPECT_EQ((Pixel{0, 255, 255, 255}), At(frame, x, y)) << "at " << x << ", " << y;
         for (const auto& p : {std::array<int, 2>{32, 32}, {16, 45}, {48, 18}, {3, 32}, {60, 32}})
-            EXPECT_EQ(kBlack, At(frame, p[0], p[1])) << "at " << p[0] << ", " << p[1];
+            EXPECT_EQ(kClearBlack, At(frame, p[0], p[1])) << "at " << p[0] << ", " << p[1];
     }
 }

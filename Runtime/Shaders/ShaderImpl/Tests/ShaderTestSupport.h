@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/DataWriters/ShaderAssetWriter.h"
@@ -18,6 +19,11 @@
 
 namespace shadertest
 {
+inline int32_t ID(const char* name)
+{
+    return GetPropertyID(name);
+}
+
 // OpenGL ES 3 GLSL only: the test device is renderer 11 (platform 9).
 inline std::vector<ShaderPlatformTarget> Es3Targets()
 {

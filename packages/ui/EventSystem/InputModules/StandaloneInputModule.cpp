@@ -20,7 +20,7 @@ namespace
 constexpr float kMultiClickSeconds = 0.3f;
 constexpr float kMoveDeadZone = 0.6f;
 
-bool Same(ZorvaEngine::Object* a, ZorvaEngine::Object* b)
+bool SameObject(ZorvaEngine::Object* a, ZorvaEngine::Object* b)
 {
     return ZorvaEngine::Object::op_Equality(a, b);
 }
@@ -31,7 +31,7 @@ void ReleasePress(PointerEventData* pointerEvent, GameObject* currentOverGo)
     ExecuteEvents::Execute<IPointerUpHandler>(pointerEvent->get_pointerPress(), pointerEvent,
                                               ExecuteEvents::get_pointerUpHandler());
     GameObject* pointerUpHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOverGo);
-    if (Same(pointerEvent->get_pointerPress(), pointerUpHandler) && pointerEvent->eligibleForClick)
+    if (SameObject(pointerEvent->get_pointerPress(), pointerUpHandler) && pointerEvent->eligibleForClick)
         ExecuteEvents::Execute<IPointerClickHandler>(pointerEvent->get_pointerPress(), pointerEvent,
                                                      ExecuteEvents::get_pointerClickHandler());
     else if (pointerEvent->pointerDrag != nullptr && pointerEvent->dragging)
@@ -152,7 +152,7 @@ void StandaloneInputModule::PressPointer(PointerInputModule* module, PointerEven
     pointerEvent->pressPosition = pointerEvent->position;
     pointerEvent->pointerPressRaycast = pointerEvent->pointerCurrentRaycast;
     module->DeselectIfSelectionChanged(currentOverGo, pointerEvent);
-    if (touch && !Same(pointerEvent->pointerEnter, currentOverGo))
+    if (touch && !SameObject(pointerEvent->pointerEnter, currentOverGo))
     {
         module->HandlePointerExitAndEnter(pointerEvent, currentOverGo);
         pointerEvent->pointerEnter = currentOverGo;
@@ -165,7 +165,7 @@ void StandaloneInputModule::PressPointer(PointerInputModule* module, PointerEven
         newPressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOverGo);
 
     const float time = Time::get_unscaledTime();
-    if (Same(newPressed, pointerEvent->lastPress))
+    if (SameObject(newPressed, pointerEvent->lastPress))
     {
         const float diffTime = time - pointerEvent->clickTime;
         pointerEvent->clickCount = diffTime < kMultiClickSeconds ? pointerEvent->clickCount + 1 : 1;
@@ -208,7 +208,7 @@ void StandaloneInputModule::ProcessTouchPress(PointerEventData* pointerEvent, bo
 void StandaloneInputModule::ReleaseMouse(PointerEventData* pointerEvent, GameObject* currentOverGo)
 {
     ReleasePress(pointerEvent, currentOverGo);
-    if (!Same(currentOverGo, pointerEvent->pointerEnter))
+    if (!SameObject(currentOverGo, pointerEvent->pointerEnter))
     {
         HandlePointerExitAndEnter(pointerEvent, nullptr);
         HandlePointerExitAndEnter(pointerEvent, currentOverGo);
