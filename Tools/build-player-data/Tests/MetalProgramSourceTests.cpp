@@ -2,6 +2,7 @@
 // lays them out, textures with their samplers, vertex inputs as channels), the conditionals resolved per
 // variant, and a built shader's Metal platform read back through the engine's blob reader.
 
+#include "Metal/MTLLibrary.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -13,6 +14,7 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/DataWriters/ComputeShaderAssetWriter.h"
+#include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/DataWriters/MetalProgramSource.h"
 #include "Tools/DataWriters/ShaderAssetWriter.h"
 
@@ -496,5 +498,75 @@ TEST_F(MetalComputeBuildTest, AMissingTwinFailsOnTheDeviceAndAnUnreadableOneFail
         // Without Metal the twin is not read.
         EXPECT_NE(nullptr, Build(false, error)) << test.error;
     }
+}
+
+// The device's skinning and blend shapes bind their buffers and values by these names; on Metal each kernel
+// compiles on the layer with a computeMain whose constant buffer is as large as the layout the shader keeps.
+TEST_F(MetalComputeBuildTest, TheBuiltinKernelsOnMetalBindWhatTheDeviceSets)
+{
+    std::vector<std::pair<int64_t, Object*>> plain, shaders;
+    std::string error;
+    const std::string folder = std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders";
+    ASSERT_TRUE(MakeBuiltinComputeShaders(folder, plain, error)) << error;
+    ASSERT_TRUE(MakeBuiltinComputeShaders(folder, shaders, error, true)) << error;
+    ASSERT_EQ(2u, shaders.size());
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(1u, static_cast<ComputeShader*>(plain[i].second)->GetVariants().size()) << i;
+    const struct
+    {
+        size_t shader;
+        size_t kernel;
+        const char* name;
+        const char* inBuffers;
+        const char* outBuffers;
+        const char* values;
+    } cases[] = {
+        {0, 0, "SkinVariable", "inMatrices@0 inVertices@1 inSkin@2", "outVertices@3",
+         "SkinningParams@4: g_VertCount g_VertStride"},
+        {0, 7, "Skin1NT", "inMatrices@0 inVertices@1 inSkin@2", "outVertices@3",
+         "SkinningParams@4: g_VertCount g_VertStride"},
+        {0, 13, "Skin4N", "inMatrices@0 inVertices@1 inSkin@2", "outVertices@3",
+         "SkinningParams@4: g_VertCount g_VertStride"},
+        {1, 0, "BlendShape", "inBlendShapeVertices@1", "inOutMeshVertices@0",
+         "BlendShapeParams@2: g_FirstVert g_VertCount g_Weight g_VertStride g_VertWords"},
+        {1, 2, "BlendShapeNT", "inBlendShapeVertices@1", "inOutMeshVertices@0",
+         "BlendShapeParams@2: g_FirstVert g_VertCount g_Weight g_VertStride g_VertWords"},
+    };
+    for (const auto& test : cases)
+    {
+        ComputeShader* shader = static_cast<ComputeShader*>(shaders[test.shader].second);
+        ASSERT_EQ(2u, shader->GetVariants().size()) << test.name;
+        const ComputeShaderVariant& metal = shader->GetVariants()[1];
+        ASSERT_LT(test.kernel, metal.kernels.size()) << test.name;
+        const ComputeShaderKernel& kernel = metal.kernels[test.kernel];
+        EXPECT_STREQ(test.name, NameOf(kernel.name));
+        EXPECT_EQ("64x1x1", Tail(kernel)) << test.name;
+        EXPECT_EQ(test.inBuffers, Names(kernel.inBuffers)) << test.name;
+        EXPECT_EQ(test.outBuffers, Names(kernel.outBuffers)) << test.name;
+        ASSERT_EQ(1u, kernel.cbs.size()) << test.name;
+        ASSERT_EQ(1u, metal.constantBuffers.size()) << test.name;
+        std::string values = Names(kernel.cbs) + ":";
+        for (const ComputeShaderParam& param : metal.constantBuffers[0].params)
+            values += std::string(" ") + NameOf(param.name);
+        EXPECT_EQ(test.values, values) << test.name;
+
+        std::vector<MTLFunctionDeclaration> functions;
+        const std::string text(kernel.code.begin(), kernel.code.end() - 12);
+        ASSERT_TRUE(MTLParseLibrarySource(text, functions, error)) << test.name << ": " << error;
+        const MTLFunctionDeclaration* entry = nullptr;
+        for (const MTLFunctionDeclaration& function : functions)
+            entry = function.name == kMetalComputeEntry ? &function : entry;
+        ASSERT_NE(nullptr, entry) << test.name;
+        EXPECT_EQ(MTLFunctionTypeKernel, entry->functionType) << test.name;
+        const MTLArgumentDeclaration* binding = nullptr;
+        for (const MTLArgumentDeclaration& argument : entry->arguments)
+            if (argument.kind == MTLArgumentDeclaration::kBuffer && argument.dataSize != 0)
+                binding = &argument;
+        ASSERT_NE(nullptr, binding) << test.name;
+        EXPECT_EQ(NSUInteger(kernel.cbs[0].bindPoint), binding->index) << test.name;
+        EXPECT_EQ(NSUInteger(metal.constantBuffers[0].byteSize), binding->dataSize) << test.name;
+    }
+    DestroyBuiltinComputeShaders(plain);
+    DestroyBuiltinComputeShaders(shaders);
 }
 } // namespace
