@@ -334,6 +334,13 @@ TEST_F(MetalShaderBuildTest, AMetalTextThatCannotBeReadFailsTheBuildAndGLSLOnlyB
     EXPECT_FALSE(BuildShaderFromSource(source, m_Folder.Path(), targets, m_Built, error));
     EXPECT_EQ("line 4: bad.metal: constant buffer structure Nothing is not declared", error);
     m_Built = BuiltShader();
+    // Graphics programs write no storage-buffer records: a text that reads one is refused, not left unbound.
+    m_Folder.WriteFile("bad.metal", "vertex float4 vertexMain(uint v [[vertex_id]]) { return 0; }\n"
+                                    "fragment float4 fragmentMain(device const float4* data [[buffer(0)]])\n"
+                                    "{ return data[0]; }\n");
+    EXPECT_FALSE(BuildShaderFromSource(source, m_Folder.Path(), targets, m_Built, error));
+    EXPECT_EQ("line 4: bad.metal: storage buffers are not bound for vertex and fragment programs", error);
+    m_Built = BuiltShader();
 }
 
 const char* NameOf(int32_t id)
