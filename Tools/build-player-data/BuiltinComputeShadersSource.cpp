@@ -15,8 +15,8 @@ bool MakeBuiltinComputeShaders(const std::string& shaderFolder, std::vector<std:
     const Entry entries[] = {{300, "Internal-Skinning.compute"}, {301, "Internal-BlendShape.compute"}};
     for (const Entry& entry : entries)
     {
-        ComputeShader* shader = BuildComputeShaderFromFile(shaderFolder + "/" + entry.name, entry.name, error,
-                                                           kInstanceIDNone, withMetal);
+        ComputeShader* shader =
+            BuildComputeShaderFromFile(shaderFolder + "/" + entry.name, entry.name, error, kInstanceIDNone, withMetal);
         if (shader == nullptr)
         {
             DestroyBuiltinComputeShaders(out);

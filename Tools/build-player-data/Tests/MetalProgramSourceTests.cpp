@@ -6,17 +6,17 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/ComputeShader.h"
-#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/GpuPrograms/GpuProgramManager.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/DataWriters/ComputeShaderAssetWriter.h"
-#include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/DataWriters/MetalProgramSource.h"
 #include "Tools/DataWriters/ShaderAssetWriter.h"
+#include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 
 #include <gtest/gtest.h>
 
@@ -371,8 +371,8 @@ protected:
     {
         std::string text;
         for (const ComputeShaderResource& resource : resources)
-            text += std::string(text.empty() ? "" : " ") + NameOf(resource.name) + "@" +
-                    std::to_string(resource.bindPoint);
+            text +=
+                std::string(text.empty() ? "" : " ") + NameOf(resource.name) + "@" + std::to_string(resource.bindPoint);
         return text;
     }
     static std::string Tail(const ComputeShaderKernel& kernel)
@@ -472,7 +472,8 @@ TEST_F(MetalComputeBuildTest, AMissingTwinFailsOnTheDeviceAndAnUnreadableOneFail
     ASSERT_EQ(2u, shader->GetVariants().size());
     const ComputeShaderKernel& missing = shader->GetVariants()[1].kernels[0];
     EXPECT_EQ("32x1x1", Tail(missing));
-    EXPECT_NE(std::string::npos, std::string(missing.code.begin(), missing.code.end()).find("#error no Metal version of "));
+    EXPECT_NE(std::string::npos,
+              std::string(missing.code.begin(), missing.code.end()).find("#error no Metal version of "));
 
     const struct
     {
@@ -499,8 +500,8 @@ TEST_F(MetalComputeBuildTest, AMissingTwinFailsOnTheDeviceAndAnUnreadableOneFail
         error.clear();
         EXPECT_EQ(nullptr, Build(true, error)) << test.error;
         const std::string expected = test.error;
-        EXPECT_TRUE(error.size() >= expected.size() && error.compare(error.size() - expected.size(), std::string::npos,
-                                                                     expected) == 0)
+        EXPECT_TRUE(error.size() >= expected.size() &&
+                    error.compare(error.size() - expected.size(), std::string::npos, expected) == 0)
             << error;
         // Without Metal the twin is not read.
         EXPECT_NE(nullptr, Build(false, error)) << test.error;
