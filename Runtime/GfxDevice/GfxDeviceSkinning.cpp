@@ -129,6 +129,8 @@ void GfxDevice::ApplyBlendShapesOnGPU(GfxBuffer* vertexBuffer, GfxBuffer* blendS
     static const int32_t kVertexCount = GetPropertyID("g_VertCount");
     static const int32_t kWeight = GetPropertyID("g_Weight");
     static const int32_t kVertexStride = GetPropertyID("g_VertStride");
+    // For kernels that cannot ask a buffer its length (Metal); others have no such value.
+    static const int32_t kVertexWords = GetPropertyID("g_VertWords");
     const int32_t stride = vertexBuffer != nullptr ? int32_t(vertexBuffer->GetStride() / 4) : 0;
     if (!IsDeformableChannelMask(flags) || vertexCount == 0 || stride < MinimumStrideWords(flags))
         return;
@@ -142,6 +144,8 @@ void GfxDevice::ApplyBlendShapesOnGPU(GfxBuffer* vertexBuffer, GfxBuffer* blendS
     shader->SetValue(kVertexCount, sizeof(count), &count);
     shader->SetValue(kWeight, sizeof(weight), &weight);
     shader->SetValue(kVertexStride, sizeof(stride), &stride);
+    const int32_t words = int32_t(vertexBuffer->GetSize() / 4);
+    shader->SetValue(kVertexWords, sizeof(words), &words);
     shader->SetBuffer(kernel, kVertices, ComputeIDOf(vertexBuffer));
     shader->SetBuffer(kernel, kDeltas, ComputeIDOf(blendShapeBuffer));
     shader->Dispatch(kernel, (count + kThreadGroupSize - 1) / kThreadGroupSize, 1, 1);

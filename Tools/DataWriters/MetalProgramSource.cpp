@@ -396,6 +396,12 @@ private:
 
 using namespace metalsource;
 
+std::string MetalTwinOf(const std::string& file)
+{
+    const size_t dot = file.rfind('.');
+    return (dot == std::string::npos ? file : file.substr(0, dot)) + ".metal";
+}
+
 bool ResolveMetalConditionals(const std::string& source, const std::vector<std::string>& defined, std::string& resolved,
                               std::string& error)
 {
@@ -496,21 +502,24 @@ bool ResolveMetalConditionals(const std::string& source, const std::vector<std::
     return true;
 }
 
-bool ReflectMetalEntry(const std::string& source, const std::string& entry, bool vertex, ShaderVariantRecords& records,
-                       std::string& error)
+namespace
 {
+bool ReflectEntry(const std::string& source, const std::string& entry, const char* qualifier,
+                  ShaderVariantRecords& records, std::string& error)
+{
+    const bool vertex = std::strcmp(qualifier, "vertex") == 0;
     const std::vector<std::string> t = Tokens(source);
     const Structs structs = ReadStructs(t);
-    // "<vertex|fragment> <type...> entry (".
+    // "<vertex|fragment|kernel> <type...> entry (".
     size_t open = 0;
     for (size_t at = 1; at + 1 < t.size() && open == 0; ++at)
         if (t[at] == entry && t[at + 1] == "(")
             for (size_t back = at; back-- > 0 && back + 4 > at;)
-                if (t[back] == (vertex ? "vertex" : "fragment"))
+                if (t[back] == qualifier)
                     open = at + 1;
     if (open == 0)
     {
-        error = std::string("no ") + (vertex ? "vertex" : "fragment") + " function " + entry;
+        error = std::string("no ") + qualifier + " function " + entry;
         return false;
     }
     std::map<std::string, uint32_t> samplers;
@@ -521,8 +530,15 @@ bool ReflectMetalEntry(const std::string& source, const std::string& entry, bool
     {
         std::vector<std::string> words, attributes;
         int depth = 0;
+        bool deviceSpace = false, constQualified = false, pointer = false;
         for (; at < t.size() && !(depth == 0 && (t[at] == "," || t[at] == ")")); ++at)
         {
+            if (depth == 0)
+            {
+                deviceSpace = deviceSpace || t[at] == "device";
+                constQualified = constQualified || t[at] == "const";
+                pointer = pointer || t[at] == "*";
+            }
             if (t[at] == "[[")
             {
                 ReadAttributes(t, at, attributes);
@@ -549,6 +565,13 @@ bool ReflectMetalEntry(const std::string& source, const std::string& entry, bool
             {
                 error = name + ": buffer index " + std::to_string(index) + " past the argument table";
                 return false;
+            }
+            if (deviceSpace || pointer)
+            {
+                // Device memory is a storage buffer bound by its name; constant memory is a constant buffer.
+                records.buffers.push_back(ShaderStorageBufferRecord{name, index, deviceSpace && !constQualified});
+                bufferMask |= 1u << index;
+                continue;
             }
             ShaderConstantBufferRecord buffer;
             if (!LayOutConstantBuffer(type, structs, buffer, error))
@@ -606,6 +629,18 @@ bool ReflectMetalEntry(const std::string& source, const std::string& entry, bool
     }
     return true;
 }
+} // namespace
+
+bool ReflectMetalEntry(const std::string& source, const std::string& entry, bool vertex, ShaderVariantRecords& records,
+                       std::string& error)
+{
+    return ReflectEntry(source, entry, vertex ? "vertex" : "fragment", records, error);
+}
+
+bool ReflectMetalKernel(const std::string& source, ShaderVariantRecords& records, std::string& error)
+{
+    return ReflectEntry(source, kMetalComputeEntry, "kernel", records, error);
+}
 
 std::string WriteMetalProgramBlob(const std::string& entry, const std::string& source)
 {
@@ -615,5 +650,12 @@ std::string WriteMetalProgramBlob(const std::string& entry, const std::string& s
     blob += entry;
     blob.push_back('\0');
     blob += source;
+    return blob;
+}
+
+std::string WriteMetalComputeBlob(const std::string& source, const uint32_t threads[3])
+{
+    std::string blob = source;
+    blob.append(reinterpret_cast<const char*>(threads), 3 * sizeof(uint32_t));
     return blob;
 }

@@ -11,6 +11,8 @@
 //                                              a texture property
 //   sampler sampler<name> [[sampler(n)]]      the sampler of texture <name>
 //   <Struct> in [[stage_in]]                   (vertex) members with [[attribute(n)]] read vertex channel n
+//   device [const] <type>* <name> [[buffer(n)]]
+//                                              a storage buffer named <name>, written unless const
 // Vertex constant buffers take indices 0 to k-1: the vertex streams follow them. The writer resolves the
 // conditional lines (#if, #ifdef, #ifndef, #elif, #else, #endif with defined(), !, && and ||) for the variant's
 // keywords first, so declarations may depend on keywords; the text the device gets holds no conditional.
@@ -56,6 +58,13 @@ struct ShaderTextureRecord
     uint32_t dimension = 2;
 };
 
+struct ShaderStorageBufferRecord
+{
+    std::string name;
+    uint32_t index = 0;
+    bool writable = false;
+};
+
 // The records of one compiled variant beside its code.
 struct ShaderVariantRecords
 {
@@ -63,11 +72,16 @@ struct ShaderVariantRecords
     std::vector<std::pair<uint32_t, uint32_t>> channels; // (vertex channel, attribute target)
     std::vector<ShaderConstantBufferRecord> constantBuffers;
     std::vector<ShaderTextureRecord> textures;
+    std::vector<ShaderStorageBufferRecord> buffers;
 };
 
 // The entry names of every Metal sub-program the writer makes.
 constexpr const char* kMetalVertexEntry = "vertexMain";
 constexpr const char* kMetalFragmentEntry = "fragmentMain";
+constexpr const char* kMetalComputeEntry = "computeMain";
+
+// The Metal twin of a shader file: "Name.glsl" or "Name.compute" -> "Name.metal".
+std::string MetalTwinOf(const std::string& file);
 
 // The text with its conditional lines resolved for the names defined (the keywords, and what the text defines);
 // false with the reason for an unbalanced or unreadable conditional.
@@ -78,6 +92,12 @@ bool ResolveMetalConditionals(const std::string& source, const std::vector<std::
 // it or declares what the device cannot bind.
 bool ReflectMetalEntry(const std::string& source, const std::string& entry, bool vertex, ShaderVariantRecords& records,
                        std::string& error);
+
+// The records of the kernel function computeMain of a Metal text, as ReflectMetalEntry reads an entry.
+bool ReflectMetalKernel(const std::string& source, ShaderVariantRecords& records, std::string& error);
+
+// The compute program blob of the Metal device: the text, then the threadgroup size (three 32-bit words).
+std::string WriteMetalComputeBlob(const std::string& source, const uint32_t threads[3]);
 
 // The program blob of the Metal device: magic, entry-name offset, version 2, text offset, tessellation words (none),
 // the entry name and the text.

@@ -145,19 +145,12 @@ void DefaultState(SerializedShaderState& state)
         set->comp.val = 8.0f;
 }
 
-// "Name.glsl" -> "Name.metal".
-std::string MetalTwin(const std::string& glslFile)
-{
-    const size_t dot = glslFile.rfind('.');
-    return (dot == std::string::npos ? glslFile : glslFile.substr(0, dot)) + ".metal";
-}
-
 // The vertex and fragment entries of a variant on Metal, from the Metal twin of its GLSL file. Without one the
 // programs fail to compile on the device, naming the file; a twin whose entries cannot be read fails the build.
 bool AddMetalVariant(const std::string& folder, const std::string& glslFile, const std::vector<std::string>& keywords,
                      const std::string& prefix, std::vector<std::vector<uint8_t>>& entries, std::string& error)
 {
-    const std::string twin = MetalTwin(glslFile);
+    const std::string twin = MetalTwinOf(glslFile);
     std::string text;
     if (!ReadText(folder + "/" + twin, text))
     {
@@ -173,6 +166,12 @@ bool AddMetalVariant(const std::string& folder, const std::string& glslFile, con
         !ReflectMetalEntry(source, kMetalFragmentEntry, false, fragment, error))
     {
         error = twin + ": " + error;
+        return false;
+    }
+    // Graphics programs carry no storage-buffer records yet: a text declaring one would bind nothing there.
+    if (!vertex.buffers.empty() || !fragment.buffers.empty())
+    {
+        error = twin + ": storage buffers are not bound for vertex and fragment programs";
         return false;
     }
     entries.push_back(WriteShaderVariantBlob(23, keywords, WriteMetalProgramBlob(kMetalVertexEntry, source), &vertex));
@@ -419,7 +418,7 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
             if (!ReadText(folder + "/" + rest, text))
                 return fail("cannot read " + rest);
             common += text;
-            if (withMetal && ReadText(folder + "/" + MetalTwin(rest), text))
+            if (withMetal && ReadText(folder + "/" + MetalTwinOf(rest), text))
                 metalCommon += text;
         }
         else if (keyword == "property")

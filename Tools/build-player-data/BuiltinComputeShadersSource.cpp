@@ -5,7 +5,7 @@
 #include "Tools/DataWriters/ComputeShaderAssetWriter.h"
 
 bool MakeBuiltinComputeShaders(const std::string& shaderFolder, std::vector<std::pair<int64_t, Object*>>& out,
-                               std::string& error)
+                               std::string& error, bool withMetal)
 {
     struct Entry
     {
@@ -15,7 +15,8 @@ bool MakeBuiltinComputeShaders(const std::string& shaderFolder, std::vector<std:
     const Entry entries[] = {{300, "Internal-Skinning.compute"}, {301, "Internal-BlendShape.compute"}};
     for (const Entry& entry : entries)
     {
-        ComputeShader* shader = BuildComputeShaderFromFile(shaderFolder + "/" + entry.name, entry.name, error);
+        ComputeShader* shader =
+            BuildComputeShaderFromFile(shaderFolder + "/" + entry.name, entry.name, error, kInstanceIDNone, withMetal);
         if (shader == nullptr)
         {
             DestroyBuiltinComputeShaders(out);

@@ -1785,7 +1785,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             ok = false;
         }
         std::vector<std::pair<int64_t, Object*>> computeShaders;
-        if (ok && !MakeBuiltinComputeShaders(content + "/shaders", computeShaders, error))
+        if (ok && !MakeBuiltinComputeShaders(content + "/shaders", computeShaders, error, withMetal))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

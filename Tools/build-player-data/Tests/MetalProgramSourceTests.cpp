@@ -2,15 +2,21 @@
 // lays them out, textures with their samplers, vertex inputs as channels), the conditionals resolved per
 // variant, and a built shader's Metal platform read back through the engine's blob reader.
 
+#include "Metal/MTLLibrary.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GpuPrograms/GpuProgramManager.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/DataWriters/ComputeShaderAssetWriter.h"
 #include "Tools/DataWriters/MetalProgramSource.h"
 #include "Tools/DataWriters/ShaderAssetWriter.h"
+#include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +51,8 @@ std::string Describe(const ShaderVariantRecords& records)
     for (const ShaderTextureRecord& texture : records.textures)
         text += " | tex " + texture.name + "@" + std::to_string(texture.index) + " s" +
                 std::to_string(texture.sampler) + " d" + std::to_string(texture.dimension);
+    for (const ShaderStorageBufferRecord& buffer : records.buffers)
+        text += " | buf " + buffer.name + "@" + std::to_string(buffer.index) + (buffer.writable ? " w" : " r");
     return text;
 }
 
@@ -105,6 +113,48 @@ TEST(MetalProgramSourceTest, EntryRecordsFollowMetalLayoutAndNameTheirBindings)
         EXPECT_EQ(ok ? Describe(records) : "error: " + error, std::string(ok ? "" : "error: ") + test.expected)
             << test.what;
     }
+}
+
+TEST(MetalProgramSourceTest, KernelRecordsSplitDeviceBuffersFromConstantOnes)
+{
+    const struct
+    {
+        const char* what;
+        const char* text;
+        const char* expected; // the records, or the start of the error after "error: "
+    } cases[] = {
+        {"device memory is a storage buffer, written unless const; constant memory is a constant buffer",
+         "struct P { int count; float3 origin; float4x4 m; };\n"
+         "kernel void computeMain(device const float4x4* inMatrices [[buffer(0)]],\n"
+         "  const device uint* inSkin [[buffer(2)]], device uint* outVertices [[buffer(3)]],\n"
+         "  constant P& p [[buffer(4)]], uint3 id [[thread_position_in_grid]]) {}\n",
+         "map 0 | P@4 96 count:0v1x1t1 origin:16v1x3t0 m:32m4x4t0 | buf inMatrices@0 r | buf inSkin@2 r | "
+         "buf outVertices@3 w"},
+        {"kernel buffers may leave gaps: no vertex streams follow them",
+         "kernel void computeMain(device float* data [[buffer(5)]], texture2d<float> _Source [[texture(1)]]) {}\n",
+         "map 0 | tex _Source@1 s-1 d2 | buf data@5 w"},
+        {"a storage buffer past the argument table", "kernel void computeMain(device uint* far [[buffer(31)]]) {}\n",
+         "far: buffer index 31 past the argument table"},
+        {"a vertex function of the kernel's name is not the kernel",
+         "vertex float4 computeMain(uint v [[vertex_id]]) { return 0; }\n", "no kernel function computeMain"},
+    };
+    for (const auto& test : cases)
+    {
+        ShaderVariantRecords records;
+        std::string error;
+        const bool ok = ReflectMetalKernel(std::string(kHeader) + test.text, records, error);
+        EXPECT_EQ(ok ? Describe(records) : "error: " + error, std::string(ok ? "" : "error: ") + test.expected)
+            << test.what;
+    }
+    // The compute blob is the text closed by the threadgroup size.
+    const uint32_t threads[3] = {64, 2, 1};
+    const std::string blob = WriteMetalComputeBlob("kernel void computeMain() {}\n", threads);
+    ASSERT_EQ(std::strlen("kernel void computeMain() {}\n") + 12, blob.size());
+    uint32_t tail[3];
+    std::memcpy(tail, blob.data() + blob.size() - 12, 12);
+    EXPECT_EQ(64u, tail[0]);
+    EXPECT_EQ(2u, tail[1]);
+    EXPECT_EQ(1u, tail[2]);
 }
 
 TEST(MetalProgramSourceTest, ConditionalsAreResolvedForTheVariantsKeywords)
@@ -284,5 +334,247 @@ TEST_F(MetalShaderBuildTest, AMetalTextThatCannotBeReadFailsTheBuildAndGLSLOnlyB
     EXPECT_FALSE(BuildShaderFromSource(source, m_Folder.Path(), targets, m_Built, error));
     EXPECT_EQ("line 4: bad.metal: constant buffer structure Nothing is not declared", error);
     m_Built = BuiltShader();
+    // Graphics programs write no storage-buffer records: a text that reads one is refused, not left unbound.
+    m_Folder.WriteFile("bad.metal", "vertex float4 vertexMain(uint v [[vertex_id]]) { return 0; }\n"
+                                    "fragment float4 fragmentMain(device const float4* data [[buffer(0)]])\n"
+                                    "{ return data[0]; }\n");
+    EXPECT_FALSE(BuildShaderFromSource(source, m_Folder.Path(), targets, m_Built, error));
+    EXPECT_EQ("line 4: bad.metal: storage buffers are not bound for vertex and fragment programs", error);
+    m_Built = BuiltShader();
+}
+
+const char* NameOf(int32_t id)
+{
+    FastPropertyName name;
+    name.index = id;
+    return name.GetName();
+}
+
+class MetalComputeBuildTest : public EngineTest
+{
+protected:
+    void TearDown() override
+    {
+        for (ComputeShader* shader : m_Shaders)
+            DeleteObjectAndUnregister(shader);
+        EngineTest::TearDown();
+    }
+    ComputeShader* Build(bool withMetal, std::string& error)
+    {
+        ComputeShader* shader =
+            BuildComputeShaderFromFile(m_Folder.Path("k.compute"), "k.compute", error, kInstanceIDNone, withMetal);
+        if (shader != nullptr)
+            m_Shaders.push_back(shader);
+        return shader;
+    }
+    static std::string Names(const dynamic_array<ComputeShaderResource>& resources)
+    {
+        std::string text;
+        for (const ComputeShaderResource& resource : resources)
+            text +=
+                std::string(text.empty() ? "" : " ") + NameOf(resource.name) + "@" + std::to_string(resource.bindPoint);
+        return text;
+    }
+    static std::string Tail(const ComputeShaderKernel& kernel)
+    {
+        if (kernel.code.size() < 12)
+            return "short";
+        uint32_t threads[3];
+        std::memcpy(threads, kernel.code.data() + kernel.code.size() - 12, 12);
+        return std::to_string(threads[0]) + "x" + std::to_string(threads[1]) + "x" + std::to_string(threads[2]);
+    }
+    TemporaryFolder m_Folder;
+    std::vector<ComputeShader*> m_Shaders;
+};
+
+TEST_F(MetalComputeBuildTest, EachKernelGetsItsMetalProgramWithItsRecordsAndThreadgroupSize)
+{
+    m_Folder.WriteFile("k.compute", "#pragma kernel Narrow\n#pragma kernel Wide WIDE\n"
+                                    "#if defined(WIDE)\nlayout(local_size_x = 8, local_size_y = 4) in;\n"
+                                    "#else\nlayout(local_size_x = 64) in;\n#endif\nvoid main() {}\n");
+    m_Folder.WriteFile("k.metal", "struct KernelValues { uint count; float scale; };\n"
+                                  "struct WideValues { float4 area; };\n"
+                                  "kernel void computeMain(device const uint* inData [[buffer(0)]],\n"
+                                  "  device uint* outData [[buffer(1)]], constant KernelValues& v [[buffer(2)]]\n"
+                                  "#ifdef WIDE\n"
+                                  "  , constant WideValues& w [[buffer(3)]], texture2d<float> _Ramp [[texture(0)]]\n"
+                                  "#endif\n"
+                                  "  , uint3 id [[thread_position_in_grid]]) {}\n");
+    std::string error;
+    ComputeShader* plain = Build(false, error);
+    ComputeShader* shader = Build(true, error);
+    ASSERT_NE(nullptr, plain) << error;
+    ASSERT_NE(nullptr, shader) << error;
+    // The GLSL variant stays as a build without Metal writes it; Metal adds a variant of its own.
+    ASSERT_EQ(1u, plain->GetVariants().size());
+    ASSERT_EQ(2u, shader->GetVariants().size());
+    const ComputeShaderVariant& gles = shader->GetVariants()[0];
+    ASSERT_EQ(2u, gles.kernels.size());
+    EXPECT_EQ(plain->GetVariants()[0].targetRenderer, gles.targetRenderer);
+    for (size_t k = 0; k < 2; ++k)
+        EXPECT_TRUE(plain->GetVariants()[0].kernels[k].code == gles.kernels[k].code) << k;
+    const ComputeShaderVariant& metal = shader->GetVariants()[1];
+    EXPECT_EQ(int32_t(kGfxRendererMetal), metal.targetRenderer);
+    ASSERT_EQ(2u, metal.kernels.size());
+
+    const struct
+    {
+        const char* kernel;
+        const char* threads;
+        const char* cbs;
+        const char* inBuffers;
+        const char* outBuffers;
+        const char* textures;
+    } cases[] = {
+        {"Narrow", "64x1x1", "KernelValues@2", "inData@0", "outData@1", ""},
+        {"Wide", "8x4x1", "KernelValues@2 WideValues@3", "inData@0", "outData@1", "_Ramp@0"},
+    };
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const ComputeShaderKernel& kernel = metal.kernels[k];
+        EXPECT_STREQ(cases[k].kernel, NameOf(kernel.name));
+        EXPECT_EQ(cases[k].threads, Tail(kernel)) << cases[k].kernel;
+        EXPECT_EQ(cases[k].threads, std::to_string(kernel.threadGroupSize[0]) + "x" +
+                                        std::to_string(kernel.threadGroupSize[1]) + "x" +
+                                        std::to_string(kernel.threadGroupSize[2]))
+            << cases[k].kernel;
+        EXPECT_EQ(cases[k].cbs, Names(kernel.cbs)) << cases[k].kernel;
+        EXPECT_EQ(cases[k].inBuffers, Names(kernel.inBuffers)) << cases[k].kernel;
+        EXPECT_EQ(cases[k].outBuffers, Names(kernel.outBuffers)) << cases[k].kernel;
+        EXPECT_EQ(cases[k].textures, Names(kernel.textures)) << cases[k].kernel;
+        // The text the device compiles: the kernel's conditionals resolved, then the threadgroup size.
+        const std::string text(kernel.code.begin(), kernel.code.end() - 12);
+        EXPECT_NE(std::string::npos, text.find("kernel void computeMain(")) << cases[k].kernel;
+        EXPECT_EQ(std::string::npos, text.find("#ifdef")) << cases[k].kernel;
+        EXPECT_EQ(k == 1, text.find("WideValues& w") != std::string::npos) << cases[k].kernel;
+    }
+    // Both kernels share one layout of a constant buffer they both bind.
+    ASSERT_EQ(2u, metal.constantBuffers.size());
+    EXPECT_STREQ("KernelValues", NameOf(metal.constantBuffers[0].name));
+    EXPECT_EQ(8, metal.constantBuffers[0].byteSize);
+    ASSERT_EQ(2u, metal.constantBuffers[0].params.size());
+    const ComputeShaderParam& scale = metal.constantBuffers[0].params[1];
+    EXPECT_STREQ("scale", NameOf(scale.name));
+    EXPECT_EQ(4, scale.offset);
+    EXPECT_EQ(0, scale.type);
+    EXPECT_EQ(1, metal.constantBuffers[0].params[0].type);
+    EXPECT_EQ(16, metal.constantBuffers[1].byteSize);
+    ASSERT_EQ(1u, metal.constantBuffers[1].params.size());
+    EXPECT_EQ(4, metal.constantBuffers[1].params[0].colCount);
+}
+
+TEST_F(MetalComputeBuildTest, AMissingTwinFailsOnTheDeviceAndAnUnreadableOneFailsTheBuild)
+{
+    m_Folder.WriteFile("k.compute", "#pragma kernel Main\nlayout(local_size_x = 32) in;\nvoid main() {}\n");
+    std::string error;
+    ComputeShader* shader = Build(true, error);
+    ASSERT_NE(nullptr, shader) << error;
+    ASSERT_EQ(2u, shader->GetVariants().size());
+    const ComputeShaderKernel& missing = shader->GetVariants()[1].kernels[0];
+    EXPECT_EQ("32x1x1", Tail(missing));
+    EXPECT_NE(std::string::npos,
+              std::string(missing.code.begin(), missing.code.end()).find("#error no Metal version of "));
+
+    const struct
+    {
+        const char* compute;
+        const char* metal;
+        const char* error; // the end of the reason
+    } cases[] = {
+        {"#pragma kernel Main\nlayout(local_size_x = 32) in;\n", "kernel void other() {}\n",
+         "k.metal (Main): no kernel function computeMain"},
+        {"#pragma kernel Main\nlayout(local_size_x = 32) in;\n",
+         "kernel void computeMain(constant Missing& m [[buffer(0)]]) {}\n",
+         "k.metal (Main): constant buffer structure Missing is not declared"},
+        {"#pragma kernel Main\nlayout(local_size_x = 32) in;\n", "#ifdef A\nkernel void computeMain() {}\n",
+         "k.metal (Main): #if without #endif"},
+        {"#pragma kernel Main\nlayout(local_size_x = 0) in;\n", "kernel void computeMain() {}\n",
+         "k.compute (Main): threadgroup size not read"},
+        {"#pragma kernel Main\nlayout(local_size_x = 4096) in;\n", "kernel void computeMain() {}\n",
+         "k.compute (Main): threadgroup size not read"},
+    };
+    for (const auto& test : cases)
+    {
+        m_Folder.WriteFile("k.compute", test.compute);
+        m_Folder.WriteFile("k.metal", test.metal);
+        error.clear();
+        EXPECT_EQ(nullptr, Build(true, error)) << test.error;
+        const std::string expected = test.error;
+        EXPECT_TRUE(error.size() >= expected.size() &&
+                    error.compare(error.size() - expected.size(), std::string::npos, expected) == 0)
+            << error;
+        // Without Metal the twin is not read.
+        EXPECT_NE(nullptr, Build(false, error)) << test.error;
+    }
+}
+
+// The device's skinning and blend shapes bind their buffers and values by these names; on Metal each kernel
+// compiles on the layer with a computeMain whose constant buffer is as large as the layout the shader keeps.
+TEST_F(MetalComputeBuildTest, TheBuiltinKernelsOnMetalBindWhatTheDeviceSets)
+{
+    std::vector<std::pair<int64_t, Object*>> plain, shaders;
+    std::string error;
+    const std::string folder = std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders";
+    ASSERT_TRUE(MakeBuiltinComputeShaders(folder, plain, error)) << error;
+    ASSERT_TRUE(MakeBuiltinComputeShaders(folder, shaders, error, true)) << error;
+    ASSERT_EQ(2u, shaders.size());
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(1u, static_cast<ComputeShader*>(plain[i].second)->GetVariants().size()) << i;
+    const struct
+    {
+        size_t shader;
+        size_t kernel;
+        const char* name;
+        const char* inBuffers;
+        const char* outBuffers;
+        const char* values;
+    } cases[] = {
+        {0, 0, "SkinVariable", "inMatrices@0 inVertices@1 inSkin@2", "outVertices@3",
+         "SkinningParams@4: g_VertCount g_VertStride"},
+        {0, 7, "Skin1NT", "inMatrices@0 inVertices@1 inSkin@2", "outVertices@3",
+         "SkinningParams@4: g_VertCount g_VertStride"},
+        {0, 13, "Skin4N", "inMatrices@0 inVertices@1 inSkin@2", "outVertices@3",
+         "SkinningParams@4: g_VertCount g_VertStride"},
+        {1, 0, "BlendShape", "inBlendShapeVertices@1", "inOutMeshVertices@0",
+         "BlendShapeParams@2: g_FirstVert g_VertCount g_Weight g_VertStride g_VertWords"},
+        {1, 2, "BlendShapeNT", "inBlendShapeVertices@1", "inOutMeshVertices@0",
+         "BlendShapeParams@2: g_FirstVert g_VertCount g_Weight g_VertStride g_VertWords"},
+    };
+    for (const auto& test : cases)
+    {
+        ComputeShader* shader = static_cast<ComputeShader*>(shaders[test.shader].second);
+        ASSERT_EQ(2u, shader->GetVariants().size()) << test.name;
+        const ComputeShaderVariant& metal = shader->GetVariants()[1];
+        ASSERT_LT(test.kernel, metal.kernels.size()) << test.name;
+        const ComputeShaderKernel& kernel = metal.kernels[test.kernel];
+        EXPECT_STREQ(test.name, NameOf(kernel.name));
+        EXPECT_EQ("64x1x1", Tail(kernel)) << test.name;
+        EXPECT_EQ(test.inBuffers, Names(kernel.inBuffers)) << test.name;
+        EXPECT_EQ(test.outBuffers, Names(kernel.outBuffers)) << test.name;
+        ASSERT_EQ(1u, kernel.cbs.size()) << test.name;
+        ASSERT_EQ(1u, metal.constantBuffers.size()) << test.name;
+        std::string values = Names(kernel.cbs) + ":";
+        for (const ComputeShaderParam& param : metal.constantBuffers[0].params)
+            values += std::string(" ") + NameOf(param.name);
+        EXPECT_EQ(test.values, values) << test.name;
+
+        std::vector<MTLFunctionDeclaration> functions;
+        const std::string text(kernel.code.begin(), kernel.code.end() - 12);
+        ASSERT_TRUE(MTLParseLibrarySource(text, functions, error)) << test.name << ": " << error;
+        const MTLFunctionDeclaration* entry = nullptr;
+        for (const MTLFunctionDeclaration& function : functions)
+            entry = function.name == kMetalComputeEntry ? &function : entry;
+        ASSERT_NE(nullptr, entry) << test.name;
+        EXPECT_EQ(MTLFunctionTypeKernel, entry->functionType) << test.name;
+        const MTLArgumentDeclaration* binding = nullptr;
+        for (const MTLArgumentDeclaration& argument : entry->arguments)
+            if (argument.kind == MTLArgumentDeclaration::kBuffer && argument.dataSize != 0)
+                binding = &argument;
+        ASSERT_NE(nullptr, binding) << test.name;
+        EXPECT_EQ(NSUInteger(kernel.cbs[0].bindPoint), binding->index) << test.name;
+        EXPECT_EQ(NSUInteger(metal.constantBuffers[0].byteSize), binding->dataSize) << test.name;
+    }
+    DestroyBuiltinComputeShaders(plain);
+    DestroyBuiltinComputeShaders(shaders);
 }
 } // namespace
