@@ -1,7 +1,8 @@
 #pragma once
 // Counts every heap allocation of the process while counting is on: the C allocation functions are replaced
-// by ones that count, then hand on to the C library's own (under the address sanitizer, its hook counts). Included by
-// one file of a benchmark program only, since it defines them.
+// by ones that count, then hand on to the C library's own; under the address or thread sanitizer, whose builds
+// link every benchmark file into one program, the sanitizer's allocation hook counts instead. Without a
+// sanitizer it defines the C functions, so one file of a program includes it.
 
 #include <benchmark/benchmark.h>
 
@@ -45,8 +46,8 @@ struct FrameCounters
 };
 } // namespace allocationcounter
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's allocator serves every allocation and must not be replaced: its allocation hook counts
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's allocator serves every allocation and must not be replaced: its allocation hook counts
 // them instead (the runtime's interface, which this compiler ships no header for).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
                                                          void (*freeHook)(const volatile void*));
