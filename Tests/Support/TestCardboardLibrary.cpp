@@ -228,37 +228,37 @@ void* CreateBufferSpec(void*)
     Called(kDaydreamCreateBufferSpec);
     return new BufferSpec();
 }
-void DestroyBufferSpec(void** spec)
+void DestroyBufferSpec(void** bufferDesc)
 {
     Called(kDaydreamDestroyBufferSpec);
-    delete static_cast<BufferSpec*>(*spec);
-    *spec = nullptr;
+    delete static_cast<BufferSpec*>(*bufferDesc);
+    *bufferDesc = nullptr;
 }
-void SetBufferSpecSize(void* spec, DaydreamSize size)
+void SetBufferSpecSize(void* bufferDesc, DaydreamSize size)
 {
     Called(kDaydreamSetBufferSpecSize);
-    static_cast<BufferSpec*>(spec)->made.width = size.width;
-    static_cast<BufferSpec*>(spec)->made.height = size.height;
+    static_cast<BufferSpec*>(bufferDesc)->made.width = size.width;
+    static_cast<BufferSpec*>(bufferDesc)->made.height = size.height;
 }
-void SetBufferSpecSamples(void* spec, int32_t samples)
+void SetBufferSpecSamples(void* bufferDesc, int32_t samples)
 {
     Called(kDaydreamSetBufferSpecSamples);
-    static_cast<BufferSpec*>(spec)->made.samples = samples;
+    static_cast<BufferSpec*>(bufferDesc)->made.samples = samples;
 }
-void SetBufferSpecColorFormat(void* spec, int32_t format)
+void SetBufferSpecColorFormat(void* bufferDesc, int32_t format)
 {
     Called(kDaydreamSetBufferSpecColorFormat);
-    static_cast<BufferSpec*>(spec)->made.colorFormat = format;
+    static_cast<BufferSpec*>(bufferDesc)->made.colorFormat = format;
 }
-void SetBufferSpecDepthStencilFormat(void* spec, int32_t format)
+void SetBufferSpecDepthStencilFormat(void* bufferDesc, int32_t format)
 {
     Called(kDaydreamSetBufferSpecDepthStencilFormat);
-    static_cast<BufferSpec*>(spec)->made.depthFormat = format;
+    static_cast<BufferSpec*>(bufferDesc)->made.depthFormat = format;
 }
-void SetBufferSpecLayers(void* spec, int32_t layers)
+void SetBufferSpecLayers(void* bufferDesc, int32_t layers)
 {
     Called(kDaydreamSetBufferSpecLayers);
-    static_cast<BufferSpec*>(spec)->made.layers = layers;
+    static_cast<BufferSpec*>(bufferDesc)->made.layers = layers;
 }
 void* CreateSwapChain(void*, void** specs, int32_t count)
 {

@@ -83,8 +83,8 @@ typedef void (*SetViewportSourceRect)(void* viewport, float left, float right, f
 typedef DaydreamFov (*GetViewportSourceFov)(void* viewport);
 typedef void (*SetViewportInt)(void* viewport, int32_t value);
 typedef void (*ViewportListItem)(void* list, int32_t index, void* viewport);
-typedef void (*SetBufferSpecSize)(void* spec, DaydreamSize size);
-typedef void (*SetBufferSpecInt)(void* spec, int32_t value);
+typedef void (*SetBufferSpecSize)(void* bufferDesc, DaydreamSize size);
+typedef void (*SetBufferSpecInt)(void* bufferDesc, int32_t value);
 typedef void* (*CreateSwapChain)(void* context, void** specs, int32_t count);
 typedef void* (*AcquireFrame)(void* swapChain);
 typedef void (*ReleaseFrameBinding)(void* frame);
