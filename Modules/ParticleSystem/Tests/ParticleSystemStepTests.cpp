@@ -23,6 +23,24 @@ protected:
         system.Play();
         return system;
     }
+    // The two systems hold the same particles, bit for bit in velocity, position and animated velocity.
+    static void ExpectSameMotion(const ParticleSystem& fused, const ParticleSystem& apart, int frame)
+    {
+        const ParticleBuffer& a = fused.GetParticles();
+        const ParticleBuffer& b = apart.GetParticles();
+        ASSERT_EQ(b.GetCount(), a.GetCount()) << "frame " << frame;
+        ASSERT_GT(a.GetCount(), 0u);
+        const size_t bytes = a.GetCount() * sizeof(float);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_EQ(0, std::memcmp(a.velocity[axis].data(), b.velocity[axis].data(), bytes))
+                << "velocity " << axis << " frame " << frame;
+            EXPECT_EQ(0, std::memcmp(a.position[axis].data(), b.position[axis].data(), bytes))
+                << "position " << axis << " frame " << frame;
+            EXPECT_EQ(0, std::memcmp(a.animatedVelocity[axis].data(), b.animatedVelocity[axis].data(), bytes))
+                << "animated velocity " << axis << " frame " << frame;
+        }
+    }
 };
 
 struct StepLengthCase
@@ -87,20 +105,7 @@ TEST_F(ParticleSystemStepTest, GravityAddedByTheIntegrationGivesTheSameParticles
             EmitNow(apart, uint64_t(5 + frame));
             fused.UpdateNow(0, 0, 0.05f);
             apart.UpdateNow(0, 0, 0.05f);
-            const ParticleBuffer& a = fused.GetParticles();
-            const ParticleBuffer& b = apart.GetParticles();
-            ASSERT_EQ(b.GetCount(), a.GetCount()) << "frame " << frame;
-            ASSERT_GT(a.GetCount(), 0u);
-            const size_t bytes = a.GetCount() * sizeof(float);
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                EXPECT_EQ(0, std::memcmp(a.velocity[axis].data(), b.velocity[axis].data(), bytes))
-                    << "velocity " << axis << " frame " << frame;
-                EXPECT_EQ(0, std::memcmp(a.position[axis].data(), b.position[axis].data(), bytes))
-                    << "position " << axis << " frame " << frame;
-                EXPECT_EQ(0, std::memcmp(a.animatedVelocity[axis].data(), b.animatedVelocity[axis].data(), bytes))
-                    << "animated velocity " << axis << " frame " << frame;
-            }
+            ASSERT_NO_FATAL_FAILURE(ExpectSameMotion(fused, apart, frame));
         }
     }
 }
@@ -141,20 +146,7 @@ TEST_F(ParticleSystemStepTest, AnimatedVelocitiesLeftByAModuleOrAScriptAreCleare
             }
             system->UpdateNow(0, 0, 0.05f);
         }
-        const ParticleBuffer& a = fused.GetParticles();
-        const ParticleBuffer& b = apart.GetParticles();
-        ASSERT_EQ(b.GetCount(), a.GetCount()) << "frame " << frame;
-        ASSERT_GT(a.GetCount(), 0u);
-        const size_t bytes = a.GetCount() * sizeof(float);
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            EXPECT_EQ(0, std::memcmp(a.velocity[axis].data(), b.velocity[axis].data(), bytes))
-                << "velocity " << axis << " frame " << frame;
-            EXPECT_EQ(0, std::memcmp(a.position[axis].data(), b.position[axis].data(), bytes))
-                << "position " << axis << " frame " << frame;
-            EXPECT_EQ(0, std::memcmp(a.animatedVelocity[axis].data(), b.animatedVelocity[axis].data(), bytes))
-                << "animated velocity " << axis << " frame " << frame;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSameMotion(fused, apart, frame));
     }
 }
 
