@@ -118,6 +118,8 @@ public:
     int32_t GetActivationState() const { return m_ActivationState; }
 
     uint32_t GetLayer() const { return m_Layer; }
+    // Starts the load of the layer word, for loops that ask many game objects in turn.
+    void PrefetchLayer() const { __builtin_prefetch(&m_Layer); }
     // Layers are 0 to 31; components are told with "OnLayersChanged".
     void SetLayer(uint32_t layer);
     uint16_t GetTag() const { return m_Tag; }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/ReflectionProbeAnchorManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Shaders/Material.h"
@@ -269,19 +270,31 @@ Material* MaterialLookupCache::GetDefault()
 
 namespace
 {
+// The material's shared data with one reference more: in a job only when it is ready, and through the job's
+// batch when it has one (every fill thread would otherwise pass the shared data's count between their caches
+// for every node).
+SharedMaterialData* AcquireMaterialData(Material& material, bool inJob, SharedReferenceBatch* references)
+{
+    if (!inJob)
+        return material.AcquireSharedMaterialData();
+    if (references == nullptr)
+        return material.AcquireSharedMaterialDataIfReady();
+    SharedMaterialData* data = material.GetSharedMaterialDataIfReady();
+    references->Add(data);
+    return data;
+}
+
 // The default material's data for an empty or unloaded slot.
-void SetDefaultMaterial(RenderNodeMaterial& entry, bool inJob, MaterialLookupCache* lookups)
+void SetDefaultMaterial(RenderNodeMaterial& entry, bool inJob, MaterialLookupCache* lookups,
+                        SharedReferenceBatch* references)
 {
     Material* material = lookups != nullptr ? lookups->GetDefault() : Material::GetDefaultMaterial();
-    entry.sharedMaterialData = nullptr;
-    if (material != nullptr)
-        entry.sharedMaterialData =
-            inJob ? material->AcquireSharedMaterialDataIfReady() : material->AcquireSharedMaterialData();
+    entry.sharedMaterialData = material != nullptr ? AcquireMaterialData(*material, inJob, references) : nullptr;
     entry.customRenderQueue = -1;
 }
 
 bool FlattenMaterials(const BaseRenderer& renderer, PageAllocatorBlock& block, RenderNode& node, bool inJob,
-                      MaterialLookupCache* lookups)
+                      MaterialLookupCache* lookups, SharedReferenceBatch* references)
 {
     const int32_t count = renderer.GetMaterialCount();
     node.materialCount = count;
@@ -307,11 +320,10 @@ bool FlattenMaterials(const BaseRenderer& renderer, PageAllocatorBlock& block, R
         }
         if (material == nullptr)
         {
-            SetDefaultMaterial(entries[i], inJob, lookups);
+            SetDefaultMaterial(entries[i], inJob, lookups, references);
             continue;
         }
-        entries[i].sharedMaterialData =
-            inJob ? material->AcquireSharedMaterialDataIfReady() : material->AcquireSharedMaterialData();
+        entries[i].sharedMaterialData = AcquireMaterialData(*material, inJob, references);
         entries[i].customRenderQueue = material->GetCustomRenderQueue();
     }
     node.materials = entries;
@@ -321,13 +333,14 @@ bool FlattenMaterials(const BaseRenderer& renderer, PageAllocatorBlock& block, R
 
 bool BaseRenderer::FlattenSharedMaterialData(const BaseRenderer& renderer, PageAllocatorBlock& block, RenderNode& node)
 {
-    return FlattenMaterials(renderer, block, node, false, nullptr);
+    return FlattenMaterials(renderer, block, node, false, nullptr, nullptr);
 }
 
 bool BaseRenderer::FlattenSharedMaterialDataInJob(const BaseRenderer& renderer, PageAllocatorBlock& block,
-                                                  RenderNode& node, MaterialLookupCache* lookups)
+                                                  RenderNode& node, MaterialLookupCache* lookups,
+                                                  SharedReferenceBatch* references)
 {
-    return FlattenMaterials(renderer, block, node, true, lookups);
+    return FlattenMaterials(renderer, block, node, true, lookups, references);
 }
 
 bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, MaterialLookupCache* lookups)

@@ -37,6 +37,7 @@
 class Material;
 class PageAllocatorBlock;
 class ShaderPropertySheet;
+class SharedReferenceBatch;
 struct WillRenderCameraInfo;
 
 // One fill job's memo of material lookups: consecutive renderers mostly share their materials, and the object
@@ -170,6 +171,15 @@ public:
     uint32_t GetRendererType() const { return m_RendererData.flags & kRendererTypeMask; }
     // Starts the load of the word GetRendererType reads, for loops that ask many renderers in turn.
     void PrefetchRendererType() const { __builtin_prefetch(&m_RendererData.flags); }
+    // Starts the loads of the transform and renderer data that a fill copies into its record.
+    void PrefetchFillData() const
+    {
+        const char* first = reinterpret_cast<const char*>(&m_TransformInfo);
+        const char* last = reinterpret_cast<const char*>(&m_RendererData + 1);
+        for (const char* line = first; line < last; line += 64)
+            __builtin_prefetch(line);
+        __builtin_prefetch(last - 1);
+    }
     uint32_t GetShadowCastingMode() const { return (m_RendererData.flags & kRendererShadowCastingMask) >> 6; }
     uint32_t GetLightProbeUsage() const
     {
@@ -199,9 +209,11 @@ public:
     // cannot be taken.
     static bool FlattenSharedMaterialData(const BaseRenderer& renderer, PageAllocatorBlock& block, RenderNode& node);
     // Jobs: nothing is loaded or built. Callers asked AreMaterialsReady first. A job's lookup memo saves the
-    // object table's lock for materials the renderers before shared.
+    // object table's lock for materials the renderers before shared; with the job's reference batch, the
+    // references on the materials' shared data are added once per run of nodes that share it.
     static bool FlattenSharedMaterialDataInJob(const BaseRenderer& renderer, PageAllocatorBlock& block,
-                                               RenderNode& node, MaterialLookupCache* lookups = nullptr);
+                                               RenderNode& node, MaterialLookupCache* lookups = nullptr,
+                                               SharedReferenceBatch* references = nullptr);
     // False when a slot's material is not loaded or its shared data is not ready.
     static bool AreMaterialsReady(const BaseRenderer& renderer, MaterialLookupCache* lookups = nullptr);
 

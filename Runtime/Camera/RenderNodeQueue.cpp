@@ -16,6 +16,9 @@ namespace
 {
 // Renderers of one job at least; small scenes stay on one job.
 constexpr size_t kMinRenderersPerJob = 128;
+// Below this many visible renderers (some tens of microseconds of fills) the building thread runs the jobs'
+// ranges itself: waking workers and moving the renderers' lines to their caches costs more than it saves.
+constexpr size_t kMinRenderersForWorkers = 1024;
 
 struct PrepareCallbacks
 {
@@ -266,11 +269,12 @@ RenderNodeQueuePrepareBatch* RenderNodeQueue::SchedulePrepareJobs(const RenderNo
         m_NodeCount = 0;
         batch->fence = dependency;
     }
-    else if (kick != nullptr)
+    else if (kick != nullptr && (sum >= kMinRenderersForWorkers || !batch->dependencies.empty()))
         kick->ScheduleJobForEachDepends(batch->fence, &PrepareJob, batch, unsigned(batch->jobCount), &CombineJobResults,
                                         dependency);
     else
     {
+        // The same ranges and the same combine as in jobs, on this thread.
         for (int k = 0; k < batch->jobCount; ++k)
             PrepareJob(batch, unsigned(k));
         CombineJobResults(batch);

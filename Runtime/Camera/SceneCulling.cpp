@@ -13,6 +13,7 @@
 #include "Runtime/Threads/Thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -39,9 +40,44 @@ struct SceneCullingJobData
     int32_t rangeIndex;
     IndexList* visible;
     JobRange slices[kMaxJobRanges];
+    // The time each slice took, for the range's cost estimate.
+    int64_t sliceNanoseconds[kMaxJobRanges];
     int32_t sliceCount;
+    size_t nodeCount;
     SceneCullingObserver observer;
 };
+
+// The last cull's cost of a node of each of the first ranges, in nanoseconds, from the slices' own times. A
+// range whose whole cull costs less than a worker's wake-up and hand-over is culled by the scheduling thread
+// itself: the results are the same, only the thread differs.
+constexpr int32_t kEstimatedRanges = 8;
+constexpr double kInlineCullNanoseconds = 30000.0;
+std::atomic<float> s_NodeCullNanoseconds[kEstimatedRanges];
+
+int64_t NowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void NoteCullCost(const SceneCullingJobData& data, size_t nodes)
+{
+    if (data.rangeIndex < 0 || data.rangeIndex >= kEstimatedRanges || nodes == 0)
+        return;
+    int64_t sum = 0;
+    for (int32_t s = 0; s < data.sliceCount; ++s)
+        sum += data.sliceNanoseconds[s];
+    s_NodeCullNanoseconds[data.rangeIndex].store(float(double(sum) / double(nodes)), std::memory_order_relaxed);
+}
+
+bool CullOnSchedulingThread(int32_t rangeIndex, size_t nodes)
+{
+    if (rangeIndex < 0 || rangeIndex >= kEstimatedRanges)
+        return false;
+    const float perNode = s_NodeCullNanoseconds[rangeIndex].load(std::memory_order_relaxed);
+    // No estimate yet: the first cull is split and timed.
+    return perNode > 0.0f && double(perNode) * double(nodes) < kInlineCullNanoseconds;
+}
 
 void ObserveSurvivors(const SceneCullingJobData& data, int32_t slice, const IndexList& survivors)
 {
@@ -53,6 +89,7 @@ void SceneCullingJob(void* userData, unsigned index)
 {
     ProfilerMarkerScope scope(s_SceneCullingMarker);
     SceneCullingJobData& data = *static_cast<SceneCullingJobData*>(userData);
+    const int64_t start = NowNanoseconds();
     JobRange& slice = data.slices[index];
     const CullingParameters& parameters = *data.parameters;
     const SceneOcclusionContext& occlusion = data.occlusionContext;
@@ -61,6 +98,7 @@ void SceneCullingJob(void* userData, unsigned index)
     if (occluded && data.rangeIndex == kSceneRangeStatic)
     {
         slice.count = 0;
+        data.sliceNanoseconds[index] = 0;
         return;
     }
     IndexList part{data.visible->indices + slice.startIndex, 0, int32_t(slice.count)};
@@ -97,6 +135,7 @@ void SceneCullingJob(void* userData, unsigned index)
         parameters.nodeFilter(data.range.bounds, data.range.nodes, part, parameters.nodeFilterData);
     ObserveSurvivors(data, int32_t(index), part);
     slice.count = size_t(part.size);
+    data.sliceNanoseconds[index] = NowNanoseconds() - start;
 }
 
 void SceneCullingCombine(void* userData)
@@ -131,6 +170,8 @@ void SceneCullingCombine(void* userData)
         ZORVA_DELETE(data, kMemTempJobAlloc);
         return;
     }
+    if (occlusion.umbra == nullptr)
+        NoteCullCost(*data, data->nodeCount);
     int32_t* indices = data->visible->indices;
     // Slices keep their order: each moves down behind the one before it.
     size_t size = data->sliceCount > 0 ? data->slices[0].count : 0;
@@ -240,8 +281,13 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
                 ZORVA_DELETE(data, kMemTempJobAlloc);
                 continue;
             }
-            if (!jobs)
+            data->nodeCount = count;
+            const bool onThisThread = !jobs || (occlusion.umbra == nullptr && CullOnSchedulingThread(i, count) &&
+                                           (dependency.IsEmpty() || IsFenceDone(dependency)));
+            if (onThisThread)
             {
+                if (jobs)
+                    CompleteFence(dependency);
                 for (int32_t s = 0; s < data->sliceCount; ++s)
                     SceneCullingJob(data, unsigned(s));
                 SceneCullingCombine(data);

@@ -28,7 +28,9 @@ struct SceneCullingObserver
 };
 
 // Schedules the jobs of every non-empty range, each depending on `dependency`, and combines their fences into
-// `fence`. Without a job system the work is done before it returns.
+// `fence`. Without a job system the work is done before it returns; so is the cull of a range without
+// occlusion whose last cull took its slices less time together than waking a worker and handing it slices
+// would save (about 30 microseconds), once the dependency is done.
 void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const CullingParameters& parameters,
                               CullingOutput& output, const SceneCullingObserver& observer = SceneCullingObserver());
 // The occlusion query of the static scene through the occlusion module, in parts over jobs (one part with two

@@ -891,10 +891,15 @@ SharedMaterialData* Material::AcquireSharedMaterialData()
 
 SharedMaterialData* Material::AcquireSharedMaterialDataIfReady() const
 {
-    if (!IsSharedMaterialDataReady())
-        return nullptr;
-    m_SharedMaterialData->AddRef();
-    return m_SharedMaterialData;
+    SharedMaterialData* data = GetSharedMaterialDataIfReady();
+    if (data != nullptr)
+        data->AddRef();
+    return data;
+}
+
+SharedMaterialData* Material::GetSharedMaterialDataIfReady() const
+{
+    return IsSharedMaterialDataReady() ? m_SharedMaterialData : nullptr;
 }
 
 bool Material::IsSharedMaterialDataReady() const

@@ -7,7 +7,8 @@
 // Render nodes and batches take references to the shared data and read it later, possibly on job threads.
 // Every change of the material first makes the data its own (copy on write), so a holder always sees the
 // state of the moment it took its reference. Materials change on the main thread only; jobs use only
-// AcquireSharedMaterialDataIfReady and IsSharedMaterialDataReady, which never build or change anything.
+// AcquireSharedMaterialDataIfReady, GetSharedMaterialDataIfReady and IsSharedMaterialDataReady, which never
+// build or change anything.
 //
 //   Material* material = Material::CreateMaterial(shader, 0);
 //   material->SetColor(colorID, ColorRGBAf(1, 0, 0, 1));
@@ -188,6 +189,9 @@ public:
     SharedMaterialData* AcquireSharedMaterialData();
     // Any thread: one reference when the data is built with fresh hashes, else none.
     SharedMaterialData* AcquireSharedMaterialDataIfReady() const;
+    // Any thread: as AcquireSharedMaterialDataIfReady without the reference, for callers that add it later
+    // while the material keeps the data alive.
+    SharedMaterialData* GetSharedMaterialDataIfReady() const;
     bool IsSharedMaterialDataReady() const;
     // Makes the shared data the material's own, copying it while others hold it.
     void UnshareMaterialData();

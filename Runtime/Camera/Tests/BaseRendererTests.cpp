@@ -2,6 +2,7 @@
 // helpers that fill a render node, on materials made from shader sources.
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
@@ -334,6 +335,49 @@ TEST_F(RenderNodeFlattenTest, MaterialReadinessForJobs)
     m_Node.customProperties = nullptr;
     m_Node.customPropertyHash = 0;
     ReleaseRenderNodeReferences(m_Node);
+}
+
+// With a job's reference batch the shared data's count is raised once per run of nodes at the flush, by as
+// much as the unbatched fills raise it one node at a time; the records name the same data.
+TEST_F(RenderNodeFlattenTest, BatchedMaterialReferencesCountAsSingleOnes)
+{
+    Material* material = New(Load(ColorShaderSource()));
+    material->AcquireSharedMaterialData()->Release();
+    SharedMaterialData* defaultData = Material::GetDefaultMaterial()->AcquireSharedMaterialData();
+    SharedMaterialData* data = material->AcquireSharedMaterialData();
+    TestRenderer renderer;
+    renderer.SetMaterials({material->GetInstanceID(), kInstanceIDNone, material->GetInstanceID()});
+    Basic(renderer);
+    const int dataBefore = data->GetRefCount(), defaultBefore = defaultData->GetRefCount();
+    constexpr int kNodes = 5;
+    RenderNode nodes[kNodes];
+    {
+        SharedReferenceBatch references;
+        MaterialLookupCache lookups;
+        for (RenderNode& node : nodes)
+        {
+            node = m_Node;
+            ASSERT_TRUE(BaseRenderer::FlattenSharedMaterialDataInJob(renderer, m_Block, node, &lookups, &references));
+            ASSERT_EQ(3, node.materialCount);
+            EXPECT_EQ(data, node.materials[0].sharedMaterialData);
+            EXPECT_EQ(defaultData, node.materials[1].sharedMaterialData);
+            EXPECT_EQ(data, node.materials[2].sharedMaterialData);
+        }
+        EXPECT_EQ(dataBefore, data->GetRefCount());
+        references.Flush();
+    }
+    EXPECT_EQ(dataBefore + 2 * kNodes, data->GetRefCount());
+    EXPECT_EQ(defaultBefore + kNodes, defaultData->GetRefCount());
+    for (RenderNode& node : nodes)
+    {
+        node.customProperties = nullptr;
+        node.customPropertyHash = 0;
+        ReleaseRenderNodeReferences(node);
+    }
+    EXPECT_EQ(dataBefore, data->GetRefCount());
+    EXPECT_EQ(defaultBefore, defaultData->GetRefCount());
+    data->Release();
+    defaultData->Release();
 }
 
 TEST_F(RenderNodeFlattenTest, ProbeDataByLightProbeUsage)

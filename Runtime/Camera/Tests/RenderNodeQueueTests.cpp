@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -25,6 +26,7 @@ public:
     explicit QueueRenderer(uint32_t type) : TestRenderer(type) {}
     bool deferInJob = false;
     std::atomic<int> jobFills{0};
+    std::thread::id fillThread;
 };
 
 // The job fill of the test type: writes the records of ready renderers, leaves the others to the main thread.
@@ -35,6 +37,7 @@ void WriteOrDeferJobFill(RenderNodeQueuePrepareContext& context)
     {
         auto* renderer = static_cast<QueueRenderer*>(context.GetRenderer(context.position));
         renderer->jobFills++;
+        renderer->fillThread = std::this_thread::get_id();
         if (renderer->deferInJob || !BaseRenderer::AreMaterialsReady(*renderer))
         {
             context.AppendPendingRenderer();
@@ -285,6 +288,24 @@ TEST_F(RenderNodeQueueTest, JobsTakeAtLeast128RenderersAndAreAtMost16)
         }
         EXPECT_EQ(size_t(c.renderers), total);
         EXPECT_EQ(c.renderers, m_Queue->GetNodeCount());
+    }
+}
+
+// A thousand renderers are too few to pay for workers: the building thread runs the jobs' ranges itself, in
+// the same ranges and to the same records.
+TEST_F(RenderNodeQueueTest, FewRenderersAreFilledByTheBuildingThreadInTheJobsRanges)
+{
+    RegisterJobType();
+    std::vector<BaseRenderer*> expected;
+    for (int i = 0; i < 1000; ++i)
+        expected.push_back(&Make(kRendererSprite));
+    EXPECT_TRUE(Build());
+    EXPECT_EQ(7, s_Record.jobCount);
+    EXPECT_EQ(expected, Records());
+    for (auto& renderer : m_Renderers)
+    {
+        EXPECT_EQ(1, renderer->jobFills.load());
+        EXPECT_EQ(std::this_thread::get_id(), renderer->fillThread);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -209,6 +210,59 @@ TEST(SceneCulling, ARangeOf257NodesOnThreeWorkersIsCulledInTwoSlicesClosedUpInOr
     JobQueue::DestroyGlobal();
     std::sort(s_SliceSizes.begin(), s_SliceSizes.end());
     EXPECT_EQ((std::vector<int32_t>{128, 129}), s_SliceSizes);
+}
+
+std::vector<std::thread::id> s_SliceThreads;
+void RecordSliceThread(const AABB*, const SceneNode*, IndexList&, void*)
+{
+    std::lock_guard<std::mutex> lock(s_SliceMutex);
+    s_SliceThreads.push_back(std::this_thread::get_id());
+}
+
+// Once a range's cull has shown itself cheaper than a hand-over, the next one is done by the scheduling
+// thread before the schedule returns, in the same slices and to the same list as the jobs make it.
+TEST(SceneCulling, ACheapRangeIsCulledOnTheSchedulingThreadToTheSameList)
+{
+    // A range of one slice: split, it runs on a worker or on the waiting thread.
+    constexpr int kNodes = 64;
+    RangeFixture range;
+    std::vector<int32_t> expected;
+    for (int i = 0; i < kNodes; ++i)
+    {
+        range.Add(Vector3f(i % 5 == 0 ? 50.0f : float(i % 7), 0, 0), uint32_t(i % 3));
+        if (i % 5 != 0 && i % 3 != 2)
+            expected.push_back(i);
+    }
+    CullingParameters parameters = BoxParameters();
+    parameters.cullingMask = 0x3;
+    parameters.nodeFilter = &RecordSliceThread;
+    SceneRange sceneRange{range.bounds.data(), range.nodes.data(), range.nodes.size()};
+    parameters.sceneRanges = &sceneRange;
+    parameters.sceneRangeCount = 1;
+    JobQueue::CreateGlobal("Job", "Worker", 3);
+    const size_t slices = size_t(SceneCullingSliceCount(kNodes));
+    bool onThisThread = false;
+    // A slice preempted on a loaded machine makes one estimate dear; a few tries find a cheap one.
+    for (int attempt = 0; attempt < 20 && !onThisThread; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        CullingOutput output;
+        AllocateVisibleLists(&sceneRange, 1, output);
+        s_SliceThreads.clear();
+        JobFence fence;
+        ScheduleSceneCullingJobs(fence, JobFence(), parameters, output);
+        onThisThread = fence.IsEmpty();
+        CompleteFence(fence);
+        EXPECT_EQ(expected, std::vector<int32_t>(output.visible[0].indices,
+                                                 output.visible[0].indices + output.visible[0].size));
+        FreeVisibleLists(output);
+        EXPECT_EQ(slices, s_SliceThreads.size());
+        if (onThisThread)
+            for (const std::thread::id& id : s_SliceThreads)
+                EXPECT_EQ(std::this_thread::get_id(), id);
+    }
+    JobQueue::DestroyGlobal();
+    EXPECT_TRUE(onThisThread);
 }
 
 TEST(SceneCulling, EmptyRangesScheduleNothingAndCountAsEmpty)

@@ -347,6 +347,18 @@ void MeshRenderer::PrepareMainThread(RenderNodeQueuePrepareContext& context)
     Prepare(context, false);
 }
 
+void MeshRenderer::PrefetchOwnData() const
+{
+    __builtin_prefetch(&m_Mesh);
+    __builtin_prefetch(&m_Materials);
+    __builtin_prefetch(&m_ProbeAnchor);
+    __builtin_prefetch(&m_DrawFlags);
+    if (m_Materials.size() != 0)
+        __builtin_prefetch(m_Materials.data());
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->PrefetchLayer();
+}
+
 void MeshRenderer::PrepareJob(RenderNodeQueuePrepareContext& context)
 {
     Prepare(context, true);
@@ -355,9 +367,23 @@ void MeshRenderer::PrepareJob(RenderNodeQueuePrepareContext& context)
 void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
 {
     const ProbeSamplingContext* lighting = context.batch->GetLighting();
+    // A fill waits mostly for the renderer's own lines, which no cache holds when the fill runs on another
+    // thread than last frame: the renderers ahead are asked for early, in two steps (the data the record
+    // copies, then, once its type word is in, the mesh renderer's own members).
+    constexpr int32_t kFar = 8, kNear = 4;
+    for (int32_t ahead = context.position; ahead < context.position + kFar && ahead < context.end; ++ahead)
+        if (const BaseRenderer* renderer = context.GetRenderer(ahead))
+            renderer->PrefetchFillData();
     for (; context.position < context.end && context.GetRendererType(context.position) == kRendererMesh;
          ++context.position)
     {
+        if (context.position + kFar < context.end)
+            if (const BaseRenderer* renderer = context.GetRenderer(context.position + kFar))
+                renderer->PrefetchFillData();
+        if (context.position + kNear < context.end)
+            if (const BaseRenderer* renderer = context.GetRenderer(context.position + kNear);
+                renderer != nullptr && renderer->GetRendererType() == kRendererMesh)
+                static_cast<const MeshRenderer*>(static_cast<const Renderer*>(renderer))->PrefetchOwnData();
         const SceneNode& sceneNode = context.GetSceneNode(context.position);
         if (sceneNode.renderer == nullptr || sceneNode.IsPendingRemoval())
             continue;
@@ -397,11 +423,15 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
             FlattenReflectionProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_RendererData.flags, node);
         }
         const bool materials =
-            inJob ? FlattenSharedMaterialDataInJob(renderer, context.allocator, node, &context.materials)
+            inJob ? FlattenSharedMaterialDataInJob(renderer, context.allocator, node, &context.materials,
+                                                     &context.references)
                   : FlattenSharedMaterialData(renderer, context.allocator, node);
         void* memory = materials ? context.allocator.Allocate(sizeof(MeshDataRefs)) : nullptr;
         if (memory == nullptr)
         {
+            // The batched references count before the node gives its own back.
+            if (inJob)
+                context.references.Flush();
             ReleaseRenderNodeReferences(node);
             continue;
         }

@@ -62,6 +62,9 @@ private:
     // The per-type part of a node shared by both fills: geometry, mesh references, draw operations.
     void FinishMeshNode(RenderNode& node, MeshDataRefs* refs) const;
     static void Prepare(RenderNodeQueuePrepareContext& context, bool inJob);
+    // Starts the loads of the members a fill reads beyond the renderer data (mesh, materials, probe anchor,
+    // draw flags, the game object's layer).
+    void PrefetchOwnData() const;
 
     Mesh* m_Mesh = nullptr;
     Mesh* m_AdditionalMesh = nullptr;
