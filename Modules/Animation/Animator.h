@@ -226,6 +226,10 @@ public:
     // The jobs' work on one record; they touch only this Animator's data.
     void ProcessRootMotionJob(AnimatorJob& record);
     void ProcessAnimationJob(AnimatorJob& record);
+    // One record's end of the root-motion pass, after every record's job: the controllers' update stage moves
+    // on, then the root moves and, culled, no evaluation stays pending. In a job (no script can run in the
+    // pass) the root takes its values with no messages and the record says whether its hierarchy changed.
+    void EndRootMotionPass(AnimatorJob& record, float deltaTime, bool inJob);
     // A humanoid's IK steps: the evaluated human pose retargeted with its goals cleared; then, when asked
     // for, the goals solved and the pose put into the avatar pose that the write jobs write.
     void PrepareIKJob(AnimatorJob& record);
@@ -288,6 +292,8 @@ private:
     static void RunSecondPasses(const dynamic_array<PlayableOutput*>& outputs) { UpdatePass2(outputs); }
     void FireEvents(AnimatorJob& record);
     void ApplyRootMotion(AnimatorJob& record, float deltaTime);
+    // The root's own values from this frame's result; whether any changed.
+    bool WriteRootValues(AnimatorJob& record, bool skipPositionAndRotation);
     void SendIKCallbacks(const AnimatorJob& record, int32_t layer);
     // The IK pose while the IK callbacks run; null otherwise.
     kestrane::HumanPose* CallbackIKPose();

@@ -1,14 +1,18 @@
 // Animators played through the director's two animation rows on job workers end each frame where the same scene
 // played without a job system ends, to the bit: hierarchies of their own side by side, an Animator nested in
 // another's hierarchy that writes a transform the outer one writes too (one write group), and Animators that
-// apply their root motion.
+// apply their root motion. Without any of those the root-motion pass ends in its jobs, and ends as it ends after
+// them.
 
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Director/AnimatorControllerPlayable.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
+#include "Modules/Animation/kestrane/controller/ControllerMemory.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tests/Support/InjectedClockTime.h"
 
@@ -18,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,9 +118,20 @@ protected:
         return animator;
     }
 
+    enum class Heroes
+    {
+        // Nested Animators on heroes 2 and 6, root motion applied on heroes 1 and 5.
+        kMixed,
+        // Every hero on a hierarchy of its own, none applying root motion.
+        kPlain,
+        // As plain, with one more hero last that applies root motion.
+        kPlainAndOneMoving,
+    };
+
     // The scene, the same on every call, played kFrames frames through the director's rows; its pose after each
-    // frame. The scene is gone when this returns.
-    std::vector<Pose> Play()
+    // frame; with marks, per frame and hero, the place of its hierarchy in the change queue after each row and
+    // its controller's update stage. The scene is gone when this returns.
+    std::vector<Pose> Play(Heroes kind = Heroes::kMixed, std::vector<std::vector<int32_t>>* marks = nullptr)
     {
         if (m_Controllers.empty())
         {
@@ -127,8 +143,11 @@ protected:
         InjectedClockTime clock;
         TimeManager& time = *clock.Install();
         std::vector<GameObject*> roots;
+        std::vector<Animator*> animators;
         std::vector<Transform*> transforms;
-        for (int h = 0; h < kHeroes; ++h)
+        const bool mixed = kind == Heroes::kMixed;
+        const int heroes = kHeroes + (kind == Heroes::kPlainAndOneMoving ? 1 : 0);
+        for (int h = 0; h < heroes; ++h)
         {
             GameObject& hero = NewGameObject(("Hero" + std::to_string(h)).c_str());
             hero.GetTransformPtr()->SetLocalPosition(Vector3f(3.0f * float(h), 0, 0));
@@ -141,11 +160,17 @@ protected:
             GameObject& leg = NewGameObject("Leg");
             SetParent(leg, &hero);
             Animator& animator = PlayOn(hero, m_Controllers[size_t(h) % 3]);
-            if (h % 4 == 1)
+            animators.push_back(&animator);
+            if ((mixed && h % 4 == 1) || h == kHeroes)
                 animator.SetApplyRootMotion(true);
             // A hand of its own on heroes 2 and 6: the outer clip writes "Arm/Hand" as well.
-            if (IsNested(h))
+            if (mixed && IsNested(h))
                 PlayOn(hand, m_Controllers[3]);
+            if (m_MovesSeen >= 0)
+            {
+                const TransformAccess access = hero.GetTransformPtr()->GetTransformAccess();
+                TransformChangeDispatch::Get()->SetSystemInterested(*access.hierarchy, access.index, m_MovesSeen, true);
+            }
             roots.push_back(&hero);
             for (GameObject* part : {&hero, &arm, &hand, &finger, &leg})
                 transforms.push_back(part->GetTransformPtr());
@@ -157,8 +182,16 @@ protected:
             InjectedClockTime::Advance(kStepsPerFrame);
             time.Update();
             director.SampleTime();
+            std::vector<int32_t> frameMarks;
+            const auto markQueue = [&]()
+            {
+                for (GameObject* root : roots)
+                    frameMarks.push_back(root->GetTransformPtr()->GetTransformAccess().hierarchy->changeDispatchIndex);
+            };
             director.EvaluatePhase(kAnimationBeginRow);
+            markQueue();
             director.EvaluatePhase(kAnimationEndRow);
+            markQueue();
             Pose pose;
             for (Transform* t : transforms)
             {
@@ -167,6 +200,16 @@ protected:
                 pose.push_back({p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z, w.x, w.y, w.z});
             }
             poses.push_back(pose);
+            if (marks != nullptr)
+            {
+                for (Animator* animator : animators)
+                    for (const AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+                        frameMarks.push_back(int32_t(playable->GetControllerMemory()->m_UpdateStage));
+                marks->push_back(frameMarks);
+                // Taken, so that the next frame queues afresh.
+                dynamic_array<TransformAccess> changed(kMemTempAlloc);
+                TransformChangeDispatch::Get()->GetChangedTransforms(m_MovesSeen, changed);
+            }
         }
         transforms.clear();
         for (GameObject* root : roots)
@@ -178,6 +221,9 @@ protected:
     }
 
     static bool IsNested(int hero) { return hero % 4 == 2; }
+
+    // A system that follows moves, so that moved hierarchies are queued.
+    TransformChangeSystemHandle m_MovesSeen = -1;
 
     // The first difference of two plays, empty for none: values compared by their bits.
     static std::string FirstDifference(const std::vector<Pose>& expected, const std::vector<Pose>& actual)
@@ -225,6 +271,53 @@ TEST_F(AnimatorJobbedUpdateTest, FramesOnJobWorkersEndWhereTheSerialFramesEnd)
         EXPECT_EQ("", FirstDifference(serial, Play()));
     }
     EXPECT_EQ("", FirstDifference(serial, Play())) << "serial again";
+}
+
+// The pass's end in the jobs writes each root, queues its hierarchy in the records' order and moves the
+// controller's stage on, as the end after the jobs does: the same heroes, with and without one more that applies
+// root motion (which keeps the whole end after the jobs), end every frame alike, their hierarchies queued in the
+// same places after each row, their controllers at the same stage.
+TEST_F(AnimatorJobbedUpdateTest, APassEndedInItsJobsEndsAsOneEndedAfterThem)
+{
+    TransformChangeDispatch& dispatch = *TransformChangeDispatch::Get();
+    m_MovesSeen =
+        dispatch.RegisterSystem("MovesSeen", TransformChangeDispatch::KindBit(TransformChangeDispatch::kTranslation));
+    ASSERT_LE(0, m_MovesSeen);
+    const auto heroesOf = [](std::vector<Pose> poses)
+    {
+        for (Pose& pose : poses)
+            pose.resize(size_t(kHeroes) * 5);
+        return poses;
+    };
+    // Marks come in three runs of one per hero (two queue places, the stage): the last hero's are taken out.
+    const auto withoutLast = [](std::vector<std::vector<int32_t>> marks)
+    {
+        for (std::vector<int32_t>& frame : marks)
+            for (size_t run = 3; run-- > 0;)
+                frame.erase(frame.begin() + std::ptrdiff_t((run + 1) * (kHeroes + 1) - 1));
+        return marks;
+    };
+    for (int workers : {0, 1, 4})
+    {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        std::unique_ptr<GlobalJobQueueScope> queue;
+        if (workers != 0)
+            queue = std::make_unique<GlobalJobQueueScope>(workers);
+        std::vector<std::vector<int32_t>> afterJobs, inJobs;
+        const std::vector<Pose> expected = heroesOf(Play(Heroes::kPlainAndOneMoving, &afterJobs));
+        const std::vector<Pose> actual = Play(Heroes::kPlain, &inJobs);
+        EXPECT_EQ("", FirstDifference(expected, actual));
+        // The roots play: hero 0's moves between the second frame and the last.
+        EXPECT_NE(actual[1][0], actual.back()[0]);
+        ASSERT_EQ(size_t(kFrames), inJobs.size());
+        EXPECT_EQ(withoutLast(afterJobs), inJobs);
+        for (int h = 0; h < kHeroes; ++h)
+        {
+            EXPECT_LE(0, inJobs.back()[size_t(h)]) << "hero " << h << " is queued by the first row";
+            EXPECT_EQ(2, inJobs.back()[size_t(2 * kHeroes + h)]) << "hero " << h << "'s stage";
+        }
+    }
+    dispatch.UnregisterSystem(m_MovesSeen);
 }
 } // namespace animatorjobbedtest
 } // namespace
