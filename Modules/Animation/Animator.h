@@ -301,6 +301,10 @@ private:
     // The skinning pose of the frame, and each exposed transform placed at its node.
     void WriteWithoutHierarchy(AnimatorJob& record);
     void Finish(float deltaTime);
+    // Whether Finish has a frame to finish; the frame's end flags, and the hierarchy Finish queues.
+    bool ReadyToFinish() const;
+    void FinishFrameFlags(float deltaTime);
+    TransformHierarchy* FinishedHierarchy();
     bool WantsRootMotion();
     void SyncResultBuffer();
 
@@ -358,13 +362,9 @@ private:
     dynamic_array<TransformWrite> m_TransformWrites{kMemAnimation};
     EvalConstant m_EvalConstant;
     int32_t m_EvalConstantGeneration = 1;
-    EvalInput m_EvalInput;
     kestrane::ValueArrayMask* m_ValueMask = nullptr;
     kestrane::HumanPoseMask* m_BodyMask = nullptr;
     EvalOutput* m_Result = nullptr;
-    // This frame's IK steps put the human pose into the avatar pose.
-    bool m_HumanPoseReady = false;
-    AnimatorRootMotion m_RootMotion;
     int32_t m_EvalInputGeneration = 1;
     int32_t m_BindingGeneration = 2;
     dynamic_array<AnimationClip*> m_Clips;
@@ -386,4 +386,13 @@ private:
 
     AvatarPlayback m_AvatarPlayback;
     AnimationStreamHandles m_StreamHandles;
+
+    // What the jobs write each frame lies on cache lines of its own, apart from what the main thread reads of
+    // the Animator between the jobs, so that those lines do not move between cores.
+    char m_JobWrittenBefore[64] = {};
+    EvalInput m_EvalInput;
+    // This frame's IK steps put the human pose into the avatar pose.
+    bool m_HumanPoseReady = false;
+    AnimatorRootMotion m_RootMotion;
+    char m_JobWrittenAfter[64] = {};
 };

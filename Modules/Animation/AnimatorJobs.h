@@ -90,6 +90,8 @@ struct AnimatorJob
     bool ownOutputOnly = false;
     // The root-motion job wrote the root's values and changed some: its hierarchy is queued after the jobs.
     bool rootWritten = false;
+    // The pose pass's write job finished the Animator's frame: this hierarchy is queued after the jobs.
+    TransformHierarchy* finishedHierarchy = nullptr;
 
     // The object registry's removal count when the record was made for its live Animator: while it stands
     // still, the Animator's ID still names it.

@@ -600,11 +600,29 @@ void Animator::WriteWithoutHierarchy(AnimatorJob& record)
     }
 }
 
+bool Animator::ReadyToFinish() const
+{
+    return m_GameObject != nullptr && m_GameObject->IsActive() && m_Initialized && m_Result != nullptr &&
+           m_ControllerDataSet.bindings != nullptr;
+}
+
+TransformHierarchy* Animator::FinishedHierarchy()
+{
+    Transform* transform = m_GameObject->GetTransformPtr();
+    return transform != nullptr ? transform->GetTransformAccess().hierarchy : nullptr;
+}
+
+void Animator::FinishFrameFlags(float deltaTime)
+{
+    if (deltaTime != 0.0f && m_AvatarDataSet.workspace != nullptr)
+        m_AvatarDataSet.workspace->pendingEvaluation = false;
+    if (m_AvatarDataSet.memory != nullptr && m_AvatarDataSet.input != nullptr)
+        kestrane::UpdateFirstEvaluationFlag(*m_AvatarDataSet.memory, m_AvatarDataSet.input->m_DeltaTime);
+}
+
 void Animator::Finish(float deltaTime)
 {
-    if (m_GameObject == nullptr || !m_GameObject->IsActive() || !m_Initialized || m_Result == nullptr)
-        return;
-    if (m_ControllerDataSet.bindings == nullptr)
+    if (!ReadyToFinish())
         return;
     m_InternalBits |= kWriting;
     const ControllerBindings& bindings = *m_ControllerDataSet.bindings;
@@ -614,13 +632,10 @@ void Animator::Finish(float deltaTime)
         WriteObjectReferenceBindings(bindings, *m_Result->values);
         WriteIntBindings(bindings, *m_Result->values);
     }
-    if (Transform* transform = m_GameObject->GetTransformPtr())
+    if (TransformHierarchy* hierarchy = FinishedHierarchy())
         if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
-            dispatch->QueueHierarchy(*transform->GetTransformAccess().hierarchy);
-    if (deltaTime != 0.0f && m_AvatarDataSet.workspace != nullptr)
-        m_AvatarDataSet.workspace->pendingEvaluation = false;
-    if (m_AvatarDataSet.memory != nullptr && m_AvatarDataSet.input != nullptr)
-        kestrane::UpdateFirstEvaluationFlag(*m_AvatarDataSet.memory, m_AvatarDataSet.input->m_DeltaTime);
+            dispatch->QueueHierarchy(*hierarchy);
+    FinishFrameFlags(deltaTime);
     m_InternalBits &= ~uint32_t(kWriting);
 }
 
@@ -712,12 +727,28 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
         return;
     PartitionAnimatorWriteGroups(jobs.records, jobs.groups);
     PartitionAnimatorWriteGroups(jobs.humanoids, jobs.humanoidGroups);
+    // Without float, integer or reference bindings no Animator's end of the frame writes another's object:
+    // each write job then finishes its Animators' frames.
+    bool finishInJobs = true;
     for (AnimatorJob& record : jobs.records)
+    {
         record.rootMotionWanted = record.animator->WantsRootMotion();
+        const ControllerBindings* bindings = record.controller->bindings;
+        finishInJobs = finishInJobs && (bindings == nullptr || (bindings->floatCount == 0 && bindings->intCount == 0 &&
+                                                                bindings->objectReferenceCount == 0));
+    }
     RunAnimatorRecordJobs(jobs.records, &PoseStep, nullptr);
-    const AnimatorRecordStep writeStep = [](AnimatorJob& record, void*) {
-        if (record.IsLive())
-            record.animator->WriteRecord(record);
+    // Given the frame's delta, a write job also finishes its Animators' frames.
+    const AnimatorRecordStep writeStep = [](AnimatorJob& record, void* finishDelta)
+    {
+        if (!record.IsLive())
+            return;
+        Animator& animator = *record.animator;
+        animator.WriteRecord(record);
+        if (finishDelta == nullptr || !animator.ReadyToFinish())
+            return;
+        animator.FinishFrameFlags(*static_cast<const float*>(finishDelta));
+        record.finishedHierarchy = animator.FinishedHierarchy();
     };
     if (!jobs.humanoids.empty())
     {
@@ -759,9 +790,19 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
             RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, writeStep, nullptr);
         }
     }
-    RunAnimatorWriteJobs(jobs.records, jobs.groups, writeStep, nullptr);
+    float finishDelta = deltaTime;
+    RunAnimatorWriteJobs(jobs.records, jobs.groups, writeStep, finishInJobs ? &finishDelta : nullptr);
     RestrictedScriptCalls restricted;
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     for (AnimatorJob& record : jobs.records)
-        if (Alive(record))
+    {
+        if (finishInJobs && record.IsLive())
+        {
+            // Finished in its job: only the queue, in the records' order, is left.
+            if (record.finishedHierarchy != nullptr && dispatch != nullptr)
+                dispatch->QueueHierarchy(*record.finishedHierarchy);
+        }
+        else if (Alive(record))
             record.animator->Finish(deltaTime);
+    }
 }

@@ -1,12 +1,13 @@
 // Animators played through the director's two animation rows on job workers end each frame where the same scene
 // played without a job system ends, to the bit: hierarchies of their own side by side, an Animator nested in
 // another's hierarchy that writes a transform the outer one writes too (one write group), and Animators that
-// apply their root motion. Without any of those the root-motion pass ends in its jobs, and ends as it ends after
-// them.
+// apply their root motion. Without root motion the root-motion pass ends in its jobs, and without float bindings
+// the pose pass's write jobs finish the frame: both end as when they end after the jobs.
 
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/Director/AnimatorControllerPlayable.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Modules/Animation/kestrane/controller/ControllerMemory.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
@@ -124,7 +125,7 @@ protected:
         kMixed,
         // Every hero on a hierarchy of its own, none applying root motion.
         kPlain,
-        // As plain, with one more hero last that applies root motion.
+        // As plain, with one more hero last that applies root motion and keeps its leg active by a curve.
         kPlainAndOneMoving,
     };
 
@@ -138,6 +139,10 @@ protected:
             for (float variant : {0.0f, 0.4f, 0.9f})
                 NewController({StateOf("Body", ClipMotion(0))}, {}, {BodyClip(variant)});
             NewController({StateOf("Grip", ClipMotion(0))}, {}, {HandClip()});
+            AnimationClip* keepsLeg = BodyClip(1.3f);
+            keepsLeg->AddFloatCurve(animationplayabletest::StraightFloat(kLength, 1, 1), "Leg", TypeOf<GameObject>(),
+                                    "m_IsActive");
+            NewController({StateOf("Body", ClipMotion(0))}, {}, {keepsLeg});
         }
         // Each play starts as a scene load: the reset's first frame is a frame of delta 0.
         InjectedClockTime clock;
@@ -159,21 +164,22 @@ protected:
             SetParent(finger, &hand);
             GameObject& leg = NewGameObject("Leg");
             SetParent(leg, &hero);
-            Animator& animator = PlayOn(hero, m_Controllers[size_t(h) % 3]);
+            Animator& animator = PlayOn(hero, m_Controllers[h == kHeroes ? 4 : size_t(h) % 3]);
             animators.push_back(&animator);
             if ((mixed && h % 4 == 1) || h == kHeroes)
                 animator.SetApplyRootMotion(true);
             // A hand of its own on heroes 2 and 6: the outer clip writes "Arm/Hand" as well.
             if (mixed && IsNested(h))
                 PlayOn(hand, m_Controllers[3]);
-            if (m_MovesSeen >= 0)
-            {
-                const TransformAccess access = hero.GetTransformPtr()->GetTransformAccess();
-                TransformChangeDispatch::Get()->SetSystemInterested(*access.hierarchy, access.index, m_MovesSeen, true);
-            }
             roots.push_back(&hero);
             for (GameObject* part : {&hero, &arm, &hand, &finger, &leg})
+            {
                 transforms.push_back(part->GetTransformPtr());
+                if (m_MovesSeen < 0)
+                    continue;
+                const TransformAccess access = part->GetTransformPtr()->GetTransformAccess();
+                TransformChangeDispatch::Get()->SetSystemInterested(*access.hierarchy, access.index, m_MovesSeen, true);
+            }
         }
         DirectorManager& director = GetDirectorManager();
         std::vector<Pose> poses;
@@ -183,10 +189,15 @@ protected:
             time.Update();
             director.SampleTime();
             std::vector<int32_t> frameMarks;
+            // The queue is taken after each row, so that each row's places are its own.
             const auto markQueue = [&]()
             {
+                if (marks == nullptr)
+                    return;
                 for (GameObject* root : roots)
                     frameMarks.push_back(root->GetTransformPtr()->GetTransformAccess().hierarchy->changeDispatchIndex);
+                dynamic_array<TransformAccess> changed(kMemTempAlloc);
+                TransformChangeDispatch::Get()->GetChangedTransforms(m_MovesSeen, changed);
             };
             director.EvaluatePhase(kAnimationBeginRow);
             markQueue();
@@ -205,10 +216,9 @@ protected:
                 for (Animator* animator : animators)
                     for (const AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
                         frameMarks.push_back(int32_t(playable->GetControllerMemory()->m_UpdateStage));
+                for (Animator* animator : animators)
+                    frameMarks.push_back(int32_t(animator->GetAvatarDataSetForUpdate().memory->m_FirstEvaluation));
                 marks->push_back(frameMarks);
-                // Taken, so that the next frame queues afresh.
-                dynamic_array<TransformAccess> changed(kMemTempAlloc);
-                TransformChangeDispatch::Get()->GetChangedTransforms(m_MovesSeen, changed);
             }
         }
         transforms.clear();
@@ -273,10 +283,10 @@ TEST_F(AnimatorJobbedUpdateTest, FramesOnJobWorkersEndWhereTheSerialFramesEnd)
     EXPECT_EQ("", FirstDifference(serial, Play())) << "serial again";
 }
 
-// The pass's end in the jobs writes each root, queues its hierarchy in the records' order and moves the
-// controller's stage on, as the end after the jobs does: the same heroes, with and without one more that applies
-// root motion (which keeps the whole end after the jobs), end every frame alike, their hierarchies queued in the
-// same places after each row, their controllers at the same stage.
+// The passes' ends in the jobs write each root, queue the hierarchies in the records' order and move the
+// controller's stage on, as the ends after the jobs do: the same heroes, with and without one more that applies
+// root motion and has a float binding (which keep both ends after the jobs), end every frame alike, their
+// hierarchies queued in the same places after each row, their controllers at the same stage.
 TEST_F(AnimatorJobbedUpdateTest, APassEndedInItsJobsEndsAsOneEndedAfterThem)
 {
     TransformChangeDispatch& dispatch = *TransformChangeDispatch::Get();
@@ -289,12 +299,24 @@ TEST_F(AnimatorJobbedUpdateTest, APassEndedInItsJobsEndsAsOneEndedAfterThem)
             pose.resize(size_t(kHeroes) * 5);
         return poses;
     };
-    // Marks come in three runs of one per hero (two queue places, the stage): the last hero's are taken out.
-    const auto withoutLast = [](std::vector<std::vector<int32_t>> marks)
+    // Marks come in four runs of one per hero (two queue places, the stage, the first evaluation's flag). The
+    // last hero's are taken out and the queue places become ranks among the others' (unqueued stays -1).
+    const auto ranked = [](std::vector<std::vector<int32_t>> marks, int heroes)
     {
         for (std::vector<int32_t>& frame : marks)
-            for (size_t run = 3; run-- > 0;)
-                frame.erase(frame.begin() + std::ptrdiff_t((run + 1) * (kHeroes + 1) - 1));
+        {
+            for (size_t run = 4; heroes > kHeroes && run-- > 0;)
+                frame.erase(frame.begin() + std::ptrdiff_t((run + 1) * size_t(heroes) - 1));
+            for (size_t run = 0; run < 2; ++run)
+            {
+                const std::vector<int32_t> places(frame.begin() + std::ptrdiff_t(run * kHeroes),
+                                                  frame.begin() + std::ptrdiff_t((run + 1) * kHeroes));
+                for (size_t h = 0; h < places.size(); ++h)
+                    if (places[h] >= 0)
+                        frame[run * kHeroes + h] = int32_t(std::count_if(
+                            places.begin(), places.end(), [&](int32_t p) { return p >= 0 && p < places[h]; }));
+            }
+        }
         return marks;
     };
     for (int workers : {0, 1, 4})
@@ -310,11 +332,13 @@ TEST_F(AnimatorJobbedUpdateTest, APassEndedInItsJobsEndsAsOneEndedAfterThem)
         // The roots play: hero 0's moves between the second frame and the last.
         EXPECT_NE(actual[1][0], actual.back()[0]);
         ASSERT_EQ(size_t(kFrames), inJobs.size());
-        EXPECT_EQ(withoutLast(afterJobs), inJobs);
+        EXPECT_EQ(ranked(afterJobs, kHeroes + 1), ranked(inJobs, kHeroes));
         for (int h = 0; h < kHeroes; ++h)
         {
             EXPECT_LE(0, inJobs.back()[size_t(h)]) << "hero " << h << " is queued by the first row";
+            EXPECT_LE(0, inJobs.back()[size_t(kHeroes + h)]) << "hero " << h << " is queued by the second row";
             EXPECT_EQ(2, inJobs.back()[size_t(2 * kHeroes + h)]) << "hero " << h << "'s stage";
+            EXPECT_EQ(0, inJobs.back()[size_t(3 * kHeroes + h)]) << "hero " << h << " past its first evaluation";
         }
     }
     dispatch.UnregisterSystem(m_MovesSeen);
