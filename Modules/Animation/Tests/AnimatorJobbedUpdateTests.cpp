@@ -300,21 +300,22 @@ TEST_F(AnimatorJobbedUpdateTest, APassEndedInItsJobsEndsAsOneEndedAfterThem)
         return poses;
     };
     // Marks come in four runs of one per hero (two queue places, the stage, the first evaluation's flag). The
-    // last hero's are taken out and the queue places become ranks among the others' (unqueued stays -1).
+    // last hero's are taken out; the first row's places become ranks among the others' (unqueued stays -1).
+    // The second row queues in the order of the hierarchies' addresses, which differ from play to play: only
+    // whether each is queued counts there.
     const auto ranked = [](std::vector<std::vector<int32_t>> marks, int heroes)
     {
         for (std::vector<int32_t>& frame : marks)
         {
             for (size_t run = 4; heroes > kHeroes && run-- > 0;)
                 frame.erase(frame.begin() + std::ptrdiff_t((run + 1) * size_t(heroes) - 1));
-            for (size_t run = 0; run < 2; ++run)
+            const std::vector<int32_t> places(frame.begin(), frame.begin() + kHeroes);
+            for (size_t h = 0; h < places.size(); ++h)
             {
-                const std::vector<int32_t> places(frame.begin() + std::ptrdiff_t(run * kHeroes),
-                                                  frame.begin() + std::ptrdiff_t((run + 1) * kHeroes));
-                for (size_t h = 0; h < places.size(); ++h)
-                    if (places[h] >= 0)
-                        frame[run * kHeroes + h] = int32_t(std::count_if(
-                            places.begin(), places.end(), [&](int32_t p) { return p >= 0 && p < places[h]; }));
+                if (places[h] >= 0)
+                    frame[h] = int32_t(std::count_if(places.begin(), places.end(),
+                                                     [&](int32_t p) { return p >= 0 && p < places[h]; }));
+                frame[kHeroes + h] = frame[kHeroes + h] >= 0 ? 0 : -1;
             }
         }
         return marks;
