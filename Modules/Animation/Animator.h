@@ -226,6 +226,10 @@ public:
     // The jobs' work on one record; they touch only this Animator's data.
     void ProcessRootMotionJob(AnimatorJob& record);
     void ProcessAnimationJob(AnimatorJob& record);
+    // One record's end of the root-motion pass, after every record's job: the controllers' update stage moves
+    // on, then the root moves and, culled, no evaluation stays pending. In a job (no script can run in the
+    // pass) the root takes its values with no messages and the record says whether its hierarchy changed.
+    void EndRootMotionPass(AnimatorJob& record, float deltaTime, bool inJob);
     // A humanoid's IK steps: the evaluated human pose retargeted with its goals cleared; then, when asked
     // for, the goals solved and the pose put into the avatar pose that the write jobs write.
     void PrepareIKJob(AnimatorJob& record);
@@ -288,6 +292,8 @@ private:
     static void RunSecondPasses(const dynamic_array<PlayableOutput*>& outputs) { UpdatePass2(outputs); }
     void FireEvents(AnimatorJob& record);
     void ApplyRootMotion(AnimatorJob& record, float deltaTime);
+    // The root's own values from this frame's result; whether any changed.
+    bool WriteRootValues(AnimatorJob& record, bool skipPositionAndRotation);
     void SendIKCallbacks(const AnimatorJob& record, int32_t layer);
     // The IK pose while the IK callbacks run; null otherwise.
     kestrane::HumanPose* CallbackIKPose();
@@ -295,6 +301,10 @@ private:
     // The skinning pose of the frame, and each exposed transform placed at its node.
     void WriteWithoutHierarchy(AnimatorJob& record);
     void Finish(float deltaTime);
+    // Whether Finish has a frame to finish; the frame's end flags, and the hierarchy Finish queues.
+    bool ReadyToFinish() const;
+    void FinishFrameFlags(float deltaTime);
+    TransformHierarchy* FinishedHierarchy();
     bool WantsRootMotion();
     void SyncResultBuffer();
 
@@ -352,13 +362,9 @@ private:
     dynamic_array<TransformWrite> m_TransformWrites{kMemAnimation};
     EvalConstant m_EvalConstant;
     int32_t m_EvalConstantGeneration = 1;
-    EvalInput m_EvalInput;
     kestrane::ValueArrayMask* m_ValueMask = nullptr;
     kestrane::HumanPoseMask* m_BodyMask = nullptr;
     EvalOutput* m_Result = nullptr;
-    // This frame's IK steps put the human pose into the avatar pose.
-    bool m_HumanPoseReady = false;
-    AnimatorRootMotion m_RootMotion;
     int32_t m_EvalInputGeneration = 1;
     int32_t m_BindingGeneration = 2;
     dynamic_array<AnimationClip*> m_Clips;
@@ -380,4 +386,13 @@ private:
 
     AvatarPlayback m_AvatarPlayback;
     AnimationStreamHandles m_StreamHandles;
+
+    // What the jobs write each frame lies on cache lines of its own, apart from what the main thread reads of
+    // the Animator between the jobs, so that those lines do not move between cores.
+    char m_JobWrittenBefore[64] = {};
+    EvalInput m_EvalInput;
+    // This frame's IK steps put the human pose into the avatar pose.
+    bool m_HumanPoseReady = false;
+    AnimatorRootMotion m_RootMotion;
+    char m_JobWrittenAfter[64] = {};
 };

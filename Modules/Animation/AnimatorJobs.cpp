@@ -162,6 +162,15 @@ bool AnimatorJob::IsLive() const
     return avatar != nullptr && avatar->valid && controller != nullptr && controller->bindings != nullptr;
 }
 
+bool AnimatorHierarchiesDistinct(const std::vector<AnimatorJob>& records)
+{
+    std::vector<const TransformHierarchy*> hierarchies(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        hierarchies[i] = records[i].transform.hierarchy;
+    std::sort(hierarchies.begin(), hierarchies.end(), std::less<const TransformHierarchy*>());
+    return std::adjacent_find(hierarchies.begin(), hierarchies.end()) == hierarchies.end();
+}
+
 void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups)
 {
     groups.clear();
@@ -271,6 +280,7 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
         {
             jobs.records.push_back(MakeRecord(*animator));
             jobs.records.back().outputs.push_back(entry);
+            jobs.records.back().ownOutputOnly = own && !shared;
             if (pass == AnimatorPass::kRootMotion)
             {
                 jobs.fireEvents.push_back(animator->m_HasAnimationEvents ? 1 : 0);

@@ -86,6 +86,12 @@ struct AnimatorJob
     // This frame's animation events, collected by the root-motion job and fired on the main thread.
     dynamic_array<ClipEventSpan> events{kMemTempAlloc};
     bool rootMotionWanted = false;
+    // Only the Animator's own controller output is bound to it.
+    bool ownOutputOnly = false;
+    // The root-motion job wrote the root's values and changed some: its hierarchy is queued after the jobs.
+    bool rootWritten = false;
+    // The pose pass's write job finished the Animator's frame: this hierarchy is queued after the jobs.
+    TransformHierarchy* finishedHierarchy = nullptr;
 
     // The object registry's removal count when the record was made for its live Animator: while it stands
     // still, the Animator's ID still names it.
@@ -119,6 +125,8 @@ struct AnimatorJobs
 // The output target's Animator; null for a target of another kind.
 Animator* AnimatorOfTarget(AnimationOutputTarget* target);
 
+// Whether no two records write the same transform hierarchy.
+bool AnimatorHierarchiesDistinct(const std::vector<AnimatorJob>& records);
 // Sorts the records by hierarchy and puts those sharing one into a group.
 void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups);
 

@@ -124,16 +124,30 @@ void QueueHierarchy(const AnimatorJob& record)
             dispatch->QueueHierarchy(*record.transform.hierarchy);
 }
 
-void RootMotionStep(AnimatorJob& record, void*)
+// The root-motion pass's end runs in its jobs when no script can run between them and it, and each record
+// writes its own hierarchy.
+struct RootMotionPassData
+{
+    float deltaTime;
+    bool endInJobs;
+};
+
+void RootMotionStep(AnimatorJob& record, void* userData)
 {
     if (record.IsLive())
         record.animator->ProcessRootMotionJob(record);
+    const RootMotionPassData& pass = *static_cast<const RootMotionPassData*>(userData);
+    if (pass.endInJobs)
+        record.animator->EndRootMotionPass(record, pass.deltaTime, true);
 }
 
+// The write the pose asks for is requested in the same job: no script runs before the write jobs.
 void PoseStep(AnimatorJob& record, void*)
 {
-    if (record.IsLive())
-        record.animator->ProcessAnimationJob(record);
+    if (!record.IsLive())
+        return;
+    record.animator->ProcessAnimationJob(record);
+    record.avatar->memory->writeRequested = true;
 }
 
 void IKSetupStep(AnimatorJob& record, void*)
@@ -475,16 +489,39 @@ void Animator::ApplyRootMotion(AnimatorJob& record, float deltaTime)
                     QueueHierarchy(record);
             }
     }
-    if (record.IsLive() && m_Result != nullptr)
-        if (Transform* transform = m_GameObject->GetTransformPtr())
-        {
-            record.transform = transform->GetTransformAccess();
-            if (WriteRootTransform(*m_ControllerDataSet.bindings, *m_Result->values, *transform,
-                                   byScript || byBehaviour || m_ApplyRootMotion, record.extraChangeBits))
-                QueueHierarchy(record);
-        }
+    if (record.IsLive() && WriteRootValues(record, byScript || byBehaviour || m_ApplyRootMotion))
+        QueueHierarchy(record);
     if (Alive(record))
         m_InternalBits &= ~uint32_t(kApplyingRootMotion);
+}
+
+bool Animator::WriteRootValues(AnimatorJob& record, bool skipPositionAndRotation)
+{
+    Transform* transform = m_Result != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
+    if (transform == nullptr)
+        return false;
+    record.transform = transform->GetTransformAccess();
+    return WriteRootTransform(*m_ControllerDataSet.bindings, *m_Result->values, *transform, skipPositionAndRotation,
+                              record.extraChangeBits);
+}
+
+void Animator::EndRootMotionPass(AnimatorJob& record, float deltaTime, bool inJob)
+{
+    if (!record.AnimatorAlive())
+        return;
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        if (kestrane::ControllerMemory* memory = playable->GetControllerMemory();
+            memory != nullptr && memory->m_UpdateStage == 1)
+            memory->m_UpdateStage = 2;
+    if (!record.IsLive())
+        return;
+    // Without scripts nothing handles the move and no behaviour takes it: the root keeps its own values.
+    if (inJob)
+        record.rootWritten = WriteRootValues(record, false);
+    else
+        ApplyRootMotion(record, deltaTime);
+    if (record.IsLive() && !m_Visible && deltaTime != 0.0f && m_AvatarDataSet.workspace != nullptr)
+        m_AvatarDataSet.workspace->pendingEvaluation = false;
 }
 
 void Animator::SendIKCallbacks(const AnimatorJob& record, int32_t layer)
@@ -563,11 +600,29 @@ void Animator::WriteWithoutHierarchy(AnimatorJob& record)
     }
 }
 
+bool Animator::ReadyToFinish() const
+{
+    return m_GameObject != nullptr && m_GameObject->IsActive() && m_Initialized && m_Result != nullptr &&
+           m_ControllerDataSet.bindings != nullptr;
+}
+
+TransformHierarchy* Animator::FinishedHierarchy()
+{
+    Transform* transform = m_GameObject->GetTransformPtr();
+    return transform != nullptr ? transform->GetTransformAccess().hierarchy : nullptr;
+}
+
+void Animator::FinishFrameFlags(float deltaTime)
+{
+    if (deltaTime != 0.0f && m_AvatarDataSet.workspace != nullptr)
+        m_AvatarDataSet.workspace->pendingEvaluation = false;
+    if (m_AvatarDataSet.memory != nullptr && m_AvatarDataSet.input != nullptr)
+        kestrane::UpdateFirstEvaluationFlag(*m_AvatarDataSet.memory, m_AvatarDataSet.input->m_DeltaTime);
+}
+
 void Animator::Finish(float deltaTime)
 {
-    if (m_GameObject == nullptr || !m_GameObject->IsActive() || !m_Initialized || m_Result == nullptr)
-        return;
-    if (m_ControllerDataSet.bindings == nullptr)
+    if (!ReadyToFinish())
         return;
     m_InternalBits |= kWriting;
     const ControllerBindings& bindings = *m_ControllerDataSet.bindings;
@@ -577,13 +632,10 @@ void Animator::Finish(float deltaTime)
         WriteObjectReferenceBindings(bindings, *m_Result->values);
         WriteIntBindings(bindings, *m_Result->values);
     }
-    if (Transform* transform = m_GameObject->GetTransformPtr())
+    if (TransformHierarchy* hierarchy = FinishedHierarchy())
         if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
-            dispatch->QueueHierarchy(*transform->GetTransformAccess().hierarchy);
-    if (deltaTime != 0.0f && m_AvatarDataSet.workspace != nullptr)
-        m_AvatarDataSet.workspace->pendingEvaluation = false;
-    if (m_AvatarDataSet.memory != nullptr && m_AvatarDataSet.input != nullptr)
-        kestrane::UpdateFirstEvaluationFlag(*m_AvatarDataSet.memory, m_AvatarDataSet.input->m_DeltaTime);
+            dispatch->QueueHierarchy(*hierarchy);
+    FinishFrameFlags(deltaTime);
     m_InternalBits &= ~uint32_t(kWriting);
 }
 
@@ -604,6 +656,9 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
     AnimatorJobs jobs;
     GatherJobs(outputs, AnimatorPass::kRootMotion, forced, jobs);
     std::vector<float> deltas(jobs.records.size(), deltaTime);
+    // Whether no script can run from the jobs to the pass's end: no events, behaviours or move handlers, and
+    // only the Animators' own controllers, so that each job's end touches its own Animator's data alone.
+    bool endInJobs = true;
     for (size_t i = 0; i < jobs.records.size(); ++i)
     {
         AnimatorJob& record = jobs.records[i];
@@ -622,8 +677,21 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
         if (animator.m_AvatarDataSet.workspace != nullptr)
             animator.m_AvatarDataSet.workspace->writtenThisFrame = false;
         record.rootMotionWanted = animator.WantsRootMotion();
+        endInJobs = endInJobs && !record.rootMotionWanted && record.ownOutputOnly && jobs.fireEvents[i] == 0 &&
+                    jobs.hasBehaviours[i] == 0 && animator.m_StreamHandles.GetTransforms().empty();
     }
-    RunAnimatorRecordJobs(jobs.records, &RootMotionStep, nullptr);
+    // A job's end writes its root's hierarchy, which another record's job on that hierarchy would read.
+    endInJobs = endInJobs && AnimatorHierarchiesDistinct(jobs.records);
+    RootMotionPassData pass{deltaTime, endInJobs};
+    RunAnimatorRecordJobs(jobs.records, &RootMotionStep, &pass);
+    if (endInJobs)
+    {
+        // The changed hierarchies are queued in the records' order, as the serial end queues them.
+        for (AnimatorJob& record : jobs.records)
+            if (record.rootWritten)
+                QueueHierarchy(record);
+        return;
+    }
     {
         RestrictedScriptCalls restricted;
         for (size_t i = 0; i < jobs.records.size(); ++i)
@@ -644,18 +712,8 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
             PrefetchControllerPlayables(jobs.records[i + 2]);
         if (i + 1 < jobs.records.size())
             PrefetchControllerMemoryAndRoot(jobs.records[i + 1]);
-        if (!Alive(record))
-            continue;
-        for (AnimatorControllerPlayable* playable : record.animator->m_ControllerPlayables)
-            if (kestrane::ControllerMemory* memory = playable->GetControllerMemory(); memory != nullptr &&
-                                                                                       memory->m_UpdateStage == 1)
-                memory->m_UpdateStage = 2;
-        if (!record.IsLive())
-            continue;
-        record.animator->ApplyRootMotion(record, deltaTime);
-        if (record.IsLive() && !record.animator->m_Visible && deltaTime != 0.0f &&
-            record.animator->m_AvatarDataSet.workspace != nullptr)
-            record.animator->m_AvatarDataSet.workspace->pendingEvaluation = false;
+        if (Alive(record))
+            record.animator->EndRootMotionPass(record, deltaTime, false);
     }
 }
 
@@ -669,24 +727,39 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
         return;
     PartitionAnimatorWriteGroups(jobs.records, jobs.groups);
     PartitionAnimatorWriteGroups(jobs.humanoids, jobs.humanoidGroups);
+    // Without float, integer or reference bindings no Animator's end of the frame writes another's object:
+    // each write job then finishes its Animators' frames.
+    bool finishInJobs = true;
     for (AnimatorJob& record : jobs.records)
+    {
         record.rootMotionWanted = record.animator->WantsRootMotion();
+        const ControllerBindings* bindings = record.controller->bindings;
+        finishInJobs = finishInJobs && (bindings == nullptr || (bindings->floatCount == 0 && bindings->intCount == 0 &&
+                                                                bindings->objectReferenceCount == 0));
+    }
     RunAnimatorRecordJobs(jobs.records, &PoseStep, nullptr);
-    const AnimatorRecordStep writeStep = [](AnimatorJob& record, void*) {
-        if (record.IsLive())
-            record.animator->WriteRecord(record);
+    // Given the frame's delta, a write job also finishes its Animators' frames.
+    const AnimatorRecordStep writeStep = [](AnimatorJob& record, void* finishDelta)
+    {
+        if (!record.IsLive())
+            return;
+        Animator& animator = *record.animator;
+        animator.WriteRecord(record);
+        if (finishDelta == nullptr || !animator.ReadyToFinish())
+            return;
+        animator.FinishFrameFlags(*static_cast<const float*>(finishDelta));
+        record.finishedHierarchy = animator.FinishedHierarchy();
     };
-    int ikPasses = 0;
-    for (AnimatorJob& record : jobs.records)
-        if (record.IsLive())
-        {
-            record.avatar->memory->writeRequested = true;
-            const kestrane::AvatarEvaluationInput* input = record.animator->m_AvatarDataSet.input;
-            const int passes = record.animator->m_MaxLayerCount;
-            ikPasses = std::max(ikPasses, passes != 0 ? passes : int(input != nullptr && input->m_IKRequested));
-        }
     if (!jobs.humanoids.empty())
     {
+        int ikPasses = 0;
+        for (AnimatorJob& record : jobs.records)
+            if (record.IsLive())
+            {
+                const kestrane::AvatarEvaluationInput* input = record.animator->m_AvatarDataSet.input;
+                const int passes = record.animator->m_MaxLayerCount;
+                ikPasses = std::max(ikPasses, passes != 0 ? passes : int(input != nullptr && input->m_IKRequested));
+            }
         // The retargeted pose is written before the callbacks, so that they read the bones where they are.
         RunAnimatorRecordJobs(jobs.humanoids, &IKSetupStep, nullptr);
         RunAnimatorRecordJobs(jobs.humanoids, &IKSolveStep, nullptr);
@@ -717,9 +790,19 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
             RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, writeStep, nullptr);
         }
     }
-    RunAnimatorWriteJobs(jobs.records, jobs.groups, writeStep, nullptr);
+    float finishDelta = deltaTime;
+    RunAnimatorWriteJobs(jobs.records, jobs.groups, writeStep, finishInJobs ? &finishDelta : nullptr);
     RestrictedScriptCalls restricted;
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     for (AnimatorJob& record : jobs.records)
-        if (Alive(record))
+    {
+        if (finishInJobs && record.IsLive())
+        {
+            // Finished in its job: only the queue, in the records' order, is left.
+            if (record.finishedHierarchy != nullptr && dispatch != nullptr)
+                dispatch->QueueHierarchy(*record.finishedHierarchy);
+        }
+        else if (Alive(record))
             record.animator->Finish(deltaTime);
+    }
 }

@@ -1,14 +1,19 @@
 // Animators played through the director's two animation rows on job workers end each frame where the same scene
 // played without a job system ends, to the bit: hierarchies of their own side by side, an Animator nested in
 // another's hierarchy that writes a transform the outer one writes too (one write group), and Animators that
-// apply their root motion.
+// apply their root motion. Without root motion the root-motion pass ends in its jobs, and without float bindings
+// the pose pass's write jobs finish the frame: both end as when they end after the jobs.
 
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Director/AnimatorControllerPlayable.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
+#include "Modules/Animation/kestrane/controller/ControllerMemory.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tests/Support/InjectedClockTime.h"
 
@@ -18,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,22 +119,40 @@ protected:
         return animator;
     }
 
+    enum class Heroes
+    {
+        // Nested Animators on heroes 2 and 6, root motion applied on heroes 1 and 5.
+        kMixed,
+        // Every hero on a hierarchy of its own, none applying root motion.
+        kPlain,
+        // As plain, with one more hero last that applies root motion and keeps its leg active by a curve.
+        kPlainAndOneMoving,
+    };
+
     // The scene, the same on every call, played kFrames frames through the director's rows; its pose after each
-    // frame. The scene is gone when this returns.
-    std::vector<Pose> Play()
+    // frame; with marks, per frame and hero, the place of its hierarchy in the change queue after each row and
+    // its controller's update stage. The scene is gone when this returns.
+    std::vector<Pose> Play(Heroes kind = Heroes::kMixed, std::vector<std::vector<int32_t>>* marks = nullptr)
     {
         if (m_Controllers.empty())
         {
             for (float variant : {0.0f, 0.4f, 0.9f})
                 NewController({StateOf("Body", ClipMotion(0))}, {}, {BodyClip(variant)});
             NewController({StateOf("Grip", ClipMotion(0))}, {}, {HandClip()});
+            AnimationClip* keepsLeg = BodyClip(1.3f);
+            keepsLeg->AddFloatCurve(animationplayabletest::StraightFloat(kLength, 1, 1), "Leg", TypeOf<GameObject>(),
+                                    "m_IsActive");
+            NewController({StateOf("Body", ClipMotion(0))}, {}, {keepsLeg});
         }
         // Each play starts as a scene load: the reset's first frame is a frame of delta 0.
         InjectedClockTime clock;
         TimeManager& time = *clock.Install();
         std::vector<GameObject*> roots;
+        std::vector<Animator*> animators;
         std::vector<Transform*> transforms;
-        for (int h = 0; h < kHeroes; ++h)
+        const bool mixed = kind == Heroes::kMixed;
+        const int heroes = kHeroes + (kind == Heroes::kPlainAndOneMoving ? 1 : 0);
+        for (int h = 0; h < heroes; ++h)
         {
             GameObject& hero = NewGameObject(("Hero" + std::to_string(h)).c_str());
             hero.GetTransformPtr()->SetLocalPosition(Vector3f(3.0f * float(h), 0, 0));
@@ -140,15 +164,22 @@ protected:
             SetParent(finger, &hand);
             GameObject& leg = NewGameObject("Leg");
             SetParent(leg, &hero);
-            Animator& animator = PlayOn(hero, m_Controllers[size_t(h) % 3]);
-            if (h % 4 == 1)
+            Animator& animator = PlayOn(hero, m_Controllers[h == kHeroes ? 4 : size_t(h) % 3]);
+            animators.push_back(&animator);
+            if ((mixed && h % 4 == 1) || h == kHeroes)
                 animator.SetApplyRootMotion(true);
             // A hand of its own on heroes 2 and 6: the outer clip writes "Arm/Hand" as well.
-            if (IsNested(h))
+            if (mixed && IsNested(h))
                 PlayOn(hand, m_Controllers[3]);
             roots.push_back(&hero);
             for (GameObject* part : {&hero, &arm, &hand, &finger, &leg})
+            {
                 transforms.push_back(part->GetTransformPtr());
+                if (m_MovesSeen < 0)
+                    continue;
+                const TransformAccess access = part->GetTransformPtr()->GetTransformAccess();
+                TransformChangeDispatch::Get()->SetSystemInterested(*access.hierarchy, access.index, m_MovesSeen, true);
+            }
         }
         DirectorManager& director = GetDirectorManager();
         std::vector<Pose> poses;
@@ -157,8 +188,21 @@ protected:
             InjectedClockTime::Advance(kStepsPerFrame);
             time.Update();
             director.SampleTime();
+            std::vector<int32_t> frameMarks;
+            // The queue is taken after each row, so that each row's places are its own.
+            const auto markQueue = [&]()
+            {
+                if (marks == nullptr)
+                    return;
+                for (GameObject* root : roots)
+                    frameMarks.push_back(root->GetTransformPtr()->GetTransformAccess().hierarchy->changeDispatchIndex);
+                dynamic_array<TransformAccess> changed(kMemTempAlloc);
+                TransformChangeDispatch::Get()->GetChangedTransforms(m_MovesSeen, changed);
+            };
             director.EvaluatePhase(kAnimationBeginRow);
+            markQueue();
             director.EvaluatePhase(kAnimationEndRow);
+            markQueue();
             Pose pose;
             for (Transform* t : transforms)
             {
@@ -167,6 +211,15 @@ protected:
                 pose.push_back({p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z, w.x, w.y, w.z});
             }
             poses.push_back(pose);
+            if (marks != nullptr)
+            {
+                for (Animator* animator : animators)
+                    for (const AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+                        frameMarks.push_back(int32_t(playable->GetControllerMemory()->m_UpdateStage));
+                for (Animator* animator : animators)
+                    frameMarks.push_back(int32_t(animator->GetAvatarDataSetForUpdate().memory->m_FirstEvaluation));
+                marks->push_back(frameMarks);
+            }
         }
         transforms.clear();
         for (GameObject* root : roots)
@@ -178,6 +231,9 @@ protected:
     }
 
     static bool IsNested(int hero) { return hero % 4 == 2; }
+
+    // A system that follows moves, so that moved hierarchies are queued.
+    TransformChangeSystemHandle m_MovesSeen = -1;
 
     // The first difference of two plays, empty for none: values compared by their bits.
     static std::string FirstDifference(const std::vector<Pose>& expected, const std::vector<Pose>& actual)
@@ -225,6 +281,68 @@ TEST_F(AnimatorJobbedUpdateTest, FramesOnJobWorkersEndWhereTheSerialFramesEnd)
         EXPECT_EQ("", FirstDifference(serial, Play()));
     }
     EXPECT_EQ("", FirstDifference(serial, Play())) << "serial again";
+}
+
+// The passes' ends in the jobs write each root, queue the hierarchies in the records' order and move the
+// controller's stage on, as the ends after the jobs do: the same heroes, with and without one more that applies
+// root motion and has a float binding (which keep both ends after the jobs), end every frame alike, their
+// hierarchies queued in the same places after each row, their controllers at the same stage.
+TEST_F(AnimatorJobbedUpdateTest, APassEndedInItsJobsEndsAsOneEndedAfterThem)
+{
+    TransformChangeDispatch& dispatch = *TransformChangeDispatch::Get();
+    m_MovesSeen =
+        dispatch.RegisterSystem("MovesSeen", TransformChangeDispatch::KindBit(TransformChangeDispatch::kTranslation));
+    ASSERT_LE(0, m_MovesSeen);
+    const auto heroesOf = [](std::vector<Pose> poses)
+    {
+        for (Pose& pose : poses)
+            pose.resize(size_t(kHeroes) * 5);
+        return poses;
+    };
+    // Marks come in four runs of one per hero (two queue places, the stage, the first evaluation's flag). The
+    // last hero's are taken out; the first row's places become ranks among the others' (unqueued stays -1).
+    // The second row queues in the order of the hierarchies' addresses, which differ from play to play: only
+    // whether each is queued counts there.
+    const auto ranked = [](std::vector<std::vector<int32_t>> marks, int heroes)
+    {
+        for (std::vector<int32_t>& frame : marks)
+        {
+            for (size_t run = 4; heroes > kHeroes && run-- > 0;)
+                frame.erase(frame.begin() + std::ptrdiff_t((run + 1) * size_t(heroes) - 1));
+            const std::vector<int32_t> places(frame.begin(), frame.begin() + kHeroes);
+            for (size_t h = 0; h < places.size(); ++h)
+            {
+                if (places[h] >= 0)
+                    frame[h] = int32_t(std::count_if(places.begin(), places.end(),
+                                                     [&](int32_t p) { return p >= 0 && p < places[h]; }));
+                frame[kHeroes + h] = frame[kHeroes + h] >= 0 ? 0 : -1;
+            }
+        }
+        return marks;
+    };
+    for (int workers : {0, 1, 4})
+    {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        std::unique_ptr<GlobalJobQueueScope> queue;
+        if (workers != 0)
+            queue = std::make_unique<GlobalJobQueueScope>(workers);
+        std::vector<std::vector<int32_t>> afterJobs, inJobs;
+        const std::vector<Pose> expected = heroesOf(Play(Heroes::kPlainAndOneMoving, &afterJobs));
+        const std::vector<Pose> actual = Play(Heroes::kPlain, &inJobs);
+        EXPECT_EQ("", FirstDifference(expected, actual));
+        // The roots play: hero 0's moves between the second frame and the last.
+        EXPECT_NE(actual[1][0], actual.back()[0]);
+        ASSERT_EQ(size_t(kFrames), inJobs.size());
+        EXPECT_EQ(ranked(afterJobs, kHeroes + 1), ranked(inJobs, kHeroes));
+        for (int h = 0; h < kHeroes; ++h)
+        {
+            EXPECT_LE(0, inJobs.back()[size_t(h)]) << "hero " << h << " is queued by the first row";
+            EXPECT_LE(0, inJobs.back()[size_t(kHeroes + h)]) << "hero " << h << " is queued by the second row";
+            EXPECT_EQ(2, inJobs.back()[size_t(2 * kHeroes + h)]) << "hero " << h << "'s stage";
+            EXPECT_EQ(0, inJobs.back()[size_t(3 * kHeroes + h)]) << "hero " << h << " past its first evaluation";
+        }
+    }
+    dispatch.UnregisterSystem(m_MovesSeen);
 }
 } // namespace animatorjobbedtest
 } // namespace
