@@ -4,8 +4,9 @@
 // of the corridor along the surface with its corners found again; per update the shortening of the path of the
 // agent that waited longest for it. These agents do not avoid (the crowd still fills its grid, which nobody
 // reads). Both sides start from the same corridors (the crowd's, once every path was found) and run 1,000
-// updates of 0.02 s (50 in a brief run) at a speed of 0.5, so nobody arrives and every update moves every agent; each
-// prints agents, updates, corners per agent, paths shortened per update and the distance walked.
+// updates of 0.02 s (a brief run: 50 updates of 100 agents) at a speed of 0.5, so nobody arrives and every
+// update moves every agent; each prints agents, updates, corners per agent, paths shortened per update and the
+// distance walked.
 //
 // Then 500 avoiding agents in a dense square, half heading across it one way and half the other: the crowd's
 // whole update (neighbours, avoidance, resolution included); its neighbour search (the grid, 64 candidates
@@ -39,6 +40,12 @@ int Updates()
     static const int updates = BenchBriefRun() ? 50 : kUpdates;
     return updates;
 }
+// And fewer walking agents: finding 500 paths across the floor, once per side, costs it most of its run.
+int WalkingAgents()
+{
+    static const int agents = BenchBriefRun() ? 100 : kAgents;
+    return agents;
+}
 constexpr float kDeltaTime = 0.02f;
 
 AgentMotionParams WalkingParams()
@@ -56,11 +63,11 @@ struct WalkingCrowd
     WalkingCrowd()
     {
         const Floor& floor = TheFloor();
-        crowd.Initialize(kAgents);
+        crowd.Initialize(WalkingAgents());
         crowd.BindNavMesh(&floor.mesh, nullptr, 4096);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> z(0.5f, 19.5f), left(0.5f, 2.0f), right(18.5f, 19.5f);
-        for (int i = 0; i < kAgents; ++i)
+        for (int i = 0; i < WalkingAgents(); ++i)
         {
             const CrowdHandle h = crowd.SpawnAgent(Vector3f(left(random), 0, z(random)), -1, 0, WalkingParams());
             crowd.SetAgentTarget(h, Vector3f(right(random), 0, z(random)));
@@ -102,17 +109,18 @@ void Report(benchmark::State& state, int64_t runs, const Tally& tally, double wa
 {
     const double updates = double(runs * Updates());
     state.SetItemsProcessed(runs * Updates());
-    state.counters["agents"] = kAgents;
+    const int agents = WalkingAgents();
+    state.counters["agents"] = agents;
     state.counters["updates"] = updates;
-    state.counters["corners_per_agent"] = double(tally.corners) / (updates * kAgents);
+    state.counters["corners_per_agent"] = double(tally.corners) / (updates * agents);
     state.counters["shortened_per_update"] = double(tally.shortened) / updates;
-    state.counters["walked_per_agent"] = walked / double(runs * kAgents);
+    state.counters["walked_per_agent"] = walked / double(runs * agents);
 }
 
 void BM_CrowdUpdate(benchmark::State& state)
 {
     const int updates = Updates();
-    Tally tally(kAgents);
+    Tally tally{size_t(WalkingAgents())};
     int64_t runs = 0;
     double walked = 0.0;
     for (auto _ : state)
@@ -201,7 +209,7 @@ void BM_PlainLoop(benchmark::State& state)
     QueryFilter filter;
     const AgentMotionParams params = WalkingParams();
     const int updates = Updates();
-    Tally tally(kAgents);
+    Tally tally{size_t(WalkingAgents())};
     int64_t runs = 0;
     double walked = 0.0;
     for (auto _ : state)

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <random>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -24,15 +25,24 @@ namespace
 using navmeshbench::Floor;
 using navmeshbench::TheFloor;
 
+// The start and goal pairs searched per iteration: all 1,000, or in a brief run (CI's) the first 200, the same on
+// both sides.
+std::vector<std::pair<int, int>> Searched(const Floor& floor)
+{
+    const size_t count = BenchBriefRun() ? std::min<size_t>(200, floor.pairs.size()) : floor.pairs.size();
+    return std::vector<std::pair<int, int>>(floor.pairs.begin(), floor.pairs.begin() + std::ptrdiff_t(count));
+}
+
 void BM_NavMeshQueryPath(benchmark::State& state)
 {
     const Floor& floor = TheFloor();
     NavMeshQuery query(&floor.mesh, 16384);
     QueryFilter filter;
+    const std::vector<std::pair<int, int>> searched = Searched(floor);
     std::vector<NavMeshPolyRef> path(4096);
     int64_t polygons = 0, nodes = 0, searches = 0;
     for (auto _ : state)
-        for (const auto& [from, to] : floor.pairs)
+        for (const auto& [from, to] : searched)
         {
             query.BeginPathSearch(floor.polys[size_t(from)], floor.polys[size_t(to)], floor.Centre(from),
                                   floor.Centre(to), &filter);
@@ -232,9 +242,10 @@ void BM_PlainAStarPath(benchmark::State& state)
 {
     const Floor& floor = TheFloor();
     PlainAStar search(floor);
+    const std::vector<std::pair<int, int>> searched = Searched(floor);
     int64_t polygons = 0, nodes = 0, searches = 0;
     for (auto _ : state)
-        for (const auto& [from, to] : floor.pairs)
+        for (const auto& [from, to] : searched)
         {
             polygons += search.FindPath(from, to, floor.Centre(from), floor.Centre(to), nodes);
             ++searches;

@@ -26,6 +26,13 @@
 namespace
 {
 constexpr int kPolygonColliders = 1000;
+// The polygon colliders of the scene; a brief run (CI's) makes 200, the same on both sides of the row: making the
+// scene's thousand is most of its time there.
+int PolygonColliders()
+{
+    static const int colliders = BenchBriefRun() ? 200 : kPolygonColliders;
+    return colliders;
+}
 constexpr int kPathPoints = 12;
 constexpr int kBoardSide = 9;
 
@@ -55,7 +62,7 @@ struct Scene
         manager = GetPhysicsManager2DPtr();
         scene = manager->GetPhysicsScene(manager->GetDefaultPhysicsScene());
         const Polygon2DPath star = StarPath();
-        for (int i = 0; i < kPolygonColliders; ++i)
+        for (int i = 0; i < PolygonColliders(); ++i)
         {
             GameObject& go = CreateGameObject("polygon", "Transform", nullptr);
             go.QueryComponent<Transform>()->SetPosition(GridPlace(i, 40));
@@ -127,7 +134,7 @@ void PolygonFixturesDirect(benchmark::State& state)
     size_t made = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < kPolygonColliders; ++i)
+        for (int i = 0; i < PolygonColliders(); ++i)
         {
             const Vector3f at = GridPlace(i, 40);
             Vector2f points[kPathPoints];
@@ -161,9 +168,9 @@ void PolygonFixturesDirect(benchmark::State& state)
             ground->DestroyFixture(fixtures[i], false);
         fixtures.clear();
     }
-    state.counters["colliders"] = double(kPolygonColliders);
+    state.counters["colliders"] = double(PolygonColliders());
     state.counters["fixtures"] = double(made);
-    state.SetItemsProcessed(state.iterations() * kPolygonColliders);
+    state.SetItemsProcessed(state.iterations() * PolygonColliders());
 }
 
 void FallingBoardSync(benchmark::State& state)

@@ -43,6 +43,13 @@ constexpr float kStep = 0.02f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 constexpr int kSettleSteps = 120;
+// The settling steps every row runs before it is timed; a brief run (CI's) settles its piles for fewer, the same on
+// every side: there the settling is most of the program's time.
+int SettleSteps()
+{
+    static const int steps = BenchBriefRun() ? 60 : kSettleSteps;
+    return steps;
+}
 constexpr float kFriction = 0.6f;
 
 // Box centres of the pile: staggered rows so that the pile leans on itself.
@@ -78,7 +85,7 @@ void BuildPile(World& world, Static staticType, Dynamic dynamicType)
             def.position = PileBoxCentre(column, row);
             world.CreateBody(&def)->CreateFixture(&boxFixture);
         }
-    for (int i = 0; i < kSettleSteps; ++i)
+    for (int i = 0; i < SettleSteps(); ++i)
         world.Step(kStep, kVelocityIterations, kPositionIterations);
 }
 
@@ -112,7 +119,7 @@ void BuildStacks(World& world, Static staticType, Dynamic dynamicType)
             def.position = b2Vec2(-1.5f * float(kStacks) + 3.0f * float(stack), 0.5f + 1.0f * float(level));
             world.CreateBody(&def)->CreateFixture(&boxFixture);
         }
-    for (int i = 0; i < kSettleSteps; ++i)
+    for (int i = 0; i < SettleSteps(); ++i)
         world.Step(kStep, kVelocityIterations, kPositionIterations);
 }
 
@@ -223,7 +230,7 @@ struct ScenePile
                 box->SetMaterial(PPtr<PhysicsMaterial2D>(material));
                 boxes.push_back(&go);
             }
-        for (int i = 0; i < kSettleSteps; ++i)
+        for (int i = 0; i < SettleSteps(); ++i)
             Step();
         settledContacts = Scene().GetWorld()->GetContactCount();
     }

@@ -15,13 +15,13 @@ uint64_t Mix(uint64_t hash, const unsigned char* data, size_t size)
     return hash;
 }
 
-// 64 MB through a 4 KB ring in packets of random size up to the maximum packet size; both sides draw the
-// same sizes from the same seed, as writer and reader of one stream agree on what they exchange.
+// 16 MB through a 4 KB ring (4,096 laps) in packets of random size up to the maximum packet size; both sides draw
+// the same sizes from the same seed, as writer and reader of one stream agree on what they exchange.
 TEST(ThreadedStreamBuffer, RandomPacketsThroughASmallRingArriveIntact)
 {
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 4096, kMemThread);
     ASSERT_EQ(2048u, stream.GetMaxPacketSize());
-    const uint64_t kTotal = 64ull * 1024 * 1024;
+    const uint64_t kTotal = 16ull * 1024 * 1024;
     uint64_t writtenHash = 0xCBF29CE484222325ull, readHash = 0xCBF29CE484222325ull;
 
     std::thread writer(

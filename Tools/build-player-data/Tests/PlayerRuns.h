@@ -310,6 +310,27 @@ protected:
         namespace fs = std::filesystem;
         const std::string content = std::string(ZORVA_SOURCE_DIR) + "/content";
         const std::string shared = BuiltProgram(splashScreen ? "player-run-data/splash" : "player-run-data/plain");
+        WithSharedFolder(
+            shared, SampleDataSources(content),
+            [&]
+            {
+                fs::remove_all(shared + "/Bundle");
+                WriteSampleData(content, shared + "/Bundle", splashScreen);
+                return !HasFailure();
+            },
+            [&] {
+                fs::copy(shared + "/Bundle", Bundle(),
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            });
+    }
+
+    // Under a lock that the processes running side by side share: writes the folder `shared` with `write` (which
+    // answers whether it succeeded) unless it was last written from the same `sources`, then, when it holds what
+    // they make, hands it to `use`.
+    static void WithSharedFolder(const std::string& shared, const std::string& sources,
+                                 const std::function<bool()>& write, const std::function<void()>& use)
+    {
+        namespace fs = std::filesystem;
         fs::create_directories(shared);
         // Closing the file, however the block is left, lets the next process in.
         struct Lock
@@ -323,20 +344,17 @@ protected:
         } lock{open((shared + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)};
         ASSERT_GE(lock.fd, 0) << shared << ".lock: " << std::strerror(errno);
         ASSERT_EQ(0, flock(lock.fd, LOCK_EX)) << std::strerror(errno);
-        const std::string sources = SampleDataSources(content);
         std::string stamp;
         if (std::ifstream in{shared + "/sources"})
             stamp.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (stamp != sources)
         {
-            fs::remove_all(shared + "/Bundle");
             fs::remove(shared + "/sources");
-            WriteSampleData(content, shared + "/Bundle", splashScreen);
-            if (!HasFailure())
+            if (write())
                 std::ofstream(shared + "/sources") << sources;
         }
         if (fs::exists(shared + "/sources"))
-            fs::copy(shared + "/Bundle", Bundle(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            use();
     }
 
     // Writes the player data of the content into the folder in a child of its own.

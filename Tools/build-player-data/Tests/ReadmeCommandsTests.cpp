@@ -29,6 +29,17 @@ std::vector<std::string> ReadmeScreenshotCommands()
     return commands;
 }
 
+// The README's screenshot command that starts so, as written; empty when it has none.
+std::string ReadmeScreenshotCommand(const char* start)
+{
+    for (const std::string& command : ReadmeScreenshotCommands())
+        if (command.rfind(start, 0) == 0)
+            return command;
+    return std::string();
+}
+constexpr const char* kReadmeBattle = "./zorva run -level 1 ";
+constexpr const char* kReadmeShowcase = "./zorva run -scene Showcase ";
+
 // The command's screenshot file, as it names it.
 std::string ScreenshotOf(const std::string& command)
 {
@@ -47,26 +58,89 @@ protected:
     {
         std::filesystem::remove_all(std::filesystem::path(m_Root) / "build/release/Player");
         std::filesystem::remove_all(std::filesystem::path(m_Root) / "build/release/FirstStart");
-        setenv("ZORVA_PROGRAMS", std::filesystem::path(BuiltProgram("zorva-player")).parent_path().c_str(), 1);
-        const std::string output = RunProgram({"/bin/sh", "-c", "cd '" + m_Root + "' && " + command}, status);
-        unsetenv("ZORVA_PROGRAMS");
-        return output;
+        return RunInRoot(command, status);
     }
 
     // Runs the command in a new root: the project's script, a link to its content, no build and no player
     // folders; the programs come from this build. The output of the whole command.
     std::string RunInNewRoot(const std::string& command, int& status)
     {
+        MakeRoot(m_Folder.Path("root" + std::to_string(++m_Roots)));
+        return RunInRoot(command, status);
+    }
+
+    // As RunInNewRoot, in a root that holds the sample data a first `./zorva run` there would have written (the
+    // script finds it up to date and keeps it): the data is written once for all the runs of this program's build,
+    // in a root beside the program, under a lock that the processes running side by side share, and again when the
+    // program or a content file changed.
+    std::string RunInNewRootWithData(const std::string& command, int& status)
+    {
         namespace fs = std::filesystem;
-        const fs::path root = m_Folder.Path("root" + std::to_string(++m_Roots));
+        const std::string shared = BuiltProgram("player-run-data/documented");
+        const std::string sharedRoot = shared + "/root";
+        const fs::path data = fs::path(sharedRoot) / "build/release/PlayerData";
+        // The script writes the data again when its builder or the libraries beside it change, and it may change
+        // how it writes it.
+        std::string sources = SampleDataSources(std::string(ZORVA_SOURCE_DIR) + "/content");
+        const fs::path programs = fs::path(BuiltProgram("zorva-player")).parent_path();
+        for (const fs::path& input :
+             {programs / "zorva-build-player-data", programs / "libzorva.so", fs::path(ZORVA_SOURCE_DIR) / "zorva"})
+            if (fs::exists(input))
+                sources += input.string() + " " + std::to_string(fs::file_size(input)) + " " +
+                           std::to_string(fs::last_write_time(input).time_since_epoch().count()) + "\n";
+        std::string from;
+        WithSharedFolder(
+            shared, sources,
+            [&]
+            {
+                fs::remove_all(sharedRoot);
+                MakeRoot(sharedRoot);
+                int built = -1;
+                const std::string output = RunInRoot("./zorva run -batchmode -frames 1", built);
+                EXPECT_EQ(0, built) << output;
+                return built == 0;
+            },
+            [&]
+            {
+                MakeRoot(m_Folder.Path("root" + std::to_string(++m_Roots)));
+                fs::create_directories(fs::path(m_Root) / "build/release");
+                fs::copy(data, fs::path(m_Root) / "build/release/PlayerData", fs::copy_options::recursive);
+                if (std::ifstream in{data.string() + ".sources"})
+                    from.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            });
+        if (from.empty())
+            return RunInNewRoot(command, status);
+        // What the script wrote the data from, each content file by its path in this root.
+        for (size_t at = from.find(sharedRoot + "/"); at != std::string::npos; at = from.find(sharedRoot + "/", at))
+        {
+            from.replace(at, sharedRoot.size(), m_Root);
+            at += m_Root.size();
+        }
+        std::ofstream(m_Root + "/build/release/PlayerData.sources") << from;
+        const std::string output = RunInRoot(command, status);
+        EXPECT_EQ(std::string::npos, output.find("zorva-build-player-data: wrote"))
+            << "the script wrote the sample data again: the copy's record of its sources no longer matches";
+        return output;
+    }
+
+    // Runs the command in the root of the last MakeRoot, with this build's programs.
+    std::string RunInRoot(const std::string& command, int& status)
+    {
+        setenv("ZORVA_PROGRAMS", std::filesystem::path(BuiltProgram("zorva-player")).parent_path().c_str(), 1);
+        const std::string output = RunProgram({"/bin/sh", "-c", "cd '" + m_Root + "' && " + command}, status);
+        unsetenv("ZORVA_PROGRAMS");
+        return output;
+    }
+
+    // A root with the project's script and a link to its content, no build and no player folders.
+    void MakeRoot(const std::string& path)
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = path;
         fs::create_directories(root);
         fs::copy_file(fs::path(ZORVA_SOURCE_DIR) / "zorva", root / "zorva");
         fs::create_directory_symlink(fs::path(ZORVA_SOURCE_DIR) / "content", root / "content");
         m_Root = root.string();
-        setenv("ZORVA_PROGRAMS", fs::path(BuiltProgram("zorva-player")).parent_path().c_str(), 1);
-        const std::string output = RunProgram({"/bin/sh", "-c", "cd '" + m_Root + "' && " + command}, status);
-        unsetenv("ZORVA_PROGRAMS");
-        return output;
     }
 
     int m_Roots = 0;
@@ -121,26 +195,25 @@ void ExpectTheShowcaseObjects(const std::string& png)
 }
 } // namespace
 
+namespace
+{
+// The command's run ended as its page says and printed what its page says it prints (it must be documented).
+void ExpectAsDocumented(const std::string& command, int status, const std::string& output);
+} // namespace
+
 // From empty player folders, the README's battle command shows level 1's board as the model holds it, and its
 // showcase command each engine sample the README lists for the scene; "-first-start" leaves a first start's
 // questions open.
 TEST_F(ReadmeCommandTest, TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFromEmptyPlayerFolders)
 {
-    const std::vector<std::string> commands = ReadmeScreenshotCommands();
-    const auto find = [&](const char* words)
-    {
-        for (const std::string& command : commands)
-            if (command.find(words) != std::string::npos)
-                return command;
-        return std::string();
-    };
-    const std::string battle = find("./zorva run -level 1 ");
-    const std::string showcase = find("./zorva run -scene Showcase ");
+    const std::string battle = ReadmeScreenshotCommand(kReadmeBattle);
+    const std::string showcase = ReadmeScreenshotCommand(kReadmeShowcase);
     ASSERT_FALSE(battle.empty()) << "the README runs level 1 with a screenshot";
     ASSERT_FALSE(showcase.empty()) << "the README opens the showcase with a screenshot";
 
     int status = -1;
     std::string output = RunInNewRoot(battle, status);
+    ExpectAsDocumented(battle, status, output);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -167,6 +240,7 @@ TEST_F(ReadmeCommandTest, TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFro
     EXPECT_EQ(profile, m_Folder.ReadFile("root1/build/release/Player/Documents/profile.json"));
 
     output = RunInNewRoot(showcase, status);
+    ExpectAsDocumented(showcase, status, output);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ExpectTheShowcaseObjects(m_Root + "/" + ScreenshotOf(showcase));
 }
@@ -287,6 +361,27 @@ std::vector<std::string> BuildSceneNames()
 }
 
 constexpr size_t kCommandShares = 36;
+
+void ExpectAsDocumented(const DocumentedCommand& command, int status, const std::string& output)
+{
+    const std::string tail = output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+    EXPECT_EQ(command.status, status) << command.page << ": " << command.command << "\n" << tail;
+    for (const std::string& text : command.prints)
+        EXPECT_NE(std::string::npos, output.find(text))
+            << command.page << ": " << command.command << " prints \"" << text << "\"\n"
+            << tail;
+    EXPECT_EQ(std::string::npos, output.find("Attempting to schedule")) << command.command;
+    EXPECT_EQ(std::string::npos, output.find("is not in the build")) << command.command;
+}
+
+void ExpectAsDocumented(const std::string& command, int status, const std::string& output)
+{
+    const std::vector<DocumentedCommand> commands = DocumentedCommands();
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](const DocumentedCommand& known) { return known.command == command; });
+    ASSERT_NE(commands.end(), found) << command;
+    ExpectAsDocumented(*found, status, output);
+}
 } // namespace
 
 // The README stays a page a new user reads in five minutes, and its scene table names every scene of the build, in
@@ -333,21 +428,21 @@ protected:
     {
         const std::vector<DocumentedCommand> commands = DocumentedCommands();
         ASSERT_GT(commands.size(), kCommandShares);
+        // The README's battle and showcase commands are run, and checked as documented, by its sample commands'
+        // test.
+        const std::vector<std::string> screenshots = {ReadmeScreenshotCommand(kReadmeBattle),
+                                                      ReadmeScreenshotCommand(kReadmeShowcase)};
         bool rooted = false;
         for (size_t i = share; i < commands.size(); i += kCommandShares)
         {
             const DocumentedCommand& command = commands[i];
+            if (std::find(screenshots.begin(), screenshots.end(), command.command) != screenshots.end())
+                continue;
             int status = -1;
-            const std::string output =
-                rooted ? RunAgainWithEmptyFolders(command.command, status) : RunInNewRoot(command.command, status);
+            const std::string output = rooted ? RunAgainWithEmptyFolders(command.command, status)
+                                              : RunInNewRootWithData(command.command, status);
             rooted = true;
-            const std::string tail = output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
-            EXPECT_EQ(command.status, status) << command.page << ": " << command.command << "\n" << tail;
-            for (const std::string& text : command.prints)
-                EXPECT_NE(std::string::npos, output.find(text))
-                    << command.page << ": " << command.command << " prints \"" << text << "\"\n" << tail;
-            EXPECT_EQ(std::string::npos, output.find("Attempting to schedule")) << command.command;
-            EXPECT_EQ(std::string::npos, output.find("is not in the build")) << command.command;
+            ExpectAsDocumented(command, status, output);
         }
     }
 };
