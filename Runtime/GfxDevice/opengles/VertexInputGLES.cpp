@@ -9,9 +9,10 @@
 #include <bit>
 #include <cstring>
 
-void BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t* channelWords,
+bool BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t* channelWords,
                               const VertexStreamGLES* streams, int streamCount, int firstVertex, int)
 {
+    bool complete = true;
     const int maxAttributes = GetGraphicsCaps().gles.maxVertexAttributes;
     uint32_t bound = 0;
     int location = 0;
@@ -31,6 +32,7 @@ void BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t
         {
             PrintConsole("OpenGL warning: Trying to bind too many vertex attributes (got %i max is %i).\n", k,
                          maxAttributes);
+            complete = false;
             continue;
         }
         const BufferGLES& buffer = static_cast<const BufferGLES&>(*streams[stream].buffer);
@@ -41,6 +43,7 @@ void BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t
         bound |= 1u << k;
     }
     api.DisableVertexAttribsExcept(bound, maxAttributes);
+    return complete;
 }
 
 void UniformArrayGLES::Build(const std::vector<UniformDescGLES>& uniforms)

@@ -18,7 +18,8 @@ struct VertexStreamGLES
 // Channel word: byte 0 stream, byte 1 offset in the vertex, byte 2 vertex format, low 4 bits of byte 3 the
 // component count; 0 = channel unused. The k-th set bit of the mask is attribute location k.
 // The default-values stream (index == streamCount) is not supplied yet: its channels are skipped.
-void BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t* channelWords,
+// False when an attribute past the driver's count was refused (with a warning).
+bool BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t* channelWords,
                               const VertexStreamGLES* streams, int streamCount, int firstVertex,
                               int defaultVertexCount);
 
