@@ -63,6 +63,7 @@ void UniformArrayGLES::Build(const std::vector<UniformDescGLES>& uniforms)
     float nan;
     std::memcpy(&nan, &nanBits, 4);
     m_Values.assign(offset, nan);
+    m_Newest = 0;
 }
 
 void UniformArrayGLES::Set(size_t index, const float* values, size_t count, uint32_t stamp)
@@ -72,10 +73,11 @@ void UniformArrayGLES::Set(size_t index, const float* values, size_t count, uint
         return;
     std::memcpy(dst, values, count * sizeof(float));
     m_Entries[index].changed = stamp;
+    m_Newest = std::max(m_Newest, stamp);
 }
 
-void UniformArrayGLES::Upload(ApiGLES& api, uint32_t lastUploadStamp, const std::vector<UniformDescGLES>& uniforms,
-                              const int32_t* locations) const
+void UniformArrayGLES::UploadChanged(ApiGLES& api, uint32_t lastUploadStamp,
+                                     const std::vector<UniformDescGLES>& uniforms, const int32_t* locations) const
 {
     const GLESEntryPoints& gl = api.gl;
     for (size_t i = 0; i < m_Entries.size() && i < uniforms.size(); ++i)

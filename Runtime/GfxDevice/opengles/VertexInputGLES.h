@@ -40,13 +40,21 @@ public:
     void Build(const std::vector<UniformDescGLES>& uniforms);
     // Uploads the entries changed since the stamp; to other locations than the built ones when given (the
     // instancing variants of a program share its values).
+    // Inline: most draws find nothing changed, which the newest stamp tells without visiting the entries.
     void Upload(ApiGLES& api, uint32_t lastUploadStamp, const std::vector<UniformDescGLES>& uniforms,
-                const int32_t* locations = nullptr) const;
+                const int32_t* locations = nullptr) const
+    {
+        if (m_Newest >= lastUploadStamp)
+            UploadChanged(api, lastUploadStamp, uniforms, locations);
+    }
     // Copies the value in; a change stamps the entry.
     void Set(size_t index, const float* values, size_t count, uint32_t stamp);
     const float* Values(size_t index) const { return m_Values.data() + m_Entries[index].offset; }
 
 private:
+    void UploadChanged(ApiGLES& api, uint32_t lastUploadStamp, const std::vector<UniformDescGLES>& uniforms,
+                       const int32_t* locations) const;
+
     struct Entry
     {
         uint32_t id;
@@ -56,4 +64,6 @@ private:
     std::vector<Entry> m_Entries;
     std::vector<int32_t> m_Locations;
     std::vector<float> m_Values;
+    // The latest stamp of any entry; 0 as every entry's is when built.
+    uint32_t m_Newest = 0;
 };
