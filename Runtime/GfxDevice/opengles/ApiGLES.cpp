@@ -667,6 +667,7 @@ void ApiGLES::ResetState(const ContextRecordGLES& context)
         DisableVertexAttrib(i);
 
     // 18.
+    NoteVertexInputChange();
     m_CacheValid = true;
 }
 
@@ -847,7 +848,10 @@ void ApiGLES::DeleteBuffer(uint32_t& name)
     for (VertexAttribute& attribute : m_VertexAttributes)
     {
         if (attribute.buffer == name)
+        {
             attribute = {0, 0, 0, -1, 0};
+            NoteVertexInputChange();
+        }
     }
     gl.glDeleteBuffers(1, &name);
     name = kNoName;
@@ -914,6 +918,7 @@ void ApiGLES::BindVertexArray(uint32_t name, NativeContextGLES context)
         ((name == 0 && m_VertexArray.name == 0) || (name == m_VertexArray.name && context == m_VertexArray.context)))
         return;
     m_VertexArray = {name, context};
+    NoteVertexInputChange();
     gl.glBindVertexArray(ContextName(name, context));
 }
 
@@ -939,6 +944,7 @@ void ApiGLES::SetVertexAttrib(int index, uint32_t buffer, uint32_t format, uint3
         if (!m_CacheValid || (m_EnabledAttributes & bit) == 0)
         {
             m_EnabledAttributes |= bit;
+            NoteVertexInputChange();
             gl.glEnableVertexAttribArray(index);
         }
     }
@@ -951,6 +957,7 @@ void ApiGLES::SetVertexAttrib(int index, uint32_t buffer, uint32_t format, uint3
         record.stride == stride && record.offset == offset)
         return;
     record = {buffer, static_cast<uint16_t>(format), static_cast<uint16_t>(dimension), stride, offset};
+    NoteVertexInputChange();
 
     // 3. The array-buffer binding by the cache rule.
     if (!m_CacheValid || m_Buffers[kBufferKindArray] != buffer)
@@ -1011,6 +1018,7 @@ void ApiGLES::DisableVertexAttrib(int index)
         return;
     m_EnabledAttributes &= ~bit;
     m_VertexAttributes[index] = {0, 0, 0, -1, 0};
+    NoteVertexInputChange();
     gl.glDisableVertexAttribArray(index);
 }
 

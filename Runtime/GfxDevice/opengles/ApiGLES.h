@@ -260,6 +260,9 @@ public:
     void ClearBuffer(uint32_t name, BufferKindGLES kind, int64_t offset, int64_t length);
 
     // Vertex input.
+    // Moves on with every change of the vertex-array binding, of an attribute's record or of its enabled bit
+    // (and a reset of the state); 0 while the cache is not valid. While it stays, the attributes set before stand.
+    uint32_t VertexInputStamp() const { return m_CacheValid ? m_VertexInputStamp : 0; }
     void BindVertexArray(uint32_t name, NativeContextGLES context);
     bool IsVertexArray(uint32_t name, NativeContextGLES context);
     VertexArrayHandle GenVertexArray();
@@ -341,6 +344,12 @@ public:
 private:
     uint32_t GetTopologyMode(uint32_t topology, bool allowPatches) const;
     uint32_t ContextName(uint32_t name, NativeContextGLES context) const;
+    // Never 0, which stands for an invalid cache.
+    void NoteVertexInputChange()
+    {
+        if (++m_VertexInputStamp == 0)
+            m_VertexInputStamp = 1;
+    }
     void SetCapability(CapabilityGLES capability, bool on);
     void ApplyRasterizerDiscard();
     void UnbindBufferPoint(uint32_t target, uint32_t& cached, uint32_t name);
@@ -385,6 +394,7 @@ private:
     VertexAttribute m_VertexAttributes[kMaxVertexAttributes];
     VertexArrayHandle m_DefaultVertexArray = {0, kAnyNativeContext};
     uint32_t m_EnabledAttributes = 0;
+    uint32_t m_VertexInputStamp = 1;
     uint32_t m_CullMode = 0;
     int32_t m_PatchVertices = 0;
     const StencilStateGLES* m_StencilState = nullptr;

@@ -168,11 +168,6 @@ void DataBufferGLES::MarkWritten()
     m_LastWrite = m_Manager.GetFrame();
 }
 
-void DataBufferGLES::MarkUsed()
-{
-    m_LastUse = m_Manager.GetFrame();
-}
-
 bool DataBufferGLES::IsInUseByGPU() const
 {
     return m_Manager.GetFrame() >= m_LastUse && m_Manager.GetCompletedFrame() < m_LastUse;

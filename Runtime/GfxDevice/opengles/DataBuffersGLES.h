@@ -49,6 +49,7 @@ public:
     void Unmap();
     void CopyFrom(DataBufferGLES& source, uint64_t readOffset, uint64_t writeOffset, uint64_t size);
     void MarkWritten();
+    // Every draw marks its buffers: inline, below the manager.
     void MarkUsed();
     bool IsInUseByGPU() const;
 
@@ -114,6 +115,11 @@ private:
     std::multimap<uint64_t, DataBufferGLES*> m_Pools[kDataBufferUsageCount];
     std::vector<Fence> m_Fences;
 };
+
+inline void DataBufferGLES::MarkUsed()
+{
+    m_LastUse = m_Manager.GetFrame();
+}
 
 // The process-wide pool, made on first use for the current ApiGLES; the device destroys it at shutdown.
 BufferManagerGLES& GetBufferManagerGLES();

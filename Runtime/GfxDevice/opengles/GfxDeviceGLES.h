@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexInputGLES.h"
 
 #include <map>
 #include <memory>
@@ -327,6 +328,19 @@ private:
     void BindRandomWriteTargets();
     void CheckGeometryTopology(uint32_t topology);
     void BindDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount);
+    // What the last draw bound its attributes from, and the API's vertex-input stamp right after: binding the
+    // same again while that stamp stands would make no GL call, so it is skipped. Stamp 0: nothing kept.
+    struct BoundDrawInputsGLES
+    {
+        uint32_t stamp = 0;
+        uint32_t sourceMap = 0;
+        int firstVertex = 0;
+        int streamCount = 0;
+        uint32_t words[kVertexChannelCount] = {};
+        VertexStreamGLES streams[kMaxVertexStreams] = {};
+        uint32_t names[kMaxVertexStreams] = {};
+    };
+    BoundDrawInputsGLES m_BoundInputs;
     void ActivateContext(NativeContextGLES context);
     // The state record's reset, after which the current program binds again.
     void ResetStateRecord(const ContextRecordGLES& record);

@@ -607,14 +607,46 @@ void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int bas
 {
     if (m_Program == nullptr || arguments.declaration == nullptr)
         return;
+    // The layout's channels as the binder's words, byte for byte.
+    const ChannelInfo* channels = static_cast<const VertexDeclarationGLES*>(arguments.declaration)->channels.channels;
+    static_assert(sizeof(ChannelInfo) * kVertexChannelCount == sizeof(BoundDrawInputsGLES::words));
+    const int streamCount = std::max(0, std::min<int>(arguments.streamCount, kMaxVertexStreams));
+    uint32_t names[kMaxVertexStreams] = {};
+    for (int i = 0; i < streamCount; ++i)
+    {
+        const auto* buffer = static_cast<const BufferGLES*>(arguments.vertexBuffers[i]);
+        if (buffer == nullptr)
+            continue;
+        // Vertices a compute program wrote (skinning) are read as attributes only after their barrier.
+        if (m_Barriers.last[kBarrierKindVertexAttributes] < buffer->GetWriteStamp())
+            IssueBarrierNow(kBarrierKindVertexAttributes, buffer->GetWriteStamp());
+        if (const DataBufferGLES* data = buffer->GetDataBuffer())
+            names[i] = data->GetName();
+    }
+    const uint32_t sourceMap = uint32_t(m_Program->GetSourceMap());
+    BoundDrawInputsGLES& bound = m_BoundInputs;
+    const uint32_t stamp = m_Api.VertexInputStamp();
+    bool same = stamp != 0 && stamp == bound.stamp && sourceMap == bound.sourceMap && baseVertex == bound.firstVertex &&
+                streamCount == bound.streamCount && std::memcmp(channels, bound.words, sizeof(bound.words)) == 0;
+    for (int i = 0; same && i < streamCount; ++i)
+        same = arguments.vertexBuffers[i] == bound.streams[i].buffer &&
+               arguments.strides[i] == bound.streams[i].stride && names[i] == bound.names[i];
+    if (same)
+        return;
     const DrawInputsGLES inputs(arguments);
-    // Vertices a compute program wrote (skinning) are read as attributes only after their barrier.
-    for (int i = 0; i < inputs.streamCount; ++i)
-        if (inputs.streams[i].buffer != nullptr)
-            IssueBarrierNow(kBarrierKindVertexAttributes,
-                            static_cast<const BufferGLES*>(inputs.streams[i].buffer)->GetWriteStamp());
-    BindVertexAttributesGLES(m_Api, uint32_t(m_Program->GetSourceMap()), inputs.words, inputs.streams,
-                             inputs.streamCount, baseVertex, vertexCount);
+    const bool complete = BindVertexAttributesGLES(m_Api, sourceMap, inputs.words, inputs.streams, inputs.streamCount,
+                                                   baseVertex, vertexCount);
+    // A bind that refused an attribute warns again at the next draw: it is not kept.
+    bound.stamp = complete ? m_Api.VertexInputStamp() : 0;
+    bound.sourceMap = sourceMap;
+    bound.firstVertex = baseVertex;
+    bound.streamCount = streamCount;
+    std::memcpy(bound.words, inputs.words, sizeof(bound.words));
+    for (int i = 0; i < streamCount; ++i)
+    {
+        bound.streams[i] = inputs.streams[i];
+        bound.names[i] = names[i];
+    }
 }
 
 void GfxDeviceGLES::CheckGeometryTopology(uint32_t topology)

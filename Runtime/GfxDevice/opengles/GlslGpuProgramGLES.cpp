@@ -500,8 +500,6 @@ void GlslGpuProgramGLES::BindCurrent()
 
 void GlslGpuProgramGLES::SelectInstancingVariant(int32_t count, const GpuProgramParameters& parameters)
 {
-    if (m_Variants[m_CurrentVariant].key == uint32_t(count))
-        return;
     const auto found = std::lower_bound(m_Variants.begin(), m_Variants.end(), uint32_t(count),
                                         [](const GlslProgramVariant& v, uint32_t key) { return v.key < key; });
     if (found != m_Variants.end() && found->key == uint32_t(count))
@@ -550,7 +548,9 @@ void GlslGpuProgramGLES::PrepareDraw(uint32_t applyStamp, const GpuProgramParame
     if (m_Variants.empty())
         return;
     const uint32_t previous = m_CurrentVariant;
-    SelectInstancingVariant(instancingArraySize, parameters);
+    // Most draws keep the current variant: the search runs only for another instancing count.
+    if (m_Variants[previous].key != uint32_t(instancingArraySize))
+        SelectInstancingVariant(instancingArraySize, parameters);
     if (m_CurrentVariant != previous || m_Rebind)
     {
         BindCurrent();

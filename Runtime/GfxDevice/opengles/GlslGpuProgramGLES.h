@@ -68,6 +68,7 @@ private:
     // 0 success, 1 compile failure, 2 link failure, 3 a stage the device cannot run.
     int CompileAndLink(const core::string* stages, bool precisionRetry, uint32_t& program, uint32_t& channelMask);
     bool CompileAndLinkWithRetry(const core::string* stages, uint32_t& program, uint32_t& channelMask);
+    // For a count other than the current variant's: finds or makes the variant.
     void SelectInstancingVariant(int32_t count, const GpuProgramParameters& parameters);
     void BindCurrent();
 

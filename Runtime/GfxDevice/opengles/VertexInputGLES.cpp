@@ -9,9 +9,10 @@
 #include <bit>
 #include <cstring>
 
-void BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t* channelWords,
+bool BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t* channelWords,
                               const VertexStreamGLES* streams, int streamCount, int firstVertex, int)
 {
+    bool complete = true;
     const int maxAttributes = GetGraphicsCaps().gles.maxVertexAttributes;
     uint32_t bound = 0;
     int location = 0;
@@ -31,6 +32,7 @@ void BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t
         {
             PrintConsole("OpenGL warning: Trying to bind too many vertex attributes (got %i max is %i).\n", k,
                          maxAttributes);
+            complete = false;
             continue;
         }
         const BufferGLES& buffer = static_cast<const BufferGLES&>(*streams[stream].buffer);
@@ -41,6 +43,7 @@ void BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t
         bound |= 1u << k;
     }
     api.DisableVertexAttribsExcept(bound, maxAttributes);
+    return complete;
 }
 
 void UniformArrayGLES::Build(const std::vector<UniformDescGLES>& uniforms)
@@ -60,6 +63,7 @@ void UniformArrayGLES::Build(const std::vector<UniformDescGLES>& uniforms)
     float nan;
     std::memcpy(&nan, &nanBits, 4);
     m_Values.assign(offset, nan);
+    m_Newest = 0;
 }
 
 void UniformArrayGLES::Set(size_t index, const float* values, size_t count, uint32_t stamp)
@@ -69,10 +73,11 @@ void UniformArrayGLES::Set(size_t index, const float* values, size_t count, uint
         return;
     std::memcpy(dst, values, count * sizeof(float));
     m_Entries[index].changed = stamp;
+    m_Newest = std::max(m_Newest, stamp);
 }
 
-void UniformArrayGLES::Upload(ApiGLES& api, uint32_t lastUploadStamp, const std::vector<UniformDescGLES>& uniforms,
-                              const int32_t* locations) const
+void UniformArrayGLES::UploadChanged(ApiGLES& api, uint32_t lastUploadStamp,
+                                     const std::vector<UniformDescGLES>& uniforms, const int32_t* locations) const
 {
     const GLESEntryPoints& gl = api.gl;
     for (size_t i = 0; i < m_Entries.size() && i < uniforms.size(); ++i)

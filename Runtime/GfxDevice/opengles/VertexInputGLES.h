@@ -18,7 +18,8 @@ struct VertexStreamGLES
 // Channel word: byte 0 stream, byte 1 offset in the vertex, byte 2 vertex format, low 4 bits of byte 3 the
 // component count; 0 = channel unused. The k-th set bit of the mask is attribute location k.
 // The default-values stream (index == streamCount) is not supplied yet: its channels are skipped.
-void BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t* channelWords,
+// False when an attribute past the driver's count was refused (with a warning).
+bool BindVertexAttributesGLES(ApiGLES& api, uint32_t channelMask, const uint32_t* channelWords,
                               const VertexStreamGLES* streams, int streamCount, int firstVertex,
                               int defaultVertexCount);
 
@@ -39,13 +40,21 @@ public:
     void Build(const std::vector<UniformDescGLES>& uniforms);
     // Uploads the entries changed since the stamp; to other locations than the built ones when given (the
     // instancing variants of a program share its values).
+    // Inline: most draws find nothing changed, which the newest stamp tells without visiting the entries.
     void Upload(ApiGLES& api, uint32_t lastUploadStamp, const std::vector<UniformDescGLES>& uniforms,
-                const int32_t* locations = nullptr) const;
+                const int32_t* locations = nullptr) const
+    {
+        if (m_Newest >= lastUploadStamp)
+            UploadChanged(api, lastUploadStamp, uniforms, locations);
+    }
     // Copies the value in; a change stamps the entry.
     void Set(size_t index, const float* values, size_t count, uint32_t stamp);
     const float* Values(size_t index) const { return m_Values.data() + m_Entries[index].offset; }
 
 private:
+    void UploadChanged(ApiGLES& api, uint32_t lastUploadStamp, const std::vector<UniformDescGLES>& uniforms,
+                       const int32_t* locations) const;
+
     struct Entry
     {
         uint32_t id;
@@ -55,4 +64,6 @@ private:
     std::vector<Entry> m_Entries;
     std::vector<int32_t> m_Locations;
     std::vector<float> m_Values;
+    // The latest stamp of any entry; 0 as every entry's is when built.
+    uint32_t m_Newest = 0;
 };

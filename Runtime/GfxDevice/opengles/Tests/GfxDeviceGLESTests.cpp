@@ -323,6 +323,45 @@ TEST_F(GfxDeviceGLESDrawTest, UnchangedStateIsNotSentAgain)
     EXPECT_EQ(1, counter.Count("glDisable"));
 }
 
+// A draw with the inputs of the last one skips the attribute binder; whatever changed the attributes in
+// between (outside the binder) makes the next draw bind them again, or its quad would not show.
+TEST_F(GfxDeviceGLESDrawTest, AttributesChangedBetweenTwoEqualDrawsAreBoundAgain)
+{
+    struct Case
+    {
+        const char* name;
+        void (*disturb)(GfxDeviceGLES& device);
+    };
+    const Case cases[] = {
+        {"attribute 0 disabled", [](GfxDeviceGLES& device) { device.GetApi().DisableVertexAttrib(0); }},
+        {"attribute 0 set from no buffer",
+         [](GfxDeviceGLES& device) { device.GetApi().SetVertexAttrib(0, 0, 0, 3, 0, 0); }},
+        {"the state reset",
+         [](GfxDeviceGLES& device)
+         {
+             device.InvalidateState();
+             GfxRasterState raster;
+             std::memset(&raster, 0, sizeof(raster));
+             device.SetRasterState(device.CreateRasterState(raster));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetTint(1, 0, 0, 1);
+        m_Device->SetWorldMatrix(Placement(-1, -1));
+        m_Device->Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        DrawQuad();
+        EXPECT_EQ((std::array<uint8_t, 4>{255, 0, 0, 255}), ReadBound(16, 16));
+        c.disturb(*m_Device);
+        SetTint(1, 0, 0, 1);
+        m_Device->Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        DrawQuad();
+        EXPECT_EQ((std::array<uint8_t, 4>{255, 0, 0, 255}), ReadBound(16, 16));
+        EXPECT_TRUE(m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__));
+    }
+}
+
 TEST_F(GfxDeviceGLESDrawTest, DrawsWithoutProgramOrLayoutDoNothing)
 {
     GLCallCounter counter(m_Device->GetApi());
