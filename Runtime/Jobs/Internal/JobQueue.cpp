@@ -701,7 +701,7 @@ void JobQueue::WakeSleepers(int wanted)
     {
         // Only sleepers can be woken; searchers and workers on their way take jobs without a signal.
         const int32_t asleep = m_WorkerCount - m_ActiveWorkers.load(std::memory_order_relaxed) - searching;
-        more = std::min({wanted - searching, asleep, kMostWakesAtOnce});
+        more = std::min({wanted - searching, asleep, kMostEagerWakes});
         if (more <= 0)
             return;
     } while (!m_SearchingWorkers.compare_exchange_weak(searching, searching + more));
@@ -1027,9 +1027,6 @@ bool JobQueue::RunOneJob(bool& searching, bool* ran, bool handOn)
         StopSearching(searching, handOn ? kHandOnReadyWork : kNoHandOn);
         if (ran)
             *ran = true;
-        // Lasting jobs still waiting: those woken for them wake the next ones, so that no thread makes all
-        // the wake-up calls before it starts its own job.
-        WakeSleepers(WorkersWorthWaking(job, m_PendingJobs.load(std::memory_order_relaxed) - 1));
         // The group is running, its tag is T + 1 and cannot move before this job is done.
         ExecuteJob(job, job->group->head.LoadTag() + 1, 1);
         return true;

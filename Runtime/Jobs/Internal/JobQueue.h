@@ -149,8 +149,9 @@ private:
     // For `ready` jobs of the group of `job`, about to be made ready: how many workers find enough work in them
     // (0 where one is enough). Read before the jobs are pushed, as any thread may run and recycle them then.
     int WorkersWorthWaking(const JobInfo* job, int ready) const;
-    // Wakes sleepers until `wanted` workers search or are on their way, at most kMostWakesAtOnce: each woken
-    // worker that takes one of the jobs wakes the next ones.
+    // Wakes sleepers until `wanted` workers search or are on their way, at most kMostEagerWakes at once. Only
+    // the thread that makes the jobs ready wakes for them: a woken worker knows the pending jobs of every group,
+    // not how many of its own group are left, and woke others for jobs that were not there.
     void WakeSleepers(int wanted);
     // Runs one ready job or starts one queued group (ran is set), or drops a queued group that another thread
     // took already; false when there was nothing. A searching worker stops searching before it runs one and
@@ -178,11 +179,14 @@ private:
     static constexpr int kGrowAfterMicroseconds = 20;
     static constexpr int kHeadStartSpins = 32;
     static constexpr int kMostDroppedNodes = 4;
-    // A woken worker costs the waker a system call and itself a context switch and a search at the end, some
-    // microseconds each on a virtual machine: it is worth waking when it finds this much work.
-    static constexpr uint64_t kWorthWakingNanoseconds = 50000;
+    // A woken worker costs the waker a system call and itself a context switch and a search at the end, about
+    // 15 microseconds of processor time on a virtual machine, and its jobs run slower on data other cores wrote:
+    // it is worth waking when it finds ten times that much work.
+    static constexpr uint64_t kWorthWakingNanoseconds = 150000;
+    // More workers come in through GrowIfBusy while the jobs last: each eager wake is a system call on the
+    // thread that is about to run a job itself, and the jobs of a loop that moves to cold cores run slower.
+    static constexpr int32_t kMostEagerWakes = 3;
     static constexpr int kJobCostSlots = 64;
-    static constexpr int32_t kMostWakesAtOnce = 2;
 
     AtomicStack* m_JobStack = nullptr;
     AtomicQueue* m_GroupQueue = nullptr;
