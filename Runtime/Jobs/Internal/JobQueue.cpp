@@ -439,9 +439,15 @@ JobFence JobQueue::KickGroup(JobGroup* group, int mode)
     {
         JobInfo* chain = static_cast<JobInfo*>(group->head.StoreTag(head.tag + 1));
         if (IsRealDependency(group->dependency))
+        {
             AttachToDependency(group->dependency, chain, group->lastJob);
+        }
         else
+        {
+            const int wake = WorkersWorthWaking(chain, jobs);
             m_JobStack->PushAll(chain, group->lastJob);
+            WakeSleepers(wake);
+        }
     }
     else
     {
@@ -599,7 +605,14 @@ int JobQueue::ExecuteJob(JobInfo* job, uint64_t finalTag, uint32_t decrement)
     bool hasCompletion = group->completion != nullptr;
     uint32_t indexWord = IndexWordOf(job);
     if (indexWord & JobInfo::kForEachBit)
-        reinterpret_cast<JobForEachFunc>(job->_data[0])(job->_data[1], indexWord & JobInfo::kIndexMask);
+    {
+        const JobForEachFunc function = reinterpret_cast<JobForEachFunc>(job->_data[0]);
+        const auto start = std::chrono::steady_clock::now();
+        function(job->_data[1], indexWord & JobInfo::kIndexMask);
+        NoteJobNanoseconds(function, (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count());
+    }
     else
         FunctionOf(job)(job->_data[1]);
 
@@ -623,12 +636,77 @@ int JobQueue::ExecuteJob(JobInfo* job, uint64_t finalTag, uint32_t decrement)
 
 namespace
 {
+// The jobs of a group just taken, none of them run yet.
+int ReadyJobsOf(const JobGroup* group)
+{
+    return (int)(group->remaining.load(std::memory_order_relaxed) & JobGroup::kCountMask) - (group->completion ? 1 : 0);
+}
+
+uint32_t JobCostKey(JobForEachFunc function)
+{
+    return (uint32_t) reinterpret_cast<uintptr_t>(function);
+}
+
+int JobCostSlot(JobForEachFunc function, int slots)
+{
+    const uint64_t bits = reinterpret_cast<uintptr_t>(function);
+    return (int)(((bits >> 4) ^ (bits >> 12)) & (uint64_t)(slots - 1));
+}
+
 bool IsTakenGroup(void* payload)
 {
     const AtomicPointerPair head = static_cast<JobGroup*>(payload)->head.Load();
     return !head.pointer || (head.tag & 1) != 0;
 }
 } // namespace
+
+uint32_t JobQueue::LastJobNanoseconds(JobForEachFunc function) const
+{
+    const uint64_t entry = m_JobCosts[JobCostSlot(function, kJobCostSlots)].load(std::memory_order_relaxed);
+    return (uint32_t)(entry >> 32) == JobCostKey(function) ? (uint32_t)entry : 0;
+}
+
+void JobQueue::NoteJobNanoseconds(JobForEachFunc function, uint64_t nanoseconds)
+{
+    // Smoothed over the last few jobs: the ranges of a loop differ a little, its last one is shorter. Threads
+    // that race here lose a sample, which only makes the estimate a little older.
+    const uint64_t last = LastJobNanoseconds(function);
+    uint64_t cost = last == 0 ? nanoseconds : (3 * last + nanoseconds) / 4;
+    cost = std::max<uint64_t>(1, std::min<uint64_t>(cost, 0xFFFFFFFFu));
+    const uint64_t entry = ((uint64_t)JobCostKey(function) << 32) | cost;
+    std::atomic<uint64_t>& slot = m_JobCosts[JobCostSlot(function, kJobCostSlots)];
+    if (slot.load(std::memory_order_relaxed) != entry)
+        slot.store(entry, std::memory_order_relaxed);
+}
+
+int JobQueue::WorkersWorthWaking(const JobInfo* job, int ready) const
+{
+    if (ready <= 1 || !(IndexWordOf(job) & JobInfo::kForEachBit))
+        return 0;
+    // Jobs that ran short last time, or never ran, keep to the workers awake; GrowIfBusy brings more in
+    // while they last.
+    const uint64_t last = LastJobNanoseconds(reinterpret_cast<JobForEachFunc>(job->_data[0]));
+    const uint64_t worth = last * (uint64_t)ready / kWorthWakingNanoseconds;
+    const int wanted = (int)std::min<uint64_t>({(uint64_t)ready, (uint64_t)m_WorkerCount, worth});
+    return wanted > 1 ? wanted : 0;
+}
+
+void JobQueue::WakeSleepers(int wanted)
+{
+    if (wanted <= 0)
+        return;
+    int32_t searching = m_SearchingWorkers.load(std::memory_order_relaxed);
+    int32_t more;
+    do
+    {
+        // Only sleepers can be woken; searchers and workers on their way take jobs without a signal.
+        const int32_t asleep = m_WorkerCount - m_ActiveWorkers.load(std::memory_order_relaxed) - searching;
+        more = std::min({wanted - searching, asleep, kMostEagerWakes});
+        if (more <= 0)
+            return;
+    } while (!m_SearchingWorkers.compare_exchange_weak(searching, searching + more));
+    m_WorkSemaphore.Signal(more);
+}
 
 void JobQueue::DropTakenGroups()
 {
@@ -669,13 +747,19 @@ int JobQueue::TakeAndRunGroup(JobGroup* group, JobInfo* firstJob, uint64_t tag, 
         {
             JobInfo* rest = static_cast<JobInfo*>(firstJob->Next());
             if (rest)
+            {
+                const int wake = WorkersWorthWaking(firstJob, ReadyJobsOf(group) - 1);
                 m_JobStack->PushAll(rest, group->lastJob);
+                WakeSleepers(wake);
+            }
             ExecuteJob(firstJob, tag + 2, decrement);
             return rest ? -1 : 1;
         }
         else
         {
+            const int wake = WorkersWorthWaking(firstJob, ReadyJobsOf(group));
             m_JobStack->PushAll(firstJob, group->lastJob);
+            WakeSleepers(wake);
             return -1;
         }
     }

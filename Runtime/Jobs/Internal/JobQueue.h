@@ -142,6 +142,17 @@ private:
     // when none was woken.
     bool WakeSearcher(int most = 1);
     bool HasReadyWork() const;
+    // For-each jobs note how long they ran, by function: a group whose jobs are known to last wakes workers for
+    // all of them as soon as they are ready, instead of one more each time a busy thread finishes a job.
+    uint32_t LastJobNanoseconds(JobForEachFunc function) const;
+    void NoteJobNanoseconds(JobForEachFunc function, uint64_t nanoseconds);
+    // For `ready` jobs of the group of `job`, about to be made ready: how many workers find enough work in them
+    // (0 where one is enough). Read before the jobs are pushed, as any thread may run and recycle them then.
+    int WorkersWorthWaking(const JobInfo* job, int ready) const;
+    // Wakes sleepers until `wanted` workers search or are on their way, at most kMostEagerWakes at once. Only
+    // the thread that makes the jobs ready wakes for them: a woken worker knows the pending jobs of every group,
+    // not how many of its own group are left, and woke others for jobs that were not there.
+    void WakeSleepers(int wanted);
     // Runs one ready job or starts one queued group (ran is set), or drops a queued group that another thread
     // took already; false when there was nothing. A searching worker stops searching before it runs one and
     // wakes another for groups still queued, and with handOn for ready jobs left over too.
@@ -168,6 +179,14 @@ private:
     static constexpr int kGrowAfterMicroseconds = 20;
     static constexpr int kHeadStartSpins = 32;
     static constexpr int kMostDroppedNodes = 4;
+    // A woken worker costs the waker a system call and itself a context switch and a search at the end, about
+    // 15 microseconds of processor time on a virtual machine, and its jobs run slower on data other cores wrote:
+    // it is worth waking when it finds ten times that much work.
+    static constexpr uint64_t kWorthWakingNanoseconds = 150000;
+    // More workers come in through GrowIfBusy while the jobs last: each eager wake is a system call on the
+    // thread that is about to run a job itself, and the jobs of a loop that moves to cold cores run slower.
+    static constexpr int32_t kMostEagerWakes = 3;
+    static constexpr int kJobCostSlots = 64;
 
     AtomicStack* m_JobStack = nullptr;
     AtomicQueue* m_GroupQueue = nullptr;
@@ -184,6 +203,8 @@ private:
     std::atomic<int32_t> m_QuitMode{kRunning};
     int m_IdleSpins = 0;
     bool m_ShutDown = false;
+    // Per slot: the function's low 32 address bits above, its last jobs' smoothed run time in nanoseconds below.
+    alignas(64) std::atomic<uint64_t> m_JobCosts[kJobCostSlots] = {};
 };
 
 // The global queue.

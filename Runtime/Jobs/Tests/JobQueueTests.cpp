@@ -4,6 +4,7 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -465,6 +466,51 @@ TEST_F(JobQueueTest, LongGroupsSpreadOverMoreWorkersThanTheKickWoke)
     CompleteFence(fence);
     EXPECT_EQ(0u, record.threads.count(pthread_self()));
     EXPECT_GE(record.threads.size(), 2u);
+}
+
+// Jobs of a loop that lasted last time: every worker is woken for them at once, not one more each time a job
+// ends. Each job waits until all of them run together, which only happens when the threads were woken before
+// any job ended; the first, shorter run lets the queue see how long the function's jobs last.
+struct TogetherRecord
+{
+    int jobs = 0;
+    bool meet = false;
+    std::atomic<int> started{0};
+    std::atomic<int> metEveryone{0};
+};
+void RunTogether(void* userData, unsigned)
+{
+    TogetherRecord& record = *static_cast<TogetherRecord*>(userData);
+    record.started.fetch_add(1);
+    const auto start = std::chrono::steady_clock::now();
+    const auto lasts = record.meet ? std::chrono::seconds(10) : std::chrono::milliseconds(2);
+    while (std::chrono::steady_clock::now() - start < lasts)
+    {
+        if (record.meet && record.started.load() == record.jobs)
+        {
+            record.metEveryone.fetch_add(1);
+            return;
+        }
+        std::this_thread::yield();
+    }
+}
+
+TEST_F(JobQueueTest, ALoopWhoseJobsLastedWakesEveryWorkerItNeedsAtOnce)
+{
+    StartQueue(3);
+    TogetherRecord first;
+    first.jobs = 4;
+    JobFence fence;
+    ScheduleJobForEach(fence, RunTogether, &first, 4);
+    CompleteFence(fence);
+    // Every worker asleep again.
+    Thread::Sleep(0.05);
+    TogetherRecord record;
+    record.jobs = 4;
+    record.meet = true;
+    ScheduleJobForEach(fence, RunTogether, &record, 4);
+    CompleteFence(fence);
+    EXPECT_EQ(4, record.metEveryone.load());
 }
 
 // Nodes that one thread frees and another takes again: a thread that schedules from outside the workers and
