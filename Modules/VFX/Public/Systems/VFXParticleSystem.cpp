@@ -4,6 +4,7 @@
 #include "Modules/VFX/Public/VFXFrameBatch.h"
 #include "Modules/VFX/Public/VFXIndirectArgsBuffer.h"
 #include "Modules/VFX/Public/VFXManager.h"
+#include "Modules/VFX/Public/VFXManagerProperties.h"
 #include "Modules/VFX/Public/VFXProfileScope.h"
 #include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
@@ -494,7 +495,7 @@ void VFXParticleSystem::InitCommand(void* system, const void* parameters)
     SetWord(*shader, N().offsetInAdditionalOutput, head);
     VFXIndirectArgsBuffer& pool = self.m_Batch->GetIndirectArgs();
     const ComputeBuffer* additional = pool.GetAdditionalBuffer();
-    shader->SetBuffer(0, N().inputAdditional.index, additional != nullptr ? additional->GetID() : 0u);
+    vfxproperties::SetKernelBuffer(*shader, 0, N().inputAdditional.index, additional);
     if (ComputeBuffer* arguments = pool.GetIndirectArgsBuffer())
         self.DispatchTaskIndirect(task, *arguments, head * kArgsBytes);
 }

@@ -3,6 +3,7 @@
 #include "Modules/VFX/Public/Systems/VFXMeshSystem.h"
 #include "Modules/VFX/Public/Systems/VFXParticleSystem.h"
 #include "Modules/VFX/Public/Systems/VFXSpawnerSystem.h"
+#include "Modules/VFX/Public/VFXManagerProperties.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
 #include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
@@ -283,8 +284,8 @@ void VFXSystem::SetComputeBuffers(ComputeShader& shader, int32_t kernel, const d
     for (const VFXMapping& mapping : buffers)
     {
         const ComputeBuffer* buffer = mapping.index >= 0 ? GetGPUBuffer(uint32_t(mapping.index)) : nullptr;
-        shader.SetBuffer(kernel, mapping.nameId.index,
-                         buffer != nullptr && buffer->GetBuffer() != nullptr ? buffer->GetID() : 0u);
+        vfxproperties::SetKernelBuffer(shader, kernel, mapping.nameId.index,
+                                       buffer != nullptr && buffer->GetBuffer() != nullptr ? buffer : nullptr);
     }
 }
 
