@@ -103,13 +103,13 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
     EXPECT_EQ(std::string::npos, output.find("->", terminate + last.size())) << tail;
 
     // On the same data, samples whose draws the menu has none of: a realtime probe rendering cube faces,
-    // blurring and blending them, and tilemap chunks, whose properties the render thread reads after the frame
-    // that set them.
+    // blurring and blending them, tilemap chunks, whose properties the render thread reads after the frame that
+    // set them, and the showcase's visual-effect sparks, whose kernels and output read the effect's buffers.
     const struct
     {
         const char* scene;
         const char* frames;
-    } samples[] = {{"ReflectionProbes", "30"}, {"Tilemaps", "8"}};
+    } samples[] = {{"ReflectionProbes", "30"}, {"Tilemaps", "8"}, {"Showcase", "8"}};
     for (const auto& sample : samples)
     {
         setenv("MTL_DEBUG_LAYER", "1", 1);
@@ -183,6 +183,50 @@ TEST_F(MetalPlayerRunTest, OnTheRenderThreadTheDeviceCommitsTheFramesAndReleases
             MTLExecution::WaitUntilIdle();
             Check(MTLValidation::Count() == 0, 5, MTLValidation::Describe().c_str());
             Check(NSObject::LiveObjectCount() == liveAtStart, 6, "every layer object released");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MetalPlayerRunTest, TheShowcasesSparksDispatchTheirKernelsAndDrawTheirOutputOnMetal)
+{
+    BuildMetalData();
+    EXPECT_EXIT(
+        {
+            MTLValidation::Clear();
+            const char* const libraries = "newLibraryWithSource:options:error:";
+            const char* const dispatch = "dispatchThreadgroups:threadsPerThreadgroup:";
+            const char* const indirectDispatch =
+                "dispatchThreadgroupsWithIndirectBuffer:indirectBufferOffset:threadsPerThreadgroup:";
+            // The quads of the sparks' output: the only draw of the scene whose counts the GPU writes.
+            const char* const indirectDraw =
+                "drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:";
+            MTLRecorder::Start(MTLRecorder::Selectors({libraries, dispatch, indirectDispatch, indirectDraw}));
+            m_StartScene = "Showcase";
+            StartPlayer(Bundle(), false);
+            Check(GetGfxDevice().GetRenderer() == kGfxRendererMetal, 2, "the Metal device");
+            for (int i = 0; i < 6; ++i)
+                ZorvaRunPlayerLoopStep();
+            GfxDevice& client = GetGfxDevice();
+            client.WaitOnCPUFence(client.InsertCPUFence());
+            MTLExecution::WaitUntilIdle();
+            MTLRecorder::Stop();
+            // Each kernel's library is made from its Metal text, whose first line names its file.
+            std::string made;
+            for (const MTLRecordedCall& call : MTLRecorder::CallsTo(libraries))
+                if (!call.arguments.empty())
+                    made += call.arguments[0].text + "\n";
+            for (const char* file : {"VFXSparksInit.compute", "VFXSparksUpdate.compute", "VFXSparksCameraSort.compute",
+                                     "VFXIndirectArgs.compute", "VFXSort.compute"})
+                Check(made.find(std::string("// The Metal twin of ") + file) != std::string::npos, 3, file);
+            const size_t dispatches =
+                MTLRecorder::CallsTo(dispatch).size() + MTLRecorder::CallsTo(indirectDispatch).size();
+            // Every frame the update, the camera sort and its sort, and the indirect arguments' fill at least.
+            Check(dispatches >= 4 * 5, 4, ("dispatches: " + std::to_string(dispatches)).c_str());
+            Check(!MTLRecorder::CallsTo(indirectDraw).empty(), 5, "the sparks' quads drawn");
+            Check(MTLValidation::Count() == 0, 6, MTLValidation::Describe().c_str());
+            ZorvaShutdownEngine();
+            ZorvaReleaseRenderingAPI();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");

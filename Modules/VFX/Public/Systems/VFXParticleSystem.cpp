@@ -139,7 +139,7 @@ bool VFXParticleSystem::Validate(VisualEffect& component, uint32_t systemIndex)
     for (const VFXTaskDesc& task : desc.tasks)
     {
         // The processor is resolved for the check only; the cache is the systems' business.
-        Object* processor = task.processor.Dereference();
+        Object* processor = LoadProcessor(task);
         if (task.type == kVFXInitializeTask || task.type == kVFXUpdateTask || task.type == kVFXCameraSortUpdateTask)
         {
             const bool init = task.type == kVFXInitializeTask;

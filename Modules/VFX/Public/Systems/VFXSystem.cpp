@@ -208,10 +208,17 @@ uint32_t* VFXSystem::GetValue(uint32_t expressionIndex) const
     return values.GetWords().data() + v;
 }
 
+Object* VFXSystem::LoadProcessor(const VFXTaskDesc& task)
+{
+    if (Object* processor = task.processor.Dereference())
+        return processor;
+    return task.processor.IsNull() ? nullptr : LoadObjectByInstanceID(task.processor.GetInstanceID());
+}
+
 Object* VFXSystem::ResolveProcessor(const VFXTaskDesc& task) const
 {
     if (task.processorCache == nullptr)
-        const_cast<VFXTaskDesc&>(task).processorCache = task.processor.Dereference();
+        const_cast<VFXTaskDesc&>(task).processorCache = LoadProcessor(task);
     return task.processorCache;
 }
 
