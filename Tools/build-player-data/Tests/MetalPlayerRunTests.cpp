@@ -103,13 +103,13 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
     EXPECT_EQ(std::string::npos, output.find("->", terminate + last.size())) << tail;
 
     // On the same data, samples whose draws the menu has none of: a realtime probe rendering cube faces,
-    // blurring and blending them, tilemap chunks, whose properties the render thread reads after the frame that
-    // set them, and the showcase's visual-effect sparks, whose kernels and output read the effect's buffers.
+    // blurring and blending them, and tilemap chunks, whose properties the render thread reads after the frame
+    // that set them.
     const struct
     {
         const char* scene;
         const char* frames;
-    } samples[] = {{"ReflectionProbes", "30"}, {"Tilemaps", "8"}, {"Showcase", "8"}};
+    } samples[] = {{"ReflectionProbes", "30"}, {"Tilemaps", "8"}};
     for (const auto& sample : samples)
     {
         setenv("MTL_DEBUG_LAYER", "1", 1);
@@ -230,6 +230,22 @@ TEST_F(MetalPlayerRunTest, TheShowcasesSparksDispatchTheirKernelsAndDrawTheirOut
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+
+    // The player on the scene prints no validation, compile or device error either.
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    setenv("MTL_DEBUG_LAYER", "1", 1);
+    int status = -1;
+    const std::string run = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "8", "-scene",
+                                        "Showcase", "-documents", m_Folder.Path("Documents"), "-library",
+                                        m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+                                       status);
+    unsetenv("MTL_DEBUG_LAYER");
+    const std::string tail = run.substr(run.size() > 3000 ? run.size() - 3000 : 0);
+    ASSERT_EQ(0, status) << tail;
+    EXPECT_NE(std::string::npos, run.find("Ran 8 frames\n")) << tail;
+    for (const char* refused : {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
+        EXPECT_EQ(std::string::npos, run.find(refused)) << refused << "\n" << run;
 }
 
 TEST_F(MetalPlayerRunTest, AClearOfTheBackBufferIsInTheDrawableTheFramePresents)
