@@ -36,6 +36,26 @@ protected:
             },
             ::testing::ExitedWithCode(0), "");
     }
+    // The player on the data starting at the scene, with the layer's validation printing: it runs its frames and
+    // prints no validation line, no program that fails to compile and no device error.
+    void ExpectACleanRunOf(const char* scene, const char* frames)
+    {
+        for (const char* folder : {"Documents", "Library", "Caches"})
+            m_Folder.MakeFolder(folder);
+        setenv("MTL_DEBUG_LAYER", "1", 1);
+        int status = -1;
+        const std::string run = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", frames,
+                                            "-scene", scene, "-documents", m_Folder.Path("Documents"), "-library",
+                                            m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+                                           status);
+        unsetenv("MTL_DEBUG_LAYER");
+        const std::string tail = run.substr(run.size() > 3000 ? run.size() - 3000 : 0);
+        ASSERT_EQ(0, status) << scene << "\n" << tail;
+        EXPECT_NE(std::string::npos, run.find(std::string("Ran ") + frames + " frames\n")) << tail;
+        for (const char* refused :
+             {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
+            EXPECT_EQ(std::string::npos, run.find(refused)) << scene << ": " << refused << "\n" << run;
+    }
 };
 
 // The threads that made the layer's render commands.
@@ -111,20 +131,7 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
         const char* frames;
     } samples[] = {{"ReflectionProbes", "30"}, {"Tilemaps", "8"}};
     for (const auto& sample : samples)
-    {
-        setenv("MTL_DEBUG_LAYER", "1", 1);
-        const std::string run =
-            RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", sample.frames, "-scene",
-                        sample.scene, "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"),
-                        "-caches", m_Folder.Path("Caches")},
-                       status);
-        unsetenv("MTL_DEBUG_LAYER");
-        const std::string runTail = run.substr(run.size() > 3000 ? run.size() - 3000 : 0);
-        ASSERT_EQ(0, status) << sample.scene << "\n" << runTail;
-        EXPECT_NE(std::string::npos, run.find(std::string("Ran ") + sample.frames + " frames\n")) << runTail;
-        for (const char* refused : {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
-            EXPECT_EQ(std::string::npos, run.find(refused)) << sample.scene << ": " << refused << "\n" << run;
-    }
+        ExpectACleanRunOf(sample.scene, sample.frames);
 }
 
 // A plug-in's render event asks the Metal interface for the command buffer being filled.
@@ -232,20 +239,7 @@ TEST_F(MetalPlayerRunTest, TheShowcasesSparksDispatchTheirKernelsAndDrawTheirOut
         ::testing::ExitedWithCode(0), "");
 
     // The player on the scene prints no validation, compile or device error either.
-    for (const char* folder : {"Documents", "Library", "Caches"})
-        m_Folder.MakeFolder(folder);
-    setenv("MTL_DEBUG_LAYER", "1", 1);
-    int status = -1;
-    const std::string run = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "8", "-scene",
-                                        "Showcase", "-documents", m_Folder.Path("Documents"), "-library",
-                                        m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-                                       status);
-    unsetenv("MTL_DEBUG_LAYER");
-    const std::string tail = run.substr(run.size() > 3000 ? run.size() - 3000 : 0);
-    ASSERT_EQ(0, status) << tail;
-    EXPECT_NE(std::string::npos, run.find("Ran 8 frames\n")) << tail;
-    for (const char* refused : {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
-        EXPECT_EQ(std::string::npos, run.find(refused)) << refused << "\n" << run;
+    ExpectACleanRunOf("Showcase", "8");
 }
 
 TEST_F(MetalPlayerRunTest, AClearOfTheBackBufferIsInTheDrawableTheFramePresents)

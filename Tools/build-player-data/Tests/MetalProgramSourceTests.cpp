@@ -673,8 +673,10 @@ TEST_F(MetalComputeBuildTest, TheVisualEffectKernelsOnMetalBindWhatTheEffectsSet
         {
             const std::string name = NameOf(param.name);
             if (name.size() > 5 && name.compare(name.size() - 5, 5, "Words") == 0)
+            {
                 EXPECT_NE(std::string::npos, bound.find(" " + name.substr(0, name.size() - 5) + "@"))
                     << test.file << ": " << name;
+            }
         }
         // Our Metal layer reads the text the device gets, and the constant buffer spans the values' layout.
         std::vector<MTLFunctionDeclaration> functions;
