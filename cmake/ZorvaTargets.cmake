@@ -410,7 +410,7 @@ set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHin
   "PlayerRunTest.TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayInEveryRun")
 # Suites whose every case is heavy (each plays the player for many frames): "<suite>=<weight>" counts each
 # case as that many, so that the suite is cut into runs spread over the parts.
-set(ZORVA_SPLIT_WEIGHTED_SUITES "GameRunTest=8" "DocumentedCommandTest=16")
+set(ZORVA_SPLIT_WEIGHTED_SUITES "GameRunTest=8" "DocumentedCommandTest=16" "MetalPlayerRunTest=8")
 
 function(zorva_split_weight out suite)
   set(weight 1)

@@ -162,6 +162,29 @@ const char kComputeSource[] =
     "kernel void computeMain(device float* data [[buffer(0)]], uint id [[thread_position_in_grid]])\n"
     "{\n    data[id] = 1.0;\n}\n";
 
+// A kernel that takes a compute buffer whole: its counter word first, then its data.
+const char kCountedComputeSource[] =
+    "kernel void computeMain(device atomic_uint* list [[buffer(0)]], constant uint& words [[buffer(1)]],\n"
+    "                        uint id [[thread_position_in_grid]])\n"
+    "{\n    uint slot = atomic_fetch_add_explicit(list, 1u, memory_order_relaxed);\n"
+    "    if (slot < words)\n        reinterpret_cast<device uint*>(list)[1 + slot] = id;\n}\n";
+
+// A vertex function that reads its positions from a storage buffer instead of a stream.
+constexpr const char* kStorageVertexSource = R"(
+#include <metal_stdlib>
+using namespace metal;
+struct Globals
+{
+    float4x4 objectToWorld;
+    float4 tint;
+};
+vertex float4 fuzzVertex(uint id [[vertex_id]], constant Globals& globals [[buffer(0)]],
+                         device const uint* points [[buffer(1)]])
+{
+    return globals.objectToWorld * float4(as_type<float>(points[1 + id]), 0.0, 0.0, 1.0);
+}
+)";
+
 void RunCompute(const std::vector<uint8_t>& blob)
 {
     void* program = s_Device->CreateComputeProgram(blob.empty() ? nullptr : blob.data(), blob.size());
@@ -186,6 +209,8 @@ void WriteSeeds(const std::string& folder)
         {4, ComputeBlob(kComputeSource, 8, 1, 1)},
         {4, ComputeBlob(kComputeSource, 1024, 1, 1)},
         {4, ComputeBlob("#error no kernel\n", 1, 1, 1)},
+        {4, ComputeBlob(kCountedComputeSource, 64, 1, 1)},
+        {1, Blob("fuzzVertex", kStorageVertexSource, 2)},
     };
     int number = 0;
     for (const auto& seed : seeds)

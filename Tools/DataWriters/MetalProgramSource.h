@@ -12,10 +12,15 @@
 //   sampler sampler<name> [[sampler(n)]]      the sampler of texture <name>
 //   <Struct> in [[stage_in]]                   (vertex) members with [[attribute(n)]] read vertex channel n
 //   device [const] <type>* <name> [[buffer(n)]]
-//                                              a storage buffer named <name>, written unless const
-// Vertex constant buffers take indices 0 to k-1: the vertex streams follow them. The writer resolves the
-// conditional lines (#if, #ifdef, #ifndef, #elif, #else, #endif with defined(), !, && and ||) for the variant's
-// keywords first, so declarations may depend on keywords; the text the device gets holds no conditional.
+//                                              a storage buffer named <name>, written unless const (in kernels,
+//                                              vertex and fragment functions alike)
+// Vertex constant buffers and storage buffers take indices 0 to k-1: the vertex streams follow them. A compute
+// buffer reaches a function whole, its counter word first and its data after it, so a kernel that counts takes
+// the buffer as `device atomic_uint*`; as Metal buffers carry no length, the visual effects hand their kernels
+// each buffer's words of data as the value "<buffer>Words".
+// The writer resolves the conditional lines (#if, #ifdef, #ifndef, #elif, #else, #endif with defined(), !, &&
+// and ||) for the variant's keywords first, so declarations may depend on keywords; the text the device gets
+// holds no conditional.
 
 #include <cstdint>
 #include <string>

@@ -168,12 +168,6 @@ bool AddMetalVariant(const std::string& folder, const std::string& glslFile, con
         error = twin + ": " + error;
         return false;
     }
-    // Graphics programs carry no storage-buffer records yet: a text declaring one would bind nothing there.
-    if (!vertex.buffers.empty() || !fragment.buffers.empty())
-    {
-        error = twin + ": storage buffers are not bound for vertex and fragment programs";
-        return false;
-    }
     entries.push_back(WriteShaderVariantBlob(23, keywords, WriteMetalProgramBlob(kMetalVertexEntry, source), &vertex));
     entries.push_back(
         WriteShaderVariantBlob(24, keywords, WriteMetalProgramBlob(kMetalFragmentEntry, source), &fragment));
@@ -265,8 +259,9 @@ std::vector<uint8_t> WriteShaderVariantBlob(uint32_t programType, const std::vec
                 PutValue(out, member);
         }
     }
-    // Bindings: constant buffers (kind 1), then textures (kind 0) with their sampler and dimension.
-    PutWord(out, uint32_t(with.constantBuffers.size() + with.textures.size()));
+    // Bindings: constant buffers (kind 1), textures (kind 0) with their sampler and dimension, then storage
+    // buffers (kind 2), which a material's buffer properties fill by name.
+    PutWord(out, uint32_t(with.constantBuffers.size() + with.textures.size() + with.buffers.size()));
     for (const ShaderConstantBufferRecord& buffer : with.constantBuffers)
     {
         PutString(out, buffer.name);
@@ -281,6 +276,13 @@ std::vector<uint8_t> WriteShaderVariantBlob(uint32_t programType, const std::vec
         PutWord(out, texture.index);
         PutWord(out, uint32_t(texture.sampler));
         PutWord(out, texture.dimension << 1);
+    }
+    for (const ShaderStorageBufferRecord& buffer : with.buffers)
+    {
+        PutString(out, buffer.name);
+        PutWord(out, 2);
+        PutWord(out, buffer.index);
+        PutWord(out, 0);
     }
     return out;
 }

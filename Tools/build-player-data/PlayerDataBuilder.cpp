@@ -219,6 +219,21 @@ std::vector<std::string> ReadSourceLines(const std::string& path, bool& ok)
     return lines;
 }
 
+// Metal programs are written only where the build lists Metal (interface 16): the override list, or else
+// "graphicsapis.txt".
+bool BuildListsMetal(const std::string& content, const std::vector<int32_t>& interfacesOverride)
+{
+    constexpr int32_t kMetalInterface = 16;
+    if (!interfacesOverride.empty())
+        return std::find(interfacesOverride.begin(), interfacesOverride.end(), kMetalInterface) !=
+               interfacesOverride.end();
+    bool listed = false;
+    for (const std::string& line : ReadSourceLines(content + "/graphicsapis.txt", listed))
+        if (std::atoi(line.c_str()) == kMetalInterface)
+            return true;
+    return false;
+}
+
 bool ReadPlayerSettings(const std::string& path, const std::string& settingsOverride, PlayerSettings& settings)
 {
     std::ifstream in(path);
@@ -292,7 +307,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     // scripts.
     std::vector<ComputeShader*> vfxShaders;
     std::string vfxError;
-    VFXManager* vfx = MakeVFXManagerRecord(content + "/shaders", vfxShaders, vfxError);
+    VFXManager* vfx =
+        MakeVFXManagerRecord(content + "/shaders", vfxShaders, vfxError, BuildListsMetal(content, interfacesOverride));
     if (vfx == nullptr)
     {
         std::fprintf(stderr, "zorva-build-player-data: %s\n", vfxError.c_str());
@@ -569,7 +585,7 @@ bool WriteScenePreload(const std::vector<Object*>& preloaded, const std::string&
 bool BuildLinedScene(const std::string& content, const char* source, size_t index, SceneAdditions additions,
                      const std::string& data, const NumberedObjects& scripts,
                      const std::vector<BuiltinShaderSource>& shaders, const std::vector<GameSettingsAsset>& settings,
-                     Material* spritesDefault, Object* builtinFont)
+                     Material* spritesDefault, Object* builtinFont, bool withMetal)
 {
     bool ok = false;
     const std::vector<std::string> lines = ReadSourceLines(content + "/" + source, ok);
@@ -864,7 +880,7 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
             if (sampleEffect == nullptr)
             {
                 std::string kernelError;
-                if (!MakeSampleVisualEffectKernels(content + "/shaders", sampleEffectKernels, kernelError))
+                if (!MakeSampleVisualEffectKernels(content + "/shaders", sampleEffectKernels, kernelError, withMetal))
                 {
                     std::fprintf(stderr, "zorva-build-player-data: %s\n", kernelError.c_str());
                     return false;
@@ -1589,14 +1605,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         // The built-in shaders, which the global managers' script mapper names, and the built-in font: the text
         // package's assets in the resources refer to both.
         std::vector<BuiltinShaderSource> shaders;
-        // Metal programs only where the build lists Metal (interface 16).
-        constexpr int32_t kMetalInterface = 16;
-        bool listed = false;
-        const std::vector<std::string> interfaceLines = ReadSourceLines(content + "/graphicsapis.txt", listed);
-        bool withMetal = std::find(interfacesOverride.begin(), interfacesOverride.end(), kMetalInterface) !=
-                         interfacesOverride.end();
-        for (const std::string& line : interfaceLines)
-            withMetal = withMetal || (interfacesOverride.empty() && std::atoi(line.c_str()) == kMetalInterface);
+        const bool withMetal = BuildListsMetal(content, interfacesOverride);
         if (ok && !MakeBuiltinShaders(content + "/shaders", shaders, error, withMetal))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
@@ -1689,7 +1698,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         }
         // The sample visual effect, after it for the same reason.
         std::vector<ComputeShader*> sampleEffectKernels;
-        if (ok && !MakeSampleVisualEffectKernels(content + "/shaders", sampleEffectKernels, error))
+        if (ok && !MakeSampleVisualEffectKernels(content + "/shaders", sampleEffectKernels, error, withMetal))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
@@ -1723,7 +1732,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             // Nothing to do for a sample scene the list does not have.
             ok = ok && ((scene.name != nullptr && index == 0) ||
                         BuildLinedScene(content, scene.source, index, scene.additions, data, scripts, shaders, settings,
-                                        spritesDefault, builtinFont));
+                                        spritesDefault, builtinFont, withMetal));
         }
         ok = ok && BuildBattleScene(content, data, scripts);
         ok = ok && BuildSampleScene(skin_sample_scene::kSceneName, &MakeSkinSampleScene, content, data, scripts, shaders);

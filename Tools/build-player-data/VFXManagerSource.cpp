@@ -5,12 +5,13 @@
 #include "Tools/DataWriters/ComputeShaderAssetWriter.h"
 
 VFXManager* MakeVFXManagerRecord(const std::string& shaderFolder, std::vector<ComputeShader*>& shaders,
-                                 std::string& error)
+                                 std::string& error, bool withMetal)
 {
     const size_t first = shaders.size();
     for (const char* file : vfx_manager_source::kShaderFiles)
     {
-        ComputeShader* shader = BuildComputeShaderFromFile(shaderFolder + "/" + file, file, error);
+        ComputeShader* shader =
+            BuildComputeShaderFromFile(shaderFolder + "/" + file, file, error, kInstanceIDNone, withMetal);
         if (shader == nullptr)
         {
             for (size_t i = first; i < shaders.size(); ++i)

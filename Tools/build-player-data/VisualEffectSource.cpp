@@ -278,12 +278,13 @@ void FillSystems(VisualEffectAsset& asset, const SampleVisualEffectProcessors& p
 } // namespace
 
 bool MakeSampleVisualEffectKernels(const std::string& shaderFolder, std::vector<ComputeShader*>& shaders,
-                                   std::string& error)
+                                   std::string& error, bool withMetal)
 {
     const size_t first = shaders.size();
     for (const char* file : sample_vfx::kKernelFiles)
     {
-        ComputeShader* shader = BuildComputeShaderFromFile(shaderFolder + "/" + file, file, error);
+        ComputeShader* shader =
+            BuildComputeShaderFromFile(shaderFolder + "/" + file, file, error, kInstanceIDNone, withMetal);
         if (shader == nullptr)
         {
             for (size_t i = first; i < shaders.size(); ++i)

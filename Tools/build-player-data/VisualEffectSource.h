@@ -52,10 +52,10 @@ struct SampleVisualEffectProcessors
     Shader* cubeShader = nullptr;
 };
 
-// The three kernels' shaders, made from the shader folder, appended to `shaders`; false with the reason, the
-// shaders made so far destroyed then.
+// The three kernels' shaders, made from the shader folder (with Metal, their Metal kernels too), appended to
+// `shaders`; false with the reason, the shaders made so far destroyed then.
 bool MakeSampleVisualEffectKernels(const std::string& shaderFolder, std::vector<ComputeShader*>& shaders,
-                                   std::string& error);
+                                   std::string& error, bool withMetal = false);
 // The processors for the kernels MakeSampleVisualEffectKernels made, the quads' shader, the cube and its shader.
 SampleVisualEffectProcessors SampleVisualEffectProcessorsOf(const std::vector<ComputeShader*>& kernels,
                                                             Shader* output, Mesh* cube, Shader* cubeShader);

@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -50,7 +51,7 @@ void SetInt(ComputeShader& shader, vfxproperties::Property property, uint32_t va
 
 void SetBuffer(ComputeShader& shader, int32_t kernel, vfxproperties::Property property, const ComputeBuffer* buffer)
 {
-    shader.SetBuffer(kernel, vfxproperties::Get(property), buffer != nullptr ? buffer->GetID() : 0u);
+    vfxproperties::SetKernelBuffer(shader, kernel, vfxproperties::Get(property), buffer);
 }
 
 // count words made by fill(words, count), written to the buffer from offset 0.
@@ -114,6 +115,23 @@ int32_t vfxproperties::Get(Property property)
 int32_t vfxproperties::GetID(const char* name)
 {
     return GetPropertyID(name);
+}
+
+void vfxproperties::SetKernelBuffer(ComputeShader& shader, int32_t kernel, int32_t name, const ComputeBuffer* buffer)
+{
+    shader.SetBuffer(kernel, name, buffer != nullptr ? buffer->GetID() : 0u);
+    FastPropertyName property;
+    property.index = name;
+    char wordsName[256];
+    if (name == -1 ||
+        std::snprintf(wordsName, sizeof(wordsName), "%sWords", property.GetName()) >= int(sizeof(wordsName)))
+        return;
+    // The asset's counts are not trusted to fit 32 bits.
+    const uint32_t words =
+        buffer != nullptr
+            ? uint32_t(std::min<uint64_t>(uint64_t(buffer->GetCount()) * buffer->GetStride() / 4, UINT32_MAX))
+            : 0u;
+    shader.SetValue(GetPropertyID(wordsName), sizeof(words), &words);
 }
 
 VFXDispatchSize VFXManager::ComputeDispatchSize(uint32_t count, uint32_t groupSize)

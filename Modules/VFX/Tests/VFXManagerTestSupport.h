@@ -78,12 +78,15 @@ inline const std::vector<KernelSpec>& SortKernels()
     }();
     return kernels;
 }
-// The integer values the kernels read, one word each in the constant buffer "VFXValues".
+// The integer values the kernels read, one word each in the constant buffer "VFXValues"; the buffers' word counts
+// come as Metal kernels read them.
 inline const std::vector<const char*>& KernelValueNames()
 {
-    static const std::vector<const char*> names = {"maxNb",     "offset",       "dstOffset",    "srcOffset",
-                                                   "size",      "elementCount", "subArraySize", "dispatchWidth",
-                                                   "nbSpawned", "spawnIndex",   "systemSeed",   "nbMax"};
+    static const std::vector<const char*> names = {
+        "maxNb",          "offset",         "dstOffset",          "srcOffset",
+        "size",           "elementCount",   "subArraySize",       "dispatchWidth",
+        "nbSpawned",      "spawnIndex",     "systemSeed",         "nbMax",
+        "dstBufferWords", "srcBufferWords", "inputSequenceWords", "deadElementCountWords"};
     return names;
 }
 

@@ -75,12 +75,12 @@ TEST_F(VFXManagerTest, DeadListsAndZeroFillsUseTheCPUUpTo64Words)
     EXPECT_EQ((std::vector<std::string>{"VFX.ZeroInitializeBuffer"}), zero.scopes);
 }
 
-// A copy dispatches rows of 64-element groups with their width, so that rows cut short are covered; a copy of
-// nothing reaches the dispatch's refusal.
+// A copy dispatches rows of 64-element groups with their width, so that rows cut short are covered, and tells the
+// kernel the words each buffer holds; a copy of nothing reaches the dispatch's refusal.
 TEST_F(VFXManagerTest, CopiesDispatchRowsOfGroupsWithTheirWidth)
 {
     VFXManager& manager = Manager();
-    ComputeBuffer a(16, 4, 1, 0), b(16, 4, 1, 0);
+    ComputeBuffer a(16, 4, 1, 0), b(10, 8, 1, 0);
     manager.CopyBuffer(a, 3, b, 5, 100);
     manager.CopyBuffer(a, 0, b, 0, 4194241u + 1000u);
     ASSERT_EQ(2u, DispatchesOf("CSVFXCopyBuffer").size());
@@ -92,6 +92,8 @@ TEST_F(VFXManagerTest, CopiesDispatchRowsOfGroupsWithTheirWidth)
     EXPECT_EQ(100u, small.values.at("size"));
     EXPECT_EQ(a.GetID(), small.buffers.at("dstBuffer"));
     EXPECT_EQ(b.GetID(), small.buffers.at("srcBuffer"));
+    EXPECT_EQ(16u, small.values.at("dstBufferWords"));
+    EXPECT_EQ(20u, small.values.at("srcBufferWords"));
     EXPECT_EQ((std::vector<std::string>{"VFX.CopyBuffer"}), small.scopes);
     const VFXComputeDevice::Dispatch large = DispatchesOf("CSVFXCopyBuffer")[1];
     EXPECT_EQ(32775u, large.x);
@@ -171,6 +173,11 @@ TEST_F(VFXManagerTest, SortsRecordOnePassUpTo4096ElementsAndMergesAbove)
         EXPECT_EQ(c.count, last.values.at("elementCount"));
         EXPECT_EQ(uint32_t(c.passes.back().x), last.values.at("dispatchWidth"));
         EXPECT_EQ(output.GetID(), last.buffers.at("sortedSequence"));
+        // The last pass reads the run of pairs before it and the dead count (or the placeholder's one word).
+        EXPECT_EQ(uint32_t(c.passes.back().from->GetCount() * c.passes.back().from->GetStride() / 4),
+                  last.values.at("inputSequenceWords"))
+            << c.count;
+        EXPECT_EQ(1u, last.values.at("deadElementCountWords")) << c.count;
         EXPECT_EQ((std::vector<std::string>{"VFX.SortBuffer"}), last.scopes);
         if (c.passes.back().subArraySize != -1)
         {

@@ -210,7 +210,10 @@ void GfxDeviceMetal::CountUpload(const GfxBuffer* buffer, int64_t bytes)
 
 GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc)
 {
-    return ZORVA_NEW(BufferMetal, kMemGfxDevice)(this, desc, m_NextBufferID++);
+    // A buffer that compute programs and materials bind by id comes with the id its owner took from the device
+    // (ComputeBuffer, skinning): the device keeps it under that id. Others take theirs from the same counter, so
+    // that no two buffers share one.
+    return ZORVA_NEW(BufferMetal, kMemGfxDevice)(this, desc, desc.fenceID != 0 ? desc.fenceID : CreateAsyncFence());
 }
 
 GfxBuffer* GfxDeviceMetal::CreateDynamicBuffer(DynamicVBOScratchMemory*& outMemory, uint32_t size, int32_t kind)
@@ -223,7 +226,7 @@ GfxBuffer* GfxDeviceMetal::CreateDynamicBuffer(DynamicVBOScratchMemory*& outMemo
     MetalDynamicVBOScratchMemory* memory =
         ZORVA_NEW(MetalDynamicVBOScratchMemory, kMemGfxDevice)(GetMainScratchBuffer());
     // Storage comes with the first chunk (AllocateStorage).
-    BufferMetal* buffer = ZORVA_NEW(BufferMetal, kMemGfxDevice)(this, desc, m_NextBufferID++, nullptr, true);
+    BufferMetal* buffer = ZORVA_NEW(BufferMetal, kMemGfxDevice)(this, desc, CreateAsyncFence(), nullptr, true);
     outMemory = memory;
     return buffer;
 }

@@ -394,7 +394,6 @@ protected:
     MetalScratchBlockQueue m_RetiredScratchBlocks;
     std::unique_ptr<MetalHeapPool, HeapPoolDeleter> m_HeapPool;
     GfxResourceIDMap m_BuffersByID;
-    uint32_t m_NextBufferID = 1;
     std::unique_ptr<VertexDeclarationCacheMetal> m_VertexDeclarations;
     // Compute pipeline states by kernel program, layout and index size; zero-filled keys.
     struct MetalComputePipelineKey

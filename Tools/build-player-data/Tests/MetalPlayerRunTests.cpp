@@ -36,6 +36,26 @@ protected:
             },
             ::testing::ExitedWithCode(0), "");
     }
+    // The player on the data starting at the scene, with the layer's validation printing: it runs its frames and
+    // prints no validation line, no program that fails to compile and no device error.
+    void ExpectACleanRunOf(const char* scene, const char* frames)
+    {
+        for (const char* folder : {"Documents", "Library", "Caches"})
+            m_Folder.MakeFolder(folder);
+        setenv("MTL_DEBUG_LAYER", "1", 1);
+        int status = -1;
+        const std::string run = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", frames,
+                                            "-scene", scene, "-documents", m_Folder.Path("Documents"), "-library",
+                                            m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+                                           status);
+        unsetenv("MTL_DEBUG_LAYER");
+        const std::string tail = run.substr(run.size() > 3000 ? run.size() - 3000 : 0);
+        ASSERT_EQ(0, status) << scene << "\n" << tail;
+        EXPECT_NE(std::string::npos, run.find(std::string("Ran ") + frames + " frames\n")) << tail;
+        for (const char* refused :
+             {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
+            EXPECT_EQ(std::string::npos, run.find(refused)) << scene << ": " << refused << "\n" << run;
+    }
 };
 
 // The threads that made the layer's render commands.
@@ -111,20 +131,7 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
         const char* frames;
     } samples[] = {{"ReflectionProbes", "30"}, {"Tilemaps", "8"}};
     for (const auto& sample : samples)
-    {
-        setenv("MTL_DEBUG_LAYER", "1", 1);
-        const std::string run =
-            RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", sample.frames, "-scene",
-                        sample.scene, "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"),
-                        "-caches", m_Folder.Path("Caches")},
-                       status);
-        unsetenv("MTL_DEBUG_LAYER");
-        const std::string runTail = run.substr(run.size() > 3000 ? run.size() - 3000 : 0);
-        ASSERT_EQ(0, status) << sample.scene << "\n" << runTail;
-        EXPECT_NE(std::string::npos, run.find(std::string("Ran ") + sample.frames + " frames\n")) << runTail;
-        for (const char* refused : {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
-            EXPECT_EQ(std::string::npos, run.find(refused)) << sample.scene << ": " << refused << "\n" << run;
-    }
+        ExpectACleanRunOf(sample.scene, sample.frames);
 }
 
 // A plug-in's render event asks the Metal interface for the command buffer being filled.
@@ -186,6 +193,53 @@ TEST_F(MetalPlayerRunTest, OnTheRenderThreadTheDeviceCommitsTheFramesAndReleases
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MetalPlayerRunTest, TheShowcasesSparksDispatchTheirKernelsAndDrawTheirOutputOnMetal)
+{
+    BuildMetalData();
+    EXPECT_EXIT(
+        {
+            MTLValidation::Clear();
+            const char* const libraries = "newLibraryWithSource:options:error:";
+            const char* const dispatch = "dispatchThreadgroups:threadsPerThreadgroup:";
+            const char* const indirectDispatch =
+                "dispatchThreadgroupsWithIndirectBuffer:indirectBufferOffset:threadsPerThreadgroup:";
+            // The quads of the sparks' output: the only draw of the scene whose counts the GPU writes.
+            const char* const indirectDraw =
+                "drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:";
+            MTLRecorder::Start(MTLRecorder::Selectors({libraries, dispatch, indirectDispatch, indirectDraw}));
+            m_StartScene = "Showcase";
+            StartPlayer(Bundle(), false);
+            Check(GetGfxDevice().GetRenderer() == kGfxRendererMetal, 2, "the Metal device");
+            for (int i = 0; i < 6; ++i)
+                ZorvaRunPlayerLoopStep();
+            GfxDevice& client = GetGfxDevice();
+            client.WaitOnCPUFence(client.InsertCPUFence());
+            MTLExecution::WaitUntilIdle();
+            MTLRecorder::Stop();
+            // Each kernel's library is made from its Metal text, whose first line names its file.
+            std::string made;
+            for (const MTLRecordedCall& call : MTLRecorder::CallsTo(libraries))
+                if (!call.arguments.empty())
+                    made += call.arguments[0].text + "\n";
+            for (const char* file : {"VFXSparksInit.compute", "VFXSparksUpdate.compute", "VFXSparksCameraSort.compute",
+                                     "VFXIndirectArgs.compute", "VFXSort.compute"})
+                Check(made.find(std::string("// The Metal twin of ") + file) != std::string::npos, 3, file);
+            const size_t dispatches =
+                MTLRecorder::CallsTo(dispatch).size() + MTLRecorder::CallsTo(indirectDispatch).size();
+            // Every frame the update, the camera sort and its sort, and the indirect arguments' fill at least.
+            Check(dispatches >= 4 * 5, 4, ("dispatches: " + std::to_string(dispatches)).c_str());
+            Check(!MTLRecorder::CallsTo(indirectDraw).empty(), 5, "the sparks' quads drawn");
+            Check(MTLValidation::Count() == 0, 6, MTLValidation::Describe().c_str());
+            ZorvaShutdownEngine();
+            ZorvaReleaseRenderingAPI();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    // The player on the scene prints no validation, compile or device error either.
+    ExpectACleanRunOf("Showcase", "8");
 }
 
 TEST_F(MetalPlayerRunTest, AClearOfTheBackBufferIsInTheDrawableTheFramePresents)

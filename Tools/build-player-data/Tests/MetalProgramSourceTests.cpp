@@ -334,13 +334,52 @@ TEST_F(MetalShaderBuildTest, AMetalTextThatCannotBeReadFailsTheBuildAndGLSLOnlyB
     EXPECT_FALSE(BuildShaderFromSource(source, m_Folder.Path(), targets, m_Built, error));
     EXPECT_EQ("line 4: bad.metal: constant buffer structure Nothing is not declared", error);
     m_Built = BuiltShader();
-    // Graphics programs write no storage-buffer records: a text that reads one is refused, not left unbound.
-    m_Folder.WriteFile("bad.metal", "vertex float4 vertexMain(uint v [[vertex_id]]) { return 0; }\n"
-                                    "fragment float4 fragmentMain(device const float4* data [[buffer(0)]])\n"
-                                    "{ return data[0]; }\n");
+    // The vertex streams follow the vertex stage's buffers: a storage buffer leaving a gap before them is refused.
+    m_Folder.WriteFile("bad.metal", "struct V { float4x4 zorva_MatrixVP; };\n"
+                                    "vertex float4 vertexMain(constant V& v [[buffer(0)]],\n"
+                                    "  device const uint* data [[buffer(2)]]) { return 0; }\n"
+                                    "fragment float4 fragmentMain() { return 0; }\n");
     EXPECT_FALSE(BuildShaderFromSource(source, m_Folder.Path(), targets, m_Built, error));
-    EXPECT_EQ("line 4: bad.metal: storage buffers are not bound for vertex and fragment programs", error);
+    EXPECT_EQ("line 4: bad.metal: vertex constant buffers must take buffer indices from 0 without gaps", error);
     m_Built = BuiltShader();
+}
+
+TEST_F(MetalShaderBuildTest, StorageBuffersOfVertexAndFragmentTextsAreBoundByTheirNames)
+{
+    // A draw whose vertices come from buffers (no streams), as the visual effects' outputs read their particles.
+    m_Folder.WriteFile("points.glsl", "void main() {}\n");
+    m_Folder.WriteFile("points.metal", "struct V { float4x4 zorva_MatrixVP; float nbMax; };\n"
+                                       "vertex float4 vertexMain(uint id [[vertex_id]], constant V& v [[buffer(0)]],\n"
+                                       "  device const uint* attributeBuffer [[buffer(1)]],\n"
+                                       "  device const uint* indirectBuffer [[buffer(2)]]) { return 0; }\n"
+                                       "fragment float4 fragmentMain(device float4* trail [[buffer(3)]])\n"
+                                       "{ return trail[0]; }\n");
+    std::vector<ShaderPlatformTarget> targets = DefaultShaderPlatformTargets();
+    targets.push_back(MetalShaderPlatformTarget());
+    std::string error;
+    ASSERT_TRUE(BuildShaderFromSource("shader Points\nsubshader\npass\nvariant points.glsl\n", m_Folder.Path(), targets,
+                                      m_Built, error))
+        << error;
+    const std::vector<std::vector<uint8_t>> metal = PlatformEntries(m_Built.blobs, 14);
+    ASSERT_EQ(2u, metal.size());
+    uint32_t codeOffset = 0;
+    ReadProgram vertex(Read(metal[0], codeOffset));
+    ReadProgram fragment(Read(metal[1], codeOffset));
+    ASSERT_NE(nullptr, vertex);
+    ASSERT_NE(nullptr, fragment);
+    auto buffers = [](const SerializedSubProgram& program)
+    {
+        std::string text;
+        for (const SerializedSubProgram::BufferBinding& binding : program.m_BufferParams)
+            text +=
+                std::string(text.empty() ? "" : " ") + binding.m_Name.c_str() + "@" + std::to_string(binding.m_Index);
+        return text;
+    };
+    EXPECT_EQ("attributeBuffer@1 indirectBuffer@2", buffers(*vertex));
+    EXPECT_EQ("trail@3", buffers(*fragment));
+    // The constant buffer keeps its own binding beside them.
+    ASSERT_EQ(1u, vertex->m_ConstantBufferBindings.size());
+    EXPECT_EQ(0, vertex->m_ConstantBufferBindings[0].m_Index);
 }
 
 const char* NameOf(int32_t id)
@@ -576,5 +615,84 @@ TEST_F(MetalComputeBuildTest, TheBuiltinKernelsOnMetalBindWhatTheDeviceSets)
     }
     DestroyBuiltinComputeShaders(plain);
     DestroyBuiltinComputeShaders(shaders);
+}
+} // namespace
+
+namespace
+{
+// The visual effects' kernels on Metal: the buffers the effects bind by name, and the word counts they set as
+// "<buffer>Words" for kernels that cannot ask a buffer its length.
+TEST_F(MetalComputeBuildTest, TheVisualEffectKernelsOnMetalBindWhatTheEffectsSet)
+{
+    const struct
+    {
+        const char* file;
+        const char* kernel;
+        const char* threads;
+        const char* inBuffers;
+        const char* outBuffers;
+    } cases[] = {
+        {"VFXCopyBuffer.compute", "CSVFXCopyBuffer", "64x1x1", "srcBuffer@1", "dstBuffer@0"},
+        {"VFXCopyBuffer.compute", "CSVFXInitDeadListBuffer", "64x1x1", "", "dstStructBuffer@0"},
+        {"VFXCopyBuffer.compute", "CSVFXZeroInitBuffer", "64x1x1", "", "dstBuffer@0"},
+        {"VFXIndirectArgs.compute", "CSVFXIndirectArgs", "64x1x1", "inputCpuBuffer@0 inputGpuBuffer@1",
+         "outputIndirectArgs@2 outputAdditional@3"},
+        {"VFXSort.compute", "BitonicSort128", "256x1x1", "inputSequence@0 deadElementCount@2", "sortedSequence@1"},
+        {"VFXSort.compute", "BitonicPrePass", "256x1x1", "inputSequence@0 deadElementCount@2", "sortedSequence@1"},
+        {"VFXSort.compute", "MergeFinalPass", "64x1x1", "inputSequence@0 deadElementCount@2", "sortedSequence@1"},
+        // The counters are the first words of the buffers they count for, reached through their bindings.
+        {"VFXSparksInit.compute", "CSVFXSparksInit", "64x1x1", "deadListCount@2", "attributeBuffer@0 deadList@1"},
+        {"VFXSparksUpdate.compute", "CSVFXSparksUpdate", "64x1x1", "", "attributeBuffer@0 deadList@1 indirectBuffer@2"},
+        {"VFXSparksCameraSort.compute", "CSVFXSparksCameraSort", "64x1x1",
+         "attributeBuffer@0 indirectBuffer@1 deadListCount@2", "sortBufferA@3"},
+    };
+    const std::string folder = std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/";
+    for (const auto& test : cases)
+    {
+        std::string error;
+        ComputeShader* shader = BuildComputeShaderFromFile(folder + test.file, test.file, error, kInstanceIDNone, true);
+        ASSERT_NE(nullptr, shader) << test.file << ": " << error;
+        m_Shaders.push_back(shader);
+        ASSERT_EQ(2u, shader->GetVariants().size()) << test.file;
+        const ComputeShaderVariant& metal = shader->GetVariants()[1];
+        ASSERT_EQ(shader->GetVariants()[0].kernels.size(), metal.kernels.size()) << test.file;
+        const ComputeShaderKernel* kernel = nullptr;
+        for (const ComputeShaderKernel& k : metal.kernels)
+            kernel = std::strcmp(NameOf(k.name), test.kernel) == 0 ? &k : kernel;
+        ASSERT_NE(nullptr, kernel) << test.kernel;
+        EXPECT_EQ(test.threads, Tail(*kernel)) << test.kernel;
+        EXPECT_EQ(test.inBuffers, Names(kernel->inBuffers)) << test.kernel;
+        EXPECT_EQ(test.outBuffers, Names(kernel->outBuffers)) << test.kernel;
+        ASSERT_EQ(1u, kernel->cbs.size()) << test.kernel;
+        ASSERT_EQ(1u, metal.constantBuffers.size()) << test.kernel;
+        // Each word count is named after a buffer a kernel of the shader binds.
+        std::string bound;
+        for (const ComputeShaderKernel& k : metal.kernels)
+            bound += " " + Names(k.inBuffers) + " " + Names(k.outBuffers) + " ";
+        for (const ComputeShaderParam& param : metal.constantBuffers[0].params)
+        {
+            const std::string name = NameOf(param.name);
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, "Words") == 0)
+            {
+                EXPECT_NE(std::string::npos, bound.find(" " + name.substr(0, name.size() - 5) + "@"))
+                    << test.file << ": " << name;
+            }
+        }
+        // Our Metal layer reads the text the device gets, and the constant buffer spans the values' layout.
+        std::vector<MTLFunctionDeclaration> functions;
+        const std::string text(kernel->code.begin(), kernel->code.end() - 12);
+        ASSERT_TRUE(MTLParseLibrarySource(text, functions, error)) << test.kernel << ": " << error;
+        const MTLFunctionDeclaration* entry = nullptr;
+        for (const MTLFunctionDeclaration& function : functions)
+            entry = function.name == kMetalComputeEntry ? &function : entry;
+        ASSERT_NE(nullptr, entry) << test.kernel;
+        const MTLArgumentDeclaration* constants = nullptr;
+        for (const MTLArgumentDeclaration& argument : entry->arguments)
+            if (argument.kind == MTLArgumentDeclaration::kBuffer &&
+                NSInteger(argument.index) == kernel->cbs[0].bindPoint)
+                constants = &argument;
+        ASSERT_NE(nullptr, constants) << test.kernel;
+        EXPECT_EQ(NSUInteger(metal.constantBuffers[0].byteSize), constants->dataSize) << test.kernel;
+    }
 }
 } // namespace

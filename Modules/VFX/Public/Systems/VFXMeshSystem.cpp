@@ -55,7 +55,7 @@ bool VFXMeshSystem::Validate(VisualEffect& component, uint32_t systemIndex)
         return false;
     for (const VFXTaskDesc& task : desc.tasks)
         if ((uint32_t(task.type) & uint32_t(kVFXOutputTaskFirst)) == 0 ||
-            object_cast<Shader>(task.processor.Dereference()) == nullptr)
+            object_cast<Shader>(LoadProcessor(task)) == nullptr)
             return false;
     return FirstMapping(desc.values, "transform") != -1;
 }

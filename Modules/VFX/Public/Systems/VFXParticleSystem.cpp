@@ -4,6 +4,7 @@
 #include "Modules/VFX/Public/VFXFrameBatch.h"
 #include "Modules/VFX/Public/VFXIndirectArgsBuffer.h"
 #include "Modules/VFX/Public/VFXManager.h"
+#include "Modules/VFX/Public/VFXManagerProperties.h"
 #include "Modules/VFX/Public/VFXProfileScope.h"
 #include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
@@ -138,7 +139,7 @@ bool VFXParticleSystem::Validate(VisualEffect& component, uint32_t systemIndex)
     for (const VFXTaskDesc& task : desc.tasks)
     {
         // The processor is resolved for the check only; the cache is the systems' business.
-        Object* processor = task.processor.Dereference();
+        Object* processor = LoadProcessor(task);
         if (task.type == kVFXInitializeTask || task.type == kVFXUpdateTask || task.type == kVFXCameraSortUpdateTask)
         {
             const bool init = task.type == kVFXInitializeTask;
@@ -494,7 +495,7 @@ void VFXParticleSystem::InitCommand(void* system, const void* parameters)
     SetWord(*shader, N().offsetInAdditionalOutput, head);
     VFXIndirectArgsBuffer& pool = self.m_Batch->GetIndirectArgs();
     const ComputeBuffer* additional = pool.GetAdditionalBuffer();
-    shader->SetBuffer(0, N().inputAdditional.index, additional != nullptr ? additional->GetID() : 0u);
+    vfxproperties::SetKernelBuffer(*shader, 0, N().inputAdditional.index, additional);
     if (ComputeBuffer* arguments = pool.GetIndirectArgsBuffer())
         self.DispatchTaskIndirect(task, *arguments, head * kArgsBytes);
 }

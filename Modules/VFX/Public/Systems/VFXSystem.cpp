@@ -3,6 +3,7 @@
 #include "Modules/VFX/Public/Systems/VFXMeshSystem.h"
 #include "Modules/VFX/Public/Systems/VFXParticleSystem.h"
 #include "Modules/VFX/Public/Systems/VFXSpawnerSystem.h"
+#include "Modules/VFX/Public/VFXManagerProperties.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
 #include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
@@ -207,10 +208,17 @@ uint32_t* VFXSystem::GetValue(uint32_t expressionIndex) const
     return values.GetWords().data() + v;
 }
 
+Object* VFXSystem::LoadProcessor(const VFXTaskDesc& task)
+{
+    if (Object* processor = task.processor.Dereference())
+        return processor;
+    return task.processor.IsNull() ? nullptr : LoadObjectByInstanceID(task.processor.GetInstanceID());
+}
+
 Object* VFXSystem::ResolveProcessor(const VFXTaskDesc& task) const
 {
     if (task.processorCache == nullptr)
-        const_cast<VFXTaskDesc&>(task).processorCache = task.processor.Dereference();
+        const_cast<VFXTaskDesc&>(task).processorCache = LoadProcessor(task);
     return task.processorCache;
 }
 
@@ -283,8 +291,8 @@ void VFXSystem::SetComputeBuffers(ComputeShader& shader, int32_t kernel, const d
     for (const VFXMapping& mapping : buffers)
     {
         const ComputeBuffer* buffer = mapping.index >= 0 ? GetGPUBuffer(uint32_t(mapping.index)) : nullptr;
-        shader.SetBuffer(kernel, mapping.nameId.index,
-                         buffer != nullptr && buffer->GetBuffer() != nullptr ? buffer->GetID() : 0u);
+        vfxproperties::SetKernelBuffer(shader, kernel, mapping.nameId.index,
+                                       buffer != nullptr && buffer->GetBuffer() != nullptr ? buffer : nullptr);
     }
 }
 

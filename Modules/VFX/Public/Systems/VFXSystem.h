@@ -101,6 +101,10 @@ public:
     // The task's entry, sorted by its "sortPriority" parameter (0 without one).
     VFXRenderEntry MakeRenderEntry(Material* material, uint32_t taskIndex);
 
+    // The task's kernel shader or shader, loaded when nothing has loaded it yet (a built-in shader the scene's
+    // preloaded objects do not use); null without one.
+    static Object* LoadProcessor(const VFXTaskDesc& task);
+
 private:
     Object* ResolveProcessor(const VFXTaskDesc& task) const;
     // The value type and first value word of the mapping's expression; false outside the expressions.

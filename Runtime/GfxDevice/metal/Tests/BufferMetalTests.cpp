@@ -218,6 +218,29 @@ TEST_F(BufferMetalTest, OnlyBuffersOfTheTrackedTargetsLeaveTheBuffersByIDMap)
     EXPECT_EQ(nullptr, map.GetResource(computeID));
 }
 
+// Compute buffers and skinning's buffers are bound by the id their owners took from the device and handed over
+// in the description; the device's own buffers take theirs from the same counter, so none is found for another.
+TEST_F(BufferMetalTest, ABufferIsKeptUnderTheIdItsOwnerTookFromTheDevice)
+{
+    const uint8_t data[16] = {};
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = kGfxBufferTargetStructured;
+    desc.fenceID = device().CreateAsyncFence();
+    BufferMetal* owned = static_cast<BufferMetal*>(device().CreateBuffer(desc));
+    device().InitializeBuffer(owned, data, 0);
+    BufferMetal* own = Make(16, kGfxBufferTargetRaw, kGfxBufferUsageStatic, data);
+    const uint32_t next = device().CreateAsyncFence();
+    EXPECT_EQ(desc.fenceID, owned->GetID());
+    EXPECT_EQ(owned, device().GetBuffersByID().GetResource(desc.fenceID));
+    EXPECT_NE(own->GetID(), owned->GetID());
+    EXPECT_NE(next, own->GetID());
+    EXPECT_EQ(own, device().GetBuffersByID().GetResource(own->GetID()));
+    device().DeleteBuffer(own);
+    device().DeleteBuffer(owned);
+    EXPECT_EQ(nullptr, device().GetBuffersByID().GetResource(desc.fenceID));
+}
+
 TEST_F(BufferMetalTest, TheNativeBufferPointerIsTheMetalBufferStampedWithTheFrame)
 {
     const uint8_t data[16] = {};
