@@ -51,7 +51,7 @@ function(zorva_sources out)
 endfunction()
 
 # Compiles a layer's C++ sources several to a unit: the files of one area (the first two folders of their
-# path, e.g. Runtime/GfxDevice) are joined in path order until a unit holds about 96 KB of source, since the
+# path, e.g. Runtime/GfxDevice) are joined in path order until a unit holds about 128 KB of source, since the
 # engine's headers, not its own lines, were most of each unit's time. A file with compile options of its own
 # stays alone, and so does a file of ZORVA_UNBATCHED_SOURCES. The rule this asks of every file in a batched layer: a file-private name (static, or in an
 # anonymous namespace) must not repeat in another file of the same area, and must not hide a name that a
@@ -59,7 +59,7 @@ endfunction()
 # another file's private function would not, so give each file's helpers names of their own.
 # Files whose unit alone takes about 10 s of CPU or more in the test configuration (heavy template
 # instantiation) stay alone, so that no unit passes the 20 s limit; `./zorva build` names a unit that does.
-set(ZORVA_BATCH_BYTES 96000)
+set(ZORVA_BATCH_BYTES 128000)
 set(ZORVA_UNBATCHED_SOURCES Runtime/GfxDevice/threaded/GfxDeviceWorker.cpp Runtime/GfxDevice/threaded/GfxDeviceClient.cpp
   Runtime/Serialize/PersistentManager.cpp Runtime/Mono/SerializationBackend_DirectMemoryAccess/SafeBinaryReadTraits.cpp
   artifacts/iOS/codegenerator/CoreScriptingClassProxies.cpp)
@@ -216,6 +216,10 @@ function(zorva_add_tools)
         list(FILTER builder_srcs EXCLUDE REGEX "/main\\.cpp$")
         list(FILTER srcs INCLUDE REGEX "/main\\.cpp$")
         if(ZORVA_BATCH_LAYERS)
+          # Each sample's source brings its scene's constants in by a file-scope using-directive, and the scenes
+          # share names (kX, kBackground): the builder keeps units small enough that those files stay apart.
+          set(ZORVA_TEST_BATCH_BYTES 144000)
+          set(ZORVA_TEST_BATCH_FILES 24)
           zorva_batch_sources(builder_srcs zorva_player_data_builder ${builder_srcs})
         endif()
         add_library(zorva_player_data_builder OBJECT ${builder_srcs})
@@ -247,8 +251,8 @@ endfunction()
 # every file, and one unit instantiates them once. A unit takes files in path order until it holds about
 # ZORVA_TEST_BATCH_BYTES of source (ZORVA_TEST_BATCH_FILES at most), so that no unit passes the 20 s limit; a larger file
 # stays alone. A batch file is rewritten only when its list changes.
-set(ZORVA_TEST_BATCH_BYTES 144000)
-set(ZORVA_TEST_BATCH_FILES 24)
+set(ZORVA_TEST_BATCH_BYTES 192000)
+set(ZORVA_TEST_BATCH_FILES 32)
 function(zorva_batch_sources out name)
   set(result "")
   set(batch "")
@@ -365,6 +369,10 @@ function(zorva_add_tests)
       target_link_libraries(${name} PRIVATE zorva_test_support)
     endif()
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+    # Test programs link many at a time, beside compiles: mold's threads would only contend for the same cores.
+    if(ZORVA_MOLD)
+      target_link_options(${name} PRIVATE LINKER:--no-threads)
+    endif()
     if(NOT own_main AND NOT test_main)
       target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()

@@ -61,7 +61,7 @@ struct BindingHash
     }
 };
 
-ScriptingClassPtr ScriptClassOf(int32_t script)
+ScriptingClassPtr ScriptClassOfIndex(int32_t script)
 {
     MonoScript* found = script != 0 ? object_cast<MonoScript>(Object::IDToPointer(script)) : nullptr;
     return found != nullptr ? found->GetScriptClass() : nullptr;
@@ -81,8 +81,8 @@ struct BindingEqual
         // Two references to one script class are one script, as after a script asset was loaded again.
         if (a.script == 0 || b.script == 0)
             return false;
-        ScriptingClassPtr first = ScriptClassOf(a.script);
-        return first != nullptr && first == ScriptClassOf(b.script);
+        ScriptingClassPtr first = ScriptClassOfIndex(a.script);
+        return first != nullptr && first == ScriptClassOfIndex(b.script);
     }
 };
 

@@ -36,7 +36,7 @@ std::vector<TextMeshGenerator*>& Cache()
     return s_Cache;
 }
 
-int32_t CurrentFrame()
+int32_t CurrentMeshFrame()
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetFrameCount() : 0;
@@ -94,7 +94,7 @@ TextMeshGenerator* TextMeshGenerator::Get(const uint16_t* text, int32_t length, 
         if (entry->m_Text.size() != size_t(length) ||
             (length != 0 && std::memcmp(entry->m_Text.data(), text, size_t(length) * 2) != 0))
             continue;
-        entry->m_LastUsedFrame = CurrentFrame();
+        entry->m_LastUsedFrame = CurrentMeshFrame();
         return entry;
     }
 
@@ -116,7 +116,7 @@ TextMeshGenerator* TextMeshGenerator::Get(const uint16_t* text, int32_t length, 
     entry->m_FontStyle = keyStyle;
     entry->m_MaxAge = maxAge;
     entry->Generate();
-    entry->m_LastUsedFrame = CurrentFrame();
+    entry->m_LastUsedFrame = CurrentMeshFrame();
     Cache().push_back(entry);
     return entry;
 }
@@ -165,7 +165,7 @@ void TextMeshGenerator::Generate()
 
 void TextMeshGenerator::GarbageCollect()
 {
-    const int32_t frame = CurrentFrame();
+    const int32_t frame = CurrentMeshFrame();
     std::vector<TextMeshGenerator*>& cache = Cache();
     for (size_t i = cache.size(); i-- > 0;)
     {

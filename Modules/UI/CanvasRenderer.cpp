@@ -41,7 +41,7 @@ CanvasRenderer* RendererOf(const TransformAccess& access)
     return t->GetGameObjectPtr()->QueryComponent<CanvasRenderer>();
 }
 
-void OnParentHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+void OnRendererParentHierarchyChanged(const TransformAccess* accesses, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
         if (CanvasRenderer* renderer = RendererOf(accesses[i]))
@@ -85,7 +85,7 @@ void CanvasRenderer::InitializeClass()
     if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
         gCanvasRendererParentHierarchyChangeSystem = dispatch->RegisterSystemForType(
             "gCanvasRendererParentHierarchyChangeSystem", TypeOf<CanvasRenderer>(),
-            TransformHierarchyChangeDispatch::kInterestedInParentHierarchy, &OnParentHierarchyChanged);
+            TransformHierarchyChangeDispatch::kInterestedInParentHierarchy, &OnRendererParentHierarchyChanged);
     RegisterMessageCallback<&CanvasRenderer::OnCanvasGroupChanged>(kCanvasGroupChanged);
     RegisterMessageCallback<&CanvasRenderer::OnCanvasHierarchyChanged>(kCanvasHierarchyChanged);
 }

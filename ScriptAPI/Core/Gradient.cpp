@@ -16,9 +16,9 @@ namespace
 {
 Tarvik::InternalCall<Gradient_Init_Function> s_Init("ZorvaEngine.Gradient::Init()");
 Tarvik::InternalCall<Gradient_Cleanup_Function> s_Cleanup("ZorvaEngine.Gradient::Cleanup()");
-Tarvik::InternalCall<Gradient_Internal_Equals_Function> s_Equals("ZorvaEngine.Gradient::Internal_Equals(System.IntPtr)");
+Tarvik::InternalCall<Gradient_Internal_Equals_Function> s_GradientEquals("ZorvaEngine.Gradient::Internal_Equals(System.IntPtr)");
 Tarvik::InternalCall<Gradient_Evaluate_Injected_Function>
-    s_Evaluate("ZorvaEngine.Gradient::Evaluate_Injected(System.Single,ZorvaEngine.Color&)");
+    s_GradientEvaluate("ZorvaEngine.Gradient::Evaluate_Injected(System.Single,ZorvaEngine.Color&)");
 Tarvik::InternalCall<Gradient_get_colorKeys_Function> s_GetColorKeys("ZorvaEngine.Gradient::get_colorKeys()");
 } // namespace
 
@@ -35,7 +35,7 @@ void Gradient::Finalize()
 Color Gradient::Evaluate(float time)
 {
     Color color{};
-    s_Evaluate(ToScriptingObject(this), time, reinterpret_cast<ColorRGBAf*>(&color));
+    s_GradientEvaluate(ToScriptingObject(this), time, reinterpret_cast<ColorRGBAf*>(&color));
     return color;
 }
 
@@ -52,7 +52,7 @@ bool Gradient::Equals(Tarvik::Object* other)
 
 bool Gradient::Equals(Gradient* other)
 {
-    return NativeValueEquals<::Gradient>(this, other, s_Equals);
+    return NativeValueEquals<::Gradient>(this, other, s_GradientEquals);
 }
 
 int32_t Gradient::GetHashCode()

@@ -25,7 +25,7 @@ namespace
 using Tarvik::InternalCall;
 InternalCall<Sprite_get_bounds_Injected_Function>
     s_GetBounds("ZorvaEngine.Sprite::get_bounds_Injected(ZorvaEngine.Bounds&)");
-InternalCall<Sprite_get_rect_Injected_Function> s_GetRect("ZorvaEngine.Sprite::get_rect_Injected(ZorvaEngine.Rect&)");
+InternalCall<Sprite_get_rect_Injected_Function> s_GetSpriteRect("ZorvaEngine.Sprite::get_rect_Injected(ZorvaEngine.Rect&)");
 InternalCall<Sprite_get_border_Injected_Function>
     s_GetBorder("ZorvaEngine.Sprite::get_border_Injected(ZorvaEngine.Vector4&)");
 InternalCall<Sprite_get_texture_Function> s_GetTexture("ZorvaEngine.Sprite::get_texture()");
@@ -33,7 +33,7 @@ InternalCall<Sprite_get_pixelsPerUnit_Function> s_GetPixelsPerUnit("ZorvaEngine.
 InternalCall<Sprite_get_associatedAlphaSplitTexture_Function>
     s_GetAlphaTexture("ZorvaEngine.Sprite::get_associatedAlphaSplitTexture()");
 InternalCall<Sprite_get_pivot_Injected_Function>
-    s_GetPivot("ZorvaEngine.Sprite::get_pivot_Injected(ZorvaEngine.Vector2&)");
+    s_GetSpritePivot("ZorvaEngine.Sprite::get_pivot_Injected(ZorvaEngine.Vector2&)");
 InternalCall<Sprite_GetPacked_Function> s_GetPacked("ZorvaEngine.Sprite::GetPacked()");
 InternalCall<Sprite_GetPackingMode_Function> s_GetPackingMode("ZorvaEngine.Sprite::GetPackingMode()");
 InternalCall<Sprite_GetPackingRotation_Function> s_GetPackingRotation("ZorvaEngine.Sprite::GetPackingRotation()");
@@ -74,7 +74,7 @@ Bounds Sprite::get_bounds()
 Rect Sprite::get_rect()
 {
     Rect rect(0, 0, 0, 0);
-    s_GetRect(ToScriptingObject(this), reinterpret_cast<Rectf*>(&rect));
+    s_GetSpriteRect(ToScriptingObject(this), reinterpret_cast<Rectf*>(&rect));
     return rect;
 }
 Vector4 Sprite::get_border()
@@ -98,7 +98,7 @@ Texture2D* Sprite::get_associatedAlphaSplitTexture()
 Vector2 Sprite::get_pivot()
 {
     Vector2 pivot(0, 0);
-    s_GetPivot(ToScriptingObject(this), reinterpret_cast<Vector2f*>(&pivot));
+    s_GetSpritePivot(ToScriptingObject(this), reinterpret_cast<Vector2f*>(&pivot));
     return pivot;
 }
 bool Sprite::get_packed()

@@ -84,7 +84,7 @@ float EvaluateDistanceCurve(const AnimationCurve& curve, float distance, float m
     return curve.GetKey(0).value;
 }
 
-AudioManager* LiveAudioManager()
+AudioManager* SourceAudioManager()
 {
     AudioManager* manager = GetAudioManagerPtr();
     return manager != nullptr && manager->GetFMODSystem() != nullptr ? manager : nullptr;
@@ -315,7 +315,7 @@ void AudioSource::SetBypassReverbZones(bool bypass)
 
 bool AudioSource::IsAudioDisabled() const
 {
-    return LiveAudioManager() == nullptr || GetAudioManager().IsAudioDisabled();
+    return SourceAudioManager() == nullptr || GetAudioManager().IsAudioDisabled();
 }
 
 bool AudioSource::StartChannel(const SoundChannel& channel)
@@ -1011,7 +1011,7 @@ void AudioSource::SetupAmbisonicDecoder(const SoundChannel& channel)
 
 void AudioSource::SetupGroups()
 {
-    AudioManager* manager = LiveAudioManager();
+    AudioManager* manager = SourceAudioManager();
     if (manager == nullptr)
         return;
     FMOD::System* system = manager->GetFMODSystem();
@@ -1066,7 +1066,7 @@ void AudioSource::SetupGroups()
 
 void AudioSource::ApplyOutputRouting()
 {
-    AudioManager* manager = LiveAudioManager();
+    AudioManager* manager = SourceAudioManager();
     if (manager == nullptr || m_dryGroup == nullptr || m_wetGroup == nullptr)
         return;
     FMOD::ChannelGroup* output = nullptr;

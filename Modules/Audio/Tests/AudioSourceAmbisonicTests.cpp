@@ -89,10 +89,10 @@ AudioEffectDefinition s_Decoder = []
     std::strncpy(definition.name, "Decoder", sizeof(definition.name) - 1);
     return definition;
 }();
-AudioEffectDefinition* s_Offered[1] = {&s_Decoder};
+AudioEffectDefinition* s_OfferedAmbisonic[1] = {&s_Decoder};
 int32_t OfferDecoder(AudioEffectDefinition*** definitions)
 {
-    *definitions = s_Offered;
+    *definitions = s_OfferedAmbisonic;
     return 1;
 }
 

@@ -105,7 +105,7 @@ private:
     std::unique_ptr<ParticleSystemModuleSet> m_Modules;
 };
 
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, const char* what, float tolerance = 1e-5f)
+void ExpectCornerNear(const Vector3f& expected, const Vector3f& actual, const char* what, float tolerance = 1e-5f)
 {
     for (int axis = 0; axis < 3; ++axis)
         EXPECT_NEAR(expected[axis], actual[axis], tolerance) << what << " axis " << axis;
@@ -181,16 +181,16 @@ TEST(ParticleBillboardWriterTest, DeadParticlesKeepOnlyTheirPivotOffset)
     BillboardJob writer({particle});
     writer.job.settings.pivot = Vector3f(0.5f, -0.25f, 1.0f);
     for (const ParticleBillboardVertex& vertex : writer.Write())
-        ExpectNear(Vector3f(1.0f, -0.5f, 2.0f), vertex.position, "dead corner");
+        ExpectCornerNear(Vector3f(1.0f, -0.5f, 2.0f), vertex.position, "dead corner");
     // Alive, the pivot moves the quad by whole sizes.
     writer.Buffer().agePercent[0] = 50.0f;
     writer.Buffer().FillSpareElements();
     const std::vector<ParticleBillboardVertex> v = writer.Write();
-    ExpectNear(Vector3f(0.0f, 0.5f, 2.0f), v[0].position, "left top");
-    ExpectNear(Vector3f(2.0f, -1.5f, 2.0f), v[2].position, "right bottom");
+    ExpectCornerNear(Vector3f(0.0f, 0.5f, 2.0f), v[0].position, "left top");
+    ExpectCornerNear(Vector3f(2.0f, -1.5f, 2.0f), v[2].position, "right bottom");
     // A pivot of squared length 1e-5 or less is none.
     writer.job.settings.pivot = Vector3f(0.003f, 0, 0);
-    ExpectNear(Vector3f(-1.0f, 1.0f, 0.0f), writer.Write()[0].position, "tiny pivot");
+    ExpectCornerNear(Vector3f(-1.0f, 1.0f, 0.0f), writer.Write()[0].position, "tiny pivot");
 }
 
 TEST(ParticleBillboardWriterTest, RotationShadowOffsetAndWorldPlacement)
@@ -200,8 +200,8 @@ TEST(ParticleBillboardWriterTest, RotationShadowOffsetAndWorldPlacement)
     BillboardJob writer({particle});
     // A quarter turn: the right axis becomes -up and the up axis becomes right.
     std::vector<ParticleBillboardVertex> v = writer.Write();
-    ExpectNear(Vector3f(0.5f, 0.5f, 0.0f), v[0].position, "left top turned");
-    ExpectNear(Vector3f(-0.5f, 0.5f, 0.0f), v[3].position, "left bottom turned");
+    ExpectCornerNear(Vector3f(0.5f, 0.5f, 0.0f), v[0].position, "left top turned");
+    ExpectCornerNear(Vector3f(-0.5f, 0.5f, 0.0f), v[3].position, "left bottom turned");
     // Shadow bias 0.5 at size 2 moves every corner by viewForward x 1 in shadow views, then the system places
     // it in the world.
     ParticleBuffer& b = writer.Buffer();
@@ -210,11 +210,11 @@ TEST(ParticleBillboardWriterTest, RotationShadowOffsetAndWorldPlacement)
     b.FillSpareElements();
     writer.job.settings.shadowBias = 0.5f;
     writer.job.frame.simulationToWorld.SetTranslate(Vector3f(10, 0, 0));
-    ExpectNear(Vector3f(9.0f, 1.0f, 0.0f), writer.Write()[0].position, "not a shadow view");
+    ExpectCornerNear(Vector3f(9.0f, 1.0f, 0.0f), writer.Write()[0].position, "not a shadow view");
     writer.job.frame.flags |= kFlagShadowPass;
     v = writer.Write();
-    ExpectNear(Vector3f(9.0f, 1.0f, 1.0f), v[0].position, "biased, placed");
-    ExpectNear(Vector3f(0, 0, 1), v[0].normal, "normal");
+    ExpectCornerNear(Vector3f(9.0f, 1.0f, 1.0f), v[0].position, "biased, placed");
+    ExpectCornerNear(Vector3f(0, 0, 1), v[0].normal, "normal");
 }
 
 TEST(ParticleBillboardWriterTest, ThreeAnglesKeepTheAxesAtRightAnglesAndOfUnitLength)
@@ -271,9 +271,9 @@ TEST(ParticleBillboardWriterTest, FacingAndVelocityQuadsBuildTheirAxesPerParticl
         BillboardJob writer({particle});
         writer.job.settings.renderAlignment = c.alignment;
         const std::vector<ParticleBillboardVertex> v = writer.Write();
-        ExpectNear(c.right, v[1].position - v[0].position, c.name);
-        ExpectNear(c.up, v[0].position - v[3].position, c.name);
-        ExpectNear(c.position, (v[0].position + v[2].position) * 0.5f, c.name);
+        ExpectCornerNear(c.right, v[1].position - v[0].position, c.name);
+        ExpectCornerNear(c.up, v[0].position - v[3].position, c.name);
+        ExpectCornerNear(c.position, (v[0].position + v[2].position) * 0.5f, c.name);
     }
     // Velocity axes follow the simulation space, and the emitter scale stretches each axis as a whole.
     WriterParticle moving;
@@ -286,8 +286,8 @@ TEST(ParticleBillboardWriterTest, FacingAndVelocityQuadsBuildTheirAxesPerParticl
     writer.job.frame.emitterScale = Vector3f(1, 3, 1);
     const std::vector<ParticleBillboardVertex> v = writer.Write();
     // Moving along world +y: right = turn x (0, 0, 1) x (1, 0, 0) = world -x, up = y x (-x) = +z, three times.
-    ExpectNear(Vector3f(-1, 0, 0), v[1].position - v[0].position, "turned right");
-    ExpectNear(Vector3f(0, 0, 3), v[0].position - v[3].position, "scaled up");
+    ExpectCornerNear(Vector3f(-1, 0, 0), v[1].position - v[0].position, "turned right");
+    ExpectCornerNear(Vector3f(0, 0, 3), v[0].position - v[3].position, "scaled up");
 }
 
 TEST(ParticleBillboardWriterTest, TheNormalDirectionBendsTheCornerNormals)
@@ -311,8 +311,8 @@ TEST(ParticleBillboardWriterTest, TheNormalDirectionBendsTheCornerNormals)
         BillboardJob writer({WriterParticle()});
         writer.job.settings.normalDirection = c.direction;
         const std::vector<ParticleBillboardVertex> v = writer.Write();
-        ExpectNear(c.first, v[0].normal, "corner 0", 2e-5f);
-        ExpectNear(c.third, v[2].normal, "corner 2", 2e-5f);
+        ExpectCornerNear(c.first, v[0].normal, "corner 0", 2e-5f);
+        ExpectCornerNear(c.third, v[2].normal, "corner 2", 2e-5f);
     }
     // Horizontal quads face up, and bend by the whole direction; the view mirrors z as cameras do.
     BillboardJob flat({WriterParticle()});
@@ -321,7 +321,7 @@ TEST(ParticleBillboardWriterTest, TheNormalDirectionBendsTheCornerNormals)
     mirror.SetScale(Vector3f(1, 1, -1));
     ComputeCameraTransforms(flat.job.frame, mirror, Quaternionf::identity(), Matrix4x4f::identity,
                             Quaternionf::identity());
-    ExpectNear(Vector3f(0, 1, 0), flat.Write()[0].normal, "horizontal");
+    ExpectCornerNear(Vector3f(0, 1, 0), flat.Write()[0].normal, "horizontal");
     flat.job.settings.normalDirection = 0.0f;
     const Vector3f bent = flat.Write()[0].normal;
     EXPECT_NEAR(1.0f, Magnitude(bent), 1e-5f);
@@ -388,9 +388,9 @@ TEST(ParticleBillboardWriterTest, FlatQuadsPutTheirCornersOnTheDiagonalsOfTheFla
         writer.job.settings.renderMode = c.mode;
         writer.job.settings.pivot = c.pivot;
         const std::vector<ParticleBillboardVertex> v = writer.Write();
-        ExpectNear(c.first, v[0].position - particle.position, c.name, 2e-5f);
-        ExpectNear(c.second, v[1].position - particle.position, c.name, 2e-5f);
-        ExpectNear(v[0].position + v[2].position, v[1].position + v[3].position, c.name, 2e-5f);
+        ExpectCornerNear(c.first, v[0].position - particle.position, c.name, 2e-5f);
+        ExpectCornerNear(c.second, v[1].position - particle.position, c.name, 2e-5f);
+        ExpectCornerNear(v[0].position + v[2].position, v[1].position + v[3].position, c.name, 2e-5f);
         // A square of side sqrt 2 whatever the angle.
         EXPECT_NEAR(std::sqrt(2.0f), Magnitude(v[1].position - v[0].position), 2e-5f) << c.name;
         EXPECT_NEAR(std::sqrt(2.0f), Magnitude(v[2].position - v[1].position), 2e-5f) << c.name;
@@ -460,9 +460,9 @@ TEST(ParticleBillboardWriterTest, StretchedQuadsRunFromTheHeadBackAlongTheViewVe
         writer.job.frame.cameraVelocity = c.cameraVelocity;
         const std::vector<ParticleBillboardVertex> v = writer.Write();
         // Corners 0 and 3 hold the head, 1 and 2 the tail; the head is at the particle.
-        ExpectNear(particle.position, (v[0].position + v[3].position) * 0.5f, c.name, 1e-4f);
+        ExpectCornerNear(particle.position, (v[0].position + v[3].position) * 0.5f, c.name, 1e-4f);
         // The length estimate is not refined: within a fraction of a percent.
-        ExpectNear(c.length, (v[1].position + v[2].position) * 0.5f - particle.position, c.name, 0.01f);
+        ExpectCornerNear(c.length, (v[1].position + v[2].position) * 0.5f - particle.position, c.name, 0.01f);
         EXPECT_NEAR(c.width, Magnitude(v[0].position - v[3].position), 1e-4f) << c.name;
         EXPECT_NEAR(c.width, Magnitude(v[1].position - v[2].position), 1e-4f) << c.name;
         for (const ParticleBillboardVertex& vertex : v)

@@ -39,7 +39,7 @@ ZORVA_IMPLEMENT_OBJECT(TargetJoint2D, 257, kTypeNoFlags)
 
 namespace
 {
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kJointDegreesToRadians = 0.017453292f;
 constexpr float kMaxValue = 1000000.0f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kMinStepTime = 0.0001f;
@@ -520,10 +520,10 @@ void HingeJoint2D::CreateJoint()
     CalculateAnchors(def.localAnchorA, def.localAnchorB);
     def.referenceAngle = ReferenceAngle(m_KeptReference);
     def.enableLimit = m_UseLimits;
-    def.lowerAngle = std::min(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians;
-    def.upperAngle = std::max(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians;
+    def.lowerAngle = std::min(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kJointDegreesToRadians;
+    def.upperAngle = std::max(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kJointDegreesToRadians;
     def.enableMotor = m_UseMotor;
-    def.motorSpeed = m_Motor.m_MotorSpeed * kDegreesToRadians;
+    def.motorSpeed = m_Motor.m_MotorSpeed * kJointDegreesToRadians;
     def.maxMotorTorque = m_Motor.m_MaximumMotorForce;
     CreateBox2DJoint(def);
 }
@@ -559,7 +559,7 @@ void HingeJoint2D::SetMotor(const JointMotor2D& motor)
     if (zorva2d::b2RevoluteJoint* joint = Revolute())
     {
         joint->EnableMotor(true);
-        joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kDegreesToRadians);
+        joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kJointDegreesToRadians);
         joint->SetMaxMotorTorque(m_Motor.m_MaximumMotorForce);
     }
 }
@@ -572,8 +572,8 @@ void HingeJoint2D::SetLimits(const JointAngleLimits2D& limits)
     if (zorva2d::b2RevoluteJoint* joint = Revolute())
     {
         joint->EnableLimit(true);
-        joint->SetLimits(std::min(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians,
-                         std::max(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians);
+        joint->SetLimits(std::min(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kJointDegreesToRadians,
+                         std::max(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kJointDegreesToRadians);
     }
 }
 
@@ -645,7 +645,7 @@ void WheelJoint2D::CreateJoint()
     def.localAxisA = b2Vec2(std::cos(angle), std::sin(angle));
     def.enableMotor = m_UseMotor;
     def.maxMotorTorque = m_Motor.m_MaximumMotorForce;
-    def.motorSpeed = m_Motor.m_MotorSpeed * kDegreesToRadians;
+    def.motorSpeed = m_Motor.m_MotorSpeed * kJointDegreesToRadians;
     def.frequencyHz = m_Suspension.m_Frequency;
     def.dampingRatio = m_Suspension.m_DampingRatio;
     CreateBox2DJoint(def);
@@ -669,7 +669,7 @@ void WheelJoint2D::SetMotor(const JointMotor2D& motor)
     if (zorva2d::b2WheelJoint* joint = Wheel())
     {
         joint->EnableMotor(true);
-        joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kDegreesToRadians);
+        joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kJointDegreesToRadians);
         joint->SetMaxMotorTorque(m_Motor.m_MaximumMotorForce);
     }
 }
@@ -967,7 +967,7 @@ template <class TransferFunction> void SliderJoint2D::Transfer(TransferFunction&
     else if (transfer.IsVersionAtMost(3))
     {
         m_AutoConfigureAngle = false;
-        m_Motor.m_MotorSpeed *= kDegreesToRadians;
+        m_Motor.m_MotorSpeed *= kJointDegreesToRadians;
     }
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(SliderJoint2D)
@@ -1015,7 +1015,7 @@ void SliderJoint2D::CreateJoint()
         const b2Vec2 d = other->GetWorldPoint(def.localAnchorB) - own->GetWorldPoint(def.localAnchorA);
         m_Angle = std::clamp(std::atan2(d.y, d.x) * kRadiansToDegrees, -kMaxValue, kMaxValue);
     }
-    const float angle = m_Angle * kDegreesToRadians;
+    const float angle = m_Angle * kJointDegreesToRadians;
     def.localAxisA = b2Vec2(std::cos(angle), std::sin(angle));
     def.referenceAngle = ReferenceAngle(m_KeptReference);
     def.enableLimit = m_UseLimits;
@@ -1143,7 +1143,7 @@ void RelativeJoint2D::CreateJoint()
     }
     zorva2d::b2MotorJointDef def;
     def.linearOffset = b2Vec2(m_LinearOffset.x, m_LinearOffset.y);
-    def.angularOffset = m_AngularOffset * kDegreesToRadians;
+    def.angularOffset = m_AngularOffset * kJointDegreesToRadians;
     def.maxForce = m_MaxForce;
     def.maxTorque = m_MaxTorque;
     def.correctionFactor = m_CorrectionScale;
@@ -1166,7 +1166,7 @@ void RelativeJoint2D::AwakeFromLoad(AwakeFromLoadMode mode)
     }
     SetLinearOffset(m_LinearOffset);
     if (zorva2d::b2MotorJoint* joint = Motor())
-        joint->SetAngularOffset(m_AngularOffset * kDegreesToRadians);
+        joint->SetAngularOffset(m_AngularOffset * kJointDegreesToRadians);
 }
 
 void RelativeJoint2D::SetLinearOffset(const Vector2f& offset)

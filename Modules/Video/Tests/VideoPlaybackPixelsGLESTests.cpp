@@ -62,7 +62,7 @@ protected:
     GfxDevice* m_PreviousClient = nullptr;
 };
 
-void CollectDrops(void* drops, int64_t count)
+void CollectPlaybackDrops(void* drops, int64_t count)
 {
     static_cast<std::vector<int64_t>*>(drops)->push_back(count);
 }
@@ -93,7 +93,7 @@ TEST_F(VideoPixelsGLESTest, AfterAStallFramesAreSkippedNotShownLate)
     ASSERT_TRUE(playback->GetSkipOnDrop());
     Texture2D* texture = DeviceTexture();
     std::vector<int64_t> drops;
-    playback->SetFrameDroppedCallback(&CollectDrops, &drops);
+    playback->SetFrameDroppedCallback(&CollectPlaybackDrops, &drops);
     playback->Play();
     video_test::DecodeAhead(*m_Manager, *playback, 16);
     const double start = m_Source.now;

@@ -15,7 +15,7 @@ namespace
 {
 using namespace xrinputtest;
 
-std::vector<std::string> Events(const dynamic_array<XRTrackingEvent>& events)
+std::vector<std::string> TrackingEventNames(const dynamic_array<XRTrackingEvent>& events)
 {
     std::vector<std::string> text;
     for (const XRTrackingEvent& event : events)
@@ -137,7 +137,7 @@ TEST_F(XRInputTrackingTest, DisconnectingSendsTrackingLostOnlyForTrackedNodes)
     // Only connections and disconnections queue while events are disabled.
     EXPECT_EQ((std::vector<std::string>{Event(kXRTrackingEventNodeAdded, kXRNodeLeftHand, left, false),
                                         Event(kXRTrackingEventNodeAdded, kXRNodeRightHand, right, false)}),
-              Events(Tracking().GetPendingEvents()));
+              TrackingEventNames(Tracking().GetPendingEvents()));
     XRInputTracking::s_TrackingEventsEnabled = true;
     // Queued; with no script side they are dropped at the send.
     input->ReportDeviceDisconnected(1);
@@ -151,7 +151,7 @@ TEST_F(XRInputTrackingTest, DisconnectingSendsTrackingLostOnlyForTrackedNodes)
     EXPECT_EQ((std::vector<std::string>{Event(kXRTrackingEventTrackingLost, kXRNodeLeftHand, left, true),
                                         Event(kXRTrackingEventNodeRemoved, kXRNodeLeftHand, left, true),
                                         Event(kXRTrackingEventNodeRemoved, kXRNodeRightHand, right, false)}),
-              Events(tracking.GetPendingEvents()));
+              TrackingEventNames(tracking.GetPendingEvents()));
 }
 
 TEST_F(XRInputTrackingTest, QueriesNeedTrackingAndTheValidBitAndRotationsAreNormalised)

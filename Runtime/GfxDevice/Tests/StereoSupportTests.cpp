@@ -32,7 +32,7 @@ protected:
     RecordingGfxDevice device;
 };
 
-Matrix4x4f Translation(float x, float y, float z)
+Matrix4x4f StereoTranslation(float x, float y, float z)
 {
     Matrix4x4f m;
     m.SetTranslate(Vector3f(x, y, z));
@@ -64,13 +64,13 @@ TEST_F(StereoTest, AttachWritesTheScaleOffsetsAndCreatesTheStereoBuffers)
 TEST_F(StereoTest, MatrixKindsAreStoredUploadedAndRefused)
 {
     // Kind 5 for the right eye: the camera position at 1040 with w = 1.
-    device.SetStereoMatrix(kStereoscopicEyeRight, kStereoMatrixCameraToWorld, Translation(1, 2, 3));
+    device.SetStereoMatrix(kStereoscopicEyeRight, kStereoMatrixCameraToWorld, StereoTranslation(1, 2, 3));
     EXPECT_EQ(1u, CountStereo("UploadMatrix(1, 960,"));
     EXPECT_EQ(1u, CountStereo("UploadVector(1, 1040, (1 2 3 1))"));
     EXPECT_EQ(1.0f, Stereo().GetGlobals(1)->cameraPosition[1][3]);
 
     // Kind 3 reads the device projection times the view.
-    const Matrix4x4f view = Translation(0, 0, -5);
+    const Matrix4x4f view = StereoTranslation(0, 0, -5);
     Matrix4x4f projection;
     projection.SetPerspective(60, 1, 0.1f, 100);
     device.SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixProjection, projection);
@@ -95,7 +95,7 @@ TEST_F(StereoTest, MatrixKindsAreStoredUploadedAndRefused)
 
     // A mono view set while stereo renders reaches both eyes' local views.
     Stereo().SetStereoActive(true);
-    const Matrix4x4f monoView = Translation(7, 0, 0);
+    const Matrix4x4f monoView = StereoTranslation(7, 0, 0);
     device.SetStereoMatrix(kMonoOrStereoscopicEyeMono, kStereoMatrixView, monoView);
     EXPECT_TRUE(CompareApproximately(monoView, device.GetStereoMatrix(kStereoscopicEyeRight, kStereoMatrixView), 0));
     EXPECT_EQ(7.0f, Stereo().GetGlobals(0)->view[0].Get(0, 3));
@@ -163,9 +163,9 @@ TEST_F(StereoTest, InstancedDrawOfTheLeftEyeHidesTheRightProjectionForTheDrawOnl
 
 TEST_F(StereoTest, SavedStatesAndEyeChoicesOutsideTheirRangeAreRefused)
 {
-    device.SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrix16, Translation(1, 0, 0));
+    device.SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrix16, StereoTranslation(1, 0, 0));
     device.PushStereoMatrices();
-    device.SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrix16, Translation(2, 0, 0));
+    device.SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrix16, StereoTranslation(2, 0, 0));
     Calls().clear();
     device.PopStereoMatrices();
     EXPECT_EQ((std::vector<std::string>{"UploadBuffer(1)"}), Calls());

@@ -27,7 +27,7 @@ void Replace(MTLTexture*& slot, MTLTexture* texture)
 }
 
 // Heaps, fences and memoryless storage come with OS version 10; the caps' fence flag says whether it runs.
-bool HasOS10()
+bool TexturesHaveOS10()
 {
     return GetGraphicsCaps().metal.hasFences;
 }
@@ -154,7 +154,7 @@ MTLTexture* NewMetalTexture(const MTLTextureDescriptor* descriptor, bool fromPoo
     GfxDeviceMetalBase* device = GetCurrentMetalDevice();
     if (descriptor == nullptr || device == nullptr || device->GetMTLDevice() == nullptr)
         return nullptr;
-    if (fromPool && HasOS10() && device->GetHeapPool() != nullptr)
+    if (fromPool && TexturesHaveOS10() && device->GetHeapPool() != nullptr)
         if (MTLTexture* texture =
                 device->GetHeapPool()->AllocateTexture(const_cast<MTLTextureDescriptor*>(descriptor), false))
             return texture;
@@ -181,7 +181,7 @@ MTLTexture* CreateTextureWithExtraUsage(MTLTexture* texture, MTLTextureUsage usa
     else
         descriptor->setResourceOptions(NSUInteger(options));
     descriptor->setUsage(MTLTextureUsage(texture->usage() | usage));
-    MTLTexture* copy = NewMetalTexture(descriptor, HasOS10() && texture->heap() != nullptr);
+    MTLTexture* copy = NewMetalTexture(descriptor, TexturesHaveOS10() && texture->heap() != nullptr);
     Release(descriptor);
     return copy;
 }
@@ -342,7 +342,7 @@ void TexturesMetal::DeleteTexture(TextureID id)
     {
         if (*slot == nullptr)
             continue;
-        if (HasOS10() && m_Device != nullptr && m_Device->GetHeapPool() != nullptr)
+        if (TexturesHaveOS10() && m_Device != nullptr && m_Device->GetHeapPool() != nullptr)
             m_Device->GetHeapPool()->ReleaseTexture(*slot);
         Replace(*slot, nullptr);
     }
@@ -447,7 +447,7 @@ bool TexturesMetal::CreateTexture(TextureCreateRequest& request)
                 entry->flags &= uint8_t(~kMetalTextureHandedOut);
             }
         }
-        if (HasOS10() && entry->texture != nullptr && device->GetHeapPool() != nullptr)
+        if (TexturesHaveOS10() && entry->texture != nullptr && device->GetHeapPool() != nullptr)
             device->GetHeapPool()->ReleaseTexture(entry->texture);
         Replace(entry->texture, texture);
     }

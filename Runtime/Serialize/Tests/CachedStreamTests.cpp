@@ -13,7 +13,7 @@
 
 namespace
 {
-dynamic_array<uint8_t> Bytes(size_t count)
+dynamic_array<uint8_t> CountingBytes(size_t count)
 {
     dynamic_array<uint8_t> bytes;
     for (size_t i = 0; i < count; ++i)
@@ -55,7 +55,7 @@ public:
 
 TEST(CachedReader, LargeReadCopiesTheBlockRestThenWholeBlocksUncachedThenTheTail)
 {
-    dynamic_array<uint8_t> data = Bytes(256 * 6);
+    dynamic_array<uint8_t> data = CountingBytes(256 * 6);
     SpyReader cache(data);
     CachedReader reader;
     reader.InitRead(cache, 0, data.size());
@@ -71,7 +71,7 @@ TEST(CachedReader, LargeReadCopiesTheBlockRestThenWholeBlocksUncachedThenTheTail
 
 TEST(CachedReader, ReadEndingAtTheBlockBoundaryStaysInline)
 {
-    dynamic_array<uint8_t> data = Bytes(512);
+    dynamic_array<uint8_t> data = CountingBytes(512);
     SpyReader cache(data);
     CachedReader reader;
     reader.InitRead(cache, 0, data.size());
@@ -92,7 +92,7 @@ TEST(CachedReader, ReadEndingAtTheBlockBoundaryStaysInline)
 
 TEST(CachedReader, OutOfRangeReadLogsOnceYieldsZerosAndFailsTheEnd)
 {
-    dynamic_array<uint8_t> data = Bytes(100);
+    dynamic_array<uint8_t> data = CountingBytes(100);
     MemoryCacheReader cache(data);
     CachedReader reader;
     LogCapture log;
@@ -114,7 +114,7 @@ TEST(CachedReader, OutOfRangeReadLogsOnceYieldsZerosAndFailsTheEnd)
 TEST(CachedReader, ReadsThatCrossIntoTheNextBlockStillStopAtTheRange)
 {
     // The range ends inside block 1: a read there must fail even though block 1 holds more bytes.
-    dynamic_array<uint8_t> data = Bytes(1024);
+    dynamic_array<uint8_t> data = CountingBytes(1024);
     MemoryCacheReader cache(data);
     CachedReader reader;
     LogCapture log;
@@ -130,7 +130,7 @@ TEST(CachedReader, ReadsThatCrossIntoTheNextBlockStillStopAtTheRange)
 
 TEST(CachedReader, AlignAndPositionedReads)
 {
-    dynamic_array<uint8_t> data = Bytes(600);
+    dynamic_array<uint8_t> data = CountingBytes(600);
     MemoryCacheReader cache(data);
     CachedReader reader;
     reader.InitRead(cache, 0, data.size());
@@ -160,7 +160,7 @@ TEST(CachedReader, AlignAndPositionedReads)
 
 TEST(MemoryCaches, BlockRangesAndFinishing)
 {
-    dynamic_array<uint8_t> data = Bytes(300);
+    dynamic_array<uint8_t> data = CountingBytes(300);
     MemoryCacheReader reader(data);
     uint8_t* start = nullptr;
     uint8_t* end = nullptr;
@@ -205,7 +205,7 @@ TEST(CachedWriter, BlockWriterReadsBackThroughMemoryBlocks)
     BlockMemoryCacheWriter cache(kMemSerialization);
     CachedWriter writer;
     writer.InitWrite(cache);
-    dynamic_array<uint8_t> data = Bytes(1000);
+    dynamic_array<uint8_t> data = CountingBytes(1000);
     writer.Write(data.data(), data.size());
     ASSERT_TRUE(writer.FinishWriting());
     EXPECT_EQ(1000u, cache.GetFinishedSize());

@@ -31,7 +31,7 @@ namespace
 {
 // The class and message of the exception a call raises ("" for none), with the parameter of an argument
 // exception after a slash.
-template <class F> std::string RaisedBy(F call)
+template <class F> std::string RaisedMessageOf(F call)
 {
     try
     {
@@ -164,13 +164,13 @@ TEST_F(InputScriptApiTest, KeyCodesOutsideTheTableAreRefusedAndAKeyTappedInOneFr
     for (const auto& c : cases)
     {
         bool held = !c.held;
-        EXPECT_EQ(c.raised, RaisedBy([&] { held = Input::GetKeyInt(static_cast<KeyCode>(c.code)); })) << c.code;
+        EXPECT_EQ(c.raised, RaisedMessageOf([&] { held = Input::GetKeyInt(static_cast<KeyCode>(c.code)); })) << c.code;
         if (c.raised.empty())
         {
             EXPECT_EQ(c.held, held) << c.code;
         }
-        EXPECT_EQ(c.raised, RaisedBy([&] { Input::GetKeyDownInt(static_cast<KeyCode>(c.code)); })) << c.code;
-        EXPECT_EQ(c.raised, RaisedBy([&] { Input::GetKeyUp(static_cast<KeyCode>(c.code)); })) << c.code;
+        EXPECT_EQ(c.raised, RaisedMessageOf([&] { Input::GetKeyDownInt(static_cast<KeyCode>(c.code)); })) << c.code;
+        EXPECT_EQ(c.raised, RaisedMessageOf([&] { Input::GetKeyUp(static_cast<KeyCode>(c.code)); })) << c.code;
     }
 
     // Down and up again within one frame: pressed, released and still held for the rest of the frame.
@@ -196,9 +196,9 @@ TEST_F(InputScriptApiTest, MouseButtonsAreKeyCodesFrom323AndOnlySevenExist)
     EXPECT_FALSE(Input::GetMouseButton(5));
     for (int32_t button : {7, -1})
     {
-        EXPECT_EQ(kInvalidButton, RaisedBy([&] { Input::GetMouseButton(button); })) << button;
-        EXPECT_EQ(kInvalidButton, RaisedBy([&] { Input::GetMouseButtonDown(button); })) << button;
-        EXPECT_EQ(kInvalidButton, RaisedBy([&] { Input::GetMouseButtonUp(button); })) << button;
+        EXPECT_EQ(kInvalidButton, RaisedMessageOf([&] { Input::GetMouseButton(button); })) << button;
+        EXPECT_EQ(kInvalidButton, RaisedMessageOf([&] { Input::GetMouseButtonDown(button); })) << button;
+        EXPECT_EQ(kInvalidButton, RaisedMessageOf([&] { Input::GetMouseButtonUp(button); })) << button;
     }
     m_Input->SetKeyState(323, true);
     m_Input->EndFrame();
@@ -211,7 +211,7 @@ TEST_F(InputScriptApiTest, TouchesAreCopiedWholeAndARefusedOrUndeliveredTouchLea
 {
     EXPECT_EQ(0, Input::get_touchCount());
     EXPECT_EQ(0, Input::get_touches()->Length());
-    EXPECT_EQ("ArgumentException: Index out of bounds.", RaisedBy([] { Input::GetTouch(0); }));
+    EXPECT_EQ("ArgumentException: Index out of bounds.", RaisedMessageOf([] { Input::GetTouch(0); }));
     EXPECT_EQ(0, m_Shell.fetches) << "a refused index never reads the shell's table";
 
     m_Shell.touches = {MakeTouch(3, 10.5f, 20.0f, 0), MakeTouch(7, 30.0f, 40.0f, 1)};
@@ -226,17 +226,17 @@ TEST_F(InputScriptApiTest, TouchesAreCopiedWholeAndARefusedOrUndeliveredTouchLea
     EXPECT_EQ(0, std::memcmp(&(*touches)[1], &m_Shell.touches[1], sizeof(TouchRecord)));
 
     for (int32_t index : {2, -1})
-        EXPECT_EQ("ArgumentException: Index out of bounds.", RaisedBy([&] { Input::GetTouch(index); })) << index;
+        EXPECT_EQ("ArgumentException: Index out of bounds.", RaisedMessageOf([&] { Input::GetTouch(index); })) << index;
 
     // The shell fails to deliver: the caller's record is zeroed, not left with what it held.
     m_Shell.delivers = false;
     Touch record;
     std::memset(&record, 0x5a, sizeof(record));
-    EXPECT_EQ("ArgumentException: Internal error.", RaisedBy([&] { Input::GetTouch_Injected(0, record); }));
+    EXPECT_EQ("ArgumentException: Internal error.", RaisedMessageOf([&] { Input::GetTouch_Injected(0, record); }));
     const Touch zero{};
     EXPECT_EQ(0, std::memcmp(&zero, &record, sizeof(record)));
     std::memset(&record, 0x5a, sizeof(record));
-    EXPECT_EQ("ArgumentException: Index out of bounds.", RaisedBy([&] { Input::GetTouch_Injected(5, record); }));
+    EXPECT_EQ("ArgumentException: Index out of bounds.", RaisedMessageOf([&] { Input::GetTouch_Injected(5, record); }));
     EXPECT_EQ(0, std::memcmp(&zero, &record, sizeof(record)));
 }
 
@@ -304,10 +304,10 @@ TEST_F(InputScriptApiTest, TheKeyboardOpensTheShellsKeyboardAndRefusesUseAfterDe
     EXPECT_TRUE(TouchScreenKeyboard::get_keyboardSupported());
 
     // A selection inside the text (11 characters) goes to the shell; one past its end or negative does not.
-    EXPECT_EQ("", RaisedBy([&] { keyboard->set_selection(SelectionRange(0, 11)); }));
+    EXPECT_EQ("", RaisedMessageOf([&] { keyboard->set_selection(SelectionRange(0, 11)); }));
     for (const SelectionRange range :
          {SelectionRange(0, 12), SelectionRange(-1, 1), SelectionRange(1, -1), SelectionRange(INT32_MAX, INT32_MAX)})
-        EXPECT_EQ("ArgumentOutOfRangeException", RaisedBy([&] { keyboard->set_selection(range); }).substr(0, 27))
+        EXPECT_EQ("ArgumentOutOfRangeException", RaisedMessageOf([&] { keyboard->set_selection(range); }).substr(0, 27))
             << range.start << " " << range.length;
     ASSERT_EQ(1u, m_Shell.selections.size());
     EXPECT_EQ(std::make_pair(0, 11), m_Shell.selections[0]);
@@ -317,10 +317,10 @@ TEST_F(InputScriptApiTest, TheKeyboardOpensTheShellsKeyboardAndRefusesUseAfterDe
     keyboard->Destroy();
     const std::string kNoKeyboard =
         "ArgumentNullException: Value cannot be null.\nParameter name: _zorva_self / _zorva_self";
-    EXPECT_EQ(kNoKeyboard, RaisedBy([&] { keyboard->get_text(); }));
-    EXPECT_EQ(kNoKeyboard, RaisedBy([&] { keyboard->set_text(nullptr); }));
-    EXPECT_EQ(kNoKeyboard, RaisedBy([&] { keyboard->get_status(); }));
-    EXPECT_EQ(kNoKeyboard, RaisedBy([&] { keyboard->set_characterLimit(1); }));
+    EXPECT_EQ(kNoKeyboard, RaisedMessageOf([&] { keyboard->get_text(); }));
+    EXPECT_EQ(kNoKeyboard, RaisedMessageOf([&] { keyboard->set_text(nullptr); }));
+    EXPECT_EQ(kNoKeyboard, RaisedMessageOf([&] { keyboard->get_status(); }));
+    EXPECT_EQ(kNoKeyboard, RaisedMessageOf([&] { keyboard->set_characterLimit(1); }));
     EXPECT_EQ("héllo wörld", m_Shell.text) << "a refused call changes nothing";
     TouchScreenKeyboard_CUSTOM_Internal_Destroy(nullptr);
 }

@@ -128,7 +128,7 @@ struct RaisedException
 };
 
 // The script exception a call raises (empty class name when it raises none).
-RaisedException RaisedBy(const std::function<void()>& call)
+RaisedException RaisedExceptionOf(const std::function<void()>& call)
 {
     try
     {
@@ -226,12 +226,12 @@ TEST_F(PlayablesAndLayersTest, RectOffsetsReadWriteAndShrinkThroughTheirBlock)
          {
              offset->Destroy();
              EXPECT_EQ(nullptr, offset->m_OffsetPtr);
-             RaisedException raised = RaisedBy([&] { offset->get_left(); });
+             RaisedException raised = RaisedExceptionOf([&] { offset->get_left(); });
              EXPECT_EQ("ArgumentNullException", raised.className);
              EXPECT_EQ("_zorva_self", raised.paramName);
-             EXPECT_EQ("ArgumentNullException", RaisedBy([&] { offset->set_top(1); }).className);
-             EXPECT_EQ("ArgumentNullException", RaisedBy([&] { offset->Remove(Rect()); }).className);
-             EXPECT_EQ("", RaisedBy([&] { offset->Destroy(); }).className);
+             EXPECT_EQ("ArgumentNullException", RaisedExceptionOf([&] { offset->set_top(1); }).className);
+             EXPECT_EQ("ArgumentNullException", RaisedExceptionOf([&] { offset->Remove(Rect()); }).className);
+             EXPECT_EQ("", RaisedExceptionOf([&] { offset->Destroy(); }).className);
          }},
     };
     for (const Case& c : cases)
@@ -353,17 +353,17 @@ TEST_F(PlayablesAndLayersTest, PlayableHandlesValidateCompareAndHash)
     EXPECT_FALSE(null.IsValid());
     EXPECT_TRUE(live.IsValid());
     EXPECT_TRUE(liveOddVersion.IsValid()) << "bit 0 of the handle's version is not compared";
-    RaisedException raised = RaisedBy([&] { null.GetPlayableType(); });
+    RaisedException raised = RaisedExceptionOf([&] { null.GetPlayableType(); });
     EXPECT_EQ("ArgumentNullException", raised.className);
     EXPECT_EQ("The Playable is null.", raised.paramName);
-    EXPECT_EQ("", RaisedBy([&] { EXPECT_EQ(nullptr, live.GetPlayableType()); }).className);
+    EXPECT_EQ("", RaisedExceptionOf([&] { EXPECT_EQ(nullptr, live.GetPlayableType()); }).className);
     SetPlayableScriptClassQuery([](const ::Playable*)
                                 { return reinterpret_cast<ScriptingClassPtr>(CountingAsset::StaticClass()); });
     EXPECT_EQ(CountingAsset::StaticClass()->GetSystemType(), live.GetPlayableType());
 
     node.version = 6; // the playable was destroyed: its node moved on
     EXPECT_FALSE(live.IsValid());
-    raised = RaisedBy([&] { live.GetPlayableType(); });
+    raised = RaisedExceptionOf([&] { live.GetPlayableType(); });
     EXPECT_EQ("ArgumentException", raised.className);
     EXPECT_EQ("The Playable is invalid. It has either been Disposed or was never created.", raised.message);
 
@@ -544,7 +544,7 @@ TEST_F(PlayablesAndLayersTest, CoreTypesWithReferenceFieldsDoNotCrossIntoNativeL
     {
         SCOPED_TRACE(c.name);
         std::memset(buffer, 0xAB, sizeof(buffer));
-        RaisedException raised = RaisedBy(c.run);
+        RaisedException raised = RaisedExceptionOf(c.run);
         EXPECT_EQ("MarshalDirectiveException", raised.className);
         EXPECT_EQ(c.message, raised.message);
         for (unsigned char byte : buffer)

@@ -29,7 +29,7 @@ namespace Game
 {
 namespace
 {
-Tarvik::String* Formatted(Tarvik::String* format, int32_t number)
+Tarvik::String* FormattedName(Tarvik::String* format, int32_t number)
 {
     std::string text = Tarvik::Ref<Tarvik::String>(format)->ToUtf8();
     const std::string value = std::to_string(number);
@@ -137,7 +137,7 @@ void ChapterMapView::SpawnLevelButtons(int32_t value)
         target->set_localScale(source->get_localScale());
         target->set_anchoredPosition(source->get_anchoredPosition());
         button->levelNumber = i;
-        button->get_gameObject()->set_name(Formatted(special ? specialButtonNameFormat : buttonNameFormat, i));
+        button->get_gameObject()->set_name(FormattedName(special ? specialButtonNameFormat : buttonNameFormat, i));
         levelButtons->Add(button);
         ZorvaEngine::Object::DestroyImmediate(placeholder.Get());
     }

@@ -40,7 +40,7 @@ ZorvaEngine::Texture* AtlasOf(ZorvaEngine::Material* material)
     return Alive(material) ? material->GetTexture(RGX_ShaderProps::PropAtlas) : nullptr;
 }
 
-Tarvik::String* NameOf(ZorvaEngine::Object* o)
+Tarvik::String* NameTextOf(ZorvaEngine::Object* o)
 {
     return Alive(o) ? o->get_name() : Tarvik::String::New("");
 }
@@ -433,7 +433,7 @@ void RGX_CanvasText::Awake()
     m_lastTextElement = Tarvik::New<RGX_TextElement>();
     if (!Alive(m_fontAsset))
     {
-        ZorvaEngine::Debug::LogWarning(Tarvik::String::Concat(NameOf(go), Tarvik::String::New(kNoFontAssetOnAwake)),
+        ZorvaEngine::Debug::LogWarning(Tarvik::String::Concat(NameTextOf(go), Tarvik::String::New(kNoFontAssetOnAwake)),
                                        this);
         return;
     }
@@ -589,9 +589,9 @@ void RGX_CanvasText::ChooseFontMaterial()
         return;
     if (!Alive(m_fontAsset->m_defaultMaterial))
     {
-        Tarvik::String* parts[] = {Tarvik::String::New("The font asset "), NameOf(m_fontAsset),
+        Tarvik::String* parts[] = {Tarvik::String::New("The font asset "), NameTextOf(m_fontAsset),
                                    Tarvik::String::New(" has no material: the canvas text on "),
-                                   NameOf(get_gameObject()), Tarvik::String::New(" keeps the material it has.")};
+                                   NameTextOf(get_gameObject()), Tarvik::String::New(" keeps the material it has.")};
         Tarvik::String* message = parts[0];
         for (int32_t i = 1; i < 5; ++i)
             message = Tarvik::String::Concat(message, parts[i]);

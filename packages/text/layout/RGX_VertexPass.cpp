@@ -25,7 +25,7 @@ using ZorvaEngine::Color32;
 using ZorvaEngine::Vector3;
 namespace Classes = CharacterClasses;
 
-bool HasStyle(const RGX_CharacterInfo& r, RGX_FontStyles style)
+bool CharacterHasStyle(const RGX_CharacterInfo& r, RGX_FontStyles style)
 {
     return (int32_t(r.style) & int32_t(style)) != 0;
 }
@@ -264,7 +264,7 @@ void RGX_VertexPass::SecondCoordinates(RGX_CharacterInfo& r, const RGX_LineInfo&
         break;
     }
     xScale = r.scale * (1.0f - t.m_widthSqueezeStep) * scaleFactor;
-    if (!r.alternateTypeface && HasStyle(r, RGX_FontStyles::Bold))
+    if (!r.alternateTypeface && CharacterHasStyle(r, RGX_FontStyles::Bold))
         xScale = -xScale;
     const float fu = std::trunc(bl.uv2.x);
     const float fv = std::trunc(bl.uv2.y);
@@ -383,7 +383,7 @@ void RGX_VertexPass::CloseUnderline(int32_t k)
 
 void RGX_VertexPass::Underline(int32_t i, const RGX_CharacterInfo& r, const RGX_LineInfo& line)
 {
-    if (!HasStyle(r, RGX_FontStyles::Underline))
+    if (!CharacterHasStyle(r, RGX_FontStyles::Underline))
     {
         if (underline.active)
             CloseUnderline(i - 1);
@@ -439,7 +439,7 @@ void RGX_VertexPass::Strikethrough(int32_t i, const RGX_CharacterInfo& r, const 
     const float strikeOffset = ZorvaEngine::Object::op_Implicit(r.fontAsset)
                                    ? r.fontAsset->m_faceMetrics.m_StrikethroughOffset
                                    : 0.0f;
-    if (!HasStyle(r, RGX_FontStyles::Strikethrough))
+    if (!CharacterHasStyle(r, RGX_FontStyles::Strikethrough))
     {
         if (strike.active)
             CloseStrikethrough(i - 1, strikeOffset);
@@ -490,7 +490,7 @@ void RGX_VertexPass::Strikethrough(int32_t i, const RGX_CharacterInfo& r, const 
 
 void RGX_VertexPass::Highlight(int32_t i, const RGX_CharacterInfo& r, const RGX_LineInfo& line)
 {
-    if (!HasStyle(r, RGX_FontStyles::Highlight))
+    if (!CharacterHasStyle(r, RGX_FontStyles::Highlight))
     {
         if (highlight.active)
         {

@@ -10,14 +10,14 @@ namespace ZorvaEngine::UI
 {
 namespace
 {
-std::string TextOf(Tarvik::Object* object)
+std::string DescriptionOf(Tarvik::Object* object)
 {
     if (object == nullptr)
         return "null";
     Tarvik::String* text = object->ToString();
     return text != nullptr ? text->ToUtf8() : std::string("null");
 }
-std::string TextOf(Vector3 v)
+std::string DescriptionOf(Vector3 v)
 {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
@@ -47,9 +47,9 @@ Tarvik::String* RaycastResult::ToString() const
     if (!get_isValid())
         return Tarvik::String::New("");
     const std::string text =
-        "Hit: " + TextOf(m_GameObject) + "\nRaycaster: " + TextOf(module) + "\nDistance: " + std::to_string(distance) +
+        "Hit: " + DescriptionOf(m_GameObject) + "\nRaycaster: " + DescriptionOf(module) + "\nDistance: " + std::to_string(distance) +
         "\nIndex: " + std::to_string(index) + "\nDepth: " + std::to_string(depth) +
-        "\nWorld normal: " + TextOf(worldNormal) + "\nWorld position: " + TextOf(worldPosition) +
+        "\nWorld normal: " + DescriptionOf(worldNormal) + "\nWorld position: " + DescriptionOf(worldPosition) +
         "\nScreen position: (" + std::to_string(screenPosition.x) + ", " + std::to_string(screenPosition.y) +
         ")\nRaycaster sort order priority: " + std::to_string(module->get_sortOrderPriority()) +
         "\nRaycaster render order priority: " + std::to_string(module->get_renderOrderPriority()) +

@@ -10,7 +10,7 @@ const float4 kIdentityRotation(0.0f, 0.0f, 0.0f, 1.0f);
 const float4 kZero4(0.0f, 0.0f, 0.0f, 0.0f);
 const float3 kUnitScale(1.0f, 1.0f, 1.0f, 1.0f);
 
-void SetIdentity(xform& x)
+void SetOutputIdentity(xform& x)
 {
     x.t = float3(0.0f, 0.0f, 0.0f, 0.0f);
     x.q = kIdentityRotation;
@@ -59,13 +59,13 @@ void FillRotation(float4& q, float r)
     math::Store(math::QuatNormalize(_mm_add_ps(math::Load(q), _mm_set_ps(r, 0.0f, 0.0f, 0.0f))), q);
 }
 
-template <class Vector> void Lerp(Vector& a, const Vector& b, float w)
+template <class Vector> void LerpInPlace(Vector& a, const Vector& b, float w)
 {
     const __m128 va = math::Load(a);
     math::Store(_mm_add_ps(va, _mm_mul_ps(_mm_sub_ps(math::Load(b), va), _mm_set1_ps(w))), a);
 }
 
-void Nlerp(float4& a, const float4& b, float w)
+void NlerpInPlace(float4& a, const float4& b, float w)
 {
     const __m128 qa = math::Load(a);
     const __m128 sign = _mm_and_ps(math::Dot4(qa, math::Load(b)), _mm_set1_ps(-0.0f));
@@ -75,9 +75,9 @@ void Nlerp(float4& a, const float4& b, float w)
 
 void BlendXform(xform& a, const xform& b, float w)
 {
-    Lerp(a.t, b.t, w);
-    Nlerp(a.q, b.q, w);
-    Lerp(a.s, b.s, w);
+    LerpInPlace(a.t, b.t, w);
+    NlerpInPlace(a.q, b.q, w);
+    LerpInPlace(a.s, b.s, w);
 }
 
 void CopyRoot(RootMotionOutput& d, const RootMotionOutput& s)
@@ -138,11 +138,11 @@ void RootMotionOutputReset(RootMotionOutput& output)
     output.deltaTime = 0.0f;
     output.deltaPosition = kZero4;
     output.deltaRotation = kIdentityRotation;
-    SetIdentity(output.leftFootX);
-    SetIdentity(output.rightFootX);
-    SetIdentity(output.leftFootDeltaX);
-    SetIdentity(output.rightFootDeltaX);
-    SetIdentity(output.auxX);
+    SetOutputIdentity(output.leftFootX);
+    SetOutputIdentity(output.rightFootX);
+    SetOutputIdentity(output.leftFootDeltaX);
+    SetOutputIdentity(output.rightFootDeltaX);
+    SetOutputIdentity(output.auxX);
     output.leftFootSpeed = output.leftFootAngularSpeed = 0.0f;
     output.rightFootSpeed = output.rightFootAngularSpeed = 0.0f;
 }
@@ -238,8 +238,8 @@ void RootMotionOutputBlend(RootMotionOutput& a, const RootMotionOutput& b, bool 
     const Parts parts = SelectParts(human, mask);
     if (parts.root)
     {
-        Lerp(a.deltaPosition, b.deltaPosition, w);
-        Nlerp(a.deltaRotation, b.deltaRotation, w);
+        LerpInPlace(a.deltaPosition, b.deltaPosition, w);
+        NlerpInPlace(a.deltaRotation, b.deltaRotation, w);
         a.gravityWeight += (b.gravityWeight - a.gravityWeight) * w;
         BlendXform(a.auxX, b.auxX, w);
     }

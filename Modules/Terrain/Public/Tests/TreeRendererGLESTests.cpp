@@ -35,7 +35,7 @@
 
 namespace
 {
-const shaderdraw::Pixel kBackground = {0, 0, 255, 255};
+const shaderdraw::Pixel kTreeBackground = {0, 0, 255, 255};
 const shaderdraw::Pixel kTrunk = {120, 60, 20, 255};
 const shaderdraw::Pixel kCrown = {30, 200, 40, 255};
 
@@ -238,8 +238,8 @@ TEST_F(TreeRendererGLESTest, NearTreesDrawTheirMeshAndFarOnesTheirBillboardOfThe
     const Probe probes[] = {
         {8, 18, kTrunk, "near trunk"},  {8, 29, kCrown, "near crown"},    {32, 18, kTrunk, "mid trunk"},
         {32, 29, kCrown, "mid crown"},  {52, 18, kTrunk, "far trunk"},    {52, 29, kCrown, "far crown"},
-        {8, 35, kBackground, "above"},  {20, 24, kBackground, "between"}, {44, 24, kBackground, "between"},
-        {62, 24, kBackground, "right"},
+        {8, 35, kTreeBackground, "above"},  {20, 24, kTreeBackground, "between"}, {44, 24, kTreeBackground, "between"},
+        {62, 24, kTreeBackground, "right"},
     };
     ExpectProbes(pixels, probes);
 }
@@ -293,8 +293,8 @@ TEST_F(LODTreeGLESTest, LODTreesDrawTheLevelTheCameraSelectsForTheirSizeAndTheir
     const Probe probes[] = {
         {16, 18, kTrunk, "large tree's trunk"},         {16, 29, kCrown, "large tree's crown"},
         {48, 17, image, "small tree's billboard, low"}, {48, 19, image, "small tree's billboard, high"},
-        {48, 22, kBackground, "above the small tree"},  {32, 18, kBackground, "between"},
-        {16, 34, kBackground, "above the large tree"},
+        {48, 22, kTreeBackground, "above the small tree"},  {32, 18, kTreeBackground, "between"},
+        {16, 34, kTreeBackground, "above the large tree"},
     };
     ExpectProbes(pixels, probes);
 }

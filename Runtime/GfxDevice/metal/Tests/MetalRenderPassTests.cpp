@@ -15,8 +15,8 @@
 namespace
 {
 typedef std::array<uint8_t, 4> Pixel;
-const Pixel kRed = {255, 0, 0, 255};
-const Pixel kGreen = {0, 255, 0, 255};
+const Pixel kRedPixel = {255, 0, 0, 255};
+const Pixel kGreenPixel = {0, 255, 0, 255};
 const Pixel kPoison = {kMTLPoisonPattern[0], kMTLPoisonPattern[1], kMTLPoisonPattern[2], kMTLPoisonPattern[3]};
 
 // The layer device's feature sets without 7: no store-and-resolve, no deferred store actions.
@@ -83,7 +83,7 @@ TEST_F(MetalPassTest, AClearWithoutADrawRunsAtTheNextTargetChangeFlushOrPresent)
         else
             Device().PresentFrame();
         Device().FlushCommands();
-        EXPECT_EQ(kGreen, m_Env->Pixel(target->mainTexture, 3, 3));
+        EXPECT_EQ(kGreenPixel, m_Env->Pixel(target->mainTexture, 3, 3));
         const std::vector<MTLRecordedCall> loads = MTLRecorder::CallsTo("setLoadAction:");
         ASSERT_FALSE(loads.empty());
         EXPECT_EQ(int64_t(MTLLoadActionClear), loads.front().arguments[0].integer);
@@ -124,7 +124,7 @@ TEST_F(MetalPassTest, DiscardedContentsReadAsThePoisonPatternAndStoredOnesKeepTh
             Device().DiscardContents(target);
         Device().SetRenderTargets(MetalDeviceTestEnv::Targets(other));
         Device().FlushCommands();
-        EXPECT_EQ(discard ? kPoison : kRed, m_Env->Pixel(target->mainTexture, 1, 2));
+        EXPECT_EQ(discard ? kPoison : kRedPixel, m_Env->Pixel(target->mainTexture, 1, 2));
     }
 }
 
@@ -157,8 +157,8 @@ TEST_F(MetalPassTest, CubeFacesPastFiveAndMipsPastTheChainClampToTheLast)
     EXPECT_EQ(5u, attachment->slice());
     EXPECT_EQ(2u, attachment->level());
     Device().FlushCommands();
-    EXPECT_EQ(kGreen, m_Env->Pixel(cube->mainTexture, 1, 1, 2, 5));
-    EXPECT_NE(kGreen, m_Env->Pixel(cube->mainTexture, 0, 0, 0, 5));
+    EXPECT_EQ(kGreenPixel, m_Env->Pixel(cube->mainTexture, 1, 1, 2, 5));
+    EXPECT_NE(kGreenPixel, m_Env->Pixel(cube->mainTexture, 0, 0, 0, 5));
 }
 
 TEST_F(MetalPassTest, StoreActionsFollowTheRule)
@@ -212,7 +212,7 @@ TEST_F(MetalPassTest, AStoredMultisampledSurfaceResolvesThePassIntoItsResolveTex
         Device().SetRenderTargets(MetalDeviceTestEnv::Targets(target));
         Device().Clear(1, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
         Device().FlushCommands();
-        EXPECT_EQ(kGreen, m_Env->Pixel(target->secondTexture, 2, 2));
+        EXPECT_EQ(kGreenPixel, m_Env->Pixel(target->secondTexture, 2, 2));
         // With deferred store actions the pass decides at its end.
         const std::vector<MTLRecordedCall> set = MTLRecorder::CallsTo("setStoreAction:");
         ASSERT_FALSE(set.empty());

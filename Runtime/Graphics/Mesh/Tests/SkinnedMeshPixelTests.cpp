@@ -23,7 +23,7 @@
 
 namespace
 {
-const shaderdraw::Pixel kBackground = {0, 0, 255, 255};
+const shaderdraw::Pixel kSkinnedBackground = {0, 0, 255, 255};
 const shaderdraw::Pixel kShape = {255, 128, 64, 255};
 
 class SkinnedMeshPixelTest : public MeshDrawGLESTest
@@ -84,7 +84,7 @@ TEST_F(SkinnedMeshPixelTest, ATwoBoneStripBentByNinetyDegreesDrawsAnL)
     ASSERT_EQ(size_t(64 * 64), frame.size());
     EXPECT_EQ(38 * 6, CountPixels(frame, kShape));
     EXPECT_EQ(kShape, frame[31 * 64 + 45]);
-    EXPECT_EQ(kBackground, frame[45 * 64 + 31]);
+    EXPECT_EQ(kSkinnedBackground, frame[45 * 64 + 31]);
 
     // Bone 1 turned a quarter about z: the right half stands up (x -0.1 to 0.1, y 0 to 0.6).
     b1.GetTransformPtr()->SetLocalRotation(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
@@ -92,7 +92,7 @@ TEST_F(SkinnedMeshPixelTest, ATwoBoneStripBentByNinetyDegreesDrawsAnL)
     frame = Draw(renderer, *material);
     ASSERT_EQ(size_t(64 * 64), frame.size());
     EXPECT_EQ(19 * 6 + 6 * 19 - 9, CountPixels(frame, kShape));
-    EXPECT_EQ(kBackground, frame[31 * 64 + 45]);
+    EXPECT_EQ(kSkinnedBackground, frame[31 * 64 + 45]);
     EXPECT_EQ(kShape, frame[45 * 64 + 31]);
     EXPECT_EQ(kShape, frame[31 * 64 + 14]);
     DestroyWithMaterials(go, material);
@@ -120,7 +120,7 @@ TEST_F(SkinnedMeshPixelTest, AQuadWithABlendShapeAtHalfWeightGrowsByHalfItsDelta
     std::vector<Pixel> frame = Draw(renderer, *material);
     ASSERT_EQ(size_t(64 * 64), frame.size());
     EXPECT_EQ(32 * 32, CountPixels(frame, kShape));
-    EXPECT_EQ(kBackground, frame[50 * 64 + 32]);
+    EXPECT_EQ(kSkinnedBackground, frame[50 * 64 + 32]);
 
     // Weight 50 of 100: the top edge rises by 0.25 to y 0.75, rows 16 to 55.
     renderer.SetBlendShapeWeight(0, 50.0f);
@@ -129,7 +129,7 @@ TEST_F(SkinnedMeshPixelTest, AQuadWithABlendShapeAtHalfWeightGrowsByHalfItsDelta
     ASSERT_EQ(size_t(64 * 64), frame.size());
     EXPECT_EQ(32 * 40, CountPixels(frame, kShape));
     EXPECT_EQ(kShape, frame[55 * 64 + 32]);
-    EXPECT_EQ(kBackground, frame[56 * 64 + 32]);
+    EXPECT_EQ(kSkinnedBackground, frame[56 * 64 + 32]);
     DestroyWithMaterials(go, material);
 }
 
