@@ -132,7 +132,7 @@ void AuthoredCurves(benchmark::State& state)
     Report(state, checksum);
 }
 
-template <class Path> void SampleClip(benchmark::State& state, const char* name, const Clip& clip)
+template <class Path> void SampleClip(benchmark::State& state, const Clip& clip)
 {
     jobbench::UseWorkers(state);
     state.counters["workers"] = double(GetJobQueueThreadCount());
@@ -160,17 +160,17 @@ template <class Path> void SampleClip(benchmark::State& state, const char* name,
 
 void StreamedClipSse(benchmark::State& state)
 {
-    SampleClip<SimdBlend>(state, "StreamedClipSse", *Shared().streamed);
+    SampleClip<SimdBlend>(state, *Shared().streamed);
 }
 
 void StreamedClipScalar(benchmark::State& state)
 {
-    SampleClip<ScalarBlend>(state, "StreamedClipScalar", *Shared().streamed);
+    SampleClip<ScalarBlend>(state, *Shared().streamed);
 }
 
 void DenseClipSamples(benchmark::State& state)
 {
-    SampleClip<SimdBlend>(state, "DenseClipSamples", *Shared().dense);
+    SampleClip<SimdBlend>(state, *Shared().dense);
 }
 } // namespace
 

@@ -350,7 +350,9 @@ TEST_F(AnalyticsScriptTest, WithoutTheServiceSendsAnswerNotReadyAfterTheArgument
             });
         EXPECT_EQ(raised.className, c.raised);
         if (c.raised.empty())
+        {
             EXPECT_EQ(outcome, AnalyticsOutcome::NotReady);
+        }
     }
     EXPECT_EQ(RaisedBy([&] { Analytics::SendEvent(Text(""), nullptr); }).className, "System.ArgumentException");
     EXPECT_EQ(RaisedBy([&] { Analytics::SendEvent(nullptr, nullptr); }).className, "System.ArgumentException");

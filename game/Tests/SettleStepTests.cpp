@@ -558,7 +558,9 @@ TEST_F(SettleTest, ASpawnerReadiedForTheNextLevelRefillsThatLevelsCellsOnceEnabl
                 step->Enable();
         }
         if (c.special)
+        {
             EXPECT_EQ(c.kind9OnBoard ? 1 : 0, limits->Spawned) << "counted at the start";
+        }
         step->Enter();
         step->Execute();
         EXPECT_EQ(c.after, Print(second));

@@ -350,8 +350,10 @@ TEST_F(TargetTest, SearchesThroughAnIndexFindWhatAWholeWalkFindsAfterEveryChange
             AttackTarget* first = TargetFinder::FindFirstTarget(level, Vector2Int(0, 0), colour, false, &index);
             ASSERT_EQ(whole.empty(), first == nullptr) << colour << " after " << change.what;
             if (first != nullptr)
+            {
                 EXPECT_EQ(whole.front(), std::make_tuple(first->Subject, first->Cell, first->Distance, first->Kind))
                     << colour << " after " << change.what;
+            }
             EXPECT_FALSE(whole.empty()) << change.what;
         }
     }

@@ -944,7 +944,9 @@ TEST_F(UnitAttackTest, ATrackWithNothingToLaunchOrHitFinishesWhenItStarts)
         for (const std::string& line : TakeViews())
             timeline.emplace_back(m_Now, line);
         if (m_Now == 799)
+        {
             EXPECT_FALSE(pass->get_IsCompleted());
+        }
     }
     EXPECT_TRUE(pass->get_IsCompletedSuccessfully());
     EXPECT_EQ((std::vector<std::pair<int64_t, std::string>>{

@@ -210,7 +210,9 @@ TEST_F(StreamHandleTest, HandlesResolveToTheirSlotsAndTheUnresolvableSayWhy)
             EXPECT_EQ(c.message, log.Entries()[0].message);
         }
         if (c.withSkeleton)
+        {
             EXPECT_EQ(5, table.GetHandles()[1].boundIndex) << "the rest resolve as usual";
+        }
     }
 }
 

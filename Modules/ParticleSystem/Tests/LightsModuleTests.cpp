@@ -62,8 +62,10 @@ TEST(LightsModuleTest, TheRatioMarksByChanceOrByCounting)
                                     module.lightRandom[3]};
         EXPECT_EQ(c.marked, Marked(module, f)) << c.random << " " << c.ratio;
         if (c.random && c.ratio == 0.0f)
+        {
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(before[k], module.lightRandom[k]) << "ratio 0 leaves the generator still";
+        }
     }
 }
 

@@ -468,7 +468,9 @@ TEST(ParticleBillboardWriterTest, StretchedQuadsRunFromTheHeadBackAlongTheViewVe
         for (const ParticleBillboardVertex& vertex : v)
             EXPECT_TRUE(std::isfinite(vertex.position.x + vertex.position.y + vertex.position.z)) << c.name;
         if (c.width > 0.0f && SqrMagnitude(c.length) > 0.0f)
+        {
             EXPECT_NEAR(0.0f, Dot(v[0].position - v[3].position, c.length), 1e-4f) << c.name << ": across";
+        }
     }
 }
 

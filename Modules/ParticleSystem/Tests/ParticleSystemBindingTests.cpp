@@ -171,7 +171,9 @@ TEST_F(ParticleSystemBindingTest, NamesBindInTheirExactCaseAndNotAsObjectCurves)
     {
         keys.insert(entries[i].key);
         if (i > 0)
+        {
             EXPECT_LT(int32_t(entries[i - 1].key), int32_t(entries[i].key)) << "sorted as signed keys";
+        }
     }
     EXPECT_EQ(entries.size(), keys.size());
 

@@ -265,7 +265,9 @@ TEST(TrailGeometryTest, ATrailOfOneRepeatedPointStaysFinite)
         // Without a length the first point's u is 0 in every mode, and modes 0 and 1 keep 0 at the end.
         EXPECT_EQ(0.0f, v[0].u) << textureMode;
         if (textureMode < 2)
+        {
             EXPECT_EQ(0.0f, v[5].u) << textureMode;
+        }
     }
 }
 

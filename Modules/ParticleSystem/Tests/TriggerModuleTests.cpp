@@ -128,7 +128,9 @@ TEST_F(TriggerModuleTest, WithoutCollidersOnlyTheExitActionsTouchParticlesThatWe
         {
             EXPECT_EQ(c.killed && (i == 1 || i == 3) ? 100.0f : 0.0f, Age(system, i)) << i;
             if (buffer.hasTriggerBits)
+            {
                 EXPECT_FALSE(buffer.triggerInside.Get(i)) << i;
+            }
         }
         EXPECT_EQ(c.listed ? (std::vector<uint32_t>{1, 3}) : std::vector<uint32_t>{}, List(system, TriggerModule::kExit));
         EXPECT_EQ(0u, sub.GetParticleCount());

@@ -373,7 +373,9 @@ TEST_F(Collider2DTest, PolygonPathsBecomeConvexPiecesWithHolesWhereOutlinesOverl
         for (const Vector2f& p : c.outside)
             EXPECT_FALSE(Holds(polygon, p.x, p.y)) << c.name << " " << p.x << "," << p.y;
         if (std::string(c.name) == "square" || std::string(c.name) == "weld")
+        {
             EXPECT_EQ(4, ShapeOf<b2PolygonShape>(polygon).m_count) << c.name;
+        }
     }
 }
 

@@ -321,7 +321,9 @@ TEST_F(Effector2DTest, ACircleExactlyARadiusDeepCountsAsPartlySubmergedWithItsWh
         Vector2f centroid(99, 99);
         EXPECT_NEAR(c.area, BuoyancyEffector2D::SubmergedArea(fixture, c.surfaceY, centroid), 1e-5f) << c.surfaceY;
         if (c.area > 0.0f)
+        {
             EXPECT_NEAR(c.centroidY, centroid.y, 1e-5f) << c.surfaceY;
+        }
     }
 }
 
@@ -396,7 +398,9 @@ TEST_F(Effector2DTest, PlatformsLetBodiesThroughFromOutsideTheirSurfaceArcAndKee
         const bool passed = c.fromBelow ? y > 0.6f : y < -0.6f;
         EXPECT_EQ(c.passes, passed) << c.what << ": y " << y;
         if (c.passes)
+        {
             EXPECT_TRUE(touchedWhileInside) << c.what;
+        }
         x += 10.0f;
     }
 }

@@ -382,7 +382,9 @@ TEST_F(XRLifecycleTest, AVRDeviceStartsItsSubsystemsWithItsRenderingAndOneThatFa
         device->StopRendering();
         EXPECT_FALSE(Manager().GetLegacyVRSubsystems()[0]->IsRunning());
         if (c.active)
+        {
             EXPECT_EQ("Stop DeviceExample", provider.calls.back());
+        }
         device->Shutdown();
         EXPECT_TRUE(Manager().GetSubsystems().empty()) << "the device's subsystems end with it";
         device.reset();

@@ -274,7 +274,9 @@ TEST(SystemSolverTest, BouncesConvergeToTheSolutionOfTheRadiositySystem)
                                                   float(expected[c](i))));
         // The first update lights the floor only; from the second on each bounce moves closer.
         if (update >= 2)
+        {
             EXPECT_LE(error, previousError) << update;
+        }
         previousError = error;
     }
     EXPECT_LT(previousError, 1e-3f);

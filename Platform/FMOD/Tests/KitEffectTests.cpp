@@ -369,7 +369,9 @@ TEST_F(KitEffectTest, TheDirectLevelLowersTheDrySoundAndNotTheRoomsTail)
             EXPECT_LT(tail, 1e-6);
         channel->stop();
         if (room != nullptr)
+        {
             ASSERT_EQ(FMOD_OK, room->release());
+        }
     }
     const FMOD_REVERB_CHANNELPROPERTIES loud = {1001, 0, 0, nullptr};
     Impulse quiet;

@@ -258,8 +258,10 @@ TEST(SceneCulling, ACheapRangeIsCulledOnTheSchedulingThreadToTheSameList)
         FreeVisibleLists(output);
         EXPECT_EQ(slices, s_SliceThreads.size());
         if (onThisThread)
+        {
             for (const std::thread::id& id : s_SliceThreads)
                 EXPECT_EQ(std::this_thread::get_id(), id);
+        }
     }
     JobQueue::DestroyGlobal();
     EXPECT_TRUE(onThisThread);

@@ -428,7 +428,9 @@ TEST_F(LoadOperationTest, FinishingAllLandsATextureUploadingFromItsStreamFile)
     EXPECT_TRUE(landed) << "the texture's upload never landed";
     // Else the frame's own passes land it, so that the manager can stop.
     if (!landed)
+    {
         ASSERT_TRUE(finish(true));
+    }
     Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(id));
     ASSERT_NE(nullptr, texture);
     EXPECT_TRUE(texture->GetUploadHandle().IsFinished());

@@ -151,8 +151,10 @@ TEST_F(CollisionScriptTest, WithReuseOneCollisionAndAnArrayOfAtLeastSixtyFourSer
         ASSERT_NE(nullptr, collision.m_ReusedContacts);
         EXPECT_EQ(c.length, collision.m_ReusedContacts->Length());
         if (c.points > 0)
+        {
             EXPECT_EQ(ZorvaEngine::Vector3(float(c.points - 1), 0, 0),
                       (*collision.get_contacts())[size_t(c.points - 1)].get_point());
+        }
     }
     // The ten points overwrote the front; the rest keep what the seventy wrote.
     EXPECT_EQ(ZorvaEngine::Vector3(69, 0, 0), (*first->get_contacts())[69].get_point());

@@ -143,7 +143,9 @@ TEST_F(HumanoidPlayableTest, AClipsHumanPoseHoldsItsMusclesWithBodyAndFeetPlaced
         EXPECT_NEAR(0.1f, foot.t.x, 1e-5f);
         EXPECT_NEAR(0.1f, foot.t.y, 1e-5f);
         if (passes != kBareMotionFirst)
+        {
             EXPECT_NEAR(0.1f, output.motion.leftFootX.t.x, 1e-5f) << "the foot data beside the pose";
+        }
         EXPECT_TRUE(output.humanPoseWritten);
         EXPECT_TRUE(output.footIK) << "feet IK is on by default";
         EXPECT_FALSE(output.ikPass);

@@ -409,7 +409,9 @@ TEST_F(AnimatorControllerPlayableTest, ClipEventsComeFromWeightedLayersOnly)
         EXPECT_EQ(c.expected, clips) << c.upperWeight;
         for (const ClipEventSpan& span : spans)
             if (span.clip == b)
+            {
                 EXPECT_NEAR(c.upperWeight, span.weight, 1e-6f);
+            }
     }
 }
 

@@ -219,7 +219,9 @@ TEST_F(CharacterJointTest, TheSwingAxisIsTheFramesYOnceItIsPerpendicularToTheAxi
         EXPECT_NEAR(0.0f, Dot(axis, normal), 1e-5f);
         EXPECT_NEAR(1.0f, Magnitude(normal), 1e-5f);
         if (SqrMagnitude(Cross(c.axis, c.swing)) > 0)
+        {
             EXPECT_TRUE(CompareApproximately(c.normal, normal, 1e-5f)) << c.swing.x << c.swing.y << c.swing.z;
+        }
         // The kit frame's y is the normal.
         const PxVec3 y = Frame(joint, 0).q.rotate(PxVec3(0, 1, 0));
         EXPECT_TRUE(CompareApproximately(normal, ToVector(y), 1e-5f));
@@ -292,7 +294,9 @@ TEST_F(CharacterJointTest, TheStoredFormListsItsFieldsInOrderUnderItsVersion)
     {
         names.push_back(child.Name());
         if (names.back() == "m_SwingAxis")
+        {
             EXPECT_NE(0u, child.GetNode().m_MetaFlag & 0x200000u);
+        }
     }
     const std::vector<std::string> expected = {"m_GameObject",
                                                "m_ConnectedBody",

@@ -214,7 +214,9 @@ TEST_F(ConfigurableJointTest, ZeroLimitsLockTheirLimitedAxesAndTheKitGetsTheLimi
         EXPECT_NEAR(c.low * kToRadians, kit.getTwistLimit().lower, 1e-6f) << c.name;
         EXPECT_NEAR(c.high * kToRadians, kit.getTwistLimit().upper, 1e-6f) << c.name;
         if (c.low != c.high)
+        {
             EXPECT_NEAR(c.kitTwistContact, kit.getTwistLimit().contactDistance, 1e-6f) << c.name;
+        }
         EXPECT_EQ(3.0f, kit.getTwistLimit().stiffness) << c.name;
         EXPECT_EQ(4.0f, kit.getTwistLimit().damping) << c.name;
     }
@@ -431,7 +433,9 @@ TEST_F(ConfigurableJointTest, TheStoredFormListsItsFieldsInOrderBetweenTheJointB
     // The motions carry the reference-member flag.
     for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
         if (std::string(child.Name()).find("Motion") != std::string::npos)
+        {
             EXPECT_NE(0u, child.GetNode().m_MetaFlag & 0x800000u) << child.Name();
+        }
 }
 
 TEST_F(ConfigurableJointTest, AWorldSpaceFrameKeepsItsAxesWhateverTheBodysTurnWhileTheAnchorStaysLocal)

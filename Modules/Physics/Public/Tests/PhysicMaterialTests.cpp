@@ -99,7 +99,9 @@ TEST_F(PhysicMaterialTest, StoredValuesStayAndTheKitGetsThemInRange)
     {
         PhysicMaterial& material = Material(c.stored);
         if (!std::isnan(c.stored.bounciness))
+        {
             EXPECT_FLOAT_EQ(c.stored.bounciness, material.GetBounciness()) << c.what;
+        }
         PxMaterial* kit = material.GetKitMaterial();
         ASSERT_NE(nullptr, kit) << c.what;
         EXPECT_FLOAT_EQ(c.dynamicFriction, kit->getDynamicFriction()) << c.what;

@@ -138,7 +138,8 @@ TEST_F(PhysicsTest, FilterShaderSuppressesMeshPairsSwitchedOffBodiesIgnoredLayer
 TEST_F(PhysicsTest, FilterShaderPairFlagsForTriggersReportsAndContinuousDetection)
 {
     using namespace PhysicsFilterWords;
-    const PxFilterObjectAttributes trigger = PxFilterObjectType::eRIGID_STATIC | PxFilterObjectFlag::eTRIGGER;
+    const PxFilterObjectAttributes trigger =
+        PxFilterObjectAttributes(PxFilterObjectType::eRIGID_STATIC) | PxFilterObjectFlag::eTRIGGER;
     PxPairFlags flags;
     // No collider asked for reports: a trigger pair still reports touches found and lost.
     PhysicsScene::FilterShader(trigger, Words(0, kStaticActor), PxFilterObjectType::eRIGID_DYNAMIC,

@@ -789,8 +789,10 @@ TEST_F(DeferredShadingPixelTest, AFullScreenQuadIsDrawnOncePerEyeInSinglePassSte
         EXPECT_EQ(0, std::memcmp(&before, device.GetStereoSupport().GetGlobals(1), sizeof(before))) << label;
         // The two eyes of a stereo camera see the quad from two places.
         if (c.perEye)
+        {
             EXPECT_NE(camera.ViewportToWorldPoint(Vector3f(0, 0, depth), 0),
                       camera.ViewportToWorldPoint(Vector3f(0, 0, depth), 1));
+        }
         device.SetSinglePassStereo(0);
     }
     camera.SetEnabled(false);

@@ -235,7 +235,9 @@ TEST_F(DirectorLoopTest, RenderImageRowIsEvaluatedOnlyOnRenderingFrames)
         EXPECT_EQ(c.evaluated, m_Root->prepared - before) << c.name;
         EXPECT_EQ(c.framesBegun, BeginFrameCalls(*c.device)) << c.name;
         if (c.evaluated != 0)
+        {
             EXPECT_EQ(0, begunBeforeRow) << c.name << ": the row runs before the frame is begun";
+        }
     }
     m_Root->onPrepare = nullptr;
     SetPlayerLoopRenderingEnabled(1);

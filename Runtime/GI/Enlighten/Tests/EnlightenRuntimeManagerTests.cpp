@@ -437,7 +437,9 @@ TEST_F(GIRuntimeTest, ChangingTheLightmapsModeMakesTheKitAgainWithEverySystem)
     m_Settings->SetLightmapsMode(7);
     m_Manager->Update();
     if (m_Settings->GetLightmapsMode() == 7)
+    {
         EXPECT_EQ(m_Manager->GetUpdateManager()->GetProperties().m_SolveType, Enlighten::kSolveTypeNonDirectional);
+    }
 }
 
 TEST_F(GIRuntimeTest, EnvironmentDataIsCheckedAndInvalidationResendsOrRemovesIt)

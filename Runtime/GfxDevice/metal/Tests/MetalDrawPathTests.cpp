@@ -146,7 +146,9 @@ TEST_F(MetalDrawTest, IndirectDrawsReadTheirArgumentsOnTheCPUWithoutIndirectSupp
             Device().DrawProceduralIndexedIndirect(indexBuffer, 0, arguments, 0);
         EXPECT_EQ(c.selectors, MTLRecorder::Selectors());
         if (c.selectors.size() > 1 && c.selectors[0].find("vertexStart") != std::string::npos)
+        {
             EXPECT_EQ((std::vector<int64_t>{MTLPrimitiveTypeTriangle, 0, 3, 1}), Arguments(MTLRecorder::Calls())[0]);
+        }
         RunFrame();
         Release();
     }

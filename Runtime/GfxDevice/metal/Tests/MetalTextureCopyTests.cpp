@@ -193,9 +193,11 @@ TEST_F(MetalTextureCopyTest, ALetterboxedBlitClearsTheBarsToOpaqueBlackAndDrawsI
             for (int32_t y = 0; y < 8; ++y)
                 for (int32_t x = 0; x < 8; ++x)
                     if (x < x0 || x >= x1 || y < y0 || y >= y1)
+                    {
                         ASSERT_EQ((std::vector<uint8_t>{0, 0, 0, 255}),
                                   std::vector<uint8_t>(after.begin() + (y * 8 + x) * 4, after.begin() + (y * 8 + x) * 4 + 4))
                             << x << "," << y;
+                    }
         }
         Release(destination);
         GetPlayerSettings().preserveFramebufferAlpha = false;

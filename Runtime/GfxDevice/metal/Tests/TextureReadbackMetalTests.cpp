@@ -45,7 +45,9 @@ TEST_F(MetalReadbackTest, TheRectangleMayReachTheTargetsEdgeButNotPassIt)
         EXPECT_EQ(c.accepted, Device().ReadbackImage(image, c.rect, 0, 0)) << c.rect.x << "," << c.rect.y;
         EXPECT_EQ(c.accepted ? 0 : 1, log.Count("Reading pixels out of bounds of the current active render texture"));
         if (!c.accepted)
+        {
             EXPECT_EQ(std::vector<uint8_t>(8 * 8 * 4, 0xAA), pixels);
+        }
     }
 }
 

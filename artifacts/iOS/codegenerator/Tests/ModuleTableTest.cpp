@@ -52,12 +52,6 @@ std::string Tag(Tarvik::Object* object)
     return object->GetClass()->Name();
 }
 
-void Raise(const char* what)
-{
-    if (ScriptMethodsRaise())
-        Tarvik::Throw<Tarvik::InvalidOperationException>(what);
-}
-
 template <class... A> std::string Args(const A&... values)
 {
     std::string text;
