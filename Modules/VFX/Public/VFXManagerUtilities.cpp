@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace
 {
@@ -117,21 +118,38 @@ int32_t vfxproperties::GetID(const char* name)
     return GetPropertyID(name);
 }
 
-void vfxproperties::SetKernelBuffer(ComputeShader& shader, int32_t kernel, int32_t name, const ComputeBuffer* buffer)
+namespace
 {
-    shader.SetBuffer(kernel, name, buffer != nullptr ? buffer->GetID() : 0u);
+// The identifier of "<name>Words" (-1 for a name too long to carry it), made once per name (property identifiers
+// stand for the process, as the table above assumes): a bind happens for every buffer of every dispatch.
+int32_t WordsPropertyID(int32_t name)
+{
+    thread_local std::unordered_map<int32_t, int32_t> t_WordsIDs;
+    const auto found = t_WordsIDs.find(name);
+    if (found != t_WordsIDs.end())
+        return found->second;
     FastPropertyName property;
     property.index = name;
     char wordsName[256];
-    if (name == -1 ||
-        std::snprintf(wordsName, sizeof(wordsName), "%sWords", property.GetName()) >= int(sizeof(wordsName)))
+    const int written = std::snprintf(wordsName, sizeof(wordsName), "%sWords", property.GetName());
+    const int32_t id = written < int(sizeof(wordsName)) ? GetPropertyID(wordsName) : -1;
+    t_WordsIDs.emplace(name, id);
+    return id;
+}
+} // namespace
+
+void vfxproperties::SetKernelBuffer(ComputeShader& shader, int32_t kernel, int32_t name, const ComputeBuffer* buffer)
+{
+    shader.SetBuffer(kernel, name, buffer != nullptr ? buffer->GetID() : 0u);
+    const int32_t wordsID = name == -1 ? -1 : WordsPropertyID(name);
+    if (wordsID == -1)
         return;
     // The asset's counts are not trusted to fit 32 bits.
     const uint32_t words =
         buffer != nullptr
             ? uint32_t(std::min<uint64_t>(uint64_t(buffer->GetCount()) * buffer->GetStride() / 4, UINT32_MAX))
             : 0u;
-    shader.SetValue(GetPropertyID(wordsName), sizeof(words), &words);
+    shader.SetValue(wordsID, sizeof(words), &words);
 }
 
 VFXDispatchSize VFXManager::ComputeDispatchSize(uint32_t count, uint32_t groupSize)
