@@ -276,6 +276,44 @@ TEST_F(BoardControllerTest, TeardownDuringAWaitStopsTheLoopAtTheNextWaitOnce)
     EXPECT_EQ(1, LogCount(BoardController::kCancelledLine));
 }
 
+// A wait request goes undelivered only when the running level's own check would hear it alone: any other
+// listener hears every request, and once the level is cancelled the check raises at the next one.
+TEST_F(BoardControllerTest, AWaitRequestGoesUnheardOnlyByARunningLevelsOwnCheck)
+{
+    struct Case
+    {
+        const char* what;
+        Tarvik::DelegateBase* handler;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"the controller's own check", m_Controller->m_WaitHandler, true},
+        {"no handler", nullptr, false},
+        {"the same method in another delegate",
+         Tarvik::Action<>::Create(m_Controller, &BoardController::ThrowIfLevelCancelled), false},
+        {"another method of the controller", Tarvik::Action<>::Create(m_Controller, &BoardController::AttachCellSteps),
+         false},
+        {"a handler of no controller", Tarvik::Action<>::FromLambda([] {}), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.passes, BoardController::IsPassingWaitCheck(c.handler)) << c.what;
+
+    int32_t heard = 0;
+    auto* listener = Tarvik::Action<>::FromLambda([&heard] { ++heard; });
+    Bus()->Subscribe<DelayRequestedSignal>(listener);
+    BoardDelay::Wait(5);
+    BoardDelay::WhenResumed();
+    BoardDelay::Wait(5);
+    EXPECT_EQ(3, heard) << "a listener beside the controller hears every request";
+    Bus()->Unsubscribe<DelayRequestedSignal>(listener);
+    BoardDelay::Wait(5);
+    EXPECT_EQ(3, heard);
+
+    m_Controller->Cancellation->Cancel();
+    EXPECT_FALSE(BoardController::IsPassingWaitCheck(m_Controller->m_WaitHandler));
+    EXPECT_THROW(BoardDelay::Wait(5), Tarvik::ThrownException) << "a cancelled level stops at its next wait";
+}
+
 TEST_F(BoardControllerTest, AnotherErrorOfAStepFaultsTheLevel)
 {
     InertTable();

@@ -114,6 +114,20 @@ public:
     // swipe's direction; a swipe on a view whose element is on no cell of the board is dropped.
     void OnUnitSwiped(UnitSwipedSignal* signal);
 
+    // Whether the handler is a controller's own wait check (subscribed at every wait) whose level still runs: a
+    // delivery to it would return at once. Asked at every wait request: inline.
+    static bool IsPassingWaitCheck(const Tarvik::DelegateBase* handler)
+    {
+        if (handler == nullptr)
+            return false;
+        Tarvik::Object* target = handler->GetTarget();
+        if (target == nullptr || target->GetClass() != StaticClass())
+            return false;
+        const auto* controller = static_cast<const BoardController*>(target);
+        return controller->m_WaitHandler == handler && controller->Cancellation != nullptr &&
+               !controller->Cancellation->Cancelled;
+    }
+
     // Set while subscribed.
     Tarvik::Action<>* m_WaitHandler = nullptr;
     Tarvik::Action<UnitSwipedSignal*>* m_SwipeHandler = nullptr;

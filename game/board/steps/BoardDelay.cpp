@@ -2,6 +2,7 @@
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/HealthRules.h"
+#include "game/board/steps/BoardController.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -42,6 +43,9 @@ void BoardDelay::FireRequested()
         s_RequestedList = bus->DeliveryListOf(Tarvik::TypeOf<DelayRequestedSignal>());
         s_RequestedBus = bus;
     }
+    // Most requests are heard by the running level's controller alone, whose check then passes: nothing to deliver.
+    if (s_RequestedList->Count() == 1 && BoardController::IsPassingWaitCheck((*s_RequestedList)[0].handler))
+        return;
     bus->FireTo(s_RequestedList, s_Requested);
 }
 
