@@ -68,6 +68,9 @@ struct NodeCache
     static constexpr int kMost = 256;
 
     AtomicNode* first = nullptr;
+    // The nodes this thread gave and still holds: never more than it holds. The chain taken from the pool is
+    // not counted: its nodes were last written on other cores, and a walk over them to count them cost a miss
+    // each, more than the scheduling it served (the thread that schedules takes nodes that workers gave).
     int count = 0;
 
     AtomicNode* Take(AtomicStack* pool)
@@ -76,14 +79,13 @@ struct NodeCache
         {
             first = pool->PopAll();
             count = 0;
-            for (AtomicNode* node = first; node; node = node->Next())
-                ++count;
         }
         AtomicNode* node = first;
         if (node)
         {
             first = node->Next();
-            --count;
+            if (count > 0)
+                --count;
         }
         return node;
     }
