@@ -652,16 +652,18 @@ int JobQueue::OwnSlot() const
 
 namespace
 {
-int HomeSlotOf(const void* key, int slots)
+// Keys are often neighbouring small objects: a multiplicative hash spreads them over the slots, where the
+// address bits alone would put every object within 16 bytes into one slot.
+int HomeSlotOf(const void* key)
 {
     const uint64_t bits = reinterpret_cast<uintptr_t>(key);
-    return (int)(((bits >> 4) ^ (bits >> 12)) & (uint64_t)(slots - 1));
+    return (int)((bits * 0x9E3779B97F4A7C15ull) >> 56);
 }
 } // namespace
 
 int JobQueue::HomeOf(const void* key) const
 {
-    const uint64_t entry = m_Homes[HomeSlotOf(key, kHomeSlots)].load(std::memory_order_relaxed);
+    const uint64_t entry = m_Homes[HomeSlotOf(key)].load(std::memory_order_relaxed);
     if ((entry >> 8) != (reinterpret_cast<uintptr_t>(key) & 0x00FFFFFFFFFFFFFFull) || (entry & 0xFF) == 0)
         return -1;
     return (int)(entry & 0xFF) - 1;
@@ -671,7 +673,7 @@ void JobQueue::NoteHome(const void* key, int slot)
 {
     const uint64_t entry =
         ((reinterpret_cast<uintptr_t>(key) & 0x00FFFFFFFFFFFFFFull) << 8) | (uint64_t)(slot + 1);
-    std::atomic<uint64_t>& home = m_Homes[HomeSlotOf(key, kHomeSlots)];
+    std::atomic<uint64_t>& home = m_Homes[HomeSlotOf(key)];
     if (home.load(std::memory_order_relaxed) != entry)
         home.store(entry, std::memory_order_relaxed);
 }

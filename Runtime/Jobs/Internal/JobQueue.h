@@ -230,6 +230,7 @@ private:
     bool m_ShutDown = false;
     // Per slot: the function's low 32 address bits above, its last jobs' smoothed run time in nanoseconds below.
     alignas(64) std::atomic<uint64_t> m_JobCosts[kJobCostSlots] = {};
+    // A power of two: the home hash keeps the top 8 bits.
     static constexpr int kHomeSlots = 256;
     // Per slot: the key's address above, 1 + the thread slot that last ran its group in the low byte.
     alignas(64) std::atomic<uint64_t> m_Homes[kHomeSlots] = {};

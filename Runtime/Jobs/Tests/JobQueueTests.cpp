@@ -329,7 +329,9 @@ void LogRun(void* userData)
 TEST_F(JobQueueTest, AWaiterRunsItsOwnHomeJobsBeforeOneQueuedForAnotherThread)
 {
     StartQueue(1);
-    int workerKey = 0, mainKey = 0;
+    static const int keys[2] = {};
+    const int& workerKey = keys[0];
+    const int& mainKey = keys[1];
     RunLog log;
     LoggedJob workerJob{&log, 1}, mainJob{&log, 2};
     // The worker runs the first job of its key (nobody waits for it), the main thread the first of its own
