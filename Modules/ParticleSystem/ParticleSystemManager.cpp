@@ -301,8 +301,9 @@ void ParticleSystemManager::Schedule(FrameSchedule& frame, ParticleSystem& syste
         ParticleSystem::UpdateJob(job);
         return;
     }
+    // The system's particles stay in the caches of the thread that updated them last frame: its job goes there.
     frame.batch.ScheduleJobDepends(system.m_JobFence, &ParticleSystem::UpdateJob, job,
-                                   dependency != nullptr ? *dependency : JobFence());
+                                   dependency != nullptr ? *dependency : JobFence(), &system);
 }
 
 void ParticleSystemManager::ScheduleTree(FrameSchedule& frame, ParticleSystem& root)

@@ -41,11 +41,14 @@ void JobKickBatch::AddGroup(JobGroup* group, unsigned jobs, JobFence& fence)
         Kick();
 }
 
-void JobKickBatch::ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, JobFence dependency)
+void JobKickBatch::ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, JobFence dependency,
+                                      const void* homeKey)
 {
     CompleteFence(fence);
     JobGroup* group = GetJobQueue()->CreateGroupForBatch(1, dependency.IsEmpty() ? m_DefaultDependency : dependency);
     group->lastJob->Set((void*)function, userData, 0, group);
+    if (homeKey)
+        GetJobQueue()->SetGroupHome(group, homeKey);
     AddGroup(group, 1, fence);
 }
 

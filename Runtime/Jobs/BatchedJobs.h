@@ -25,7 +25,9 @@ public:
     JobKickBatch(const JobKickBatch&) = delete;
     JobKickBatch& operator=(const JobKickBatch&) = delete;
 
-    void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, JobFence dependency);
+    // With a home key, the job goes to the thread that last ran a job under that key (JobQueue::SetGroupHome).
+    void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, JobFence dependency,
+                            const void* homeKey = nullptr);
     void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, unsigned count,
                                    JobFunc completion, JobFence dependency);
     void Kick();

@@ -26,6 +26,7 @@ JobQueue* g_JobQueue = nullptr;
 int g_ProcessorCountOverride = 0;
 
 ThreadSpecificValue<Semaphore*> t_WaitSemaphore;
+thread_local int t_JobSlot = 0;
 
 // The function of a waiter node that wakes a blocked thread instead of running a job.
 void SignalSemaphoreJob(void* semaphore)
@@ -68,6 +69,9 @@ struct NodeCache
     static constexpr int kMost = 256;
 
     AtomicNode* first = nullptr;
+    // The nodes this thread gave and still holds: never more than it holds. The chain taken from the pool is
+    // not counted: its nodes were last written on other cores, and a walk over them to count them cost a miss
+    // each, more than the scheduling it served (the thread that schedules takes nodes that workers gave).
     int count = 0;
 
     AtomicNode* Take(AtomicStack* pool)
@@ -76,14 +80,13 @@ struct NodeCache
         {
             first = pool->PopAll();
             count = 0;
-            for (AtomicNode* node = first; node; node = node->Next())
-                ++count;
         }
         AtomicNode* node = first;
         if (node)
         {
             first = node->Next();
-            --count;
+            if (count > 0)
+                --count;
         }
         return node;
     }
@@ -170,6 +173,20 @@ void ReleaseJobInfos(JobInfo* first)
         JobInfo* next = static_cast<JobInfo*>(first->Next());
         ReleaseJobInfo(first);
         first = next;
+    }
+}
+
+// Groups still queued (kicked but never started) go back to the pool with their jobs.
+template <class FreeGroupFunction> void DrainGroupQueue(AtomicQueue* queue, const FreeGroupFunction& freeGroup)
+{
+    while (AtomicNode* node = queue->Dequeue())
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+        group->node = node;
+        AtomicPointerPair head = group->head.Load();
+        if (head.pointer && (head.tag & 1) == 0 && group->head.CompareExchange(head, {nullptr, head.tag + 2}))
+            ReleaseJobInfos(static_cast<JobInfo*>(head.pointer));
+        freeGroup(group);
     }
 }
 
@@ -291,6 +308,8 @@ JobQueue::JobQueue(int workerCount, uint32_t threadBlockSize, int firstProcessor
         g_JobPool = AtomicStack::Create();
     m_JobStack = AtomicStack::Create();
     m_GroupQueue = AtomicQueue::Create(kMemThread);
+    for (int slot = 0; slot <= m_WorkerCount; ++slot)
+        m_HomeQueues[slot] = AtomicQueue::Create(kMemThread);
     JobGroup* idle = CreateGroup(0, JobFence());
     m_IdleFence = JobFence{idle, (uint32_t)(idle->head.LoadTag() + 2)};
     m_ActiveLimit.store(m_WorkerCount);
@@ -337,19 +356,18 @@ void JobQueue::Shutdown(int mode)
     ZORVA_FREE(kMemDynamicArray, m_Workers);
     m_Workers = nullptr;
     FreeGroup(m_IdleFence.group);
-    // Groups still queued (kicked but never started) go back to the pool with their jobs.
-    while (AtomicNode* node = m_GroupQueue->Dequeue())
-    {
-        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
-        group->node = node;
-        AtomicPointerPair head = group->head.Load();
-        if (head.pointer && (head.tag & 1) == 0 && group->head.CompareExchange(head, {nullptr, head.tag + 2}))
-            ReleaseJobInfos(static_cast<JobInfo*>(head.pointer));
-        FreeGroup(group);
-    }
+    const auto freeGroup = [this](JobGroup* group) { FreeGroup(group); };
+    DrainGroupQueue(m_GroupQueue, freeGroup);
+    for (int slot = 0; slot <= m_WorkerCount; ++slot)
+        DrainGroupQueue(m_HomeQueues[slot], freeGroup);
     while (AtomicNode* job = m_JobStack->Pop())
         ReleaseJobInfo(static_cast<JobInfo*>(job));
     AtomicQueue::Destroy(m_GroupQueue, kMemThread);
+    for (int slot = 0; slot <= m_WorkerCount; ++slot)
+    {
+        AtomicQueue::Destroy(m_HomeQueues[slot], kMemThread);
+        m_HomeQueues[slot] = nullptr;
+    }
     AtomicStack::Destroy(m_JobStack);
     m_GroupQueue = nullptr;
     m_JobStack = nullptr;
@@ -408,6 +426,8 @@ JobGroup* JobQueue::CreateGroup(unsigned jobCount, JobFence dependency)
     group->dependencyLabel = 0;
     group->manual = 0;
     group->dependency = dependency;
+    group->home.store(-1, std::memory_order_relaxed);
+    group->homeKey = nullptr;
     // The tag goes on across reuses, so fences of the group's earlier lives stay done.
     group->head.Store(first, group->head.LoadTag());
     return group;
@@ -488,7 +508,7 @@ bool JobQueue::WakeSearcher(int most)
 
 bool JobQueue::HasReadyWork() const
 {
-    return !m_JobStack->IsEmpty() || !m_GroupQueue->IsEmpty();
+    return !m_JobStack->IsEmpty() || HasQueuedGroups();
 }
 
 JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int flags)
@@ -591,8 +611,113 @@ JobGroup* JobQueue::CreateForEachGroupForBatch(JobForEachFunc function, void* us
 
 void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
 {
-    m_GroupQueue->EnqueueChain(first->node, last->node);
+    // Groups with a home go to their thread's queue one by one, the others to the shared queue as one chain.
+    AtomicNode* sharedFirst = nullptr;
+    AtomicNode* sharedLast = nullptr;
+    AtomicNode* end = last->node->Next();
+    int homed = 0;
+    for (AtomicNode* node = first->node; node != end; node = node->Next())
+    {
+        const int home = static_cast<JobGroup*>(node->Data(0))->home.load(std::memory_order_relaxed);
+        homed += home >= 0 && home <= m_WorkerCount ? 1 : 0;
+    }
+    if (homed > 0)
+        m_HomeQueued.fetch_add(homed);
+    for (AtomicNode* node = first->node; node != end;)
+    {
+        AtomicNode* next = node->Next();
+        const int home = static_cast<JobGroup*>(node->Data(0))->home.load(std::memory_order_relaxed);
+        if (home >= 0 && home <= m_WorkerCount)
+            m_HomeQueues[home]->Enqueue(node);
+        else
+        {
+            if (sharedLast)
+                sharedLast->SetNext(node);
+            else
+                sharedFirst = node;
+            sharedLast = node;
+        }
+        node = next;
+    }
+    if (sharedFirst)
+        m_GroupQueue->EnqueueChain(sharedFirst, sharedLast);
     WakeWorkers(jobCount);
+}
+
+int JobQueue::OwnSlot() const
+{
+    // A worker of a queue that was replaced has no slot in this one.
+    return t_JobSlot <= m_WorkerCount ? t_JobSlot : 0;
+}
+
+namespace
+{
+// Keys are often neighbouring small objects: a multiplicative hash spreads them over the slots, where the
+// address bits alone would put every object within 16 bytes into one slot.
+int HomeSlotOf(const void* key)
+{
+    const uint64_t bits = reinterpret_cast<uintptr_t>(key);
+    return (int)((bits * 0x9E3779B97F4A7C15ull) >> 56);
+}
+} // namespace
+
+int JobQueue::HomeOf(const void* key) const
+{
+    const uint64_t entry = m_Homes[HomeSlotOf(key)].load(std::memory_order_relaxed);
+    if ((entry >> 8) != (reinterpret_cast<uintptr_t>(key) & 0x00FFFFFFFFFFFFFFull) || (entry & 0xFF) == 0)
+        return -1;
+    return (int)(entry & 0xFF) - 1;
+}
+
+void JobQueue::NoteHome(const void* key, int slot)
+{
+    const uint64_t entry =
+        ((reinterpret_cast<uintptr_t>(key) & 0x00FFFFFFFFFFFFFFull) << 8) | (uint64_t)(slot + 1);
+    std::atomic<uint64_t>& home = m_Homes[HomeSlotOf(key)];
+    if (home.load(std::memory_order_relaxed) != entry)
+        home.store(entry, std::memory_order_relaxed);
+}
+
+void JobQueue::SetGroupHome(JobGroup* group, const void* key)
+{
+    group->homeKey = key;
+    group->home.store(key != nullptr ? HomeOf(key) : -1, std::memory_order_relaxed);
+}
+
+bool JobQueue::HasQueuedGroups() const
+{
+    if (!m_GroupQueue->IsEmpty())
+        return true;
+    if (m_HomeQueued.load() <= 0)
+        return false;
+    for (int slot = 0; slot <= m_WorkerCount; ++slot)
+        if (!m_HomeQueues[slot]->IsEmpty())
+            return true;
+    return false;
+}
+
+AtomicNode* JobQueue::DequeueGroup()
+{
+    const int own = OwnSlot();
+    const bool homed = m_HomeQueued.load(std::memory_order_relaxed) > 0;
+    if (homed)
+        if (AtomicNode* node = DequeueHomeGroup(own))
+            return node;
+    if (AtomicNode* node = m_GroupQueue->Dequeue())
+        return node;
+    if (homed)
+        for (int k = 1; k <= m_WorkerCount; ++k)
+            if (AtomicNode* node = DequeueHomeGroup((own + k) % (m_WorkerCount + 1)))
+                return node;
+    return nullptr;
+}
+
+AtomicNode* JobQueue::DequeueHomeGroup(int slot, bool (*test)(void* payload))
+{
+    AtomicNode* node = m_HomeQueues[slot]->DequeueIf(test);
+    if (node)
+        m_HomeQueued.fetch_sub(1, std::memory_order_relaxed);
+    return node;
 }
 
 // ---- running
@@ -708,7 +833,7 @@ void JobQueue::WakeSleepers(int wanted)
     m_WorkSemaphore.Signal(more);
 }
 
-void JobQueue::DropTakenGroups()
+void JobQueue::DropTakenGroups(int homeSlot)
 {
     // A thread that waits for a queued group takes it itself, and the group's node stays queued: a thread that
     // schedules and completes groups in a row would leave them behind faster than idle workers drop them (the
@@ -716,7 +841,8 @@ void JobQueue::DropTakenGroups()
     // work. Such a node is usually at the front by now; any other thread's taken groups go as well.
     for (int i = 0; i < kMostDroppedNodes; ++i)
     {
-        AtomicNode* node = m_GroupQueue->DequeueIf(&IsTakenGroup);
+        AtomicNode* node =
+            homeSlot < 0 ? m_GroupQueue->DequeueIf(&IsTakenGroup) : DequeueHomeGroup(homeSlot, &IsTakenGroup);
         if (!node)
             return;
         JobGroup* group = static_cast<JobGroup*>(node->Data(0));
@@ -745,6 +871,8 @@ int JobQueue::TakeAndRunGroup(JobGroup* group, JobInfo* firstJob, uint64_t tag, 
         }
         else if (runHere)
         {
+            if (group->homeKey)
+                NoteHome(group->homeKey, OwnSlot());
             JobInfo* rest = static_cast<JobInfo*>(firstJob->Next());
             if (rest)
             {
@@ -863,11 +991,35 @@ void JobQueue::WaitForFence(JobGroup* group, uint32_t version, int mode)
     AtomicPointerPair head = group->head.Load();
     if ((uint32_t)head.tag == version - 2 && head.pointer)
     {
-        const int taken = TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1, true);
-        if (taken != 0)
-            DropTakenGroups();
-        if (taken > 0)
-            return;
+        const int home = group->home.load(std::memory_order_relaxed);
+        const bool queuedHome = home >= 0 && home <= m_WorkerCount;
+        if (queuedHome && home != OwnSlot())
+        {
+            // The group waits in another thread's queue: that thread ran it last and still holds its data. This
+            // one runs the groups of its own queue first, whose data it holds, and takes the group only once its
+            // own queue is empty (or the group's thread never came for it).
+            bool searching = false;
+            while ((uint32_t)group->head.LoadTag() == version - 2)
+            {
+                AtomicNode* node = DequeueHomeGroup(OwnSlot());
+                if (!node)
+                    break;
+                RunQueuedGroup(node, searching, nullptr);
+            }
+            head = group->head.Load();
+        }
+        if ((uint32_t)head.tag == version - 2 && head.pointer)
+        {
+            const int taken = TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1, true);
+            if (taken != 0)
+            {
+                DropTakenGroups();
+                if (queuedHome)
+                    DropTakenGroups(home);
+            }
+            if (taken > 0)
+                return;
+        }
     }
     bool blocks = mode == 1 || Thread::CurrentThreadIsMainThread();
     int spins = 0;
@@ -992,7 +1144,7 @@ void JobQueue::StopSearching(bool& searching, HandOn handOn)
     // Work kicked while this worker still searched woke nobody: with no searcher left, it wakes one worker
     // for it, lest it wait for the end of the job taken here. The rest of a group it starts is not such work:
     // the group's waiter and this worker take those jobs, and GrowIfBusy brings more in when they last.
-    const bool other = handOn == kHandOnReadyWork ? HasReadyWork() : !m_GroupQueue->IsEmpty();
+    const bool other = handOn == kHandOnReadyWork ? HasReadyWork() : HasQueuedGroups();
     if (handOn != kNoHandOn && other)
         WakeSearcher();
 }
@@ -1031,9 +1183,15 @@ bool JobQueue::RunOneJob(bool& searching, bool* ran, bool handOn)
         ExecuteJob(job, job->group->head.LoadTag() + 1, 1);
         return true;
     }
-    AtomicNode* node = m_GroupQueue->Dequeue();
+    AtomicNode* node = DequeueGroup();
     if (!node)
         return false;
+    RunQueuedGroup(node, searching, ran);
+    return true;
+}
+
+bool JobQueue::RunQueuedGroup(AtomicNode* node, bool& searching, bool* ran)
+{
     // The dequeued node is the queue's old dummy carrying the group; it becomes the group's node.
     JobGroup* group = static_cast<JobGroup*>(node->Data(0));
     group->node = node;
@@ -1044,19 +1202,18 @@ bool JobQueue::RunOneJob(bool& searching, bool* ran, bool handOn)
         if (ran)
             *ran = true;
         TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, JobGroup::kQueueReference | 1, true);
+        return true;
     }
-    else
-    {
-        // Another thread took the group's jobs already: a searcher stays one.
-        DropQueueReference(group);
-    }
-    return true;
+    // Another thread took the group's jobs already: a searcher stays one.
+    DropQueueReference(group);
+    return false;
 }
 
 void* JobQueue::WorkerLoop(void* userData)
 {
     Worker* worker = static_cast<Worker*>(userData);
     JobQueue* queue = worker->queue;
+    t_JobSlot = 1 + (int)(worker - queue->m_Workers);
     queue->m_ActiveWorkers.fetch_add(1);
     // A worker with nothing to run searches for a short while before it sleeps, one worker at a time; the
     // others sleep at once. The search only reads the queue heads: one core for some microseconds.

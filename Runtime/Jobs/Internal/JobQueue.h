@@ -51,6 +51,10 @@ struct alignas(16) JobGroup
     JobFence* dependencies;
     JobFence dependency;
     uint32_t dependencyCount;
+    // The thread slot whose queue the group goes to when kicked (-1: the shared queue), and the key under which
+    // the thread that runs it is noted as the home of the next group of that key.
+    std::atomic<int32_t> home;
+    const void* homeKey;
 
     static constexpr uint32_t kQueueReference = 0x80000000u;
     static constexpr uint32_t kCountMask = 0x7FFFFFFFu;
@@ -104,6 +108,10 @@ public:
                                          JobFence dependency);
     // Enqueues groups linked through their group nodes; wakes workers for jobCount jobs.
     void KickGroupChain(JobGroup* first, JobGroup* last, int jobCount);
+    // A group for work that comes back each frame on the same data under the same key (a component's own fence,
+    // say): it is queued for the thread that last ran a group of that key, which still holds the data in its
+    // caches; any other thread takes it when that one does not come for it.
+    void SetGroupHome(JobGroup* group, const void* key);
 
     JobFence KickGroup(JobGroup* group, int mode);
     // mode 0 runs ready jobs while waiting; mode 1 only blocks.
@@ -125,6 +133,18 @@ private:
     JobGroup* CreateForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
                                  JobFence dependency);
     void FreeGroup(JobGroup* group);
+    // The calling thread's slot: 0 for threads that are not workers, 1 + the index for workers.
+    int OwnSlot() const;
+    int HomeOf(const void* key) const;
+    void NoteHome(const void* key, int slot);
+    bool HasQueuedGroups() const;
+    // The next kicked group for this thread: its own slot's first, then the shared queue's, then another
+    // slot's.
+    AtomicNode* DequeueGroup();
+    AtomicNode* DequeueHomeGroup(int slot, bool (*test)(void* payload) = nullptr);
+    // Starts the group of a node taken from a group queue, or drops the node when another thread took the
+    // group already (false).
+    bool RunQueuedGroup(AtomicNode* node, bool& searching, bool* ran);
     bool IsRealDependency(const JobFence& fence) const
     {
         return fence.group != nullptr && fence.group != m_IdleFence.group;
@@ -133,7 +153,8 @@ private:
     int TakeAndRunGroup(JobGroup* group, JobInfo* firstJob, uint64_t tag, uint32_t decrement, bool runHere);
     void DropQueueReference(JobGroup* group);
     // Drops queued nodes of groups that a thread has taken already from the front of the group queue.
-    void DropTakenGroups();
+    // From the shared queue, or with a slot from that slot's home queue.
+    void DropTakenGroups(int homeSlot = -1);
     void AttachToDependency(JobFence dependency, JobInfo* first, JobInfo* last);
     void ReleaseWaiters(JobInfo* list);
     bool AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore);
@@ -190,6 +211,10 @@ private:
 
     AtomicStack* m_JobStack = nullptr;
     AtomicQueue* m_GroupQueue = nullptr;
+    // One queue of kicked groups per thread slot, for groups with a home, and the nodes in them: counted before
+    // they are queued and after they are taken, so that threads pass the home queues by while none is queued.
+    AtomicQueue* m_HomeQueues[kMaxWorkers + 1] = {};
+    alignas(64) std::atomic<int32_t> m_HomeQueued{0};
     JobFence m_IdleFence;
     Worker* m_Workers = nullptr;
     int m_WorkerCount = 0;
@@ -205,6 +230,10 @@ private:
     bool m_ShutDown = false;
     // Per slot: the function's low 32 address bits above, its last jobs' smoothed run time in nanoseconds below.
     alignas(64) std::atomic<uint64_t> m_JobCosts[kJobCostSlots] = {};
+    // A power of two: the home hash keeps the top 8 bits.
+    static constexpr int kHomeSlots = 256;
+    // Per slot: the key's address above, 1 + the thread slot that last ran its group in the low byte.
+    alignas(64) std::atomic<uint64_t> m_Homes[kHomeSlots] = {};
 };
 
 // The global queue.

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <time.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -302,6 +303,129 @@ TEST_F(JobQueueTest, GroupsTheWaiterRanItselfGoBackForReuseWhileTheWorkerIsBusy)
     EXPECT_LE(groups.size(), 4u);
     blocker.release = true;
     CompleteFence(blocked);
+}
+
+// Notes, in order, which job ran on which thread.
+struct RunLog
+{
+    std::mutex mutex;
+    std::vector<std::pair<int, bool>> runs;
+};
+struct LoggedJob
+{
+    RunLog* log;
+    int id;
+};
+void LogRun(void* userData)
+{
+    const LoggedJob* job = static_cast<const LoggedJob*>(userData);
+    std::lock_guard<std::mutex> lock(job->log->mutex);
+    job->log->runs.emplace_back(job->id, Thread::CurrentThreadIsMainThread());
+}
+
+// A batch job with a home key goes to the thread that last ran one of that key. A thread that waits for a job
+// queued for another thread first runs the jobs of its own queue (their data is in its caches), then takes the
+// one it waits for; the taken job's queue node goes back for reuse, not left behind in the other queue.
+TEST_F(JobQueueTest, AWaiterRunsItsOwnHomeJobsBeforeOneQueuedForAnotherThread)
+{
+    StartQueue(1);
+    static const int keys[2] = {};
+    const int& workerKey = keys[0];
+    const int& mainKey = keys[1];
+    RunLog log;
+    LoggedJob workerJob{&log, 1}, mainJob{&log, 2};
+    // The worker runs the first job of its key (nobody waits for it), the main thread the first of its own
+    // (the worker is blocked).
+    {
+        JobKickBatch batch;
+        JobFence fence;
+        batch.ScheduleJobDepends(fence, LogRun, &workerJob, JobFence(), &workerKey);
+        batch.Kick();
+        while (!IsFenceDone(fence))
+            Thread::YieldThread();
+    }
+    Blocker blocker;
+    JobFence blocked = ScheduleJobAndGetFence(BlockWorker, &blocker);
+    while (!blocker.started)
+        Thread::YieldThread();
+    {
+        JobKickBatch batch;
+        JobFence fence;
+        batch.ScheduleJobDepends(fence, LogRun, &mainJob, JobFence(), &mainKey);
+        batch.Kick();
+        CompleteFence(fence);
+    }
+    ASSERT_EQ(2u, log.runs.size());
+    EXPECT_FALSE(log.runs[0].second);
+    EXPECT_TRUE(log.runs[1].second);
+    log.runs.clear();
+
+    // The worker is busy: waiting for its job, the main thread runs its own first, then the worker's, which is
+    // the main thread's from then on.
+    std::set<uintptr_t> groups;
+    for (int round = 0; round < 200; ++round)
+    {
+        JobKickBatch batch;
+        JobFence toWorker, toMain;
+        batch.ScheduleJobDepends(toWorker, LogRun, &workerJob, JobFence(), &workerKey);
+        batch.ScheduleJobDepends(toMain, LogRun, &mainJob, JobFence(), &mainKey);
+        groups.insert(reinterpret_cast<uintptr_t>(toWorker.group));
+        batch.Kick();
+        CompleteFence(toWorker);
+        CompleteFence(toMain);
+    }
+    blocker.release = true;
+    CompleteFence(blocked);
+    ASSERT_EQ(400u, log.runs.size());
+    EXPECT_EQ(2, log.runs[0].first);
+    EXPECT_EQ(1, log.runs[1].first);
+    for (int round = 0; round < 200; ++round)
+    {
+        EXPECT_EQ(3, log.runs[size_t(2 * round)].first + log.runs[size_t(2 * round + 1)].first) << "round " << round;
+        EXPECT_TRUE(log.runs[size_t(2 * round)].second && log.runs[size_t(2 * round + 1)].second);
+    }
+    EXPECT_LE(groups.size(), 8u);
+}
+
+struct HomedJob
+{
+    std::atomic<int>* runs;
+};
+void CountHomedRun(void* userData)
+{
+    static_cast<HomedJob*>(userData)->runs->fetch_add(1, std::memory_order_relaxed);
+}
+
+// Jobs with homes, some of them waiting for others, from rounds that end in waits for each in turn and rounds
+// nobody waits for, on every worker count: each runs exactly once, whichever thread's queue holds it.
+TEST_F(JobQueueTest, BatchJobsWithHomesRunExactlyOnceWhoeverTakesThem)
+{
+    for (int workers : {1, 3, -1})
+    {
+        JobQueue::RestartGlobal(workers);
+        const int kKeys = 48, kRounds = 300;
+        std::vector<std::atomic<int>> runs(kKeys);
+        std::vector<HomedJob> jobs(kKeys);
+        std::vector<int> keys(kKeys);
+        for (int k = 0; k < kKeys; ++k)
+            jobs[size_t(k)] = HomedJob{&runs[size_t(k)]};
+        std::vector<JobFence> fences(kKeys);
+        for (int round = 0; round < kRounds; ++round)
+        {
+            JobKickBatch batch(0, 16);
+            for (int k = 0; k < kKeys; ++k)
+                batch.ScheduleJobDepends(fences[size_t(k)], CountHomedRun, &jobs[size_t(k)],
+                                         k % 5 == 4 ? fences[size_t(k - 1)] : JobFence(), &keys[size_t(k)]);
+            batch.Kick();
+            if (round % 3 == 0)
+                continue;
+            for (int k = round % 2 == 0 ? 0 : kKeys - 1; k >= 0 && k < kKeys; k += round % 2 == 0 ? 1 : -1)
+                CompleteFence(fences[size_t(k)]);
+        }
+        CompleteFences(fences.data(), unsigned(kKeys));
+        for (int k = 0; k < kKeys; ++k)
+            EXPECT_EQ(kRounds, runs[size_t(k)].load()) << "key " << k << " at " << workers << " workers";
+    }
 }
 
 // Waits for its release for at most about ten seconds, then notes that nobody released it.
