@@ -749,15 +749,6 @@ uint32_t ApiGLES::BindBuffer(uint32_t name, BufferKindGLES kind)
     return target;
 }
 
-bool ApiGLES::BindElementArrayBuffer(uint32_t name)
-{
-    if (m_CacheValid && m_Buffers[kBufferKindElementArray] == name)
-        return false;
-    m_Buffers[kBufferKindElementArray] = name;
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
-    return true;
-}
-
 void ApiGLES::BindUniformBuffer(int index, uint32_t name)
 {
     UniformBufferBinding& binding = m_UniformBuffers[index];

@@ -239,8 +239,15 @@ public:
 
     // Buffers. BindBuffer answers the GL target used, for the data call that follows.
     uint32_t BindBuffer(uint32_t name, BufferKindGLES kind);
-    // True when the binding changed (a GL call was made).
-    bool BindElementArrayBuffer(uint32_t name);
+    // True when the binding changed (a GL call was made). Every indexed draw passes here: inline.
+    bool BindElementArrayBuffer(uint32_t name)
+    {
+        if (m_CacheValid && m_Buffers[kBufferKindElementArray] == name)
+            return false;
+        m_Buffers[kBufferKindElementArray] = name;
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+        return true;
+    }
     void BindUniformBuffer(int index, uint32_t name);
     void BindUniformBufferRange(int index, uint32_t name, uint64_t offset, uint64_t size);
     // Moves on with every change of a uniform-buffer binding (and a reset of the state); 0 while the cache is

@@ -525,7 +525,13 @@ void GfxDeviceGLES::UploadBuiltinMatrix(int slot, const Matrix4x4f& matrix)
 
 void GfxDeviceGLES::BeforeDrawCall()
 {
-    if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer())
+    BeforeDraw(GetGraphicsCaps());
+}
+
+void GfxDeviceGLES::BeforeDraw(const GraphicsCaps& caps)
+{
+    FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
+    if (frameBuffer != nullptr && !frameBuffer->IsPendingApplied())
         frameBuffer->ApplyPendingRenderTargets();
     // The world-view matrix is made when asked for (GetWorldViewMatrix): no program reads it from here.
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
@@ -571,15 +577,22 @@ void GfxDeviceGLES::BeforeDrawCall()
     }
     m_WorldDirty = false;
     m_State.ClearVertexInputDirty();
-    m_StereoSupport.BeforeDraw();
+    // Outside single-pass stereo the stereo hook only applies the current eye's constant buffers: that is done
+    // here, without its two virtual hops on every draw.
+    if (GetSinglePassStereo() == kSinglePassStereoNone)
+        m_ConstantBuffers.Apply(m_StereoSupport.GetCurrentEye(), false);
+    else
+        m_StereoSupport.BeforeDraw();
     // Without random-write support no barrier is issued before draws.
-    if (GetGraphicsCaps().shaderCaps & kShaderRequireRandomWrite)
+    if (caps.shaderCaps & kShaderRequireRandomWrite)
         BindRandomWriteTargets();
 }
 
 void GfxDeviceGLES::AfterDrawCall()
 {
-    m_StereoSupport.AfterDraw();
+    // The stereo hook after a draw restores what a single-pass stereo draw changed; outside it there is none.
+    if (GetSinglePassStereo() != kSinglePassStereoNone)
+        m_StereoSupport.AfterDraw();
 }
 
 namespace
@@ -611,9 +624,11 @@ void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int bas
     const ChannelInfo* channels = static_cast<const VertexDeclarationGLES*>(arguments.declaration)->channels.channels;
     static_assert(sizeof(ChannelInfo) * kVertexChannelCount == sizeof(BoundDrawInputsGLES::words));
     const int streamCount = std::max(0, std::min<int>(arguments.streamCount, kMaxVertexStreams));
-    uint32_t names[kMaxVertexStreams] = {};
+    // Only the draw's streams are filled and read.
+    uint32_t names[kMaxVertexStreams];
     for (int i = 0; i < streamCount; ++i)
     {
+        names[i] = 0;
         const auto* buffer = static_cast<const BufferGLES*>(arguments.vertexBuffers[i]);
         if (buffer == nullptr)
             continue;
@@ -631,18 +646,32 @@ void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int bas
     for (int i = 0; same && i < streamCount; ++i)
         same = arguments.vertexBuffers[i] == bound.streams[i].buffer &&
                arguments.strides[i] == bound.streams[i].stride && names[i] == bound.names[i];
-    if (same)
-        return;
+    if (!same)
+        BindDrawInputsNow(arguments, sourceMap, names, baseVertex, vertexCount);
+}
+
+// Out of the line of draws that bind nothing new.
+void GfxDeviceGLES::BindDrawInputsNow(const StereoDrawArguments& arguments, uint32_t sourceMap, const uint32_t* names,
+                                      int baseVertex, int vertexCount)
+{
+    if (vertexCount == kAllRangesVertexCount)
+    {
+        uint32_t maxVertex = 0;
+        for (int32_t i = 0; i < arguments.rangeCount; ++i)
+            maxVertex = std::max(maxVertex, arguments.ranges[i].vertexCount);
+        vertexCount = int(maxVertex);
+    }
     const DrawInputsGLES inputs(arguments);
     const bool complete = BindVertexAttributesGLES(m_Api, sourceMap, inputs.words, inputs.streams, inputs.streamCount,
                                                    baseVertex, vertexCount);
     // A bind that refused an attribute warns again at the next draw: it is not kept.
+    BoundDrawInputsGLES& bound = m_BoundInputs;
     bound.stamp = complete ? m_Api.VertexInputStamp() : 0;
     bound.sourceMap = sourceMap;
     bound.firstVertex = baseVertex;
-    bound.streamCount = streamCount;
+    bound.streamCount = inputs.streamCount;
     std::memcpy(bound.words, inputs.words, sizeof(bound.words));
-    for (int i = 0; i < streamCount; ++i)
+    for (int i = 0; i < inputs.streamCount; ++i)
     {
         bound.streams[i] = inputs.streams[i];
         bound.names[i] = names[i];
@@ -666,13 +695,15 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxB
         return;
     const StereoDrawArguments arguments = {indexBuffer, indexSize, vertexBuffers, strides,
                                            streamCount, ranges,    rangeCount,    declaration};
-    uint32_t maxVertex = 0;
-    for (int32_t i = 0; i < rangeCount; ++i)
-        maxVertex = std::max(maxVertex, ranges[i].vertexCount);
-    if (GetGraphicsCaps().gles.hasBaseVertex)
-        BindDrawInputs(arguments, 0, int(maxVertex));
-    BeforeDrawCall();
-    m_StereoSupport.Draw(arguments);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.gles.hasBaseVertex)
+        BindDrawInputs(arguments, 0, kAllRangesVertexCount);
+    BeforeDraw(caps);
+    // Outside single-pass stereo the stereo block draws the ranges once as they are: called directly.
+    if (GetSinglePassStereo() == kSinglePassStereoNone)
+        DrawRanges(arguments, false, caps);
+    else
+        m_StereoSupport.Draw(arguments);
     MarkBufferUsed(indexBuffer);
     m_ConstantBuffers.MarkUsed();
     for (int32_t i = 0; i < streamCount; ++i)
@@ -682,7 +713,12 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxB
 
 void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, bool doubleInstances)
 {
-    const bool baseVertex = GetGraphicsCaps().gles.hasBaseVertex;
+    DrawRanges(arguments, doubleInstances, GetGraphicsCaps());
+}
+
+void GfxDeviceGLES::DrawRanges(const StereoDrawArguments& arguments, bool doubleInstances, const GraphicsCaps& caps)
+{
+    const bool baseVertex = caps.gles.hasBaseVertex;
     int64_t lastBase = -1;
     GfxDrawStats& stats = m_Stats.GetDrawStats();
     for (int32_t r = 0; r < arguments.rangeCount; ++r)

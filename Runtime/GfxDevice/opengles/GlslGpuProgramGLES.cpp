@@ -266,16 +266,6 @@ uint32_t GlslGpuProgramGLES::GetCurrentProgram() const
     return m_Variants.empty() ? 0 : m_Variants[m_CurrentVariant].program;
 }
 
-int32_t GlslGpuProgramGLES::GetBuiltinMatrixLocation(int32_t slot, const GpuProgramParameters& parameters) const
-{
-    const BuiltinMatrixParameter& builtin = parameters.GetBuiltinMatrix(slot);
-    if (m_Variants.empty() || builtin.index < 0)
-        return -1;
-    // Block members keep their offset in every variant; the first variant's uniforms are the layout's own.
-    const GlslProgramVariant& variant = m_Variants[m_CurrentVariant];
-    return variant.key == 0 || builtin.bufferIndex >= 0 ? builtin.index : variant.locations.builtinMatrices[slot];
-}
-
 bool GlslGpuProgramGLES::CreateGlslProgram(const core::string& source, GpuProgramCreationParameters& info)
 {
     ApiGLES& api = *m_Context->api;

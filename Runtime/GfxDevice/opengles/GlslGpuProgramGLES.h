@@ -56,7 +56,15 @@ public:
     uint32_t GetCurrentProgram() const;
     // Where built-in matrix slot goes in the current variant: a uniform location, or a byte offset in the
     // constant buffer the layout names; -1 when the program does not use it.
-    int32_t GetBuiltinMatrixLocation(int32_t slot, const GpuProgramParameters& parameters) const;
+    int32_t GetBuiltinMatrixLocation(int32_t slot, const GpuProgramParameters& parameters) const
+    {
+        const BuiltinMatrixParameter& builtin = parameters.GetBuiltinMatrix(slot);
+        if (m_Variants.empty() || builtin.index < 0)
+            return -1;
+        // Block members keep their offset in every variant; the first variant's uniforms are the layout's own.
+        const GlslProgramVariant& variant = m_Variants[m_CurrentVariant];
+        return variant.key == 0 || builtin.bufferIndex >= 0 ? builtin.index : variant.locations.builtinMatrices[slot];
+    }
     const core::string& GetKeptStageSource(int32_t stage) const { return m_StageSources[stage]; }
     uint32_t GetClipDistanceMask() const { return m_ClipDistanceMask; }
     bool HasStage(int32_t stage) const { return m_StagePresent[stage]; }
