@@ -21,7 +21,8 @@ namespace
 // The barrier kind of vertex attributes read from buffers shaders wrote.
 constexpr int kBarrierKindVertexAttributes = 0;
 
-uint32_t PrimitiveCount(uint32_t topology, uint32_t n)
+// Counted for every drawn range: inline.
+[[gnu::always_inline]] inline uint32_t PrimitiveCount(uint32_t topology, uint32_t n)
 {
     switch (topology)
     {
@@ -523,11 +524,6 @@ void GfxDeviceGLES::UploadBuiltinMatrix(int slot, const Matrix4x4f& matrix)
         m_Api.gl.glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
 }
 
-void GfxDeviceGLES::BeforeDrawCall()
-{
-    BeforeDraw(GetGraphicsCaps());
-}
-
 void GfxDeviceGLES::BeforeDraw(const GraphicsCaps& caps)
 {
     FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
@@ -588,6 +584,11 @@ void GfxDeviceGLES::BeforeDraw(const GraphicsCaps& caps)
         BindRandomWriteTargets();
 }
 
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    BeforeDraw(GetGraphicsCaps());
+}
+
 void GfxDeviceGLES::AfterDrawCall()
 {
     // The stereo hook after a draw restores what a single-pass stereo draw changed; outside it there is none.
@@ -616,7 +617,7 @@ struct DrawInputsGLES
 };
 } // namespace
 
-void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount)
+void GfxDeviceGLES::BindChangedDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount)
 {
     if (m_Program == nullptr || arguments.declaration == nullptr)
         return;
@@ -648,6 +649,11 @@ void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int bas
                arguments.strides[i] == bound.streams[i].stride && names[i] == bound.names[i];
     if (!same)
         BindDrawInputsNow(arguments, sourceMap, names, baseVertex, vertexCount);
+}
+
+void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount)
+{
+    BindChangedDrawInputs(arguments, baseVertex, vertexCount);
 }
 
 // Out of the line of draws that bind nothing new.
@@ -686,36 +692,6 @@ void GfxDeviceGLES::CheckGeometryTopology(uint32_t topology)
                       256);
 }
 
-void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxBuffer* const* vertexBuffers,
-                                const uint32_t* strides, int32_t streamCount, const DrawRange* ranges,
-                                int32_t rangeCount, VertexDeclaration* declaration)
-{
-    // A draw without a layout or without a program draws nothing and counts nothing.
-    if (declaration == nullptr || m_Program == nullptr)
-        return;
-    const StereoDrawArguments arguments = {indexBuffer, indexSize, vertexBuffers, strides,
-                                           streamCount, ranges,    rangeCount,    declaration};
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.gles.hasBaseVertex)
-        BindDrawInputs(arguments, 0, kAllRangesVertexCount);
-    BeforeDraw(caps);
-    // Outside single-pass stereo the stereo block draws the ranges once as they are: called directly.
-    if (GetSinglePassStereo() == kSinglePassStereoNone)
-        DrawRanges(arguments, false, caps);
-    else
-        m_StereoSupport.Draw(arguments);
-    MarkBufferUsed(indexBuffer);
-    m_ConstantBuffers.MarkUsed();
-    for (int32_t i = 0; i < streamCount; ++i)
-        MarkBufferUsed(vertexBuffers[i]);
-    AfterDrawCall();
-}
-
-void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, bool doubleInstances)
-{
-    DrawRanges(arguments, doubleInstances, GetGraphicsCaps());
-}
-
 void GfxDeviceGLES::DrawRanges(const StereoDrawArguments& arguments, bool doubleInstances, const GraphicsCaps& caps)
 {
     const bool baseVertex = caps.gles.hasBaseVertex;
@@ -729,7 +705,7 @@ void GfxDeviceGLES::DrawRanges(const StereoDrawArguments& arguments, bool double
             instances = instances == 0 ? 2 : instances * 2;
         if (!baseVertex && int64_t(range.baseVertex) != lastBase && m_Program != nullptr)
         {
-            BindDrawInputs(arguments, int(range.baseVertex), int(range.vertexCount));
+            BindChangedDrawInputs(arguments, int(range.baseVertex), int(range.vertexCount));
             lastBase = range.baseVertex;
         }
         CheckGeometryTopology(range.topology);
@@ -755,6 +731,36 @@ void GfxDeviceGLES::DrawRanges(const StereoDrawArguments& arguments, bool double
         if (r == 0)
             ++stats.batches;
     }
+}
+
+void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxBuffer* const* vertexBuffers,
+                                const uint32_t* strides, int32_t streamCount, const DrawRange* ranges,
+                                int32_t rangeCount, VertexDeclaration* declaration)
+{
+    // A draw without a layout or without a program draws nothing and counts nothing.
+    if (declaration == nullptr || m_Program == nullptr)
+        return;
+    const StereoDrawArguments arguments = {indexBuffer, indexSize, vertexBuffers, strides,
+                                           streamCount, ranges,    rangeCount,    declaration};
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.gles.hasBaseVertex)
+        BindChangedDrawInputs(arguments, 0, kAllRangesVertexCount);
+    BeforeDraw(caps);
+    // Outside single-pass stereo the stereo block draws the ranges once as they are: called directly.
+    if (GetSinglePassStereo() == kSinglePassStereoNone)
+        DrawRanges(arguments, false, caps);
+    else
+        m_StereoSupport.Draw(arguments);
+    MarkBufferUsed(indexBuffer);
+    m_ConstantBuffers.MarkUsed();
+    for (int32_t i = 0; i < streamCount; ++i)
+        MarkBufferUsed(vertexBuffers[i]);
+    AfterDrawCall();
+}
+
+void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, bool doubleInstances)
+{
+    DrawRanges(arguments, doubleInstances, GetGraphicsCaps());
 }
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)

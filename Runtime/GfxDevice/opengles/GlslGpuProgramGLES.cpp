@@ -532,11 +532,9 @@ void GlslGpuProgramGLES::SelectInstancingVariant(int32_t count, const GpuProgram
         api.SetObjectLabel(kLabelProgram, m_Variants[at].program, m_Name.c_str());
 }
 
-void GlslGpuProgramGLES::PrepareDraw(uint32_t applyStamp, const GpuProgramParameters& parameters,
-                                     int32_t instancingArraySize)
+void GlslGpuProgramGLES::PrepareVariant(uint32_t applyStamp, const GpuProgramParameters& parameters,
+                                        int32_t instancingArraySize)
 {
-    if (m_Variants.empty())
-        return;
     const uint32_t previous = m_CurrentVariant;
     // Most draws keep the current variant: the search runs only for another instancing count.
     if (m_Variants[previous].key != uint32_t(instancingArraySize))

@@ -47,7 +47,20 @@ public:
     void ApplyParameters(uint32_t applyStamp, const GpuProgramParameters& parameters, const uint8_t* valueBuffer,
                          bool bindConstantBuffers);
     // Before a draw: selects the variant of the array size, binds it when needed and uploads changed uniforms.
-    void PrepareDraw(uint32_t applyStamp, const GpuProgramParameters& parameters, int32_t instancingArraySize);
+    // Most draws keep the variant and its binding and change no plain uniform: that is tested inline.
+    void PrepareDraw(uint32_t applyStamp, const GpuProgramParameters& parameters, int32_t instancingArraySize)
+    {
+        if (m_Variants.empty())
+            return;
+        GlslProgramVariant& variant = m_Variants[m_CurrentVariant];
+        if (variant.key != uint32_t(instancingArraySize) || m_Rebind || m_UniformCache.ChangedSince(variant.lastApplyStamp))
+        {
+            PrepareVariant(applyStamp, parameters, instancingArraySize);
+            return;
+        }
+        // Everything stamped up to this apply is on the GPU already.
+        variant.lastApplyStamp = applyStamp + 1;
+    }
     void SetName(const char* name);
 
     // The device sets a program again before its next draw after it bound other programs.
@@ -78,6 +91,8 @@ private:
     bool CompileAndLinkWithRetry(const core::string* stages, uint32_t& program, uint32_t& channelMask);
     // For a count other than the current variant's: finds or makes the variant.
     void SelectInstancingVariant(int32_t count, const GpuProgramParameters& parameters);
+    // PrepareDraw's work when the variant, its binding or a plain uniform changed.
+    void PrepareVariant(uint32_t applyStamp, const GpuProgramParameters& parameters, int32_t instancingArraySize);
     void BindCurrent();
 
     const DeviceContextGLES* m_Context = nullptr;
