@@ -534,8 +534,9 @@ void GfxDeviceGLES::BeforeDraw(const GraphicsCaps& caps)
     if (m_Program != nullptr && m_Parameters != nullptr)
     {
         // A pass stays applied across draws whose per-object built-ins differ: what changed since the stream
-        // was made goes in again (the program keeps values that are the same from reaching the driver).
-        if (values.dirty != 0 && m_Parameters->ReadsBuiltinValues())
+        // was made goes in again (the program keeps values that are the same from reaching the driver). Built-ins
+        // and camera matrices change once for many draws: their code is laid out away from the draw's.
+        if (values.dirty != 0 && m_Parameters->ReadsBuiltinValues()) [[unlikely]]
         {
             m_PropertyScratch.clear();
             m_Parameters->PrepareBuiltinValues(values, m_PropertyScratch);
@@ -556,7 +557,7 @@ void GfxDeviceGLES::BeforeDraw(const GraphicsCaps& caps)
                 UploadBuiltinMatrix(kBuiltinWorldToObject, inverse);
             }
         }
-        if (m_MatrixChangeBits != 0)
+        if (m_MatrixChangeBits != 0) [[unlikely]]
         {
             if (m_MatrixChangeBits & kGfxViewMatrixChanged)
             {
