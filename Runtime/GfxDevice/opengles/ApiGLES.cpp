@@ -1444,7 +1444,12 @@ void ApiGLES::DrawArrays(uint32_t topology, int32_t first, int32_t count, int32_
 void ApiGLES::DrawElements(uint32_t topology, uint64_t indexOffset, int32_t indexCount, int32_t baseVertex,
                            int32_t instanceCount, int32_t indexSize)
 {
-    const GraphicsCaps& caps = GetGraphicsCaps();
+    DrawElements(GetGraphicsCaps(), topology, indexOffset, indexCount, baseVertex, instanceCount, indexSize);
+}
+
+void ApiGLES::DrawElements(const GraphicsCaps& caps, uint32_t topology, uint64_t indexOffset, int32_t indexCount,
+                           int32_t baseVertex, int32_t instanceCount, int32_t indexSize)
+{
     if (indexSize == 4 && !caps.has32BitIndexBuffer)
     {
         WarningString("OpenGL: GPU does not support 32 bit mesh index buffers; skipped draw call");

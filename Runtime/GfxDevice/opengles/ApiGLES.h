@@ -128,6 +128,7 @@ struct FramebufferBitsGLES
 };
 
 struct TranslationGLES;
+struct GraphicsCaps;
 
 // The sampling fields of a texture's sampler settings that the GL back end applies.
 struct SamplerSettingsGLES
@@ -334,6 +335,9 @@ public:
     void DrawArrays(uint32_t topology, int32_t first, int32_t count, int32_t instanceCount);
     void DrawElements(uint32_t topology, uint64_t indexOffset, int32_t indexCount, int32_t baseVertex,
                       int32_t instanceCount, int32_t indexSize);
+    // With the capabilities a draw already holds.
+    void DrawElements(const GraphicsCaps& caps, uint32_t topology, uint64_t indexOffset, int32_t indexCount,
+                      int32_t baseVertex, int32_t instanceCount, int32_t indexSize);
     void DrawArraysIndirect(uint32_t topology, uint32_t buffer, uint64_t offset);
     void DrawElementsIndirect(uint32_t topology, uint32_t buffer, uint64_t offset, int32_t indexSize);
     void DispatchCompute(uint32_t x, uint32_t y, uint32_t z);

@@ -714,7 +714,7 @@ void GfxDeviceGLES::DrawRanges(const StereoDrawArguments& arguments, bool double
         if (arguments.indexBuffer != nullptr)
         {
             m_State.BindElementArrayBuffer(BufferName(arguments.indexBuffer));
-            m_Api.DrawElements(range.topology, range.firstIndexByte, int32_t(range.indexCount),
+            m_Api.DrawElements(caps, range.topology, range.firstIndexByte, int32_t(range.indexCount),
                                baseVertex ? int32_t(range.baseVertex) : 0, instances, int32_t(arguments.indexSize));
             n = range.indexCount;
         }
