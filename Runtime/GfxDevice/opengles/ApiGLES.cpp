@@ -749,15 +749,6 @@ uint32_t ApiGLES::BindBuffer(uint32_t name, BufferKindGLES kind)
     return target;
 }
 
-bool ApiGLES::BindElementArrayBuffer(uint32_t name)
-{
-    if (m_CacheValid && m_Buffers[kBufferKindElementArray] == name)
-        return false;
-    m_Buffers[kBufferKindElementArray] = name;
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
-    return true;
-}
-
 void ApiGLES::BindUniformBuffer(int index, uint32_t name)
 {
     UniformBufferBinding& binding = m_UniformBuffers[index];
@@ -1453,7 +1444,12 @@ void ApiGLES::DrawArrays(uint32_t topology, int32_t first, int32_t count, int32_
 void ApiGLES::DrawElements(uint32_t topology, uint64_t indexOffset, int32_t indexCount, int32_t baseVertex,
                            int32_t instanceCount, int32_t indexSize)
 {
-    const GraphicsCaps& caps = GetGraphicsCaps();
+    DrawElements(GetGraphicsCaps(), topology, indexOffset, indexCount, baseVertex, instanceCount, indexSize);
+}
+
+void ApiGLES::DrawElements(const GraphicsCaps& caps, uint32_t topology, uint64_t indexOffset, int32_t indexCount,
+                           int32_t baseVertex, int32_t instanceCount, int32_t indexSize)
+{
     if (indexSize == 4 && !caps.has32BitIndexBuffer)
     {
         WarningString("OpenGL: GPU does not support 32 bit mesh index buffers; skipped draw call");

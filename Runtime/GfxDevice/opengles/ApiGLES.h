@@ -128,6 +128,7 @@ struct FramebufferBitsGLES
 };
 
 struct TranslationGLES;
+struct GraphicsCaps;
 
 // The sampling fields of a texture's sampler settings that the GL back end applies.
 struct SamplerSettingsGLES
@@ -239,8 +240,15 @@ public:
 
     // Buffers. BindBuffer answers the GL target used, for the data call that follows.
     uint32_t BindBuffer(uint32_t name, BufferKindGLES kind);
-    // True when the binding changed (a GL call was made).
-    bool BindElementArrayBuffer(uint32_t name);
+    // True when the binding changed (a GL call was made). Every indexed draw passes here: inline.
+    bool BindElementArrayBuffer(uint32_t name)
+    {
+        if (m_CacheValid && m_Buffers[kBufferKindElementArray] == name)
+            return false;
+        m_Buffers[kBufferKindElementArray] = name;
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+        return true;
+    }
     void BindUniformBuffer(int index, uint32_t name);
     void BindUniformBufferRange(int index, uint32_t name, uint64_t offset, uint64_t size);
     // Moves on with every change of a uniform-buffer binding (and a reset of the state); 0 while the cache is
@@ -327,6 +335,9 @@ public:
     void DrawArrays(uint32_t topology, int32_t first, int32_t count, int32_t instanceCount);
     void DrawElements(uint32_t topology, uint64_t indexOffset, int32_t indexCount, int32_t baseVertex,
                       int32_t instanceCount, int32_t indexSize);
+    // With the capabilities a draw already holds.
+    void DrawElements(const GraphicsCaps& caps, uint32_t topology, uint64_t indexOffset, int32_t indexCount,
+                      int32_t baseVertex, int32_t instanceCount, int32_t indexSize);
     void DrawArraysIndirect(uint32_t topology, uint32_t buffer, uint64_t offset);
     void DrawElementsIndirect(uint32_t topology, uint32_t buffer, uint64_t offset, int32_t indexSize);
     void DispatchCompute(uint32_t x, uint32_t y, uint32_t z);

@@ -277,14 +277,9 @@ void ConstantBufferListGLES::LinkAlternates(uint64_t keyA, uint64_t keyB, uint64
     Changed();
 }
 
-void ConstantBufferListGLES::Apply(int eye, bool skipSame)
+void ConstantBufferListGLES::ApplyRecords(int eye, bool skipSame)
 {
     BufferManagerGLES& manager = GetBufferManagerGLES();
-    // Every draw applies the list: unchanged since the last whole application of the eye, with the bindings
-    // as it left them, there is nothing to upload or bind (a skipping pass does less still).
-    const uint32_t stamp = manager.Api().UniformBindingStamp();
-    if (eye == m_AppliedEye && stamp != 0 && stamp == m_AppliedStamp)
-        return;
     for (Entry& e : m_Buffers)
     {
         Record* listed = e.record;
@@ -315,17 +310,13 @@ void ConstantBufferListGLES::Apply(int eye, bool skipSame)
     m_AppliedStamp = manager.Api().UniformBindingStamp();
 }
 
-void ConstantBufferListGLES::MarkUsed()
+void ConstantBufferListGLES::MarkRecordsUsed()
 {
-    // Every draw marks the list: within a frame only the first, or the first after a change, has work.
-    const uint32_t frame = GetBufferManagerGLES().GetFrame();
-    if (m_Marked && m_MarkedFrame == frame)
-        return;
     for (Entry& e : m_Buffers)
         if (e.record->data != nullptr && e.record->slot >= 0)
             e.record->data->MarkUsed();
     m_Marked = true;
-    m_MarkedFrame = frame;
+    m_MarkedFrame = GetBufferManagerGLES().GetFrame();
 }
 
 void ConstantBufferListGLES::Clear()

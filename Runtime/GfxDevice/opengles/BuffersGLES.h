@@ -95,9 +95,24 @@ public:
     void ResetBindings();
     void Write(int index, uint64_t offset, const void* data, uint64_t length);
     void LinkAlternates(uint64_t keyA, uint64_t keyB, uint64_t keyTarget);
-    // eye 0 or 1 uses the per-eye alternates, 2 the records themselves.
-    void Apply(int eye, bool skipSame);
-    void MarkUsed();
+    // eye 0 or 1 uses the per-eye alternates, 2 the records themselves. Every draw applies and marks the list:
+    // the tests that find nothing to do are inline.
+    void Apply(int eye, bool skipSame)
+    {
+        // Unchanged since the last whole application of the eye, with the bindings as it left them, there is
+        // nothing to upload or bind (a skipping pass does less still).
+        if (eye == m_AppliedEye && m_AppliedStamp != 0 &&
+            m_AppliedStamp == GetBufferManagerGLES().Api().UniformBindingStamp())
+            return;
+        ApplyRecords(eye, skipSame);
+    }
+    void MarkUsed()
+    {
+        // Within a frame only the first, or the first after a change, has work.
+        if (m_Marked && m_MarkedFrame == GetBufferManagerGLES().GetFrame())
+            return;
+        MarkRecordsUsed();
+    }
     void Clear();
 
     bool IsDirty(int index) const { return m_Buffers[size_t(index)].record->dirty != 0; }
@@ -121,6 +136,9 @@ private:
         uint64_t key;
         Record* record;
     };
+    void ApplyRecords(int eye, bool skipSame);
+    void MarkRecordsUsed();
+
     std::vector<Entry> m_Buffers;
     // MarkUsed marked every bound record's buffer in this frame, and no record has changed its buffer or slot
     // since: marking them again in the same frame changes nothing.

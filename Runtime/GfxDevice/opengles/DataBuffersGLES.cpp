@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+BufferManagerGLES* g_BufferManagerGLES = nullptr;
+
 namespace
 {
-BufferManagerGLES* s_BufferManager = nullptr;
 
 uint32_t GLUsageOf(uint32_t usage)
 {
@@ -306,15 +307,15 @@ void BufferManagerGLES::ForgetAll()
     m_Fences.clear();
 }
 
-BufferManagerGLES& GetBufferManagerGLES()
+BufferManagerGLES& CreateBufferManagerGLES()
 {
-    if (s_BufferManager == nullptr)
-        s_BufferManager = ZORVA_NEW(BufferManagerGLES, kMemGfxDevice)(*CurrentApiGLES);
-    return *s_BufferManager;
+    if (g_BufferManagerGLES == nullptr)
+        g_BufferManagerGLES = ZORVA_NEW(BufferManagerGLES, kMemGfxDevice)(*CurrentApiGLES);
+    return *g_BufferManagerGLES;
 }
 
 void DestroyBufferManagerGLES()
 {
-    ZORVA_DELETE(s_BufferManager, kMemGfxDevice);
-    s_BufferManager = nullptr;
+    ZORVA_DELETE(g_BufferManagerGLES, kMemGfxDevice);
+    g_BufferManagerGLES = nullptr;
 }

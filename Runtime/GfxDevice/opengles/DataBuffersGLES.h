@@ -121,6 +121,12 @@ inline void DataBufferGLES::MarkUsed()
     m_LastUse = m_Manager.GetFrame();
 }
 
-// The process-wide pool, made on first use for the current ApiGLES; the device destroys it at shutdown.
-BufferManagerGLES& GetBufferManagerGLES();
+// The process-wide pool, made on first use for the current ApiGLES; the device destroys it at shutdown. Every
+// draw asks for it: the lookup is inline.
+extern BufferManagerGLES* g_BufferManagerGLES;
+BufferManagerGLES& CreateBufferManagerGLES();
+inline BufferManagerGLES& GetBufferManagerGLES()
+{
+    return g_BufferManagerGLES != nullptr ? *g_BufferManagerGLES : CreateBufferManagerGLES();
+}
 void DestroyBufferManagerGLES();

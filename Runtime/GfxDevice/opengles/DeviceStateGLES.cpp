@@ -369,12 +369,6 @@ void DeviceStateGLES::SetProgram(uint32_t program, bool hasTessellation, int pat
     m_VertexInputDirty = true;
 }
 
-void DeviceStateGLES::BindElementArrayBuffer(uint32_t name)
-{
-    if (m_Api.BindElementArrayBuffer(name))
-        m_VertexInputDirty = true;
-}
-
 void DeviceStateGLES::Reset(const ContextRecordGLES& context)
 {
     for (Unit& u : m_Units)

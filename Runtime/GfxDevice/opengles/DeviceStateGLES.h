@@ -64,7 +64,11 @@ public:
     void ReleaseSamplers();
     void SetProgram(uint32_t program, bool hasTessellation, int patchVertices, uint32_t clipDistanceMask);
     // Binds the index buffer; a changed binding marks the vertex input dirty, as a program change does.
-    void BindElementArrayBuffer(uint32_t name);
+    void BindElementArrayBuffer(uint32_t name)
+    {
+        if (m_Api.BindElementArrayBuffer(name))
+            m_VertexInputDirty = true;
+    }
     void Reset(const ContextRecordGLES& context);
 
     ApiGLES& GetApi() const { return m_Api; }

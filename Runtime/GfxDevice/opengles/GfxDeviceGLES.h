@@ -24,6 +24,7 @@
 
 class GlslGpuProgramGLES;
 struct BufferParameter;
+struct GraphicsCaps;
 class GfxDeviceGLES;
 
 // The stereo half of the device: its own object, since the stereo interface's viewport and scissor
@@ -51,7 +52,7 @@ private:
     int32_t m_Slots[4] = {-1, -1, -1, -1};
 };
 
-class GfxDeviceGLES : public GfxThreadableDevice, public FrameBufferDeviceGLES
+class GfxDeviceGLES final : public GfxThreadableDevice, public FrameBufferDeviceGLES
 {
 public:
     explicit GfxDeviceGLES(MemLabelId label);
@@ -326,8 +327,20 @@ private:
     void DrawWithBlitProgram(int32_t sourceWidth, int32_t sourceHeight, TextureID source, const RectInt& region,
                              const RectInt& viewport);
     void BindRandomWriteTargets();
+    // BeforeDrawCall and DrawRangesSinglePass with the capabilities the draw read once. Both are built into
+    // DrawBuffers, the path of most draws: one body, without calls between its steps.
+    [[gnu::always_inline]] inline void BeforeDraw(const GraphicsCaps& caps);
+    [[gnu::always_inline]] inline void DrawRanges(const StereoDrawArguments& arguments, bool doubleInstances,
+                                                  const GraphicsCaps& caps);
     void CheckGeometryTopology(uint32_t topology);
+    // vertexCount kAllRangesVertexCount: the largest of the draw's ranges, worked out only when it binds.
+    static constexpr int kAllRangesVertexCount = -1;
     void BindDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount);
+    // BindDrawInputs built into the draw paths: most draws find their inputs bound.
+    [[gnu::always_inline]] inline void BindChangedDrawInputs(const StereoDrawArguments& arguments, int baseVertex,
+                                                             int vertexCount);
+    [[gnu::noinline]] void BindDrawInputsNow(const StereoDrawArguments& arguments, uint32_t sourceMap,
+                                             const uint32_t* names, int baseVertex, int vertexCount);
     // What the last draw bound its attributes from, and the API's vertex-input stamp right after: binding the
     // same again while that stamp stands would make no GL call, so it is skipped. Stamp 0: nothing kept.
     struct BoundDrawInputsGLES

@@ -21,7 +21,8 @@ namespace
 // The barrier kind of vertex attributes read from buffers shaders wrote.
 constexpr int kBarrierKindVertexAttributes = 0;
 
-uint32_t PrimitiveCount(uint32_t topology, uint32_t n)
+// Counted for every drawn range: inline.
+[[gnu::always_inline]] inline uint32_t PrimitiveCount(uint32_t topology, uint32_t n)
 {
     switch (topology)
     {
@@ -523,17 +524,19 @@ void GfxDeviceGLES::UploadBuiltinMatrix(int slot, const Matrix4x4f& matrix)
         m_Api.gl.glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
 }
 
-void GfxDeviceGLES::BeforeDrawCall()
+void GfxDeviceGLES::BeforeDraw(const GraphicsCaps& caps)
 {
-    if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer())
+    FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
+    if (frameBuffer != nullptr && !frameBuffer->IsPendingApplied())
         frameBuffer->ApplyPendingRenderTargets();
     // The world-view matrix is made when asked for (GetWorldViewMatrix): no program reads it from here.
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
     if (m_Program != nullptr && m_Parameters != nullptr)
     {
         // A pass stays applied across draws whose per-object built-ins differ: what changed since the stream
-        // was made goes in again (the program keeps values that are the same from reaching the driver).
-        if (values.dirty != 0 && m_Parameters->ReadsBuiltinValues())
+        // was made goes in again (the program keeps values that are the same from reaching the driver). Built-ins
+        // and camera matrices change once for many draws: their code is laid out away from the draw's.
+        if (values.dirty != 0 && m_Parameters->ReadsBuiltinValues()) [[unlikely]]
         {
             m_PropertyScratch.clear();
             m_Parameters->PrepareBuiltinValues(values, m_PropertyScratch);
@@ -554,7 +557,7 @@ void GfxDeviceGLES::BeforeDrawCall()
                 UploadBuiltinMatrix(kBuiltinWorldToObject, inverse);
             }
         }
-        if (m_MatrixChangeBits != 0)
+        if (m_MatrixChangeBits != 0) [[unlikely]]
         {
             if (m_MatrixChangeBits & kGfxViewMatrixChanged)
             {
@@ -571,15 +574,27 @@ void GfxDeviceGLES::BeforeDrawCall()
     }
     m_WorldDirty = false;
     m_State.ClearVertexInputDirty();
-    m_StereoSupport.BeforeDraw();
+    // Outside single-pass stereo the stereo hook only applies the current eye's constant buffers: that is done
+    // here, without its two virtual hops on every draw.
+    if (GetSinglePassStereo() == kSinglePassStereoNone)
+        m_ConstantBuffers.Apply(m_StereoSupport.GetCurrentEye(), false);
+    else
+        m_StereoSupport.BeforeDraw();
     // Without random-write support no barrier is issued before draws.
-    if (GetGraphicsCaps().shaderCaps & kShaderRequireRandomWrite)
+    if (caps.shaderCaps & kShaderRequireRandomWrite)
         BindRandomWriteTargets();
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    BeforeDraw(GetGraphicsCaps());
 }
 
 void GfxDeviceGLES::AfterDrawCall()
 {
-    m_StereoSupport.AfterDraw();
+    // The stereo hook after a draw restores what a single-pass stereo draw changed; outside it there is none.
+    if (GetSinglePassStereo() != kSinglePassStereoNone)
+        m_StereoSupport.AfterDraw();
 }
 
 namespace
@@ -603,7 +618,7 @@ struct DrawInputsGLES
 };
 } // namespace
 
-void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount)
+void GfxDeviceGLES::BindChangedDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount)
 {
     if (m_Program == nullptr || arguments.declaration == nullptr)
         return;
@@ -611,9 +626,11 @@ void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int bas
     const ChannelInfo* channels = static_cast<const VertexDeclarationGLES*>(arguments.declaration)->channels.channels;
     static_assert(sizeof(ChannelInfo) * kVertexChannelCount == sizeof(BoundDrawInputsGLES::words));
     const int streamCount = std::max(0, std::min<int>(arguments.streamCount, kMaxVertexStreams));
-    uint32_t names[kMaxVertexStreams] = {};
+    // Only the draw's streams are filled and read.
+    uint32_t names[kMaxVertexStreams];
     for (int i = 0; i < streamCount; ++i)
     {
+        names[i] = 0;
         const auto* buffer = static_cast<const BufferGLES*>(arguments.vertexBuffers[i]);
         if (buffer == nullptr)
             continue;
@@ -631,18 +648,37 @@ void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int bas
     for (int i = 0; same && i < streamCount; ++i)
         same = arguments.vertexBuffers[i] == bound.streams[i].buffer &&
                arguments.strides[i] == bound.streams[i].stride && names[i] == bound.names[i];
-    if (same)
-        return;
+    if (!same)
+        BindDrawInputsNow(arguments, sourceMap, names, baseVertex, vertexCount);
+}
+
+void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount)
+{
+    BindChangedDrawInputs(arguments, baseVertex, vertexCount);
+}
+
+// Out of the line of draws that bind nothing new.
+void GfxDeviceGLES::BindDrawInputsNow(const StereoDrawArguments& arguments, uint32_t sourceMap, const uint32_t* names,
+                                      int baseVertex, int vertexCount)
+{
+    if (vertexCount == kAllRangesVertexCount)
+    {
+        uint32_t maxVertex = 0;
+        for (int32_t i = 0; i < arguments.rangeCount; ++i)
+            maxVertex = std::max(maxVertex, arguments.ranges[i].vertexCount);
+        vertexCount = int(maxVertex);
+    }
     const DrawInputsGLES inputs(arguments);
     const bool complete = BindVertexAttributesGLES(m_Api, sourceMap, inputs.words, inputs.streams, inputs.streamCount,
                                                    baseVertex, vertexCount);
     // A bind that refused an attribute warns again at the next draw: it is not kept.
+    BoundDrawInputsGLES& bound = m_BoundInputs;
     bound.stamp = complete ? m_Api.VertexInputStamp() : 0;
     bound.sourceMap = sourceMap;
     bound.firstVertex = baseVertex;
-    bound.streamCount = streamCount;
+    bound.streamCount = inputs.streamCount;
     std::memcpy(bound.words, inputs.words, sizeof(bound.words));
-    for (int i = 0; i < streamCount; ++i)
+    for (int i = 0; i < inputs.streamCount; ++i)
     {
         bound.streams[i] = inputs.streams[i];
         bound.names[i] = names[i];
@@ -657,32 +693,9 @@ void GfxDeviceGLES::CheckGeometryTopology(uint32_t topology)
                       256);
 }
 
-void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxBuffer* const* vertexBuffers,
-                                const uint32_t* strides, int32_t streamCount, const DrawRange* ranges,
-                                int32_t rangeCount, VertexDeclaration* declaration)
+void GfxDeviceGLES::DrawRanges(const StereoDrawArguments& arguments, bool doubleInstances, const GraphicsCaps& caps)
 {
-    // A draw without a layout or without a program draws nothing and counts nothing.
-    if (declaration == nullptr || m_Program == nullptr)
-        return;
-    const StereoDrawArguments arguments = {indexBuffer, indexSize, vertexBuffers, strides,
-                                           streamCount, ranges,    rangeCount,    declaration};
-    uint32_t maxVertex = 0;
-    for (int32_t i = 0; i < rangeCount; ++i)
-        maxVertex = std::max(maxVertex, ranges[i].vertexCount);
-    if (GetGraphicsCaps().gles.hasBaseVertex)
-        BindDrawInputs(arguments, 0, int(maxVertex));
-    BeforeDrawCall();
-    m_StereoSupport.Draw(arguments);
-    MarkBufferUsed(indexBuffer);
-    m_ConstantBuffers.MarkUsed();
-    for (int32_t i = 0; i < streamCount; ++i)
-        MarkBufferUsed(vertexBuffers[i]);
-    AfterDrawCall();
-}
-
-void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, bool doubleInstances)
-{
-    const bool baseVertex = GetGraphicsCaps().gles.hasBaseVertex;
+    const bool baseVertex = caps.gles.hasBaseVertex;
     int64_t lastBase = -1;
     GfxDrawStats& stats = m_Stats.GetDrawStats();
     for (int32_t r = 0; r < arguments.rangeCount; ++r)
@@ -693,7 +706,7 @@ void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, b
             instances = instances == 0 ? 2 : instances * 2;
         if (!baseVertex && int64_t(range.baseVertex) != lastBase && m_Program != nullptr)
         {
-            BindDrawInputs(arguments, int(range.baseVertex), int(range.vertexCount));
+            BindChangedDrawInputs(arguments, int(range.baseVertex), int(range.vertexCount));
             lastBase = range.baseVertex;
         }
         CheckGeometryTopology(range.topology);
@@ -701,7 +714,7 @@ void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, b
         if (arguments.indexBuffer != nullptr)
         {
             m_State.BindElementArrayBuffer(BufferName(arguments.indexBuffer));
-            m_Api.DrawElements(range.topology, range.firstIndexByte, int32_t(range.indexCount),
+            m_Api.DrawElements(caps, range.topology, range.firstIndexByte, int32_t(range.indexCount),
                                baseVertex ? int32_t(range.baseVertex) : 0, instances, int32_t(arguments.indexSize));
             n = range.indexCount;
         }
@@ -719,6 +732,36 @@ void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, b
         if (r == 0)
             ++stats.batches;
     }
+}
+
+void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxBuffer* const* vertexBuffers,
+                                const uint32_t* strides, int32_t streamCount, const DrawRange* ranges,
+                                int32_t rangeCount, VertexDeclaration* declaration)
+{
+    // A draw without a layout or without a program draws nothing and counts nothing.
+    if (declaration == nullptr || m_Program == nullptr)
+        return;
+    const StereoDrawArguments arguments = {indexBuffer, indexSize, vertexBuffers, strides,
+                                           streamCount, ranges,    rangeCount,    declaration};
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.gles.hasBaseVertex)
+        BindChangedDrawInputs(arguments, 0, kAllRangesVertexCount);
+    BeforeDraw(caps);
+    // Outside single-pass stereo the stereo block draws the ranges once as they are: called directly.
+    if (GetSinglePassStereo() == kSinglePassStereoNone)
+        DrawRanges(arguments, false, caps);
+    else
+        m_StereoSupport.Draw(arguments);
+    MarkBufferUsed(indexBuffer);
+    m_ConstantBuffers.MarkUsed();
+    for (int32_t i = 0; i < streamCount; ++i)
+        MarkBufferUsed(vertexBuffers[i]);
+    AfterDrawCall();
+}
+
+void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, bool doubleInstances)
+{
+    DrawRanges(arguments, doubleInstances, GetGraphicsCaps());
 }
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)

@@ -266,16 +266,6 @@ uint32_t GlslGpuProgramGLES::GetCurrentProgram() const
     return m_Variants.empty() ? 0 : m_Variants[m_CurrentVariant].program;
 }
 
-int32_t GlslGpuProgramGLES::GetBuiltinMatrixLocation(int32_t slot, const GpuProgramParameters& parameters) const
-{
-    const BuiltinMatrixParameter& builtin = parameters.GetBuiltinMatrix(slot);
-    if (m_Variants.empty() || builtin.index < 0)
-        return -1;
-    // Block members keep their offset in every variant; the first variant's uniforms are the layout's own.
-    const GlslProgramVariant& variant = m_Variants[m_CurrentVariant];
-    return variant.key == 0 || builtin.bufferIndex >= 0 ? builtin.index : variant.locations.builtinMatrices[slot];
-}
-
 bool GlslGpuProgramGLES::CreateGlslProgram(const core::string& source, GpuProgramCreationParameters& info)
 {
     ApiGLES& api = *m_Context->api;
@@ -542,11 +532,9 @@ void GlslGpuProgramGLES::SelectInstancingVariant(int32_t count, const GpuProgram
         api.SetObjectLabel(kLabelProgram, m_Variants[at].program, m_Name.c_str());
 }
 
-void GlslGpuProgramGLES::PrepareDraw(uint32_t applyStamp, const GpuProgramParameters& parameters,
-                                     int32_t instancingArraySize)
+void GlslGpuProgramGLES::PrepareVariant(uint32_t applyStamp, const GpuProgramParameters& parameters,
+                                        int32_t instancingArraySize)
 {
-    if (m_Variants.empty())
-        return;
     const uint32_t previous = m_CurrentVariant;
     // Most draws keep the current variant: the search runs only for another instancing count.
     if (m_Variants[previous].key != uint32_t(instancingArraySize))

@@ -47,7 +47,20 @@ public:
     void ApplyParameters(uint32_t applyStamp, const GpuProgramParameters& parameters, const uint8_t* valueBuffer,
                          bool bindConstantBuffers);
     // Before a draw: selects the variant of the array size, binds it when needed and uploads changed uniforms.
-    void PrepareDraw(uint32_t applyStamp, const GpuProgramParameters& parameters, int32_t instancingArraySize);
+    // Most draws keep the variant and its binding and change no plain uniform: that is tested inline.
+    void PrepareDraw(uint32_t applyStamp, const GpuProgramParameters& parameters, int32_t instancingArraySize)
+    {
+        if (m_Variants.empty())
+            return;
+        GlslProgramVariant& variant = m_Variants[m_CurrentVariant];
+        if (variant.key != uint32_t(instancingArraySize) || m_Rebind || m_UniformCache.ChangedSince(variant.lastApplyStamp))
+        {
+            PrepareVariant(applyStamp, parameters, instancingArraySize);
+            return;
+        }
+        // Everything stamped up to this apply is on the GPU already.
+        variant.lastApplyStamp = applyStamp + 1;
+    }
     void SetName(const char* name);
 
     // The device sets a program again before its next draw after it bound other programs.
@@ -56,7 +69,15 @@ public:
     uint32_t GetCurrentProgram() const;
     // Where built-in matrix slot goes in the current variant: a uniform location, or a byte offset in the
     // constant buffer the layout names; -1 when the program does not use it.
-    int32_t GetBuiltinMatrixLocation(int32_t slot, const GpuProgramParameters& parameters) const;
+    int32_t GetBuiltinMatrixLocation(int32_t slot, const GpuProgramParameters& parameters) const
+    {
+        const BuiltinMatrixParameter& builtin = parameters.GetBuiltinMatrix(slot);
+        if (m_Variants.empty() || builtin.index < 0)
+            return -1;
+        // Block members keep their offset in every variant; the first variant's uniforms are the layout's own.
+        const GlslProgramVariant& variant = m_Variants[m_CurrentVariant];
+        return variant.key == 0 || builtin.bufferIndex >= 0 ? builtin.index : variant.locations.builtinMatrices[slot];
+    }
     const core::string& GetKeptStageSource(int32_t stage) const { return m_StageSources[stage]; }
     uint32_t GetClipDistanceMask() const { return m_ClipDistanceMask; }
     bool HasStage(int32_t stage) const { return m_StagePresent[stage]; }
@@ -70,6 +91,8 @@ private:
     bool CompileAndLinkWithRetry(const core::string* stages, uint32_t& program, uint32_t& channelMask);
     // For a count other than the current variant's: finds or makes the variant.
     void SelectInstancingVariant(int32_t count, const GpuProgramParameters& parameters);
+    // PrepareDraw's work when the variant, its binding or a plain uniform changed.
+    void PrepareVariant(uint32_t applyStamp, const GpuProgramParameters& parameters, int32_t instancingArraySize);
     void BindCurrent();
 
     const DeviceContextGLES* m_Context = nullptr;

@@ -44,9 +44,11 @@ public:
     void Upload(ApiGLES& api, uint32_t lastUploadStamp, const std::vector<UniformDescGLES>& uniforms,
                 const int32_t* locations = nullptr) const
     {
-        if (m_Newest >= lastUploadStamp)
+        if (ChangedSince(lastUploadStamp))
             UploadChanged(api, lastUploadStamp, uniforms, locations);
     }
+    // Whether an entry changed at or after the stamp (what Upload would send).
+    bool ChangedSince(uint32_t stamp) const { return m_Newest >= stamp; }
     // Copies the value in; a change stamps the entry.
     void Set(size_t index, const float* values, size_t count, uint32_t stamp);
     const float* Values(size_t index) const { return m_Values.data() + m_Entries[index].offset; }

@@ -1,6 +1,6 @@
 // What the OpenGL ES device's record of bound state must agree with GL on, in pixels where a picture shows
 // it: textures on unit 0 after uploads, colour masks after per-target states, the setters' substitutions,
-// refused read-backs, the index-buffer binding and the stereo viewport of a new target.
+// refused read-backs, the index-buffer binding, the stereo viewport of a new target and the eyes a draw reaches.
 
 #include "Runtime/GfxDevice/opengles/Tests/GfxDevicePixelTestGLES.h"
 
@@ -252,5 +252,41 @@ TEST_F(GfxDeviceGLESStateTest, ANewTargetInSideBySideStereoTakesTheLeftEyeViewpo
     EXPECT_EQ((std::array<GLint, 4>{0, 0, 16, 32}),
               (std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}));
     m_Device->SetSinglePassStereo(kSinglePassStereoNone);
+}
+TEST_F(GfxDeviceGLESStateTest, ADrawReachesEachEyeInSideBySideStereoAndOnlyItsViewportOutsideIt)
+{
+    const TextureID red = Upload(1, 1, kFormatRGBA8_UNorm, kRed.data());
+    RenderSurfaceBase* wide = MakeColor(NewTextureID(), 32, 1);
+    m_Device->SetStereoViewport(0, RectInt(0, 0, 16, 32));
+    m_Device->SetStereoViewport(1, RectInt(16, 0, 16, 32));
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        int32_t drawCalls;
+        Pixel left, right;
+    };
+    // Outside stereo the quad fills the viewport it was given, in the left half; side by side it is drawn once
+    // per eye, into each eye's viewport.
+    const Case cases[] = {
+        {"mono", kSinglePassStereoNone, 1, kRed, kBlue},
+        {"side by side", kSinglePassStereoSideBySide, 2, kRed, kRed},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetTargets({wide});
+        m_Device->SetViewport(RectInt(0, 0, 32, 32));
+        Clear(0, 0, 1, 1);
+        m_Device->SetSinglePassStereo(c.mode);
+        SetTexturePass(red, 16);
+        m_Device->GetFrameStats().ResetFrameStats();
+        DrawQuad();
+        EXPECT_EQ(c.drawCalls, m_Device->GetFrameStats().GetDrawStats().drawCalls);
+        m_Device->SetSinglePassStereo(kSinglePassStereoNone);
+        EXPECT_EQ(c.left, Capture(8, 8));
+        EXPECT_EQ(c.right, Capture(24, 8));
+    }
+    EXPECT_TRUE(NoGLError());
 }
 } // namespace
