@@ -41,6 +41,11 @@ public:
     static void CleanupClass();
     // The bit of the has-changed system (-1 before class initialisation).
     static int32_t GetHasChangedSystem();
+    // Moves on every change of any transform's parent, children, block or element and of its game object's
+    // component list (from any thread): code that keeps what it read of the tree compares it before reading
+    // the tree again.
+    static uint64_t GetStructureChangeCount();
+    static void NoteStructureChange();
 
     // Object operations.
     void Reset() override;

@@ -81,32 +81,56 @@ void Resolve(ConstraintJobRecord& record, IConstraint& constraint, const dynamic
     record.resolvedFor = &constraint;
 }
 
+void CompleteFenceOf(const TransformAccess& access)
+{
+    if (access.hierarchy != nullptr && !access.hierarchy->fence.IsEmpty())
+        CompleteFenceAndClear(*access.hierarchy);
+}
+
 // The target, the sources that resolve with their weights, and per kept source the offsets at its index in
 // the component's list (zero where the lists are shorter, as a stored file may leave them). The transforms'
-// blocks are read afresh each time: their fences complete here, and a block may have moved.
+// fences complete here every time; their blocks are read again whenever a block may have moved.
 void BeginRecord(ConstraintJobRecord& record, IConstraint& constraint, ConstraintJobKind kind,
                  const dynamic_array<Vector3f>* translationOffsets = nullptr,
                  const dynamic_array<Vector3f>* rotationOffsets = nullptr)
 {
-    record.Reset();
-    record.kind = kind;
-    record.weight = Clamp01(constraint.GetWeight());
-    const dynamic_array<ConstraintSource>& sources = constraint.GetSources();
-    if (!record.reuseResolution || record.resolvedFor != &constraint)
-        Resolve(record, constraint, sources);
+    const uint64_t structure = Transform::GetStructureChangeCount();
+    const bool reuse = record.reuseResolution && record.resolvedFor == &constraint;
     record.reuseResolution = false;
-    record.target = AccessOf(record.targetTransform);
+    const dynamic_array<ConstraintSource>& sources = static_cast<const IConstraint&>(constraint).GetSources();
+    // The same constraint, resolved alike, its transforms where they were: the record as the last set-up left
+    // it but for what may change between frames (weights and offsets, which follow).
+    const bool keepAccesses = reuse && record.kind == kind && record.accessesUnder == structure;
     const size_t kept = record.sourceTransforms.size();
-    record.sources.resize_uninitialized(kept);
-    record.sourceWeights.resize_uninitialized(kept);
-    record.sourceTranslationOffsets.resize_uninitialized(kept);
-    record.sourceRotationOffsets.resize_uninitialized(kept);
+    if (keepAccesses)
+    {
+        CompleteFenceOf(record.target);
+        for (size_t k = 0; k < kept; ++k)
+            CompleteFenceOf(record.sources[k]);
+    }
+    else
+    {
+        record.Reset();
+        record.kind = kind;
+        if (!reuse)
+            Resolve(record, constraint, sources);
+        record.accessesUnder = structure;
+        record.target = AccessOf(record.targetTransform);
+        const size_t resolved = record.sourceTransforms.size();
+        record.sources.resize_uninitialized(resolved);
+        record.sourceWeights.resize_uninitialized(resolved);
+        record.sourceTranslationOffsets.resize_uninitialized(resolved);
+        record.sourceRotationOffsets.resize_uninitialized(resolved);
+        for (size_t k = 0; k < resolved; ++k)
+            record.sources[k] = record.sourceTransforms[k]->GetTransformAccess();
+    }
+    record.weight = Clamp01(constraint.GetWeight());
+    const size_t count = record.sourceTransforms.size();
     const size_t translations = translationOffsets != nullptr ? translationOffsets->size() : 0;
     const size_t rotations = rotationOffsets != nullptr ? rotationOffsets->size() : 0;
-    for (size_t k = 0; k < kept; ++k)
+    for (size_t k = 0; k < count; ++k)
     {
         const uint32_t i = record.sourceIndices[k];
-        record.sources[k] = record.sourceTransforms[k]->GetTransformAccess();
         record.sourceWeights[k] = sources[i].weight;
         record.sourceTranslationOffsets[k] = i < translations ? (*translationOffsets)[i] : kZero;
         record.sourceRotationOffsets[k] = i < rotations ? (*rotationOffsets)[i] : kZero;

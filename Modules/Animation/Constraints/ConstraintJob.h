@@ -103,6 +103,9 @@ struct ConstraintJobRecord
     // constraint's game object and its components, the source IDs, the object registry) changed since.
     const IConstraint* resolvedFor = nullptr;
     bool reuseResolution = false;
+    // The transforms' structure count when the accesses above were taken: while it reads the same, no block
+    // moved or went, and a reused resolution keeps them (only their fences are completed again).
+    uint64_t accessesUnder = ~uint64_t(0);
     Transform* targetTransform = nullptr;
     dynamic_array<Transform*> sourceTransforms;
     dynamic_array<uint32_t> sourceIndices;

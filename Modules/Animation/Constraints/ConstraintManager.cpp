@@ -46,7 +46,8 @@ IConstraint* AsEvaluable(Object* object)
     if (object == nullptr || !object->Is<IConstraint>())
         return nullptr;
     IConstraint* constraint = static_cast<IConstraint*>(object);
-    return constraint->GetActive() && !constraint->GetSources().empty() ? constraint : nullptr;
+    return constraint->GetActive() && !static_cast<const IConstraint*>(constraint)->GetSources().empty() ? constraint
+                                                                                                       : nullptr;
 }
 
 enum WatchKind : uint8_t
@@ -306,10 +307,22 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
     }
 }
 
+ConstraintManager::ChangeMarks ConstraintManager::CurrentMarks()
+{
+    return ChangeMarks{Transform::GetStructureChangeCount(), IConstraint::GetOrderChangeCount(),
+                       GetObjectRegistryRemovalCount()};
+}
+
 void ConstraintManager::EnsureOrder()
 {
+    // Taken before anything is read: a change made while the order is checked or made moves a mark again.
+    const ChangeMarks marks = CurrentMarks();
+    if (m_MarksValid && m_OrderKept && marks == m_StandingMarks)
+        return;
     if (!OrderStands())
         MakeOrder();
+    m_StandingMarks = marks;
+    m_MarksValid = m_OrderKept;
 }
 
 bool ConstraintManager::OrderStands()

@@ -6,7 +6,8 @@
 // writing each batch's results into the targets' local values before the next batch reads them. The order
 // is kept from frame to frame with a record of everything it read (the listed constraints, the game objects'
 // activity and components, the transforms' parents and children, the sources); it is made again when any of
-// that differs or the object registry removed an object since.
+// that differs or the object registry removed an object since. The record is compared only after a change
+// mark moved: the transforms' structure count, the constraints' order count or the registry's removals.
 
 #include "Modules/Animation/Constraints/ConstraintJob.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -62,6 +63,20 @@ private:
     dynamic_array<uintptr_t> m_WatchedValues{kMemAnimation};
     uint64_t m_OrderRemovals = 0;
     bool m_OrderKept = false;
+    // The change marks when the kept order was last found to stand; valid only while it is kept.
+    struct ChangeMarks
+    {
+        uint64_t structure;
+        uint64_t constraints;
+        uint64_t removals;
+        bool operator==(const ChangeMarks& o) const
+        {
+            return structure == o.structure && constraints == o.constraints && removals == o.removals;
+        }
+    };
+    static ChangeMarks CurrentMarks();
+    ChangeMarks m_StandingMarks{};
+    bool m_MarksValid = false;
     // One record per ordered constraint, kept from frame to frame for their room and for what their set-up
     // resolved: while the order made in m_RecordOrders[i] stands, record i's references are not resolved again.
     // Then the results and written components of the batch being evaluated.
