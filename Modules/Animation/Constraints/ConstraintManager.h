@@ -17,6 +17,10 @@
 #include <cstdint>
 
 class IConstraint;
+namespace constraintmanager
+{
+struct WritingJobData;
+}
 
 // Constraints of one depth, evaluated together: none depends on another through sources or ancestry.
 struct ConstraintBatch
@@ -46,6 +50,11 @@ public:
     void CollectBatches(dynamic_array<ConstraintBatch>& batches);
 
 private:
+    // Sets up the records [first, end); the number of them of a kind evaluated here.
+    size_t SetUpRecords(size_t first, size_t end);
+    // A batch that writes apart, set up and evaluated share by share.
+    void UpdateInShares(size_t first, size_t count, const constraintmanager::WritingJobData& whole);
+    void QueueWrittenBlocks(const ConstraintJobRecord* records, size_t count);
     // The kept order, made again when what it read no longer stands.
     void EnsureOrder();
     bool OrderStands();
@@ -85,6 +94,13 @@ private:
     uint64_t m_OrderCount = 0;
     dynamic_array<ConstraintJobResult> m_Results{kMemAnimation};
     dynamic_array<int32_t> m_Written{kMemAnimation};
+    // Per batch, whether its records write apart (see WritesApart) and have up objects, under the order
+    // m_ApartOrders[b] and the transforms' structure count m_ApartStructures[b]; when they write apart each
+    // job writes its own records' results.
+    dynamic_array<uint8_t> m_Apart{kMemAnimation};
+    dynamic_array<uint64_t> m_ApartOrders{kMemAnimation};
+    dynamic_array<uint64_t> m_ApartStructures{kMemAnimation};
+    dynamic_array<uint8_t> m_Changed{kMemAnimation};
     // Counters of the marks the ordering leaves on the constraints.
     uint64_t m_OrderPass = 0;
     uint64_t m_GatherMark = 0;
@@ -93,6 +109,9 @@ private:
 // Writes one evaluated record into its target's local values (the rotation normalised) and marks what
 // changed for the interested transform systems as the Transform setters do.
 void WriteConstraintResult(const ConstraintJobRecord& record, const ConstraintJobResult& result, int32_t written);
+// The same without queueing the target's block for the change dispatch; whether anything changed (then the
+// caller queues it). Touches nothing but the target's block.
+bool WriteConstraintValues(const ConstraintJobRecord& record, const ConstraintJobResult& result, int32_t written);
 
 // Null before start-up and after shutdown.
 ConstraintManager* GetConstraintManager();
