@@ -1,7 +1,6 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -20,7 +19,6 @@ MessageIdentifier kTransformChildrenChanged("OnTransformChildrenChanged", Messag
 namespace
 {
 TransformChangeSystemHandle s_HasChangedSystem = -1;
-std::atomic<uint64_t> s_StructureChanges{0};
 
 const uint32_t kTRSKinds = TransformChangeDispatch::KindBit(TransformChangeDispatch::kTranslation) |
                            TransformChangeDispatch::KindBit(TransformChangeDispatch::kRotation) |
@@ -130,16 +128,6 @@ void Transform::CleanupClass()
 int32_t Transform::GetHasChangedSystem()
 {
     return s_HasChangedSystem;
-}
-
-uint64_t Transform::GetStructureChangeCount()
-{
-    return s_StructureChanges.load(std::memory_order_relaxed);
-}
-
-void Transform::NoteStructureChange()
-{
-    s_StructureChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Life cycle -------------------------------------------------------------------------------------------------

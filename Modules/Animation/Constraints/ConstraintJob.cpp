@@ -90,6 +90,26 @@ void CompleteFenceOf(const TransformAccess& access)
 // The target, the sources that resolve with their weights, and per kept source the offsets at its index in
 // the component's list (zero where the lists are shorter, as a stored file may leave them). The transforms'
 // fences complete here every time; their blocks are read again whenever a block may have moved.
+// What may change from one frame to the next under a kept resolution: the weight, and per kept source its
+// weight and offsets. Reads the constraint and writes the record alone (a job may run it).
+void CopyPerFrameValues(ConstraintJobRecord& record, const IConstraint& constraint,
+                        const dynamic_array<Vector3f>* translationOffsets,
+                        const dynamic_array<Vector3f>* rotationOffsets)
+{
+    record.weight = Clamp01(constraint.GetWeight());
+    const dynamic_array<ConstraintSource>& sources = constraint.GetSources();
+    const size_t count = record.sourceIndices.size();
+    const size_t translations = translationOffsets != nullptr ? translationOffsets->size() : 0;
+    const size_t rotations = rotationOffsets != nullptr ? rotationOffsets->size() : 0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const uint32_t i = record.sourceIndices[k];
+        record.sourceWeights[k] = sources[i].weight;
+        record.sourceTranslationOffsets[k] = i < translations ? (*translationOffsets)[i] : kZero;
+        record.sourceRotationOffsets[k] = i < rotations ? (*rotationOffsets)[i] : kZero;
+    }
+}
+
 void BeginRecord(ConstraintJobRecord& record, IConstraint& constraint, ConstraintJobKind kind,
                  const dynamic_array<Vector3f>* translationOffsets = nullptr,
                  const dynamic_array<Vector3f>* rotationOffsets = nullptr)
@@ -124,17 +144,7 @@ void BeginRecord(ConstraintJobRecord& record, IConstraint& constraint, Constrain
         for (size_t k = 0; k < resolved; ++k)
             record.sources[k] = record.sourceTransforms[k]->GetTransformAccess();
     }
-    record.weight = Clamp01(constraint.GetWeight());
-    const size_t count = record.sourceTransforms.size();
-    const size_t translations = translationOffsets != nullptr ? translationOffsets->size() : 0;
-    const size_t rotations = rotationOffsets != nullptr ? rotationOffsets->size() : 0;
-    for (size_t k = 0; k < count; ++k)
-    {
-        const uint32_t i = record.sourceIndices[k];
-        record.sourceWeights[k] = sources[i].weight;
-        record.sourceTranslationOffsets[k] = i < translations ? (*translationOffsets)[i] : kZero;
-        record.sourceRotationOffsets[k] = i < rotations ? (*rotationOffsets)[i] : kZero;
-    }
+    CopyPerFrameValues(record, constraint, translationOffsets, rotationOffsets);
 }
 
 // A fresh record of the set-up.
@@ -146,12 +156,83 @@ template <class C> ConstraintJobRecord NewRecord(C& constraint, void (*setup)(C&
 }
 } // namespace constraintjob
 
-void SetupPositionConstraintJob(PositionConstraint& constraint, ConstraintJobRecord& record)
+namespace constraintjob
 {
-    constraintjob::BeginRecord(record, constraint, kConstraintJobPosition);
+// Each kind's own values, read afresh at every set-up.
+void KindValues(const PositionConstraint& constraint, ConstraintJobRecord& record)
+{
     record.translationAtRest = constraint.GetTranslationAtRest();
     record.translationOffset = constraint.GetTranslationOffset();
     record.translationAxes = constraint.GetTranslationAxes();
+}
+
+void KindValues(const RotationConstraint& constraint, ConstraintJobRecord& record)
+{
+    record.rotationAtRest = constraint.GetRotationAtRest();
+    record.rotationOffset = constraint.GetRotationOffset();
+    record.rotationAxes = constraint.GetRotationAxes();
+}
+
+void KindValues(const ScaleConstraint& constraint, ConstraintJobRecord& record)
+{
+    record.scaleAtRest = constraint.GetScaleAtRest();
+    record.scaleOffset = constraint.GetScaleOffset();
+    record.scaleAxes = constraint.GetScalingAxes();
+}
+
+void KindValues(const ParentConstraint& constraint, ConstraintJobRecord& record)
+{
+    record.translationAtRest = constraint.GetTranslationAtRest();
+    record.rotationAtRest = constraint.GetRotationAtRest();
+    record.translationAxes = constraint.GetTranslationAxes();
+    record.rotationAxes = constraint.GetRotationAxes();
+}
+
+bool FenceClear(const TransformAccess& access)
+{
+    return access.hierarchy == nullptr || access.hierarchy->fence.IsEmpty();
+}
+
+template <class C>
+bool RefreshAs(const IConstraint& constraint, ConstraintJobKind kind, ConstraintJobRecord& record,
+               const dynamic_array<Vector3f>* translationOffsets = nullptr,
+               const dynamic_array<Vector3f>* rotationOffsets = nullptr)
+{
+    if (record.kind != kind)
+        return false;
+    CopyPerFrameValues(record, constraint, translationOffsets, rotationOffsets);
+    KindValues(static_cast<const C&>(constraint), record);
+    return true;
+}
+} // namespace constraintjob
+
+bool RefreshKeptConstraintJob(const IConstraint& constraint, ConstraintJobRecord& record)
+{
+    using namespace constraintjob;
+    if (!FenceClear(record.target))
+        return false;
+    for (const TransformAccess& source : record.sources)
+        if (!FenceClear(source))
+            return false;
+    if (constraint.Is<PositionConstraint>())
+        return RefreshAs<PositionConstraint>(constraint, kConstraintJobPosition, record);
+    if (constraint.Is<RotationConstraint>())
+        return RefreshAs<RotationConstraint>(constraint, kConstraintJobRotation, record);
+    if (constraint.Is<ScaleConstraint>())
+        return RefreshAs<ScaleConstraint>(constraint, kConstraintJobScale, record);
+    if (constraint.Is<ParentConstraint>())
+    {
+        const ParentConstraint& parent = static_cast<const ParentConstraint&>(constraint);
+        return RefreshAs<ParentConstraint>(constraint, kConstraintJobParent, record, &parent.GetTranslationOffsets(),
+                                           &parent.GetRotationOffsets());
+    }
+    return false;
+}
+
+void SetupPositionConstraintJob(PositionConstraint& constraint, ConstraintJobRecord& record)
+{
+    constraintjob::BeginRecord(record, constraint, kConstraintJobPosition);
+    constraintjob::KindValues(constraint, record);
 }
 
 ConstraintJobRecord SetupPositionConstraintJob(PositionConstraint& constraint)
@@ -162,9 +243,7 @@ ConstraintJobRecord SetupPositionConstraintJob(PositionConstraint& constraint)
 void SetupRotationConstraintJob(RotationConstraint& constraint, ConstraintJobRecord& record)
 {
     constraintjob::BeginRecord(record, constraint, kConstraintJobRotation);
-    record.rotationAtRest = constraint.GetRotationAtRest();
-    record.rotationOffset = constraint.GetRotationOffset();
-    record.rotationAxes = constraint.GetRotationAxes();
+    constraintjob::KindValues(constraint, record);
 }
 
 ConstraintJobRecord SetupRotationConstraintJob(RotationConstraint& constraint)
@@ -175,9 +254,7 @@ ConstraintJobRecord SetupRotationConstraintJob(RotationConstraint& constraint)
 void SetupScaleConstraintJob(ScaleConstraint& constraint, ConstraintJobRecord& record)
 {
     constraintjob::BeginRecord(record, constraint, kConstraintJobScale);
-    record.scaleAtRest = constraint.GetScaleAtRest();
-    record.scaleOffset = constraint.GetScaleOffset();
-    record.scaleAxes = constraint.GetScalingAxes();
+    constraintjob::KindValues(constraint, record);
 }
 
 ConstraintJobRecord SetupScaleConstraintJob(ScaleConstraint& constraint)
@@ -189,10 +266,7 @@ void SetupParentConstraintJob(ParentConstraint& constraint, ConstraintJobRecord&
 {
     constraintjob::BeginRecord(record, constraint, kConstraintJobParent, &constraint.GetTranslationOffsets(),
                                &constraint.GetRotationOffsets());
-    record.translationAtRest = constraint.GetTranslationAtRest();
-    record.rotationAtRest = constraint.GetRotationAtRest();
-    record.translationAxes = constraint.GetTranslationAxes();
-    record.rotationAxes = constraint.GetRotationAxes();
+    constraintjob::KindValues(constraint, record);
 }
 
 ConstraintJobRecord SetupParentConstraintJob(ParentConstraint& constraint)
@@ -686,4 +760,9 @@ void EvaluateConstraintsJob(ConstraintJobData* data, unsigned rangeIndex)
     const JobRange& range = data->ranges[rangeIndex];
     for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
         data->writtenComponents[i] = constraintjob::EvaluateRecord(data->records[i], data->results[i]);
+}
+
+int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintJobResult& result)
+{
+    return constraintjob::EvaluateRecord(record, result);
 }

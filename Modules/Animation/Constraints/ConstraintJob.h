@@ -143,6 +143,15 @@ void SetupLookAtConstraintJob(LookAtConstraint& constraint, ConstraintJobRecord&
 
 // Evaluates the records of one range in index order.
 void EvaluateConstraintsJob(ConstraintJobData* data, unsigned rangeIndex);
+// One record; the written-components word.
+int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintJobResult& result);
+
+// The set-up of a record whose resolution and transform accesses are kept (the caller knows that nothing they
+// read changed since its last full set-up) for a position, rotation, scale or parent constraint: the values
+// that may change between frames read again. Reads the constraint and writes the record alone, so a job may
+// run it while the main thread waits. False, leaving the set-up to the main thread, for any other kind or
+// when a block the record names still has a job's fence to complete.
+bool RefreshKeptConstraintJob(const IConstraint& constraint, ConstraintJobRecord& record);
 
 // The fast base-2 logarithm of |x| and power of two used by the scale evaluation.
 float ConstraintFastLog2(float x);

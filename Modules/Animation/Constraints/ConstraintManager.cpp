@@ -33,10 +33,6 @@ void ConstraintManagerUpdate()
 
 // The fewest records a job is given.
 constexpr size_t kConstraintsPerJob = 32;
-// A batch set up share by share while the shares set up before are evaluated: the fewest records of a share
-// and the most shares.
-constexpr size_t kConstraintsPerShare = 128;
-constexpr int kMaxShares = 16;
 
 // What a batch's last check found.
 enum BatchWrites : uint8_t
@@ -314,6 +310,16 @@ struct WritingJobData
     uint8_t* changed;
 };
 
+// A batch whose records keep what they read, set up, evaluated and written range by range; a record the job
+// cannot set up is left to the main thread.
+struct KeptJobData
+{
+    WritingJobData writing;
+    ConstraintJobRecord* records;
+    IConstraint* const* constraints;
+    uint8_t* deferred;
+};
+
 void EvaluateAndWriteRange(void* userData, unsigned rangeIndex)
 {
     WritingJobData& data = *static_cast<WritingJobData*>(userData);
@@ -322,6 +328,25 @@ void EvaluateAndWriteRange(void* userData, unsigned rangeIndex)
     for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
         data.changed[i] =
             WriteConstraintValues(data.job.records[i], data.job.results[i], data.job.writtenComponents[i]) ? 1 : 0;
+}
+
+void RefreshEvaluateAndWriteRange(void* userData, unsigned rangeIndex)
+{
+    KeptJobData& data = *static_cast<KeptJobData*>(userData);
+    const ConstraintJobData& job = data.writing.job;
+    const JobRange& range = job.ranges[rangeIndex];
+    const size_t end = range.startIndex + range.count;
+    for (size_t i = range.startIndex; i < end; ++i)
+    {
+        if (i + 4 < end)
+            PrefetchRecord(data.records[i + 4], *data.constraints[i + 4]);
+        ConstraintJobRecord& record = data.records[i];
+        data.deferred[i] = RefreshKeptConstraintJob(*data.constraints[i], record) ? 0 : 1;
+        if (data.deferred[i] != 0)
+            continue;
+        job.writtenComponents[i] = EvaluateConstraintRecord(record, job.results[i]);
+        data.writing.changed[i] = WriteConstraintValues(record, job.results[i], job.writtenComponents[i]) ? 1 : 0;
+    }
 }
 
 struct ElementHash
@@ -578,9 +603,9 @@ size_t ConstraintManager::SetUpRecords(size_t first, size_t end)
         // Each set-up waits on several scattered loads: those of the records a few ahead start now.
         if (i + 8 < end)
         {
-            __builtin_prefetch(&m_Records[i + 8]);
-            __builtin_prefetch(reinterpret_cast<const char*>(&m_Records[i + 8]) + 64);
-            __builtin_prefetch(reinterpret_cast<const char*>(&m_Records[i + 8]) + 128);
+            const char* ahead = reinterpret_cast<const char*>(&m_Records[i + 8]);
+            for (size_t line = 0; line < sizeof(ConstraintJobRecord); line += 64)
+                __builtin_prefetch(ahead + line);
             __builtin_prefetch(m_Ordered[i + 8]);
         }
         if (i + 4 < end)
@@ -623,14 +648,14 @@ void ConstraintManager::Update()
                                                 m_Changed.data()};
 
         // A batch found to write apart under this order and structure, without aims (whose up objects are
-        // read through their references at each set-up), keeps what it reads and writes while its records are
-        // set up again: each share of records is evaluated in jobs as soon as it is set up.
+        // read through their references at each set-up), keeps what it reads and writes: its jobs set up
+        // its records again too.
         const uint64_t structure = Transform::GetStructureChangeCount();
         if (JobQueueExists() && m_Apart[b] == constraintmanager::kApartWithoutAims &&
             m_ApartOrders[b] == m_OrderCount && m_ApartStructures[b] == structure &&
-            count >= 2 * constraintmanager::kConstraintsPerShare)
+            count >= 2 * constraintmanager::kConstraintsPerJob)
         {
-            UpdateInShares(first, count, whole);
+            UpdateKeptBatch(first, count, whole);
             continue;
         }
 
@@ -691,36 +716,28 @@ void ConstraintManager::QueueWrittenBlocks(const ConstraintJobRecord* records, s
         }
 }
 
-void ConstraintManager::UpdateInShares(size_t first, size_t count, const constraintmanager::WritingJobData& whole)
+void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintmanager::WritingJobData& whole)
 {
     using namespace constraintmanager;
-    struct Share
-    {
-        JobRange ranges[kMaxJobRanges];
-        WritingJobData data;
-        JobFence fence;
-    };
-    Share shares[kMaxShares];
-    const size_t perShare = std::max(kConstraintsPerShare, (count + kMaxShares - 1) / kMaxShares);
-    int shareCount = 0;
-    for (size_t start = 0; start < count; start += perShare, ++shareCount)
-    {
-        const size_t n = std::min(perShare, count - start);
-        SetUpRecords(first + start, first + start + n);
-        Share& share = shares[shareCount];
-        const int rangeCount = ConfigureJobRanges(share.ranges, n, kConstraintsPerJob);
-        for (int r = 0; r < rangeCount; ++r)
-            share.ranges[r].startIndex += start;
-        share.data = whole;
-        share.data.job.ranges = share.ranges;
-        ScheduleJobForEach(share.fence, &EvaluateAndWriteRange, &share.data, unsigned(rangeCount), nullptr,
-                           kJobQueueKickNow);
-    }
-    for (int s = 0; s < shareCount; ++s)
-    {
-        if (!shares[s].fence.IsEmpty())
-            CompleteFence(shares[s].fence);
-        shares[s].fence.Clear();
-    }
+    m_Deferred.resize_uninitialized(count);
+    KeptJobData data{whole, m_Records.data() + first, m_Ordered.data() + first, m_Deferred.data()};
+    JobRange ranges[kMaxJobRanges];
+    const int rangeCount = ConfigureJobRanges(ranges, count, kConstraintsPerJob);
+    data.writing.job.ranges = ranges;
+    ScheduleJobForEach(m_Fence, &RefreshEvaluateAndWriteRange, &data, unsigned(rangeCount), nullptr,
+                       kJobQueueKickNow);
+    if (!m_Fence.IsEmpty())
+        CompleteFence(m_Fence);
+    m_Fence.Clear();
+    // What the jobs left: set up here, then evaluated and written as the jobs would have.
+    for (size_t r = 0; r < count; ++r)
+        if (m_Deferred[r] != 0)
+        {
+            SetUpRecords(first + r, first + r + 1);
+            ConstraintJobRecord& record = m_Records[first + r];
+            whole.job.writtenComponents[r] = EvaluateConstraintRecord(record, whole.job.results[r]);
+            whole.changed[r] =
+                WriteConstraintValues(record, whole.job.results[r], whole.job.writtenComponents[r]) ? 1 : 0;
+        }
     QueueWrittenBlocks(whole.job.records, count);
 }

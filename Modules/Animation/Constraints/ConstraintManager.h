@@ -52,8 +52,8 @@ public:
 private:
     // Sets up the records [first, end); the number of them of a kind evaluated here.
     size_t SetUpRecords(size_t first, size_t end);
-    // A batch that writes apart, set up and evaluated share by share.
-    void UpdateInShares(size_t first, size_t count, const constraintmanager::WritingJobData& whole);
+    // A batch that writes apart and keeps what its records read: set up, evaluated and written in its jobs.
+    void UpdateKeptBatch(size_t first, size_t count, constraintmanager::WritingJobData& whole);
     void QueueWrittenBlocks(const ConstraintJobRecord* records, size_t count);
     // The kept order, made again when what it read no longer stands.
     void EnsureOrder();
@@ -101,6 +101,7 @@ private:
     dynamic_array<uint64_t> m_ApartOrders{kMemAnimation};
     dynamic_array<uint64_t> m_ApartStructures{kMemAnimation};
     dynamic_array<uint8_t> m_Changed{kMemAnimation};
+    dynamic_array<uint8_t> m_Deferred{kMemAnimation};
     // Counters of the marks the ordering leaves on the constraints.
     uint64_t m_OrderPass = 0;
     uint64_t m_GatherMark = 0;

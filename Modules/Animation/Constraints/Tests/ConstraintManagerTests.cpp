@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -573,7 +575,24 @@ TEST_F(ConstraintBatchWriteTest, ABatchWrittenInItsJobsEndsAsOneWrittenAfterThem
             dynamic_array<ConstraintBatch> batches(kMemTempAlloc);
             Manager().CollectBatches(batches);
             ASSERT_EQ(2u, batches.size());
+            // On the third frame a job still moves the first source when the manager runs: its block's fence is
+            // completed before the source is read, by whichever thread sets up the records that read it.
+            struct Mover
+            {
+                Transform* source;
+                TransformAccess access;
+                static void Run(void* userData)
+                {
+                    Mover& m = *static_cast<Mover*>(userData);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    m.access.hierarchy->localTRS[m.access.index].t = Vector3f(-3, 5, 7);
+                }
+            } mover{sources[0], sources[0]->GetTransformAccess()};
+            if (frame == 3)
+                ScheduleJob(mover.access.hierarchy->fence, &Mover::Run, &mover);
             Manager().Update();
+            if (frame == 3)
+                ExpectVector(Vector3f(-3, 5, 7), sources[0]->GetLocalPosition(), 0.0f);
             RunAsBefore(run, as, batches);
             size_t differing = 0;
             for (size_t i = 0; i < run.targets.size(); ++i)
