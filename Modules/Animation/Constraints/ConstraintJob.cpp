@@ -353,7 +353,11 @@ using transformhierarchy::WorldRotation;
 
 const float kDegreesToRadians = 0.017453292f;
 
-Quaternionf NormalizeSafe(const Quaternionf& q)
+// The small quaternion helpers are inlined: a call passes and returns a quaternion in two halves, which the
+// caller stores and loads again as one, and the load waits for both stores to retire.
+#define CONSTRAINT_INLINE [[gnu::always_inline]] inline
+
+CONSTRAINT_INLINE Quaternionf NormalizeSafe(const Quaternionf& q)
 {
     const float n = Dot(q, q);
     return n > 1e-30f ? q * (1.0f / std::sqrt(n)) : Quaternionf::identity();
@@ -366,7 +370,7 @@ Vector3f NormalizeSafe(const Vector3f& v)
 }
 
 // The rotation applying z first, then x, then y, from the polynomial sine and cosine of the half angles.
-Quaternionf EulerRadiansToQuaternion(const Vector3f& radians)
+CONSTRAINT_INLINE Quaternionf EulerRadiansToQuaternion(const Vector3f& radians)
 {
     const __m128 half = _mm_mul_ps(_mm_set_ps(0.0f, radians.z, radians.y, radians.x), _mm_set1_ps(0.5f));
     float s[4], c[4];
@@ -395,17 +399,16 @@ Quaternionf EulerDegreesToQuaternion(const Vector3f& degrees, ConstraintJobRecor
     return kept.rotation;
 }
 
-Vector3f QuaternionToEulerRadians(const Quaternionf& q)
+CONSTRAINT_INLINE Vector3f QuaternionToEulerRadians(const Quaternionf& q)
 {
     const Vector4f e = QuaternionToEulerSimd(q, kOrderZXY);
     return Vector3f(e.x, e.y, e.z);
 }
 
 // Shortest path from a toward b.
-Quaternionf BlendTowards(const Quaternionf& a, Quaternionf b, float t)
+CONSTRAINT_INLINE Quaternionf BlendTowards(const Quaternionf& a, const Quaternionf& to, float t)
 {
-    if (Dot(a, b) < 0.0f)
-        b = -b;
+    const Quaternionf b = Dot(a, to) < 0.0f ? -to : to;
     const Quaternionf r = a + (b - a) * t;
     return r * RsqrtRefined(Dot(r, r));
 }
@@ -754,6 +757,8 @@ int32_t EvaluateRecord(const ConstraintJobRecord& r, ConstraintJobResult& out)
     return 0;
 }
 } // namespace constraintjob
+
+#undef CONSTRAINT_INLINE
 
 void EvaluateConstraintsJob(ConstraintJobData* data, unsigned rangeIndex)
 {
