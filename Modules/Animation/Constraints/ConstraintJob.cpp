@@ -154,10 +154,7 @@ template <class C> ConstraintJobRecord NewRecord(C& constraint, void (*setup)(C&
     setup(constraint, record);
     return record;
 }
-} // namespace constraintjob
 
-namespace constraintjob
-{
 // Each kind's own values, read afresh at every set-up.
 void KindValues(const PositionConstraint& constraint, ConstraintJobRecord& record)
 {
