@@ -96,8 +96,9 @@ struct ConstraintJobRecord
     mutable EulerRotation restRotation;
     mutable EulerRotation offsetRotation;
 
-    // Main thread only, never read by the job: what a set-up resolved for the constraint `resolvedFor` (the
-    // target's transform; per source that resolved, its transform and its index in the component's list).
+    // Written by the main thread only, never read by the evaluation (a kept record's set-up in a job reads
+    // the source indices): what a set-up resolved for the constraint `resolvedFor` (the target's transform;
+    // per source that resolved, its transform and its index in the component's list).
     // A set-up finding reuseResolution set, for the same constraint, takes these instead of resolving the
     // references again, and clears the flag: the caller sets it only while nothing the resolution read (the
     // constraint's game object and its components, the source IDs, the object registry) changed since.
