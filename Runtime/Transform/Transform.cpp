@@ -141,6 +141,7 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
 
 Transform::~Transform()
 {
+    NoteStructureChange();
     // Links that survive destruction (a transform destroyed without its children) are cut here.
     if (m_Father != nullptr)
         RemoveFromParentChildren();
@@ -206,6 +207,7 @@ void Transform::PrepareDestroy()
 
 void Transform::DetachRun(TransformHierarchy& h, int32_t first, uint32_t n)
 {
+    NoteStructureChange();
     int32_t i = first;
     for (uint32_t k = 0; k < n; ++k, i = h.nextIndices[i])
     {
@@ -255,6 +257,7 @@ void Transform::ReleaseTreeBlock()
         return;
     TransformHierarchy* h = m_Hierarchy;
     CompleteFenceAndClear(*h);
+    NoteStructureChange();
     int32_t i = 0;
     for (uint32_t k = 0, n = h->deepChildCount[0]; k < n; ++k, i = h->nextIndices[i])
         if (Transform* t = h->mainThreadOnlyTransformPointers[i])
@@ -302,6 +305,7 @@ TransformAccess Transform::GetTransformAccess()
 
 void Transform::RemoveFromParentChildren()
 {
+    NoteStructureChange();
     dynamic_array<Transform*>& siblings = m_Father->m_Children;
     Transform** found = std::find(siblings.begin(), siblings.end(), this);
     if (found != siblings.end())
@@ -317,6 +321,7 @@ void Transform::RebuildTransformHierarchy()
     if (previous != nullptr)
         CompleteFenceAndClear(*previous);
 
+    NoteStructureChange();
     const uint32_t count = TransformBuild::CountTree(*root);
     TransformBuild build{TransformHierarchy::Create(count, root->GetMemoryLabel()), 0};
     // The fresh block's free list runs 0..count-1 in order: taking them all leaves it empty and the used
@@ -354,6 +359,7 @@ void Transform::SetHierarchyCapacity(uint32_t capacity)
 
 void transformhierarchy::Repoint(TransformHierarchy& h, int32_t index)
 {
+    Transform::NoteStructureChange();
     int32_t i = index;
     for (uint32_t k = 0, n = h.deepChildCount[index]; k < n; ++k, i = h.nextIndices[i])
     {
@@ -390,6 +396,7 @@ void Transform::ApplySerializedTRS()
 
 void Transform::OnDidAddComponent(Component* component)
 {
+    NoteStructureChange();
     if (m_Hierarchy == nullptr || component == nullptr)
         return;
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
@@ -400,6 +407,7 @@ void Transform::OnDidAddComponent(Component* component)
 
 void Transform::OnDidRemoveComponent(Component* component)
 {
+    NoteStructureChange();
     if (m_Hierarchy == nullptr || component == nullptr)
         return;
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();

@@ -4,6 +4,7 @@
 // root that holds every local value of the tree in flat arrays. All value reads and writes go through the
 // block; world values are recomputed from it on every query, never cached.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
@@ -41,6 +42,11 @@ public:
     static void CleanupClass();
     // The bit of the has-changed system (-1 before class initialisation).
     static int32_t GetHasChangedSystem();
+    // Moves on every change of any transform's parent, children, block or element and of its game object's
+    // component list (from any thread): code that keeps what it read of the tree compares it before reading
+    // the tree again.
+    static uint64_t GetStructureChangeCount() { return s_StructureChanges.load(std::memory_order_relaxed); }
+    static void NoteStructureChange() { s_StructureChanges.fetch_add(1, std::memory_order_relaxed); }
 
     // Object operations.
     void Reset() override;
@@ -183,6 +189,9 @@ private:
     void RemoveFromParentChildren();
     // Clears the block links of every transform of the run of n elements starting at first.
     static void DetachRun(TransformHierarchy& h, int32_t first, uint32_t n);
+
+    // On a line of its own: it is read for every kept record while jobs write elsewhere.
+    alignas(64) static inline std::atomic<uint64_t> s_StructureChanges{0};
 
     TransformHierarchy* m_Hierarchy;
     uint32_t m_Index;

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -101,6 +102,7 @@ void TransformHierarchy::Destroy(TransformHierarchy* hierarchy)
 {
     if (hierarchy == nullptr)
         return;
+    Transform::NoteStructureChange();
     CompleteFenceAndClear(*hierarchy);
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
         dispatch->Dequeue(*hierarchy);

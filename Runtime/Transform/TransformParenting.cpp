@@ -93,6 +93,7 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
         CompleteFenceAndClear(*newParent->m_Hierarchy);
     if (newParent == m_Father)
         return true;
+    NoteStructureChange();
 
     if (IsBeingDestroyed(this))
     {
@@ -283,6 +284,7 @@ void Transform::SetSiblingIndex(int index, bool notify)
     if (index >= 0 && index < count && siblings[index] == this)
         return;
     const int target = index < 0 || index >= count ? count - 1 : index;
+    NoteStructureChange();
     RemoveFromParentChildren();
     siblings.insert(siblings.begin() + target, this);
 

@@ -96,6 +96,7 @@ template <class TransferFunction> void Transform::Transfer(TransferFunction& tra
         transfer.Transfer(father, "m_Father", MetaHideInEditor);
         if (transfer.IsReading() || transfer.IsWritingBack())
         {
+            NoteStructureChange();
             m_Children.resize_uninitialized(children.size());
             for (size_t i = 0; i < children.size(); ++i)
                 m_Children[i] = ResolveTransform(children[i].GetInstanceID(), transfer.GetFlags());
@@ -110,6 +111,7 @@ ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Transform)
 
 void Transform::RepairHierarchyLinks()
 {
+    NoteStructureChange();
     // A father chain either ends or runs into a loop (Floyd's walk finds it); only a loop through this
     // transform is cut here, the others by their own members.
     const Transform* slow = this;

@@ -114,7 +114,10 @@ float ConstraintAnimationBinding::GetFloatValue(const BoundCurve& bound) const
     if (property == m_Numbers.active)
         return c->GetActive() ? 1.0f : 0.0f;
     if (property == m_Numbers.sourceWeight)
-        return index >= 0 && size_t(index) < c->GetSources().size() ? c->GetSources()[size_t(index)].weight : 0.0f;
+    {
+        const dynamic_array<ConstraintSource>& sources = static_cast<const IConstraint*>(c)->GetSources();
+        return index >= 0 && size_t(index) < sources.size() ? sources[size_t(index)].weight : 0.0f;
+    }
     if (property == m_Numbers.sourceTransform || property >= m_Count)
         return 0.0f;
     return GetOwnFloat(*c, property, index);
@@ -132,10 +135,7 @@ void ConstraintAnimationBinding::SetFloatValue(const BoundCurve& bound, float va
     else if (property == m_Numbers.active)
         c->SetActive(IsSet(value));
     else if (property == m_Numbers.sourceWeight)
-    {
-        if (index >= 0 && size_t(index) < c->GetSources().size())
-            c->GetSources()[size_t(index)].weight = value;
-    }
+        c->SetSourceWeight(index, value);
     else if (property != m_Numbers.sourceTransform && property < m_Count)
         SetOwnFloat(*c, property, index, value);
 }
@@ -166,7 +166,8 @@ InstanceID ConstraintAnimationBinding::GetPPtrValue(const BoundCurve& bound) con
         InstanceID id = kInstanceIDNone;
         return GetWorldUpObject(bound, property, id) ? id : kInstanceIDNone;
     }
-    const dynamic_array<ConstraintSource>& sources = static_cast<IConstraint*>(bound.targetObject)->GetSources();
+    const dynamic_array<ConstraintSource>& sources =
+        static_cast<const IConstraint*>(bound.targetObject)->GetSources();
     const int32_t index = constraintbinding::SourceIndex(bound);
     return index >= 0 && size_t(index) < sources.size() ? sources[size_t(index)].sourceTransform.GetInstanceID()
                                                         : kInstanceIDNone;

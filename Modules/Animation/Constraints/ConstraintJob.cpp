@@ -81,36 +81,70 @@ void Resolve(ConstraintJobRecord& record, IConstraint& constraint, const dynamic
     record.resolvedFor = &constraint;
 }
 
+void CompleteFenceOf(const TransformAccess& access)
+{
+    if (access.hierarchy != nullptr && !access.hierarchy->fence.IsEmpty())
+        CompleteFenceAndClear(*access.hierarchy);
+}
+
 // The target, the sources that resolve with their weights, and per kept source the offsets at its index in
 // the component's list (zero where the lists are shorter, as a stored file may leave them). The transforms'
-// blocks are read afresh each time: their fences complete here, and a block may have moved.
-void BeginRecord(ConstraintJobRecord& record, IConstraint& constraint, ConstraintJobKind kind,
-                 const dynamic_array<Vector3f>* translationOffsets = nullptr,
-                 const dynamic_array<Vector3f>* rotationOffsets = nullptr)
+// fences complete here every time; their blocks are read again whenever a block may have moved.
+// What may change from one frame to the next under a kept resolution: the weight, and per kept source its
+// weight and offsets. Reads the constraint and writes the record alone (a job may run it).
+void CopyPerFrameValues(ConstraintJobRecord& record, const IConstraint& constraint,
+                        const dynamic_array<Vector3f>* translationOffsets,
+                        const dynamic_array<Vector3f>* rotationOffsets)
 {
-    record.Reset();
-    record.kind = kind;
     record.weight = Clamp01(constraint.GetWeight());
     const dynamic_array<ConstraintSource>& sources = constraint.GetSources();
-    if (!record.reuseResolution || record.resolvedFor != &constraint)
-        Resolve(record, constraint, sources);
-    record.reuseResolution = false;
-    record.target = AccessOf(record.targetTransform);
-    const size_t kept = record.sourceTransforms.size();
-    record.sources.resize_uninitialized(kept);
-    record.sourceWeights.resize_uninitialized(kept);
-    record.sourceTranslationOffsets.resize_uninitialized(kept);
-    record.sourceRotationOffsets.resize_uninitialized(kept);
+    const size_t count = record.sourceIndices.size();
     const size_t translations = translationOffsets != nullptr ? translationOffsets->size() : 0;
     const size_t rotations = rotationOffsets != nullptr ? rotationOffsets->size() : 0;
-    for (size_t k = 0; k < kept; ++k)
+    for (size_t k = 0; k < count; ++k)
     {
         const uint32_t i = record.sourceIndices[k];
-        record.sources[k] = record.sourceTransforms[k]->GetTransformAccess();
         record.sourceWeights[k] = sources[i].weight;
         record.sourceTranslationOffsets[k] = i < translations ? (*translationOffsets)[i] : kZero;
         record.sourceRotationOffsets[k] = i < rotations ? (*rotationOffsets)[i] : kZero;
     }
+}
+
+void BeginRecord(ConstraintJobRecord& record, IConstraint& constraint, ConstraintJobKind kind,
+                 const dynamic_array<Vector3f>* translationOffsets = nullptr,
+                 const dynamic_array<Vector3f>* rotationOffsets = nullptr)
+{
+    const uint64_t structure = Transform::GetStructureChangeCount();
+    const bool reuse = record.reuseResolution && record.resolvedFor == &constraint;
+    record.reuseResolution = false;
+    const dynamic_array<ConstraintSource>& sources = static_cast<const IConstraint&>(constraint).GetSources();
+    // The same constraint, resolved alike, its transforms where they were: the record as the last set-up left
+    // it but for what may change between frames (weights and offsets, which follow).
+    const bool keepAccesses = reuse && record.kind == kind && record.accessesUnder == structure;
+    const size_t kept = record.sourceTransforms.size();
+    if (keepAccesses)
+    {
+        CompleteFenceOf(record.target);
+        for (size_t k = 0; k < kept; ++k)
+            CompleteFenceOf(record.sources[k]);
+    }
+    else
+    {
+        record.Reset();
+        record.kind = kind;
+        if (!reuse)
+            Resolve(record, constraint, sources);
+        record.accessesUnder = structure;
+        record.target = AccessOf(record.targetTransform);
+        const size_t resolved = record.sourceTransforms.size();
+        record.sources.resize_uninitialized(resolved);
+        record.sourceWeights.resize_uninitialized(resolved);
+        record.sourceTranslationOffsets.resize_uninitialized(resolved);
+        record.sourceRotationOffsets.resize_uninitialized(resolved);
+        for (size_t k = 0; k < resolved; ++k)
+            record.sources[k] = record.sourceTransforms[k]->GetTransformAccess();
+    }
+    CopyPerFrameValues(record, constraint, translationOffsets, rotationOffsets);
 }
 
 // A fresh record of the set-up.
@@ -120,14 +154,82 @@ template <class C> ConstraintJobRecord NewRecord(C& constraint, void (*setup)(C&
     setup(constraint, record);
     return record;
 }
+
+// Each kind's own values, read afresh at every set-up.
+void KindValues(const PositionConstraint& constraint, ConstraintJobRecord& record)
+{
+    record.translationAtRest = constraint.GetTranslationAtRest();
+    record.translationOffset = constraint.GetTranslationOffset();
+    record.translationAxes = constraint.GetTranslationAxes();
+}
+
+void KindValues(const RotationConstraint& constraint, ConstraintJobRecord& record)
+{
+    record.rotationAtRest = constraint.GetRotationAtRest();
+    record.rotationOffset = constraint.GetRotationOffset();
+    record.rotationAxes = constraint.GetRotationAxes();
+}
+
+void KindValues(const ScaleConstraint& constraint, ConstraintJobRecord& record)
+{
+    record.scaleAtRest = constraint.GetScaleAtRest();
+    record.scaleOffset = constraint.GetScaleOffset();
+    record.scaleAxes = constraint.GetScalingAxes();
+}
+
+void KindValues(const ParentConstraint& constraint, ConstraintJobRecord& record)
+{
+    record.translationAtRest = constraint.GetTranslationAtRest();
+    record.rotationAtRest = constraint.GetRotationAtRest();
+    record.translationAxes = constraint.GetTranslationAxes();
+    record.rotationAxes = constraint.GetRotationAxes();
+}
+
+bool FenceClear(const TransformAccess& access)
+{
+    return access.hierarchy == nullptr || access.hierarchy->fence.IsEmpty();
+}
+
+template <class C>
+bool RefreshAs(const IConstraint& constraint, ConstraintJobKind kind, ConstraintJobRecord& record,
+               const dynamic_array<Vector3f>* translationOffsets = nullptr,
+               const dynamic_array<Vector3f>* rotationOffsets = nullptr)
+{
+    if (record.kind != kind)
+        return false;
+    CopyPerFrameValues(record, constraint, translationOffsets, rotationOffsets);
+    KindValues(static_cast<const C&>(constraint), record);
+    return true;
+}
 } // namespace constraintjob
+
+bool RefreshKeptConstraintJob(const IConstraint& constraint, ConstraintJobRecord& record)
+{
+    using namespace constraintjob;
+    if (!FenceClear(record.target))
+        return false;
+    for (const TransformAccess& source : record.sources)
+        if (!FenceClear(source))
+            return false;
+    if (constraint.Is<PositionConstraint>())
+        return RefreshAs<PositionConstraint>(constraint, kConstraintJobPosition, record);
+    if (constraint.Is<RotationConstraint>())
+        return RefreshAs<RotationConstraint>(constraint, kConstraintJobRotation, record);
+    if (constraint.Is<ScaleConstraint>())
+        return RefreshAs<ScaleConstraint>(constraint, kConstraintJobScale, record);
+    if (constraint.Is<ParentConstraint>())
+    {
+        const ParentConstraint& parent = static_cast<const ParentConstraint&>(constraint);
+        return RefreshAs<ParentConstraint>(constraint, kConstraintJobParent, record, &parent.GetTranslationOffsets(),
+                                           &parent.GetRotationOffsets());
+    }
+    return false;
+}
 
 void SetupPositionConstraintJob(PositionConstraint& constraint, ConstraintJobRecord& record)
 {
     constraintjob::BeginRecord(record, constraint, kConstraintJobPosition);
-    record.translationAtRest = constraint.GetTranslationAtRest();
-    record.translationOffset = constraint.GetTranslationOffset();
-    record.translationAxes = constraint.GetTranslationAxes();
+    constraintjob::KindValues(constraint, record);
 }
 
 ConstraintJobRecord SetupPositionConstraintJob(PositionConstraint& constraint)
@@ -138,9 +240,7 @@ ConstraintJobRecord SetupPositionConstraintJob(PositionConstraint& constraint)
 void SetupRotationConstraintJob(RotationConstraint& constraint, ConstraintJobRecord& record)
 {
     constraintjob::BeginRecord(record, constraint, kConstraintJobRotation);
-    record.rotationAtRest = constraint.GetRotationAtRest();
-    record.rotationOffset = constraint.GetRotationOffset();
-    record.rotationAxes = constraint.GetRotationAxes();
+    constraintjob::KindValues(constraint, record);
 }
 
 ConstraintJobRecord SetupRotationConstraintJob(RotationConstraint& constraint)
@@ -151,9 +251,7 @@ ConstraintJobRecord SetupRotationConstraintJob(RotationConstraint& constraint)
 void SetupScaleConstraintJob(ScaleConstraint& constraint, ConstraintJobRecord& record)
 {
     constraintjob::BeginRecord(record, constraint, kConstraintJobScale);
-    record.scaleAtRest = constraint.GetScaleAtRest();
-    record.scaleOffset = constraint.GetScaleOffset();
-    record.scaleAxes = constraint.GetScalingAxes();
+    constraintjob::KindValues(constraint, record);
 }
 
 ConstraintJobRecord SetupScaleConstraintJob(ScaleConstraint& constraint)
@@ -165,10 +263,7 @@ void SetupParentConstraintJob(ParentConstraint& constraint, ConstraintJobRecord&
 {
     constraintjob::BeginRecord(record, constraint, kConstraintJobParent, &constraint.GetTranslationOffsets(),
                                &constraint.GetRotationOffsets());
-    record.translationAtRest = constraint.GetTranslationAtRest();
-    record.rotationAtRest = constraint.GetRotationAtRest();
-    record.translationAxes = constraint.GetTranslationAxes();
-    record.rotationAxes = constraint.GetRotationAxes();
+    constraintjob::KindValues(constraint, record);
 }
 
 ConstraintJobRecord SetupParentConstraintJob(ParentConstraint& constraint)
@@ -255,7 +350,11 @@ using transformhierarchy::WorldRotation;
 
 const float kDegreesToRadians = 0.017453292f;
 
-Quaternionf NormalizeSafe(const Quaternionf& q)
+// The small quaternion helpers are inlined: a call passes and returns a quaternion in two halves, which the
+// caller stores and loads again as one, and the load waits for both stores to retire.
+#define CONSTRAINT_INLINE [[gnu::always_inline]] inline
+
+CONSTRAINT_INLINE Quaternionf NormalizeSafe(const Quaternionf& q)
 {
     const float n = Dot(q, q);
     return n > 1e-30f ? q * (1.0f / std::sqrt(n)) : Quaternionf::identity();
@@ -268,7 +367,7 @@ Vector3f NormalizeSafe(const Vector3f& v)
 }
 
 // The rotation applying z first, then x, then y, from the polynomial sine and cosine of the half angles.
-Quaternionf EulerRadiansToQuaternion(const Vector3f& radians)
+CONSTRAINT_INLINE Quaternionf EulerRadiansToQuaternion(const Vector3f& radians)
 {
     const __m128 half = _mm_mul_ps(_mm_set_ps(0.0f, radians.z, radians.y, radians.x), _mm_set1_ps(0.5f));
     float s[4], c[4];
@@ -297,17 +396,16 @@ Quaternionf EulerDegreesToQuaternion(const Vector3f& degrees, ConstraintJobRecor
     return kept.rotation;
 }
 
-Vector3f QuaternionToEulerRadians(const Quaternionf& q)
+CONSTRAINT_INLINE Vector3f QuaternionToEulerRadians(const Quaternionf& q)
 {
     const Vector4f e = QuaternionToEulerSimd(q, kOrderZXY);
     return Vector3f(e.x, e.y, e.z);
 }
 
 // Shortest path from a toward b.
-Quaternionf BlendTowards(const Quaternionf& a, Quaternionf b, float t)
+CONSTRAINT_INLINE Quaternionf BlendTowards(const Quaternionf& a, const Quaternionf& to, float t)
 {
-    if (Dot(a, b) < 0.0f)
-        b = -b;
+    const Quaternionf b = Dot(a, to) < 0.0f ? -to : to;
     const Quaternionf r = a + (b - a) * t;
     return r * RsqrtRefined(Dot(r, r));
 }
@@ -657,9 +755,16 @@ int32_t EvaluateRecord(const ConstraintJobRecord& r, ConstraintJobResult& out)
 }
 } // namespace constraintjob
 
+#undef CONSTRAINT_INLINE
+
 void EvaluateConstraintsJob(ConstraintJobData* data, unsigned rangeIndex)
 {
     const JobRange& range = data->ranges[rangeIndex];
     for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
         data->writtenComponents[i] = constraintjob::EvaluateRecord(data->records[i], data->results[i]);
+}
+
+int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintJobResult& result)
+{
+    return constraintjob::EvaluateRecord(record, result);
 }

@@ -96,13 +96,17 @@ struct ConstraintJobRecord
     mutable EulerRotation restRotation;
     mutable EulerRotation offsetRotation;
 
-    // Main thread only, never read by the job: what a set-up resolved for the constraint `resolvedFor` (the
-    // target's transform; per source that resolved, its transform and its index in the component's list).
+    // Written by the main thread only, never read by the evaluation (a kept record's set-up in a job reads
+    // the source indices): what a set-up resolved for the constraint `resolvedFor` (the target's transform;
+    // per source that resolved, its transform and its index in the component's list).
     // A set-up finding reuseResolution set, for the same constraint, takes these instead of resolving the
     // references again, and clears the flag: the caller sets it only while nothing the resolution read (the
     // constraint's game object and its components, the source IDs, the object registry) changed since.
     const IConstraint* resolvedFor = nullptr;
     bool reuseResolution = false;
+    // The transforms' structure count when the accesses above were taken: while it reads the same, no block
+    // moved or went, and a reused resolution keeps them (only their fences are completed again).
+    uint64_t accessesUnder = ~uint64_t(0);
     Transform* targetTransform = nullptr;
     dynamic_array<Transform*> sourceTransforms;
     dynamic_array<uint32_t> sourceIndices;
@@ -140,6 +144,15 @@ void SetupLookAtConstraintJob(LookAtConstraint& constraint, ConstraintJobRecord&
 
 // Evaluates the records of one range in index order.
 void EvaluateConstraintsJob(ConstraintJobData* data, unsigned rangeIndex);
+// One record; the written-components word.
+int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintJobResult& result);
+
+// The set-up of a record whose resolution and transform accesses are kept (the caller knows that nothing they
+// read changed since its last full set-up) for a position, rotation, scale or parent constraint: the values
+// that may change between frames read again. Reads the constraint and writes the record alone, so a job may
+// run it while the main thread waits. False, leaving the set-up to the main thread, for any other kind or
+// when a block the record names still has a job's fence to complete.
+bool RefreshKeptConstraintJob(const IConstraint& constraint, ConstraintJobRecord& record);
 
 // The fast base-2 logarithm of |x| and power of two used by the scale evaluation.
 float ConstraintFastLog2(float x);

@@ -34,6 +34,14 @@ void ConstraintManagerUpdate()
 // The fewest records a job is given.
 constexpr size_t kConstraintsPerJob = 32;
 
+// What a batch's last check found.
+enum BatchWrites : uint8_t
+{
+    kNotApart,
+    kApartWithAims,
+    kApartWithoutAims,
+};
+
 struct ConstraintWorkItem
 {
     int32_t depth;
@@ -46,7 +54,8 @@ IConstraint* AsEvaluable(Object* object)
     if (object == nullptr || !object->Is<IConstraint>())
         return nullptr;
     IConstraint* constraint = static_cast<IConstraint*>(object);
-    return constraint->GetActive() && !constraint->GetSources().empty() ? constraint : nullptr;
+    return constraint->GetActive() && !static_cast<const IConstraint*>(constraint)->GetSources().empty() ? constraint
+                                                                                                       : nullptr;
 }
 
 enum WatchKind : uint8_t
@@ -234,9 +243,16 @@ bool SetupRecord(IConstraint& c, ConstraintJobRecord& record)
 
 void WriteConstraintResult(const ConstraintJobRecord& record, const ConstraintJobResult& result, int32_t written)
 {
+    if (WriteConstraintValues(record, result, written))
+        if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
+            dispatch->QueueHierarchy(*record.target.hierarchy);
+}
+
+bool WriteConstraintValues(const ConstraintJobRecord& record, const ConstraintJobResult& result, int32_t written)
+{
     TransformHierarchy* h = record.target.hierarchy;
     if (h == nullptr)
-        return;
+        return false;
     const uint32_t index = record.target.index;
     TransformTRS& trs = h->localTRS[index];
     const Vector3f oldPosition = trs.t;
@@ -256,7 +272,7 @@ void WriteConstraintResult(const ConstraintJobRecord& record, const ConstraintJo
     const bool rotationChanged = constraintmanager::Differs(rotation, oldRotation);
     const bool scaleChanged = constraintmanager::Differs(scale, oldScale);
     if (!positionChanged && !rotationChanged && !scaleChanged)
-        return;
+        return false;
     if (scaleChanged)
         h->transformType[index] = TransformHierarchy::ComputeTransformType(scale);
 
@@ -266,8 +282,7 @@ void WriteConstraintResult(const ConstraintJobRecord& record, const ConstraintJo
     const uint64_t below = kinds | (rotationChanged || scaleChanged ? h->systemTranslationMask : 0) |
                            (scaleChanged ? h->systemRotationMask : 0);
     MarkSelfAndDescendants(*h, index, kinds | h->systemOwnChangeMask, below);
-    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
-        dispatch->QueueHierarchy(*h);
+    return true;
 }
 
 namespace constraintmanager
@@ -275,6 +290,123 @@ namespace constraintmanager
 void EvaluateRange(void* userData, unsigned rangeIndex)
 {
     EvaluateConstraintsJob(static_cast<ConstraintJobData*>(userData), rangeIndex);
+}
+
+// What a kept record's set-up reads.
+void PrefetchRecord(const ConstraintJobRecord& record, const IConstraint& constraint)
+{
+    if (record.target.hierarchy != nullptr)
+        __builtin_prefetch(record.target.hierarchy);
+    __builtin_prefetch(record.sources.data());
+    __builtin_prefetch(record.sourceWeights.data());
+    __builtin_prefetch(record.sourceIndices.data());
+    __builtin_prefetch(constraint.GetSources().data());
+}
+
+// A batch whose records write apart, evaluated and written range by range.
+struct WritingJobData
+{
+    ConstraintJobData job;
+    uint8_t* changed;
+};
+
+// A batch whose records keep what they read, set up, evaluated and written range by range; a record the job
+// cannot set up is left to the main thread.
+struct KeptJobData
+{
+    WritingJobData writing;
+    ConstraintJobRecord* records;
+    IConstraint* const* constraints;
+    uint8_t* deferred;
+};
+
+void EvaluateAndWriteRange(void* userData, unsigned rangeIndex)
+{
+    WritingJobData& data = *static_cast<WritingJobData*>(userData);
+    EvaluateConstraintsJob(&data.job, rangeIndex);
+    const JobRange& range = data.job.ranges[rangeIndex];
+    for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
+        data.changed[i] =
+            WriteConstraintValues(data.job.records[i], data.job.results[i], data.job.writtenComponents[i]) ? 1 : 0;
+}
+
+void RefreshEvaluateAndWriteRange(void* userData, unsigned rangeIndex)
+{
+    KeptJobData& data = *static_cast<KeptJobData*>(userData);
+    const ConstraintJobData& job = data.writing.job;
+    const JobRange& range = job.ranges[rangeIndex];
+    const size_t end = range.startIndex + range.count;
+    for (size_t i = range.startIndex; i < end; ++i)
+    {
+        if (i + 4 < end)
+            PrefetchRecord(data.records[i + 4], *data.constraints[i + 4]);
+        ConstraintJobRecord& record = data.records[i];
+        data.deferred[i] = RefreshKeptConstraintJob(*data.constraints[i], record) ? 0 : 1;
+        if (data.deferred[i] != 0)
+            continue;
+        job.writtenComponents[i] = EvaluateConstraintRecord(record, job.results[i]);
+        data.writing.changed[i] = WriteConstraintValues(record, job.results[i], job.writtenComponents[i]) ? 1 : 0;
+    }
+}
+
+struct ElementHash
+{
+    uint32_t operator()(const TransformAccess& a) const
+    {
+        return core::hash<const TransformHierarchy*>()(a.hierarchy) ^ core::HashInteger32(a.index);
+    }
+};
+
+// Whether a batch's records may each be written as soon as it is evaluated, by whichever job evaluates it,
+// with every result as when all are evaluated before any is written: no two targets share a block (each
+// write touches its target's block alone), and no record reads an element another record of the batch
+// writes (sources, up objects and the target's ancestors, each with their ancestors).
+bool WritesApart(const ConstraintJobRecord* records, size_t count)
+{
+    core::hash_set<const TransformHierarchy*> blocks(kMemTempAlloc);
+    core::hash_set<TransformAccess, ElementHash> targets(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+        if (const TransformHierarchy* h = records[i].target.hierarchy)
+        {
+            if (!blocks.insert(h).second)
+                return false;
+            targets.insert(records[i].target);
+        }
+    // The element and its ancestors, other than the record's own target.
+    const auto readsAnotherTarget = [&](const TransformAccess& read, int32_t start, const TransformAccess& own)
+    {
+        if (read.hierarchy == nullptr || blocks.find(read.hierarchy) == blocks.end())
+            return false;
+        for (int32_t e = start; e >= 0; e = read.hierarchy->parentIndices[e])
+        {
+            const TransformAccess element{read.hierarchy, uint32_t(e)};
+            if (!(element == own) && targets.find(element) != targets.end())
+                return true;
+        }
+        return false;
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ConstraintJobRecord& r = records[i];
+        if (r.target.hierarchy == nullptr)
+            continue;
+        if (readsAnotherTarget(r.target, r.target.hierarchy->parentIndices[r.target.index], r.target) ||
+            readsAnotherTarget(r.worldUpObject, int32_t(r.worldUpObject.index), r.target))
+            return false;
+        for (const TransformAccess& source : r.sources)
+            if (readsAnotherTarget(source, int32_t(source.index), r.target))
+                return false;
+    }
+    return true;
+}
+
+// An aim's up object is read through its reference at every set-up: a batch with aims is checked every frame.
+bool HasAims(const ConstraintJobRecord* records, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (records[i].kind == kConstraintJobAim)
+            return true;
+    return false;
 }
 } // namespace constraintmanager
 
@@ -306,10 +438,22 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
     }
 }
 
+ConstraintManager::ChangeMarks ConstraintManager::CurrentMarks()
+{
+    return ChangeMarks{Transform::GetStructureChangeCount(), IConstraint::GetOrderChangeCount(),
+                       GetObjectRegistryRemovalCount()};
+}
+
 void ConstraintManager::EnsureOrder()
 {
+    // Taken before anything is read: a change made while the order is checked or made moves a mark again.
+    const ChangeMarks marks = CurrentMarks();
+    if (m_MarksValid && m_OrderKept && marks == m_StandingMarks)
+        return;
     if (!OrderStands())
         MakeOrder();
+    m_StandingMarks = marks;
+    m_MarksValid = m_OrderKept;
 }
 
 bool ConstraintManager::OrderStands()
@@ -448,50 +592,99 @@ void ConstraintManager::MakeOrder()
     m_OrderKept = !recorder.sourceUnresolved;
 }
 
+size_t ConstraintManager::SetUpRecords(size_t first, size_t end)
+{
+    // Records are set up in place, one per ordered constraint: each keeps the room of its source arrays and,
+    // while the order it was resolved under stands, the transforms its references named. The order's record
+    // covers everything that resolution read.
+    size_t valid = 0;
+    for (size_t i = first; i < end; ++i)
+    {
+        // Each set-up waits on several scattered loads: those of the records a few ahead start now.
+        if (i + 8 < end)
+        {
+            const char* ahead = reinterpret_cast<const char*>(&m_Records[i + 8]);
+            for (size_t line = 0; line < sizeof(ConstraintJobRecord); line += 64)
+                __builtin_prefetch(ahead + line);
+            __builtin_prefetch(m_Ordered[i + 8]);
+        }
+        if (i + 4 < end)
+            constraintmanager::PrefetchRecord(m_Records[i + 4], *m_Ordered[i + 4]);
+        ConstraintJobRecord& record = m_Records[i];
+        record.reuseResolution = m_RecordOrders[i] == m_OrderCount;
+        m_RecordOrders[i] = m_OrderCount;
+        if (constraintmanager::SetupRecord(*m_Ordered[i], record))
+            ++valid;
+        else
+        {
+            // Not of a kind evaluated here: evaluated to nothing and written nowhere.
+            record.Reset();
+            record.resolvedFor = nullptr;
+            record.reuseResolution = false;
+        }
+    }
+    return valid;
+}
+
 void ConstraintManager::Update()
 {
     EnsureOrder();
     while (m_Records.size() < m_Ordered.size())
         m_Records.emplace_back(kMemAnimation);
     m_RecordOrders.resize_initialized(m_Ordered.size(), 0);
+    m_Apart.resize_initialized(m_BatchEnds.size(), 0);
+    m_ApartOrders.resize_initialized(m_BatchEnds.size(), 0);
+    m_ApartStructures.resize_initialized(m_BatchEnds.size(), ~uint64_t(0));
     for (size_t b = 0, first = 0; b < m_BatchEnds.size(); first = m_BatchEnds[b++])
     {
-        // Records are set up in place, one per ordered constraint: each keeps the room of its source arrays
-        // and, while the order it was resolved under stands, the transforms its references named. The order's
-        // record covers everything that resolution read.
-        size_t valid = 0;
-        for (size_t i = first; i < m_BatchEnds[b]; ++i)
-        {
-            ConstraintJobRecord& record = m_Records[i];
-            record.reuseResolution = m_RecordOrders[i] == m_OrderCount;
-            m_RecordOrders[i] = m_OrderCount;
-            if (constraintmanager::SetupRecord(*m_Ordered[i], record))
-                ++valid;
-            else
-            {
-                // Not of a kind evaluated here: evaluated to nothing and written nowhere.
-                record.Reset();
-                record.resolvedFor = nullptr;
-                record.reuseResolution = false;
-            }
-        }
-        if (valid == 0)
-            continue;
         const size_t count = m_BatchEnds[b] - first;
         m_Results.resize_uninitialized(count);
         std::fill(m_Results.begin(), m_Results.end(), ConstraintJobResult());
         m_Written.resize_uninitialized(count);
         std::fill(m_Written.begin(), m_Written.end(), 0);
+        m_Changed.resize_uninitialized(count);
+        ConstraintJobRecord* records = m_Records.data() + first;
+        constraintmanager::WritingJobData whole{{nullptr, records, m_Results.data(), m_Written.data()},
+                                                m_Changed.data()};
+
+        // A batch found to write apart under this order and structure, without aims (whose up objects are
+        // read through their references at each set-up), keeps what it reads and writes: its jobs set up
+        // its records again too.
+        const uint64_t structure = Transform::GetStructureChangeCount();
+        if (JobQueueExists() && m_Apart[b] == constraintmanager::kApartWithoutAims &&
+            m_ApartOrders[b] == m_OrderCount && m_ApartStructures[b] == structure &&
+            count >= 2 * constraintmanager::kConstraintsPerJob)
+        {
+            UpdateKeptBatch(first, count, whole);
+            continue;
+        }
+
+        if (SetUpRecords(first, m_BatchEnds[b]) == 0)
+            continue;
+        // What a batch's records read and write is settled by its order and the transforms' structure, but for
+        // aims' up objects. A structure that changed while the records were set up is checked again next time.
+        const uint64_t setUpUnder = Transform::GetStructureChangeCount();
+        const bool aims = constraintmanager::HasAims(records, count);
+        if (m_ApartOrders[b] != m_OrderCount || m_ApartStructures[b] != setUpUnder || aims)
+        {
+            m_Apart[b] = !constraintmanager::WritesApart(records, count) ? constraintmanager::kNotApart
+                         : aims                                         ? constraintmanager::kApartWithAims
+                                                                        : constraintmanager::kApartWithoutAims;
+            m_ApartOrders[b] = m_OrderCount;
+            m_ApartStructures[b] = setUpUnder == structure ? setUpUnder : ~uint64_t(0);
+        }
+        const bool apart = m_Apart[b] != constraintmanager::kNotApart;
 
         // A job's share is worth its scheduling only from a few dozen records on; a batch that makes one job
         // runs here.
         JobRange ranges[kMaxJobRanges];
         const int rangeCount = ConfigureJobRanges(ranges, count, constraintmanager::kConstraintsPerJob);
-        ConstraintJobData data{ranges, m_Records.data() + first, m_Results.data(), m_Written.data()};
+        whole.job.ranges = ranges;
+        const JobForEachFunc run = apart ? &constraintmanager::EvaluateAndWriteRange : &constraintmanager::EvaluateRange;
+        void* const userData = apart ? static_cast<void*>(&whole) : static_cast<void*>(&whole.job);
         if (JobQueueExists() && rangeCount > 1)
         {
-            ScheduleJobForEach(m_Fence, &constraintmanager::EvaluateRange, &data, unsigned(rangeCount), nullptr,
-                               kJobQueueKickNow);
+            ScheduleJobForEach(m_Fence, run, userData, unsigned(rangeCount), nullptr, kJobQueueKickNow);
             if (!m_Fence.IsEmpty())
                 CompleteFence(m_Fence);
             m_Fence.Clear();
@@ -500,9 +693,51 @@ void ConstraintManager::Update()
         {
             // Without a job system (tools), or as one job, the batch runs here, range by range.
             for (int r = 0; r < rangeCount; ++r)
-                EvaluateConstraintsJob(&data, unsigned(r));
+                run(userData, unsigned(r));
         }
-        for (size_t r = 0; r < count; ++r)
-            WriteConstraintResult(m_Records[first + r], m_Results[r], m_Written[r]);
+        if (apart)
+            QueueWrittenBlocks(records, count);
+        else
+            for (size_t r = 0; r < count; ++r)
+                WriteConstraintResult(records[r], m_Results[r], m_Written[r]);
     }
+}
+
+void ConstraintManager::QueueWrittenBlocks(const ConstraintJobRecord* records, size_t count)
+{
+    // The blocks queued in record order, as writing them one after another does.
+    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
+        for (size_t r = 0; r < count; ++r)
+        {
+            if (r + 8 < count && records[r + 8].target.hierarchy != nullptr)
+                __builtin_prefetch(&records[r + 8].target.hierarchy->changeDispatchIndex);
+            if (m_Changed[r] != 0)
+                dispatch->QueueHierarchy(*records[r].target.hierarchy);
+        }
+}
+
+void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintmanager::WritingJobData& whole)
+{
+    using namespace constraintmanager;
+    m_Deferred.resize_uninitialized(count);
+    KeptJobData data{whole, m_Records.data() + first, m_Ordered.data() + first, m_Deferred.data()};
+    JobRange ranges[kMaxJobRanges];
+    const int rangeCount = ConfigureJobRanges(ranges, count, kConstraintsPerJob);
+    data.writing.job.ranges = ranges;
+    ScheduleJobForEach(m_Fence, &RefreshEvaluateAndWriteRange, &data, unsigned(rangeCount), nullptr,
+                       kJobQueueKickNow);
+    if (!m_Fence.IsEmpty())
+        CompleteFence(m_Fence);
+    m_Fence.Clear();
+    // What the jobs left: set up here, then evaluated and written as the jobs would have.
+    for (size_t r = 0; r < count; ++r)
+        if (m_Deferred[r] != 0)
+        {
+            SetUpRecords(first + r, first + r + 1);
+            ConstraintJobRecord& record = m_Records[first + r];
+            whole.job.writtenComponents[r] = EvaluateConstraintRecord(record, whole.job.results[r]);
+            whole.changed[r] =
+                WriteConstraintValues(record, whole.job.results[r], whole.job.writtenComponents[r]) ? 1 : 0;
+        }
+    QueueWrittenBlocks(whole.job.records, count);
 }

@@ -6,7 +6,8 @@
 // writing each batch's results into the targets' local values before the next batch reads them. The order
 // is kept from frame to frame with a record of everything it read (the listed constraints, the game objects'
 // activity and components, the transforms' parents and children, the sources); it is made again when any of
-// that differs or the object registry removed an object since.
+// that differs or the object registry removed an object since. The record is compared only after a change
+// mark moved: the transforms' structure count, the constraints' order count or the registry's removals.
 
 #include "Modules/Animation/Constraints/ConstraintJob.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -16,6 +17,10 @@
 #include <cstdint>
 
 class IConstraint;
+namespace constraintmanager
+{
+struct WritingJobData;
+}
 
 // Constraints of one depth, evaluated together: none depends on another through sources or ancestry.
 struct ConstraintBatch
@@ -45,6 +50,11 @@ public:
     void CollectBatches(dynamic_array<ConstraintBatch>& batches);
 
 private:
+    // Sets up the records [first, end); the number of them of a kind evaluated here.
+    size_t SetUpRecords(size_t first, size_t end);
+    // A batch that writes apart and keeps what its records read: set up, evaluated and written in its jobs.
+    void UpdateKeptBatch(size_t first, size_t count, constraintmanager::WritingJobData& whole);
+    void QueueWrittenBlocks(const ConstraintJobRecord* records, size_t count);
     // The kept order, made again when what it read no longer stands.
     void EnsureOrder();
     bool OrderStands();
@@ -62,6 +72,20 @@ private:
     dynamic_array<uintptr_t> m_WatchedValues{kMemAnimation};
     uint64_t m_OrderRemovals = 0;
     bool m_OrderKept = false;
+    // The change marks when the kept order was last found to stand; valid only while it is kept.
+    struct ChangeMarks
+    {
+        uint64_t structure;
+        uint64_t constraints;
+        uint64_t removals;
+        bool operator==(const ChangeMarks& o) const
+        {
+            return structure == o.structure && constraints == o.constraints && removals == o.removals;
+        }
+    };
+    static ChangeMarks CurrentMarks();
+    ChangeMarks m_StandingMarks{};
+    bool m_MarksValid = false;
     // One record per ordered constraint, kept from frame to frame for their room and for what their set-up
     // resolved: while the order made in m_RecordOrders[i] stands, record i's references are not resolved again.
     // Then the results and written components of the batch being evaluated.
@@ -70,6 +94,14 @@ private:
     uint64_t m_OrderCount = 0;
     dynamic_array<ConstraintJobResult> m_Results{kMemAnimation};
     dynamic_array<int32_t> m_Written{kMemAnimation};
+    // Per batch, whether its records write apart (see WritesApart) and have up objects, under the order
+    // m_ApartOrders[b] and the transforms' structure count m_ApartStructures[b]; when they write apart each
+    // job writes its own records' results.
+    dynamic_array<uint8_t> m_Apart{kMemAnimation};
+    dynamic_array<uint64_t> m_ApartOrders{kMemAnimation};
+    dynamic_array<uint64_t> m_ApartStructures{kMemAnimation};
+    dynamic_array<uint8_t> m_Changed{kMemAnimation};
+    dynamic_array<uint8_t> m_Deferred{kMemAnimation};
     // Counters of the marks the ordering leaves on the constraints.
     uint64_t m_OrderPass = 0;
     uint64_t m_GatherMark = 0;
@@ -78,6 +110,9 @@ private:
 // Writes one evaluated record into its target's local values (the rotation normalised) and marks what
 // changed for the interested transform systems as the Transform setters do.
 void WriteConstraintResult(const ConstraintJobRecord& record, const ConstraintJobResult& result, int32_t written);
+// The same without queueing the target's block for the change dispatch; whether anything changed (then the
+// caller queues it). Touches nothing but the target's block.
+bool WriteConstraintValues(const ConstraintJobRecord& record, const ConstraintJobResult& result, int32_t written);
 
 // Null before start-up and after shutdown.
 ConstraintManager* GetConstraintManager();

@@ -8,6 +8,23 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <atomic>
+
+namespace
+{
+std::atomic<uint64_t> s_OrderChanges{0};
+}
+
+uint64_t IConstraint::GetOrderChangeCount()
+{
+    return s_OrderChanges.load(std::memory_order_relaxed);
+}
+
+void IConstraint::NoteOrderChange()
+{
+    s_OrderChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
 ZORVA_IMPLEMENT_OBJECT(IConstraint, 285090594, kTypeIsAbstract)
 
 template <class TransferFunction> void IConstraint::Transfer(TransferFunction& transfer)
@@ -22,15 +39,32 @@ IConstraint::IConstraint(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-IConstraint::~IConstraint() = default;
+IConstraint::~IConstraint()
+{
+    NoteOrderChange();
+}
 
 void IConstraint::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    NoteOrderChange();
     Super::AwakeFromLoad(mode);
     if ((mode & kInstantiateOrCreateFromCodeAwakeFromLoad) == 0 || m_GameObject == nullptr)
         return;
     if (Transform* target = m_GameObject->GetTransformPtr())
         CaptureAtRest(*target);
+}
+
+void IConstraint::Deactivate(int operation)
+{
+    NoteOrderChange();
+    Super::Deactivate(operation);
+}
+
+void IConstraint::SetActive(bool active)
+{
+    if (active != m_IsContraintActive)
+        NoteOrderChange();
+    m_IsContraintActive = active;
 }
 
 void IConstraint::CheckConsistency()
@@ -63,6 +97,7 @@ Transform* IConstraint::ResolveSourceTransform(const ConstraintSource& source, s
 
 void IConstraint::ResetShared()
 {
+    NoteOrderChange();
     m_Weight = 1.0f;
     m_IsContraintActive = false;
     m_TransientFlag = false;
@@ -70,18 +105,21 @@ void IConstraint::ResetShared()
 
 void IConstraint::SetSources(const dynamic_array<ConstraintSource>& sources)
 {
+    NoteOrderChange();
     if (&sources != &m_Sources)
         m_Sources = sources;
 }
 
 int32_t IConstraint::AddSource(const ConstraintSource& source)
 {
+    NoteOrderChange();
     m_Sources.push_back(source);
     return int32_t(m_Sources.size() - 1);
 }
 
 void IConstraint::RemoveSource(int32_t index)
 {
+    NoteOrderChange();
     if (IsValidSourceIndex(index))
         m_Sources.erase(m_Sources.begin() + index);
 }
@@ -93,18 +131,21 @@ ConstraintSource IConstraint::GetSource(int32_t index) const
 
 void IConstraint::SetSource(int32_t index, const ConstraintSource& source)
 {
+    NoteOrderChange();
     if (IsValidSourceIndex(index))
         m_Sources[size_t(index)] = source;
 }
 
 void IConstraint::AddToManager()
 {
+    NoteOrderChange();
     if (ConstraintManager* manager = GetConstraintManager())
         manager->LinkIntoOrderList(m_ManagerNode, -1);
 }
 
 void IConstraint::RemoveFromManager()
 {
+    NoteOrderChange();
     m_ManagerNode.RemoveFromList();
 }
 

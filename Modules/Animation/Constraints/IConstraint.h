@@ -45,6 +45,7 @@ public:
     // The base's manager update, then, for objects created from code (mode flag 4), the at-rest values
     // taken from the target's current local values.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(int operation) override;
     // Clamps the weight into [0, 1].
     void CheckConsistency() override;
     // The kind's construction defaults; the sources stay.
@@ -54,12 +55,23 @@ public:
     // Stored as given; only CheckConsistency and the evaluation clamp it.
     virtual void SetWeight(float weight) { m_Weight = weight; }
     virtual bool GetActive() const { return m_IsContraintActive; }
-    virtual void SetActive(bool active) { m_IsContraintActive = active; }
+    virtual void SetActive(bool active);
     virtual bool AppliesRestAndOffsets() const { return true; }
     virtual void SetTransientFlag(bool flag) { m_TransientFlag = flag; }
     bool GetTransientFlag() const { return m_TransientFlag; }
-    virtual dynamic_array<ConstraintSource>& GetSources() { return m_Sources; }
+    // The list as a caller may change it: counts as a change of the order's inputs.
+    virtual dynamic_array<ConstraintSource>& GetSources()
+    {
+        NoteOrderChange();
+        return m_Sources;
+    }
     const dynamic_array<ConstraintSource>& GetSources() const { return m_Sources; }
+    // An index outside [0, count) is ignored. The order does not depend on weights.
+    void SetSourceWeight(int32_t index, float weight)
+    {
+        if (IsValidSourceIndex(index))
+            m_Sources[size_t(index)].weight = weight;
+    }
     virtual void SetSources(const dynamic_array<ConstraintSource>& sources);
     // The new entry's index.
     virtual int32_t AddSource(const ConstraintSource& source);
@@ -86,6 +98,11 @@ public:
     // Local Euler angles in degrees, in the engine's rotation order.
     static Vector3f EulerDegrees(const Quaternionf& rotation);
 
+    // Moves on every change of what the manager's order reads of any constraint (its link into the manager,
+    // active flag, sources, activation, loading, destruction), from any thread.
+    static uint64_t GetOrderChangeCount();
+    static void NoteOrderChange();
+
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -101,6 +118,7 @@ protected:
     }
     template <class TransferFunction> void TransferActiveAndSources(TransferFunction& transfer)
     {
+        NoteOrderChange();
         transfer.Transfer(m_IsContraintActive, "m_IsContraintActive");
         transfer.Align();
         transfer.Transfer(m_Sources, "m_Sources");

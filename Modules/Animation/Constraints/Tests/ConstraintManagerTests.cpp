@@ -1,6 +1,6 @@
 // The constraint manager: which constraints it collects, the batches its ordering gives (sources and
 // ancestors first, link order on one game object, cycles), what a later batch sees of an earlier one, and
-// the write-back with its normalisation and change marks.
+// the write-back with its normalisation and change marks, and batches written in their jobs.
 
 #include "Modules/Animation/Constraints/ConstraintManager.h"
 #include "Modules/Animation/Constraints/ParentConstraint.h"
@@ -15,8 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -432,5 +437,182 @@ TEST_F(ConstraintWriteBackTest, ChangesAreMarkedAsTheSettersMarkThem)
 
     for (TransformChangeSystemHandle* handle : {&own, &t, &r, &s})
         Dispatch().UnregisterSystem(*handle);
+}
+// Two copies of one scene: the manager runs the first; the second, its constraints inactive, is run as the
+// manager ran before its jobs wrote their own records: each batch in the manager's order, every record set up
+// afresh and evaluated before any is written, then written one by one. The copies must end alike bit for bit
+// and mark the same transforms changed, frame after frame, in the laid-out variants: followers on roots
+// of their own (their batches are written in the jobs, set up share by share from the second frame), and
+// followers that share blocks under a few parents, a source among them (written after the jobs).
+class ConstraintBatchWriteTest : public ConstraintWriteBackTest
+{
+protected:
+    struct Copy
+    {
+        std::vector<IConstraint*> constraints;
+        std::vector<Transform*> targets;
+    };
+
+    // Chains of `length` position constraints from a moving head, and as many rotation followers of two
+    // moving sources; with `parents`, every follower lives under one of them.
+    Copy Build(const std::vector<Transform*>& sources, int chains, int length, GameObject* const* parents,
+               int parentCount)
+    {
+        Copy copy;
+        const auto follower = [&](int i) -> GameObject&
+        {
+            GameObject* parent = parentCount > 0 ? parents[i % parentCount] : nullptr;
+            return Place("Follower", Vector3f(float(i % 7), 1, 0), Vector3f(0, float(i % 5) * 10, 0),
+                         Vector3f(1, 1, 1), parent);
+        };
+        int n = 0;
+        for (int c = 0; c < chains; ++c)
+        {
+            Transform* previous = sources[size_t(c) % sources.size()];
+            for (int k = 0; k < length; ++k)
+            {
+                GameObject& go = follower(n++);
+                PositionConstraint& p = AddComponent<PositionConstraint>(go);
+                p.AddSource(Source(previous, 1.0f));
+                p.AddSource(Source(sources[size_t(c * 3 + k) % sources.size()], 0.5f));
+                p.SetWeight(0.75f);
+                copy.constraints.push_back(&p);
+                copy.targets.push_back(&TransformOf(go));
+                previous = &TransformOf(go);
+            }
+            GameObject& go = follower(n++);
+            RotationConstraint& r = AddComponent<RotationConstraint>(go);
+            r.AddSource(Source(sources[size_t(c) % sources.size()], 2.0f));
+            r.AddSource(Source(sources[size_t(c + 1) % sources.size()], 1.0f));
+            copy.constraints.push_back(&r);
+            copy.targets.push_back(&TransformOf(go));
+        }
+        return copy;
+    }
+
+    // The copy's constraints in the manager's batches, evaluated a batch at a time and then written.
+    static void RunAsBefore(const Copy& run, const Copy& as, const dynamic_array<ConstraintBatch>& batches)
+    {
+        std::map<IConstraint*, IConstraint*> counterpart;
+        for (size_t i = 0; i < run.constraints.size(); ++i)
+            counterpart[run.constraints[i]] = as.constraints[i];
+        for (const ConstraintBatch& batch : batches)
+        {
+            std::vector<ConstraintJobRecord> records;
+            for (IConstraint* c : batch.constraints)
+            {
+                IConstraint* other = counterpart.at(c);
+                records.push_back(other->Is<PositionConstraint>()
+                                      ? SetupPositionConstraintJob(static_cast<PositionConstraint&>(*other))
+                                      : SetupRotationConstraintJob(static_cast<RotationConstraint&>(*other)));
+            }
+            std::vector<std::pair<ConstraintJobResult, int32_t>> results;
+            for (const ConstraintJobRecord& record : records)
+            {
+                int32_t written = 0;
+                const ConstraintJobResult result = Evaluate(record, &written);
+                results.emplace_back(result, written);
+            }
+            for (size_t i = 0; i < records.size(); ++i)
+                WriteConstraintResult(records[i], results[i].first, results[i].second);
+        }
+    }
+
+    // The copy's targets among the changed transforms, by their place in the copy, in the dispatch's order.
+    static std::vector<size_t> Places(const Copy& copy, const std::vector<Transform*>& changed)
+    {
+        std::map<Transform*, size_t> place;
+        for (size_t i = 0; i < copy.targets.size(); ++i)
+            place[copy.targets[i]] = i;
+        std::vector<size_t> out;
+        for (Transform* t : changed)
+            if (auto found = place.find(t); found != place.end())
+                out.push_back(found->second);
+        return out;
+    }
+};
+
+TEST_F(ConstraintBatchWriteTest, ABatchWrittenInItsJobsEndsAsOneWrittenAfterThem)
+{
+    TransformChangeSystemHandle system =
+        Dispatch().RegisterSystem("watch", 1u << TransformChangeDispatch::kOwnValue);
+    std::vector<Transform*> sources;
+    for (int i = 0; i < 6; ++i)
+        sources.push_back(&TransformOf(Place("Source", Vector3f(float(i), 0, 0))));
+    for (int parentCount : {0, 3})
+    {
+        SCOPED_TRACE(parentCount == 0 ? "followers on roots of their own" : "followers sharing blocks");
+        GameObject* parents[2][3];
+        for (auto& copyParents : parents)
+            for (GameObject*& parent : copyParents)
+                parent = &Place("Parent", Vector3f(0, 2, 0));
+        if (parentCount > 0)
+        {
+            // A source inside the followers' blocks.
+            sources.push_back(&TransformOf(
+                Place("Inner", Vector3f(1, 1, 1), Vector3f(0, 0, 0), Vector3f(1, 1, 1), parents[0][1])));
+        }
+        Copy run = Build(sources, 260, 2, parents[0], parentCount);
+        Copy as = Build(sources, 260, 2, parents[1], parentCount);
+        for (IConstraint* c : run.constraints)
+            c->SetActive(true);
+        for (Copy* copy : {&run, &as})
+            for (Transform* t : copy->targets)
+            {
+                const TransformAccess a = t->GetTransformAccess();
+                Dispatch().SetSystemInterested(*a.hierarchy, a.index, system, true);
+            }
+        Changed(system);
+        for (int frame = 1; frame <= 4; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            for (size_t i = 0; i < sources.size(); ++i)
+                sources[i]->SetLocalPosition(Vector3f(float(i) + float(frame), float(frame) * 0.5f, 0));
+            // Weights change between frames too: a share set up anew reads them.
+            for (Copy* copy : {&run, &as})
+                for (size_t i = 0; i < copy->constraints.size(); i += 5)
+                    copy->constraints[i]->SetWeight(0.25f * float(1 + (frame + int(i)) % 4));
+            dynamic_array<ConstraintBatch> batches(kMemTempAlloc);
+            Manager().CollectBatches(batches);
+            ASSERT_EQ(2u, batches.size());
+            // On the third frame a job still moves the first source when the manager runs: its block's fence is
+            // completed before the source is read, by whichever thread sets up the records that read it.
+            struct Mover
+            {
+                Transform* source;
+                TransformAccess access;
+                static void Run(void* userData)
+                {
+                    Mover& m = *static_cast<Mover*>(userData);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    m.access.hierarchy->localTRS[m.access.index].t = Vector3f(-3, 5, 7);
+                }
+            } mover{sources[0], sources[0]->GetTransformAccess()};
+            if (frame == 3)
+                ScheduleJob(mover.access.hierarchy->fence, &Mover::Run, &mover);
+            Manager().Update();
+            if (frame == 3)
+                ExpectVector(Vector3f(-3, 5, 7), sources[0]->GetLocalPosition(), 0.0f);
+            RunAsBefore(run, as, batches);
+            size_t differing = 0;
+            for (size_t i = 0; i < run.targets.size(); ++i)
+            {
+                const Vector3f p = run.targets[i]->GetLocalPosition(), q = as.targets[i]->GetLocalPosition();
+                const Quaternionf a = run.targets[i]->GetLocalRotation(), b = as.targets[i]->GetLocalRotation();
+                differing += std::memcmp(&p, &q, sizeof p) != 0 || std::memcmp(&a, &b, sizeof a) != 0 ? 1 : 0;
+            }
+            EXPECT_EQ(0u, differing);
+            // The visit gathers blocks in jobs: the changed transforms come in no fixed order.
+            const std::vector<Transform*> changed = Changed(system);
+            std::vector<size_t> runPlaces = Places(run, changed), asPlaces = Places(as, changed);
+            std::sort(runPlaces.begin(), runPlaces.end());
+            std::sort(asPlaces.begin(), asPlaces.end());
+            EXPECT_FALSE(runPlaces.empty());
+            EXPECT_EQ(asPlaces, runPlaces);
+        }
+        for (IConstraint* c : run.constraints)
+            c->SetActive(false);
+    }
+    Dispatch().UnregisterSystem(system);
 }
 } // namespace
