@@ -371,6 +371,7 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
     // thread than last frame: the renderers ahead are asked for early, in two steps (the data the record
     // copies, then, once its type word is in, the mesh renderer's own members).
     constexpr int32_t kFar = 8, kNear = 4;
+    constexpr size_t kPageAhead = 512;
     for (int32_t ahead = context.position; ahead < context.position + kFar && ahead < context.end; ++ahead)
         if (const BaseRenderer* renderer = context.GetRenderer(ahead))
             renderer->PrefetchFillData();
@@ -380,6 +381,8 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
         if (context.position + kFar < context.end)
             if (const BaseRenderer* renderer = context.GetRenderer(context.position + kFar))
                 renderer->PrefetchFillData();
+        if (context.position + kFar < context.end)
+            context.PrefetchNodeForWrite(kFar);
         if (context.position + kNear < context.end)
             if (const BaseRenderer* renderer = context.GetRenderer(context.position + kNear);
                 renderer != nullptr && renderer->GetRendererType() == kRendererMesh)
@@ -435,6 +438,9 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
             ReleaseRenderNodeReferences(node);
             continue;
         }
+        // The records ahead take their data from the same page, right after this one's.
+        RenderNodeQueuePrepareContext::PrefetchLineForWrite(static_cast<const char*>(memory) + kPageAhead);
+        RenderNodeQueuePrepareContext::PrefetchLineForWrite(static_cast<const char*>(memory) + kPageAhead + 64);
         MeshDataRefs* refs = nullptr;
         if (inJob)
         {
