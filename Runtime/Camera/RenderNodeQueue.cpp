@@ -154,8 +154,8 @@ bool RenderNodeQueue::AddReleaseCallback(uint32_t type, RenderNodeQueueReleaseFu
 
 void RenderNodeQueue::Clear(bool keepStorage)
 {
-    // The records were written by the fill threads: the ones ahead are asked for (the part the release
-    // writes, then the data a record owns), so that their lines travel while this thread releases.
+    // The records ahead are asked for (the part the release writes, then the data a record owns), so that
+    // their lines come in while this thread releases: a release otherwise waits on each record in turn.
     constexpr size_t kFar = 8, kNear = 4;
     const size_t count = m_Nodes.size();
     for (size_t i = 0; i < count; ++i)
