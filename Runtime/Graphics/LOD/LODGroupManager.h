@@ -77,23 +77,24 @@ public:
 
     size_t GetRecordCount() const { return m_Records.size(); }
     const LODGroupRecord& GetRecord(uint32_t index) const { return m_Records[index]; }
+    // The setters move the version only on a change: some owners set them again every frame.
     void SetForceMask(uint32_t index, uint8_t mask)
     {
+        m_Version += m_Records[index].forceMask != mask ? 1 : 0;
         m_Records[index].forceMask = mask;
-        ++m_Version;
     }
 
     float GetLODBias() const { return m_LODBias; }
     void SetLODBias(float bias)
     {
+        m_Version += m_LODBias != bias ? 1 : 0;
         m_LODBias = bias;
-        ++m_Version;
     }
     int32_t GetMaximumLODLevel() const { return m_MaximumLODLevel; }
     void SetMaximumLODLevel(int32_t level)
     {
+        m_Version += m_MaximumLODLevel != level ? 1 : 0;
         m_MaximumLODLevel = level;
-        ++m_Version;
     }
     float GetCrossFadeAnimationDuration() const { return m_CrossFadeDuration; }
 
