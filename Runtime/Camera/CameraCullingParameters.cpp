@@ -8,9 +8,26 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
+// The inverses of the last parameters' matrices: a camera that neither moved nor changed its projection asks
+// for the same four inversions every frame. Keyed on the matrices' bits, so a reuse gives what inverting again
+// would.
+struct InverseMatrices
+{
+    Matrix4x4f worldToCamera, projection, cullingViewProjection;
+    Matrix4x4f inverseWorldToCamera, inverseProjection, inverseViewProjection, inverseCullingViewProjection;
+    bool filled = false;
+};
+thread_local InverseMatrices t_LastInverses;
+
+bool SameBits(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    return std::memcmp(&a, &b, sizeof(Matrix4x4f)) == 0;
+}
+
 Vector3f NormalizedOrZero(const Vector3f& v)
 {
     const float length = Magnitude(v);
@@ -100,9 +117,6 @@ bool GetCameraCullingParameters(const Camera& camera, bool stereo, CameraCulling
     out.projection = projection;
     out.viewProjection = projection;
     MultiplyMatrices4x4InPlace(out.viewProjection, worldToCamera);
-    out.worldToCamera.InvertFull(out.inverseWorldToCamera);
-    out.projection.InvertFull(out.inverseProjection);
-    out.viewProjection.InvertFull(out.inverseViewProjection);
 
     if (Transform* transform =
             camera.GetGameObjectPtr() != nullptr ? camera.GetGameObjectPtr()->GetTransformPtr() : nullptr)
@@ -122,7 +136,24 @@ bool GetCameraCullingParameters(const Camera& camera, bool stereo, CameraCulling
         out.cullingViewProjection = out.rebuiltProjection;
         MultiplyMatrices4x4InPlace(out.cullingViewProjection, worldToCamera);
     }
-    out.cullingViewProjection.InvertFull(out.inverseCullingViewProjection);
+    // The view-projection is the product of the other two, so those key its inverse as well.
+    InverseMatrices& last = t_LastInverses;
+    if (!last.filled || !SameBits(last.worldToCamera, out.worldToCamera) || !SameBits(last.projection, out.projection) ||
+        !SameBits(last.cullingViewProjection, out.cullingViewProjection))
+    {
+        last.worldToCamera = out.worldToCamera;
+        last.projection = out.projection;
+        last.cullingViewProjection = out.cullingViewProjection;
+        out.worldToCamera.InvertFull(last.inverseWorldToCamera);
+        out.projection.InvertFull(last.inverseProjection);
+        out.viewProjection.InvertFull(last.inverseViewProjection);
+        out.cullingViewProjection.InvertFull(last.inverseCullingViewProjection);
+        last.filled = true;
+    }
+    out.inverseWorldToCamera = last.inverseWorldToCamera;
+    out.inverseProjection = last.inverseProjection;
+    out.inverseViewProjection = last.inverseViewProjection;
+    out.inverseCullingViewProjection = last.inverseCullingViewProjection;
     out.oblique = Camera::IsObliqueProjection(projection);
 
     // No render pipeline asset exists: shadows follow the quality level.

@@ -154,8 +154,28 @@ bool RenderNodeQueue::AddReleaseCallback(uint32_t type, RenderNodeQueueReleaseFu
 
 void RenderNodeQueue::Clear(bool keepStorage)
 {
-    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    // The records ahead are asked for (the part the release writes, then the data a record owns), so that
+    // their lines come in while this thread releases: a release otherwise waits on each record in turn.
+    constexpr size_t kFar = 8, kNear = 4;
+    const size_t count = m_Nodes.size();
+    for (size_t i = 0; i < count; ++i)
     {
+        if (i + kFar < count)
+        {
+            const char* first = reinterpret_cast<const char*>(&m_Nodes[i + kFar].customProperties);
+            const char* last = reinterpret_cast<const char*>(&m_Nodes[i + kFar] + 1);
+            for (const char* line = first; line < last; line += 64)
+                RenderNodeQueuePrepareContext::PrefetchLineForWrite(line);
+            RenderNodeQueuePrepareContext::PrefetchLineForWrite(last - 1);
+        }
+        if (i + kNear < count)
+        {
+            const RenderNode& ahead = m_Nodes[i + kNear];
+            if (ahead.perTypeData != nullptr)
+                __builtin_prefetch(ahead.perTypeData);
+            if (ahead.materials != nullptr)
+                __builtin_prefetch(ahead.materials);
+        }
         RenderNode& node = m_Nodes[i];
         if (node.cleanup != nullptr)
             node.cleanup(*this, uint32_t(i));

@@ -98,6 +98,26 @@ struct RenderNodeQueuePrepareContext
     float GetLODFade(const SceneNode& node) const;
     // Leaves the renderer at the current position to the main thread.
     void AppendPendingRenderer();
+    // Asks for the lines of the record that many records ahead, to be written: the thread that cleared the
+    // records last holds them, and a fill that stores into them one by one stalls on every line. Only for a
+    // record the run's renderers can reach (fewer ahead than renderers left in the run).
+    void PrefetchNodeForWrite(int32_t ahead) const
+    {
+        const char* first = reinterpret_cast<const char*>(nodes + nodeIndex + ahead);
+        for (size_t offset = 0; offset < sizeof(RenderNode); offset += 64)
+            PrefetchLineForWrite(first + offset);
+        PrefetchLineForWrite(first + sizeof(RenderNode) - 1);
+    }
+    static void PrefetchLineForWrite(const char* line)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        // The compiler makes a read prefetch of the builtin's write form unless the target names the
+        // instruction; a line read first needs a second trip to be owned for the store.
+        asm volatile("prefetchw %0" : : "m"(*line));
+#else
+        __builtin_prefetch(line, 1);
+#endif
+    }
 };
 
 // Advances context.position past every renderer it handles (at least one).

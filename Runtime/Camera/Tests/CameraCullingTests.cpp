@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Counts a camera's and a renderer's messages on its game object and runs a test's hooks in them.
@@ -475,6 +476,40 @@ TEST_F(CameraCullingTest, CullingParametersAsATable)
     view.camera->Cull(results);
     EXPECT_FALSE(results.culled);
     EXPECT_EQ(0, view.probe->preCull);
+}
+
+// The inverse matrices follow each camera and each move, asked for in turn and again: each inverts its own
+// matrix (the product is the identity), also when the same parameters come back.
+TEST_F(CameraCullingTest, CullingParametersInvertTheMatricesOfEveryCameraAndPlace)
+{
+    Viewer first = MakeCamera("first", 0);
+    Viewer second = MakeCamera("second", 1);
+    second.camera->SetOrthographic(false);
+    second.camera->SetFieldOfView(40);
+    const auto expectInverses = [](const Camera& camera, const char* what)
+    {
+        CameraCullingParameters parameters;
+        ASSERT_TRUE(GetCameraCullingParameters(camera, false, parameters)) << what;
+        const std::pair<const Matrix4x4f*, const Matrix4x4f*> pairs[] = {
+            {&parameters.worldToCamera, &parameters.inverseWorldToCamera},
+            {&parameters.projection, &parameters.inverseProjection},
+            {&parameters.viewProjection, &parameters.inverseViewProjection},
+            {&parameters.cullingViewProjection, &parameters.inverseCullingViewProjection}};
+        for (const auto& [matrix, inverse] : pairs)
+        {
+            Matrix4x4f product = *matrix;
+            MultiplyMatrices4x4InPlace(product, *inverse);
+            EXPECT_TRUE(CompareApproximately(product, Matrix4x4f::identity, 1e-4f)) << what;
+        }
+    };
+    expectInverses(*first.camera, "first");
+    expectInverses(*first.camera, "first again");
+    expectInverses(*second.camera, "second");
+    expectInverses(*first.camera, "first after second");
+    first.camera->GetGameObject().GetTransformPtr()->SetPosition(Vector3f(3, -2, -20));
+    expectInverses(*first.camera, "first moved");
+    first.camera->SetOrthographicSize(2);
+    expectInverses(*first.camera, "first resized");
 }
 
 // With workers the dynamic range is culled in slices; each slice sorts out the renderers that callbacks wait

@@ -369,8 +369,10 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
     const ProbeSamplingContext* lighting = context.batch->GetLighting();
     // A fill waits mostly for the renderer's own lines, which no cache holds when the fill runs on another
     // thread than last frame: the renderers ahead are asked for early, in two steps (the data the record
-    // copies, then, once its type word is in, the mesh renderer's own members).
+    // copies, then, once its type word is in, the mesh renderer's own members). The records and page data it
+    // writes were last held by the thread that cleared the queue: they are asked for to be written.
     constexpr int32_t kFar = 8, kNear = 4;
+    constexpr size_t kPageAhead = 512;
     for (int32_t ahead = context.position; ahead < context.position + kFar && ahead < context.end; ++ahead)
         if (const BaseRenderer* renderer = context.GetRenderer(ahead))
             renderer->PrefetchFillData();
@@ -378,8 +380,11 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
          ++context.position)
     {
         if (context.position + kFar < context.end)
+        {
             if (const BaseRenderer* renderer = context.GetRenderer(context.position + kFar))
                 renderer->PrefetchFillData();
+            context.PrefetchNodeForWrite(kFar);
+        }
         if (context.position + kNear < context.end)
             if (const BaseRenderer* renderer = context.GetRenderer(context.position + kNear);
                 renderer != nullptr && renderer->GetRendererType() == kRendererMesh)
@@ -435,6 +440,9 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
             ReleaseRenderNodeReferences(node);
             continue;
         }
+        // The records ahead take their data from the same page, right after this one's.
+        RenderNodeQueuePrepareContext::PrefetchLineForWrite(static_cast<const char*>(memory) + kPageAhead);
+        RenderNodeQueuePrepareContext::PrefetchLineForWrite(static_cast<const char*>(memory) + kPageAhead + 64);
         MeshDataRefs* refs = nullptr;
         if (inJob)
         {

@@ -399,6 +399,87 @@ TEST_F(LODGroupTest, ACameraAskingWithinAMillisecondGetsItsLastAnswer)
     EXPECT_EQ(others, GetLODGroupManager().GetCameraDataCount());
 }
 
+// A still camera keeps its selection over unchanged groups; every change of what the selection reads must
+// select again, the camera standing where it stood.
+TEST_F(LODGroupTest, AStillCameraSelectsAgainAfterEveryChangeOfItsGroupsOrParameters)
+{
+    MeshRenderer& fine = MakeRenderer("Fine");
+    MeshRenderer& coarse = MakeRenderer("Coarse");
+    LODGroup& group = MakeGroup("Still", {{&fine}, {&coarse}}, {0.5f, 0.1f});
+    const uint32_t index = group.GetLODGroupIndex();
+    Transform& transform = *group.GetGameObject().GetTransformPtr();
+    LODGroupManager& manager = GetLODGroupManager();
+    // Distance 0.5: c = 1, under the first threshold (2); the second is 10.
+    ASSERT_EQ(0b01, SelectAt(0.5f).masks[index]);
+    ASSERT_EQ(0b01, SelectAt(0.5f).masks[index]);
+
+    struct Case
+    {
+        const char* change;
+        void (*apply)(LODGroupManager&, uint32_t, Transform&);
+        void (*undo)(LODGroupManager&, uint32_t, Transform&);
+        uint8_t mask;
+    };
+    const Case cases[] = {
+        {"forced mask", [](LODGroupManager& m, uint32_t i, Transform&) { m.SetForceMask(i, 0b10); },
+         [](LODGroupManager& m, uint32_t i, Transform&) { m.SetForceMask(i, 0); }, 0b10},
+        {"bias", [](LODGroupManager& m, uint32_t, Transform&) { m.SetLODBias(0.25f); },
+         [](LODGroupManager& m, uint32_t, Transform&) { m.SetLODBias(1.0f); }, 0b10},
+        {"maximum level", [](LODGroupManager& m, uint32_t, Transform&) { m.SetMaximumLODLevel(1); },
+         [](LODGroupManager& m, uint32_t, Transform&) { m.SetMaximumLODLevel(0); }, 0b10},
+        {"moved group",
+         [](LODGroupManager& m, uint32_t, Transform& t)
+         {
+             t.SetPosition(Vector3f(0, 0, 5));
+             m.UpdateChangedTransforms();
+         },
+         [](LODGroupManager& m, uint32_t, Transform& t)
+         {
+             t.SetPosition(Vector3f(0, 0, 0));
+             m.UpdateChangedTransforms();
+         },
+         0},
+        {"scaled group",
+         [](LODGroupManager& m, uint32_t, Transform& t)
+         {
+             t.SetLocalScale(Vector3f(0.25f, 0.25f, 0.25f));
+             m.UpdateChangedTransforms();
+         },
+         [](LODGroupManager& m, uint32_t, Transform& t)
+         {
+             t.SetLocalScale(Vector3f(1, 1, 1));
+             m.UpdateChangedTransforms();
+         },
+         0b10},
+    };
+    for (const Case& c : cases)
+    {
+        c.apply(manager, index, transform);
+        EXPECT_EQ(c.mask, SelectAt(0.5f).masks[index]) << c.change;
+        c.undo(manager, index, transform);
+        EXPECT_EQ(0b01, SelectAt(0.5f).masks[index]) << c.change << " undone";
+    }
+
+    // The camera's own parameters: position, field of view, projection.
+    EXPECT_EQ(0b10, SelectAt(3.0f).masks[index]);
+    CameraLODParameters wide;
+    wide.fieldOfView = 150.0f;
+    wide.cameraPosition = Vector3f(0, 0, -0.5f);
+    s_LODTestNow += 0.01;
+    EXPECT_EQ(0b10, manager.UpdateCameraLODs(kCamera, wide, 0.0f).masks[index]);
+    CameraLODParameters orthographic = wide;
+    orthographic.orthographic = true;
+    orthographic.orthoSize = 5.0f;
+    s_LODTestNow += 0.01;
+    EXPECT_EQ(0, manager.UpdateCameraLODs(kCamera, orthographic, 0.0f).masks[index]);
+    EXPECT_EQ(0b01, SelectAt(0.5f).masks[index]);
+
+    // A group added beside the first is selected at once.
+    MeshRenderer& other = MakeRenderer("Other");
+    LODGroup& second = MakeGroup("Second", {{&other}}, {0.5f});
+    EXPECT_EQ(0b01, SelectAt(0.5f).masks[second.GetLODGroupIndex()]);
+}
+
 TEST_F(LODGroupTest, MovedAndScaledGroupsUpdateTheirRecordsBeforeSelection)
 {
     ASSERT_GE(LODGroupManager::GetPositionRotationSystem(), 0);
