@@ -133,7 +133,6 @@ uint32_t LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& worldPoin
     }
     const uint32_t index = uint32_t(m_Records.size());
     m_Records.push_back(LODGroupRecord{});
-    ++m_Version;
     if (registerInterest)
         if (Transform* transform = LODTransformOf(group))
             if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
@@ -172,7 +171,6 @@ void LODGroupManager::RemoveLODGroup(uint32_t index)
                         dispatch->SetSystemInterested(*access.hierarchy, access.index, s_LODScaleSystem, false);
                 }
             }
-    ++m_Version;
     const uint32_t last = uint32_t(m_Records.size() - 1);
     if (index != last && m_Records[last].group != nullptr)
         m_Records[last].group->SetLODGroupIndex(index);
@@ -189,7 +187,6 @@ void LODGroupManager::RemoveLODGroup(uint32_t index)
 
 void LODGroupManager::UpdateLODGroup(uint32_t index, LODGroup& group, const Vector3f& worldPoint, float worldSize)
 {
-    ++m_Version;
     LODGroupRecord& record = m_Records[index];
     record.worldReferencePoint = worldPoint;
     record.worldSize = worldSize;
@@ -265,10 +262,7 @@ void LODGroupManager::UpdateChangedTransforms()
         dispatch->GetChangedTransforms(s_LODPositionRotationSystem, changed);
         for (const TransformAccess& access : changed)
             if (LODGroup* group = groupAt(access))
-            {
                 m_Records[group->GetLODGroupIndex()].worldReferencePoint = group->GetWorldReferencePoint();
-                ++m_Version;
-            }
     }
     if (s_LODScaleSystem >= 0)
     {
@@ -384,15 +378,6 @@ const CameraLODData& LODGroupManager::UpdateCameraLODs(int32_t cameraID, const C
     if (age >= 0.0 && age <= 0.001)
         return *data;
     data->lastComputed = now;
-    // Without animated fades a selection is a function of the records and the camera's parameters alone: a
-    // still camera over unchanged groups keeps it.
-    const CameraLODParameters& last = data->selectedFor;
-    if (data->selectedVersion == m_Version && last.orthographic == parameters.orthographic &&
-        last.cameraPosition == parameters.cameraPosition && last.fieldOfView == parameters.fieldOfView &&
-        last.orthoSize == parameters.orthoSize && !AnyAnimatedFade())
-        return *data;
-    data->selectedVersion = m_Version;
-    data->selectedFor = parameters;
 
     const float a =
         parameters.orthographic ? parameters.orthoSize : std::tan(parameters.fieldOfView * float(M_PI) / 360.0f);
@@ -411,19 +396,6 @@ const CameraLODData& LODGroupManager::UpdateCameraLODs(int32_t cameraID, const C
         SelectLOD(record, m_MaximumLODLevel, firstBit, data->masks[r], data->fades[r], c, step);
     }
     return *data;
-}
-
-bool LODGroupManager::AnyAnimatedFade()
-{
-    if (m_AnimatedFadeVersion != m_Version)
-    {
-        m_AnimatedFadeVersion = m_Version;
-        m_AnyAnimatedFade = false;
-        for (size_t r = 1; r < m_Records.size() && !m_AnyAnimatedFade; ++r)
-            for (uint32_t i = 0; i < m_Records[r].lodCount && i < 8; ++i)
-                m_AnyAnimatedFade = m_AnyAnimatedFade || IsAnimatedLODFade(m_Records[r].fadeParameters[i]);
-    }
-    return m_AnyAnimatedFade;
 }
 
 void LODGroupManager::PurgeUnusedCameraData()
@@ -456,7 +428,6 @@ void LODGroupManager::RemoveCameraData(int32_t cameraID)
 
 void LODGroupManager::Clear()
 {
-    ++m_Version;
     m_Records.resize_uninitialized(1);
     for (CameraLODData* data : m_Cameras)
     {

@@ -41,9 +41,6 @@ struct CameraLODData
 {
     int32_t cameraID = 0;
     double lastComputed = 0.0;
-    // What the masks and fades were selected from: the manager's record version and the camera's parameters.
-    uint64_t selectedVersion = 0;
-    CameraLODParameters selectedFor;
     dynamic_array<uint8_t> masks;
     dynamic_array<float> fades;
 };
@@ -77,25 +74,12 @@ public:
 
     size_t GetRecordCount() const { return m_Records.size(); }
     const LODGroupRecord& GetRecord(uint32_t index) const { return m_Records[index]; }
-    // The setters move the version only on a change: some owners set them again every frame.
-    void SetForceMask(uint32_t index, uint8_t mask)
-    {
-        m_Version += m_Records[index].forceMask != mask ? 1 : 0;
-        m_Records[index].forceMask = mask;
-    }
+    void SetForceMask(uint32_t index, uint8_t mask) { m_Records[index].forceMask = mask; }
 
     float GetLODBias() const { return m_LODBias; }
-    void SetLODBias(float bias)
-    {
-        m_Version += m_LODBias != bias ? 1 : 0;
-        m_LODBias = bias;
-    }
+    void SetLODBias(float bias) { m_LODBias = bias; }
     int32_t GetMaximumLODLevel() const { return m_MaximumLODLevel; }
-    void SetMaximumLODLevel(int32_t level)
-    {
-        m_Version += m_MaximumLODLevel != level ? 1 : 0;
-        m_MaximumLODLevel = level;
-    }
+    void SetMaximumLODLevel(int32_t level) { m_MaximumLODLevel = level; }
     float GetCrossFadeAnimationDuration() const { return m_CrossFadeDuration; }
 
     // Replaces the clock the 1 ms reuse and the purge read (tests).
@@ -108,8 +92,6 @@ public:
 
 private:
     double Now() const;
-    // Some record's level fades in or out over time: its selection depends on the last one and the step.
-    bool AnyAnimatedFade();
 
     uint32_t m_ManagerIndex;
     dynamic_array<LODGroupRecord> m_Records;
@@ -118,10 +100,6 @@ private:
     float m_CrossFadeDuration = 0.5f;
     dynamic_array<CameraLODData*> m_Cameras;
     double (*m_TimeSource)() = nullptr;
-    // Moves on with every change of the records or of what selection reads beside them.
-    uint64_t m_Version = 1;
-    uint64_t m_AnimatedFadeVersion = 0;
-    bool m_AnyAnimatedFade = false;
 };
 
 // Selects the levels of one record for one camera. c is the camera factor times the distance (the factor alone
