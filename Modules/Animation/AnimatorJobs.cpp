@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -162,37 +163,103 @@ bool AnimatorJob::IsLive() const
     return avatar != nullptr && avatar->valid && controller != nullptr && controller->bindings != nullptr;
 }
 
-bool AnimatorHierarchiesDistinct(const std::vector<AnimatorJob>& records)
+void AnimatorHierarchyOrder::Update(const std::vector<AnimatorJob>& records)
 {
-    std::vector<const TransformHierarchy*> hierarchies(records.size());
+    bool same = keys.size() == records.size();
+    for (size_t i = 0; same && i < records.size(); ++i)
+        same = keys[i] == records[i].transform.hierarchy;
+    if (same)
+        return;
+    keys.resize(records.size());
     for (size_t i = 0; i < records.size(); ++i)
-        hierarchies[i] = records[i].transform.hierarchy;
-    std::sort(hierarchies.begin(), hierarchies.end(), std::less<const TransformHierarchy*>());
-    return std::adjacent_find(hierarchies.begin(), hierarchies.end()) == hierarchies.end();
-}
-
-void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups)
-{
-    groups.clear();
-    // The keys are sorted with their places and the records moved once: the same order as sorting the records
-    // themselves, which are large to swap.
-    std::vector<std::pair<const TransformHierarchy*, size_t>> keys(records.size());
+        keys[i] = records[i].transform.hierarchy;
+    // The keys are sorted with their places: the same order as sorting the records themselves, which are large
+    // to swap.
+    std::vector<std::pair<const TransformHierarchy*, size_t>> sorted(records.size());
     for (size_t i = 0; i < records.size(); ++i)
-        keys[i] = {records[i].transform.hierarchy, i};
+        sorted[i] = {keys[i], i};
     std::sort(
-        keys.begin(), keys.end(),
+        sorted.begin(), sorted.end(),
         [](const std::pair<const TransformHierarchy*, size_t>& a, const std::pair<const TransformHierarchy*, size_t>& b)
         { return std::less<const TransformHierarchy*>()(a.first, b.first); });
-    bool moved = false;
-    for (size_t i = 0; i < keys.size() && !moved; ++i)
-        moved = keys[i].second != i;
-    if (moved)
+    places.resize(sorted.size());
+    moved = false;
+    distinct = true;
+    for (size_t i = 0; i < sorted.size(); ++i)
     {
-        std::vector<AnimatorJob> sorted;
+        places[i] = sorted[i].second;
+        moved = moved || places[i] != i;
+        distinct = distinct && (i == 0 || sorted[i].first != sorted[i - 1].first);
+    }
+}
+
+void AnimatorJobs::Clear()
+{
+    records.clear();
+    fireEvents.clear();
+    hasBehaviours.clear();
+    deltas.clear();
+    humanoids.clear();
+    groups.clear();
+    humanoidGroups.clear();
+}
+
+namespace
+{
+namespace animatorjobs
+{
+// The calling thread's records not in use; a pass in a pass takes another.
+std::vector<std::unique_ptr<AnimatorJobs>>& FreeJobs()
+{
+    thread_local std::vector<std::unique_ptr<AnimatorJobs>> free;
+    return free;
+}
+} // namespace animatorjobs
+} // namespace
+
+KeptAnimatorJobs::KeptAnimatorJobs()
+{
+    std::vector<std::unique_ptr<AnimatorJobs>>& free = animatorjobs::FreeJobs();
+    if (free.empty())
+        m_Jobs = new AnimatorJobs;
+    else
+    {
+        m_Jobs = free.back().release();
+        free.pop_back();
+    }
+}
+
+KeptAnimatorJobs::~KeptAnimatorJobs()
+{
+    // No record outlives its pass: each names Animators that may be gone by the next.
+    m_Jobs->Clear();
+    animatorjobs::FreeJobs().emplace_back(m_Jobs);
+}
+
+bool AnimatorHierarchiesDistinct(const std::vector<AnimatorJob>& records, AnimatorHierarchyOrder* order)
+{
+    AnimatorHierarchyOrder made;
+    AnimatorHierarchyOrder& use = order != nullptr ? *order : made;
+    use.Update(records);
+    return use.distinct;
+}
+
+void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups,
+                                  AnimatorHierarchyOrder* order)
+{
+    groups.clear();
+    AnimatorHierarchyOrder made;
+    AnimatorHierarchyOrder& use = order != nullptr ? *order : made;
+    use.Update(records);
+    if (use.moved)
+    {
+        std::vector<AnimatorJob>& sorted = use.spare;
+        sorted.clear();
         sorted.reserve(records.size());
-        for (const auto& key : keys)
-            sorted.push_back(std::move(records[key.second]));
+        for (size_t place : use.places)
+            sorted.push_back(std::move(records[place]));
         records.swap(sorted);
+        sorted.clear();
     }
     for (size_t i = 0; i < records.size(); ++i)
         if (groups.empty() || records[i].transform.hierarchy != records[i - 1].transform.hierarchy)

@@ -653,9 +653,11 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
             animator != nullptr && output.ResolveSource() == nullptr)
             animator->Prepare();
     }
-    AnimatorJobs jobs;
+    KeptAnimatorJobs kept;
+    AnimatorJobs& jobs = *kept;
     GatherJobs(outputs, AnimatorPass::kRootMotion, forced, jobs);
-    std::vector<float> deltas(jobs.records.size(), deltaTime);
+    std::vector<float>& deltas = jobs.deltas;
+    deltas.assign(jobs.records.size(), deltaTime);
     // Whether no script can run from the jobs to the pass's end: no events, behaviours or move handlers, and
     // only the Animators' own controllers, so that each job's end touches its own Animator's data alone.
     bool endInJobs = true;
@@ -681,7 +683,7 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
                     jobs.hasBehaviours[i] == 0 && animator.m_StreamHandles.GetTransforms().empty();
     }
     // A job's end writes its root's hierarchy, which another record's job on that hierarchy would read.
-    endInJobs = endInJobs && AnimatorHierarchiesDistinct(jobs.records);
+    endInJobs = endInJobs && AnimatorHierarchiesDistinct(jobs.records, &jobs.recordOrder);
     RootMotionPassData pass{deltaTime, endInJobs};
     RunAnimatorRecordJobs(jobs.records, &RootMotionStep, &pass);
     if (endInJobs)
@@ -721,12 +723,13 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
 {
     using namespace animatorupdate;
     const float deltaTime = FirstGraphDeltaTime(outputs);
-    AnimatorJobs jobs;
+    KeptAnimatorJobs kept;
+    AnimatorJobs& jobs = *kept;
     GatherJobs(outputs, AnimatorPass::kPose, forced, jobs);
     if (jobs.records.empty())
         return;
-    PartitionAnimatorWriteGroups(jobs.records, jobs.groups);
-    PartitionAnimatorWriteGroups(jobs.humanoids, jobs.humanoidGroups);
+    PartitionAnimatorWriteGroups(jobs.records, jobs.groups, &jobs.recordOrder);
+    PartitionAnimatorWriteGroups(jobs.humanoids, jobs.humanoidGroups, &jobs.humanoidOrder);
     // Without float, integer or reference bindings no Animator's end of the frame writes another's object:
     // each write job then finishes its Animators' frames.
     bool finishInJobs = true;
