@@ -719,6 +719,18 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
     }
 }
 
+void Animator::WriteStep(AnimatorJob& record, void* finishDelta)
+{
+    if (!record.IsLive())
+        return;
+    Animator& animator = *record.animator;
+    animator.WriteRecord(record);
+    if (finishDelta == nullptr || !animator.ReadyToFinish())
+        return;
+    animator.FinishFrameFlags(*static_cast<const float*>(finishDelta));
+    record.finishedHierarchy = animator.FinishedHierarchy();
+}
+
 void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool forced)
 {
     using namespace animatorupdate;
@@ -733,26 +745,32 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
     // Without float, integer or reference bindings no Animator's end of the frame writes another's object:
     // each write job then finishes its Animators' frames.
     bool finishInJobs = true;
+    // Whether each Animator's pose reads only what its own write changes: no humans (their IK passes run
+    // between), one hierarchy each, its own controller alone and no stream handles (which read other objects).
+    // Each job then writes its records as it evaluates them, while their data are still in its cache.
+    bool writeInPoseJobs = jobs.humanoids.empty() && jobs.groups.size() == jobs.records.size();
     for (AnimatorJob& record : jobs.records)
     {
         record.rootMotionWanted = record.animator->WantsRootMotion();
         const ControllerBindings* bindings = record.controller->bindings;
         finishInJobs = finishInJobs && (bindings == nullptr || (bindings->floatCount == 0 && bindings->intCount == 0 &&
                                                                 bindings->objectReferenceCount == 0));
+        writeInPoseJobs =
+            writeInPoseJobs && record.ownOutputOnly && record.animator->m_StreamHandles.GetHandles().empty();
     }
-    RunAnimatorRecordJobs(jobs.records, &PoseStep, nullptr);
-    // Given the frame's delta, a write job also finishes its Animators' frames.
-    const AnimatorRecordStep writeStep = [](AnimatorJob& record, void* finishDelta)
+    float finishDelta = deltaTime;
+    void* const finishData = finishInJobs ? &finishDelta : nullptr;
+    if (writeInPoseJobs)
     {
-        if (!record.IsLive())
-            return;
-        Animator& animator = *record.animator;
-        animator.WriteRecord(record);
-        if (finishDelta == nullptr || !animator.ReadyToFinish())
-            return;
-        animator.FinishFrameFlags(*static_cast<const float*>(finishDelta));
-        record.finishedHierarchy = animator.FinishedHierarchy();
-    };
+        const AnimatorRecordStep poseAndWrite = [](AnimatorJob& record, void* finish)
+        {
+            PoseStep(record, nullptr);
+            WriteStep(record, finish);
+        };
+        RunAnimatorRecordJobs(jobs.records, poseAndWrite, finishData);
+    }
+    else
+        RunAnimatorRecordJobs(jobs.records, &PoseStep, nullptr);
     if (!jobs.humanoids.empty())
     {
         int ikPasses = 0;
@@ -766,7 +784,7 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
         // The retargeted pose is written before the callbacks, so that they read the bones where they are.
         RunAnimatorRecordJobs(jobs.humanoids, &IKSetupStep, nullptr);
         RunAnimatorRecordJobs(jobs.humanoids, &IKSolveStep, nullptr);
-        RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, writeStep, nullptr);
+        RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, &WriteStep, nullptr);
         for (int layer = 0; layer < ikPasses; ++layer)
         {
             for (AnimatorJob& humanoid : jobs.humanoids)
@@ -790,11 +808,11 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
                 }
             }
             RunAnimatorRecordJobs(jobs.humanoids, &IKSolveStep, nullptr);
-            RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, writeStep, nullptr);
+            RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, &WriteStep, nullptr);
         }
     }
-    float finishDelta = deltaTime;
-    RunAnimatorWriteJobs(jobs.records, jobs.groups, writeStep, finishInJobs ? &finishDelta : nullptr);
+    if (!writeInPoseJobs)
+        RunAnimatorWriteJobs(jobs.records, jobs.groups, &WriteStep, finishData);
     RestrictedScriptCalls restricted;
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     for (AnimatorJob& record : jobs.records)
