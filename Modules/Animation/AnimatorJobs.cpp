@@ -42,9 +42,10 @@ void AddOutput(AnimatorJob& record, const AnimatorJobOutput& entry, bool own)
         record.outputs.push_back(entry);
 }
 
-AnimatorJob MakeRecord(Animator& animator)
+// A new record at the end of records: made in place, as a record is large to move.
+AnimatorJob& MakeRecord(std::vector<AnimatorJob>& records, Animator& animator)
 {
-    AnimatorJob record;
+    AnimatorJob& record = records.emplace_back();
     record.animator = &animator;
     record.animatorID = animator.GetInstanceID();
     record.registryRemovals = GetObjectRegistryRemovalCount();
@@ -345,7 +346,7 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
             AddOutput(*record, entry, own);
         else
         {
-            jobs.records.push_back(MakeRecord(*animator));
+            MakeRecord(jobs.records, *animator);
             jobs.records.back().outputs.push_back(entry);
             jobs.records.back().ownOutputOnly = own && !shared;
             if (pass == AnimatorPass::kRootMotion)
@@ -363,7 +364,7 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
             AddOutput(*humanoid, entry, own);
         else
         {
-            jobs.humanoids.push_back(MakeRecord(*animator));
+            MakeRecord(jobs.humanoids, *animator);
             jobs.humanoids.back().outputs.push_back(entry);
         }
         if (animator->m_AvatarDataSet.memory != nullptr)
