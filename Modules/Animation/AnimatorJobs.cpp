@@ -346,9 +346,12 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
             AddOutput(*record, entry, own);
         else
         {
-            MakeRecord(jobs.records, *animator);
-            jobs.records.back().outputs.push_back(entry);
-            jobs.records.back().ownOutputOnly = own && !shared;
+            AnimatorJob& made = MakeRecord(jobs.records, *animator);
+            made.outputs.push_back(entry);
+            made.ownOutputOnly = own && !shared;
+            // Asked here, while the game object's components are in the cache from the transform's lookup:
+            // nothing the rest of the gathering does adds a component or a handler.
+            made.rootMotionWanted = animator->WantsRootMotion();
             if (pass == AnimatorPass::kRootMotion)
             {
                 jobs.fireEvents.push_back(animator->m_HasAnimationEvents ? 1 : 0);

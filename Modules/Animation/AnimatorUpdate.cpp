@@ -678,7 +678,6 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
         animator.m_JobFence.Clear();
         if (animator.m_AvatarDataSet.workspace != nullptr)
             animator.m_AvatarDataSet.workspace->writtenThisFrame = false;
-        record.rootMotionWanted = animator.WantsRootMotion();
         endInJobs = endInJobs && !record.rootMotionWanted && record.ownOutputOnly && jobs.fireEvents[i] == 0 &&
                     jobs.hasBehaviours[i] == 0 && animator.m_StreamHandles.GetTransforms().empty();
     }
@@ -751,7 +750,6 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
     bool writeInPoseJobs = jobs.humanoids.empty() && jobs.groups.size() == jobs.records.size();
     for (AnimatorJob& record : jobs.records)
     {
-        record.rootMotionWanted = record.animator->WantsRootMotion();
         const ControllerBindings* bindings = record.controller->bindings;
         finishInJobs = finishInJobs && (bindings == nullptr || (bindings->floatCount == 0 && bindings->intCount == 0 &&
                                                                 bindings->objectReferenceCount == 0));
