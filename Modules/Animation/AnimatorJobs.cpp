@@ -1,6 +1,7 @@
 #include "Modules/Animation/AnimatorJobs.h"
 
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/ControllerBindings.h"
 #include "Modules/Animation/Director/AnimationPlayableOutput.h"
 #include "Modules/Animation/Director/AnimatorControllerPlayable.h"
 #include "Modules/Animation/kestrane/ValueArrayBlend.h"
@@ -203,6 +204,7 @@ void AnimatorJobs::Clear()
     humanoids.clear();
     groups.clear();
     humanoidGroups.clear();
+    transformBindingsOnly = readsOwnObjectsOnly = true;
 }
 
 namespace
@@ -352,6 +354,16 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
             // Asked here, while the game object's components are in the cache from the transform's lookup:
             // nothing the rest of the gathering does adds a component or a handler.
             made.rootMotionWanted = animator->WantsRootMotion();
+            if (pass == AnimatorPass::kPose)
+            {
+                const ControllerBindings* bindings = made.controller->bindings;
+                jobs.transformBindingsOnly =
+                    jobs.transformBindingsOnly &&
+                    (bindings == nullptr ||
+                     (bindings->floatCount == 0 && bindings->intCount == 0 && bindings->objectReferenceCount == 0));
+                jobs.readsOwnObjectsOnly =
+                    jobs.readsOwnObjectsOnly && made.ownOutputOnly && animator->m_StreamHandles.GetHandles().empty();
+            }
             if (pass == AnimatorPass::kRootMotion)
             {
                 jobs.fireEvents.push_back(animator->m_HasAnimationEvents ? 1 : 0);

@@ -140,6 +140,11 @@ struct AnimatorJobs
     std::vector<AnimatorWriteGroup> humanoidGroups;
     AnimatorHierarchyOrder recordOrder;
     AnimatorHierarchyOrder humanoidOrder;
+    // Pose pass only, read while the records are made: no record has float, integer or object-reference
+    // bindings (which write other objects), and every record plays its own controller alone without stream
+    // handles (which read other objects).
+    bool transformBindingsOnly = true;
+    bool readsOwnObjectsOnly = true;
 
     // Empties the records and keeps every buffer and order.
     void Clear();

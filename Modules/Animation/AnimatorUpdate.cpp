@@ -743,19 +743,12 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
     PartitionAnimatorWriteGroups(jobs.humanoids, jobs.humanoidGroups, &jobs.humanoidOrder);
     // Without float, integer or reference bindings no Animator's end of the frame writes another's object:
     // each write job then finishes its Animators' frames.
-    bool finishInJobs = true;
+    const bool finishInJobs = jobs.transformBindingsOnly;
     // Whether each Animator's pose reads only what its own write changes: no humans (their IK passes run
-    // between), one hierarchy each, its own controller alone and no stream handles (which read other objects).
-    // Each job then writes its records as it evaluates them, while their data are still in its cache.
-    bool writeInPoseJobs = jobs.humanoids.empty() && jobs.groups.size() == jobs.records.size();
-    for (AnimatorJob& record : jobs.records)
-    {
-        const ControllerBindings* bindings = record.controller->bindings;
-        finishInJobs = finishInJobs && (bindings == nullptr || (bindings->floatCount == 0 && bindings->intCount == 0 &&
-                                                                bindings->objectReferenceCount == 0));
-        writeInPoseJobs =
-            writeInPoseJobs && record.ownOutputOnly && record.animator->m_StreamHandles.GetHandles().empty();
-    }
+    // between), one hierarchy each, its own controller alone and no stream handles. Each job then writes its
+    // records as it evaluates them, while their data are still in its cache.
+    const bool writeInPoseJobs =
+        jobs.humanoids.empty() && jobs.groups.size() == jobs.records.size() && jobs.readsOwnObjectsOnly;
     float finishDelta = deltaTime;
     void* const finishData = finishInJobs ? &finishDelta : nullptr;
     if (writeInPoseJobs)
