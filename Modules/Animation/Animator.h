@@ -298,6 +298,8 @@ private:
     // The IK pose while the IK callbacks run; null otherwise.
     kestrane::HumanPose* CallbackIKPose();
     void WriteRecord(AnimatorJob& record);
+    // A write job's step: the record's writes and, given the frame's delta, the end of its Animator's frame.
+    static void WriteStep(AnimatorJob& record, void* finishDelta);
     // The skinning pose of the frame, and each exposed transform placed at its node.
     void WriteWithoutHierarchy(AnimatorJob& record);
     void Finish(float deltaTime);

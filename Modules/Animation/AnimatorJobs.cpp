@@ -1,6 +1,7 @@
 #include "Modules/Animation/AnimatorJobs.h"
 
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/ControllerBindings.h"
 #include "Modules/Animation/Director/AnimationPlayableOutput.h"
 #include "Modules/Animation/Director/AnimatorControllerPlayable.h"
 #include "Modules/Animation/kestrane/ValueArrayBlend.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -41,9 +43,10 @@ void AddOutput(AnimatorJob& record, const AnimatorJobOutput& entry, bool own)
         record.outputs.push_back(entry);
 }
 
-AnimatorJob MakeRecord(Animator& animator)
+// A new record at the end of records: made in place, as a record is large to move.
+AnimatorJob& MakeRecord(std::vector<AnimatorJob>& records, Animator& animator)
 {
-    AnimatorJob record;
+    AnimatorJob& record = records.emplace_back();
     record.animator = &animator;
     record.animatorID = animator.GetInstanceID();
     record.registryRemovals = GetObjectRegistryRemovalCount();
@@ -162,37 +165,104 @@ bool AnimatorJob::IsLive() const
     return avatar != nullptr && avatar->valid && controller != nullptr && controller->bindings != nullptr;
 }
 
-bool AnimatorHierarchiesDistinct(const std::vector<AnimatorJob>& records)
+void AnimatorHierarchyOrder::Update(const std::vector<AnimatorJob>& records)
 {
-    std::vector<const TransformHierarchy*> hierarchies(records.size());
+    bool same = keys.size() == records.size();
+    for (size_t i = 0; same && i < records.size(); ++i)
+        same = keys[i] == records[i].transform.hierarchy;
+    if (same)
+        return;
+    keys.resize(records.size());
     for (size_t i = 0; i < records.size(); ++i)
-        hierarchies[i] = records[i].transform.hierarchy;
-    std::sort(hierarchies.begin(), hierarchies.end(), std::less<const TransformHierarchy*>());
-    return std::adjacent_find(hierarchies.begin(), hierarchies.end()) == hierarchies.end();
-}
-
-void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups)
-{
-    groups.clear();
-    // The keys are sorted with their places and the records moved once: the same order as sorting the records
-    // themselves, which are large to swap.
-    std::vector<std::pair<const TransformHierarchy*, size_t>> keys(records.size());
+        keys[i] = records[i].transform.hierarchy;
+    // The keys are sorted with their places: the same order as sorting the records themselves, which are large
+    // to swap.
+    std::vector<std::pair<const TransformHierarchy*, size_t>> sorted(records.size());
     for (size_t i = 0; i < records.size(); ++i)
-        keys[i] = {records[i].transform.hierarchy, i};
+        sorted[i] = {keys[i], i};
     std::sort(
-        keys.begin(), keys.end(),
+        sorted.begin(), sorted.end(),
         [](const std::pair<const TransformHierarchy*, size_t>& a, const std::pair<const TransformHierarchy*, size_t>& b)
         { return std::less<const TransformHierarchy*>()(a.first, b.first); });
-    bool moved = false;
-    for (size_t i = 0; i < keys.size() && !moved; ++i)
-        moved = keys[i].second != i;
-    if (moved)
+    places.resize(sorted.size());
+    moved = false;
+    distinct = true;
+    for (size_t i = 0; i < sorted.size(); ++i)
     {
-        std::vector<AnimatorJob> sorted;
+        places[i] = sorted[i].second;
+        moved = moved || places[i] != i;
+        distinct = distinct && (i == 0 || sorted[i].first != sorted[i - 1].first);
+    }
+}
+
+void AnimatorJobs::Clear()
+{
+    records.clear();
+    fireEvents.clear();
+    hasBehaviours.clear();
+    deltas.clear();
+    humanoids.clear();
+    groups.clear();
+    humanoidGroups.clear();
+    transformBindingsOnly = readsOwnObjectsOnly = true;
+}
+
+namespace
+{
+namespace animatorjobs
+{
+// The calling thread's records not in use; a pass in a pass takes another.
+std::vector<std::unique_ptr<AnimatorJobs>>& FreeJobs()
+{
+    thread_local std::vector<std::unique_ptr<AnimatorJobs>> free;
+    return free;
+}
+} // namespace animatorjobs
+} // namespace
+
+KeptAnimatorJobs::KeptAnimatorJobs()
+{
+    std::vector<std::unique_ptr<AnimatorJobs>>& free = animatorjobs::FreeJobs();
+    if (free.empty())
+        m_Jobs = new AnimatorJobs;
+    else
+    {
+        m_Jobs = free.back().release();
+        free.pop_back();
+    }
+}
+
+KeptAnimatorJobs::~KeptAnimatorJobs()
+{
+    // No record outlives its pass: each names Animators that may be gone by the next.
+    m_Jobs->Clear();
+    animatorjobs::FreeJobs().emplace_back(m_Jobs);
+}
+
+bool AnimatorHierarchiesDistinct(const std::vector<AnimatorJob>& records, AnimatorHierarchyOrder* order)
+{
+    AnimatorHierarchyOrder made;
+    AnimatorHierarchyOrder& use = order != nullptr ? *order : made;
+    use.Update(records);
+    return use.distinct;
+}
+
+void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups,
+                                  AnimatorHierarchyOrder* order)
+{
+    groups.clear();
+    AnimatorHierarchyOrder made;
+    AnimatorHierarchyOrder& use = order != nullptr ? *order : made;
+    use.Update(records);
+    if (use.moved)
+    {
+        std::vector<AnimatorJob>& sorted = use.spare;
+        sorted.clear();
         sorted.reserve(records.size());
-        for (const auto& key : keys)
-            sorted.push_back(std::move(records[key.second]));
+        for (size_t place : use.places)
+            sorted.push_back(std::move(records[place]));
         records.swap(sorted);
+        sorted.clear();
     }
     for (size_t i = 0; i < records.size(); ++i)
         if (groups.empty() || records[i].transform.hierarchy != records[i - 1].transform.hierarchy)
@@ -278,9 +348,22 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
             AddOutput(*record, entry, own);
         else
         {
-            jobs.records.push_back(MakeRecord(*animator));
-            jobs.records.back().outputs.push_back(entry);
-            jobs.records.back().ownOutputOnly = own && !shared;
+            AnimatorJob& made = MakeRecord(jobs.records, *animator);
+            made.outputs.push_back(entry);
+            made.ownOutputOnly = own && !shared;
+            // Asked here, while the game object's components are in the cache from the transform's lookup:
+            // nothing the rest of the gathering does adds a component or a handler.
+            made.rootMotionWanted = animator->WantsRootMotion();
+            if (pass == AnimatorPass::kPose)
+            {
+                const ControllerBindings* bindings = made.controller->bindings;
+                jobs.transformBindingsOnly =
+                    jobs.transformBindingsOnly &&
+                    (bindings == nullptr ||
+                     (bindings->floatCount == 0 && bindings->intCount == 0 && bindings->objectReferenceCount == 0));
+                jobs.readsOwnObjectsOnly =
+                    jobs.readsOwnObjectsOnly && made.ownOutputOnly && animator->m_StreamHandles.GetHandles().empty();
+            }
             if (pass == AnimatorPass::kRootMotion)
             {
                 jobs.fireEvents.push_back(animator->m_HasAnimationEvents ? 1 : 0);
@@ -296,7 +379,7 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
             AddOutput(*humanoid, entry, own);
         else
         {
-            jobs.humanoids.push_back(MakeRecord(*animator));
+            MakeRecord(jobs.humanoids, *animator);
             jobs.humanoids.back().outputs.push_back(entry);
         }
         if (animator->m_AvatarDataSet.memory != nullptr)

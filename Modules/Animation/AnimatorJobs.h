@@ -110,25 +110,71 @@ struct AnimatorWriteGroup
     size_t count;
 };
 
+// The records' places in hierarchy order, kept while the records meet the same hierarchies in the same order:
+// the order depends on nothing else, so a frame like the last one sorts nothing.
+struct AnimatorHierarchyOrder
+{
+    // The records' hierarchies in record order, as they stood when the order was made.
+    std::vector<const TransformHierarchy*> keys;
+    // Record indices by hierarchy.
+    std::vector<size_t> places;
+    bool distinct = true;
+    // Whether places is anything but 0, 1, 2, ...
+    bool moved = false;
+    // The records' second buffer, to move them into hierarchy order without allocating.
+    std::vector<AnimatorJob> spare;
+
+    void Update(const std::vector<AnimatorJob>& records);
+};
+
 struct AnimatorJobs
 {
     std::vector<AnimatorJob> records;
     // Per record, pass 1 only.
     std::vector<uint8_t> fireEvents;
     std::vector<uint8_t> hasBehaviours;
+    std::vector<float> deltas;
     // Pass 2 only: the Animators whose avatar has a human.
     std::vector<AnimatorJob> humanoids;
     std::vector<AnimatorWriteGroup> groups;
     std::vector<AnimatorWriteGroup> humanoidGroups;
+    AnimatorHierarchyOrder recordOrder;
+    AnimatorHierarchyOrder humanoidOrder;
+    // Pose pass only, read while the records are made: no record has float, integer or object-reference
+    // bindings (which write other objects), and every record plays its own controller alone without stream
+    // handles (which read other objects).
+    bool transformBindingsOnly = true;
+    bool readsOwnObjectsOnly = true;
+
+    // Empties the records and keeps every buffer and order.
+    void Clear();
+};
+
+// A pass's records for the time of the pass: taken from the calling thread's kept ones (a script in a pass may
+// start another), so that a frame's passes allocate nothing once the counts stand.
+class KeptAnimatorJobs
+{
+public:
+    KeptAnimatorJobs();
+    ~KeptAnimatorJobs();
+    KeptAnimatorJobs(const KeptAnimatorJobs&) = delete;
+    KeptAnimatorJobs& operator=(const KeptAnimatorJobs&) = delete;
+    AnimatorJobs& operator*() const { return *m_Jobs; }
+    AnimatorJobs* operator->() const { return m_Jobs; }
+
+private:
+    AnimatorJobs* m_Jobs;
 };
 
 // The output target's Animator; null for a target of another kind.
 Animator* AnimatorOfTarget(AnimationOutputTarget* target);
 
-// Whether no two records write the same transform hierarchy.
-bool AnimatorHierarchiesDistinct(const std::vector<AnimatorJob>& records);
-// Sorts the records by hierarchy and puts those sharing one into a group.
-void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups);
+// Whether no two records write the same transform hierarchy; with an order, the order is brought up to date and
+// read.
+bool AnimatorHierarchiesDistinct(const std::vector<AnimatorJob>& records, AnimatorHierarchyOrder* order = nullptr);
+// Sorts the records by hierarchy and puts those sharing one into a group; with an order, through it.
+void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups,
+                                  AnimatorHierarchyOrder* order = nullptr);
 
 // Records per job asked of the job system: ceil(sqrt(n)), but one more for perfect squares, as the float sum
 // rounds up there.

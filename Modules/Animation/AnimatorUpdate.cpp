@@ -653,9 +653,11 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
             animator != nullptr && output.ResolveSource() == nullptr)
             animator->Prepare();
     }
-    AnimatorJobs jobs;
+    KeptAnimatorJobs kept;
+    AnimatorJobs& jobs = *kept;
     GatherJobs(outputs, AnimatorPass::kRootMotion, forced, jobs);
-    std::vector<float> deltas(jobs.records.size(), deltaTime);
+    std::vector<float>& deltas = jobs.deltas;
+    deltas.assign(jobs.records.size(), deltaTime);
     // Whether no script can run from the jobs to the pass's end: no events, behaviours or move handlers, and
     // only the Animators' own controllers, so that each job's end touches its own Animator's data alone.
     bool endInJobs = true;
@@ -676,12 +678,11 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
         animator.m_JobFence.Clear();
         if (animator.m_AvatarDataSet.workspace != nullptr)
             animator.m_AvatarDataSet.workspace->writtenThisFrame = false;
-        record.rootMotionWanted = animator.WantsRootMotion();
         endInJobs = endInJobs && !record.rootMotionWanted && record.ownOutputOnly && jobs.fireEvents[i] == 0 &&
                     jobs.hasBehaviours[i] == 0 && animator.m_StreamHandles.GetTransforms().empty();
     }
     // A job's end writes its root's hierarchy, which another record's job on that hierarchy would read.
-    endInJobs = endInJobs && AnimatorHierarchiesDistinct(jobs.records);
+    endInJobs = endInJobs && AnimatorHierarchiesDistinct(jobs.records, &jobs.recordOrder);
     RootMotionPassData pass{deltaTime, endInJobs};
     RunAnimatorRecordJobs(jobs.records, &RootMotionStep, &pass);
     if (endInJobs)
@@ -717,39 +718,50 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
     }
 }
 
+void Animator::WriteStep(AnimatorJob& record, void* finishDelta)
+{
+    if (!record.IsLive())
+        return;
+    Animator& animator = *record.animator;
+    animator.WriteRecord(record);
+    if (finishDelta == nullptr || !animator.ReadyToFinish())
+        return;
+    animator.FinishFrameFlags(*static_cast<const float*>(finishDelta));
+    record.finishedHierarchy = animator.FinishedHierarchy();
+}
+
 void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool forced)
 {
     using namespace animatorupdate;
     const float deltaTime = FirstGraphDeltaTime(outputs);
-    AnimatorJobs jobs;
+    KeptAnimatorJobs kept;
+    AnimatorJobs& jobs = *kept;
     GatherJobs(outputs, AnimatorPass::kPose, forced, jobs);
     if (jobs.records.empty())
         return;
-    PartitionAnimatorWriteGroups(jobs.records, jobs.groups);
-    PartitionAnimatorWriteGroups(jobs.humanoids, jobs.humanoidGroups);
+    PartitionAnimatorWriteGroups(jobs.records, jobs.groups, &jobs.recordOrder);
+    PartitionAnimatorWriteGroups(jobs.humanoids, jobs.humanoidGroups, &jobs.humanoidOrder);
     // Without float, integer or reference bindings no Animator's end of the frame writes another's object:
     // each write job then finishes its Animators' frames.
-    bool finishInJobs = true;
-    for (AnimatorJob& record : jobs.records)
+    const bool finishInJobs = jobs.transformBindingsOnly;
+    // Whether each Animator's pose reads only what its own write changes: no humans (their IK passes run
+    // between), one hierarchy each, its own controller alone and no stream handles. Each job then writes its
+    // records as it evaluates them, while their data are still in its cache.
+    const bool writeInPoseJobs =
+        jobs.humanoids.empty() && jobs.groups.size() == jobs.records.size() && jobs.readsOwnObjectsOnly;
+    float finishDelta = deltaTime;
+    void* const finishData = finishInJobs ? &finishDelta : nullptr;
+    if (writeInPoseJobs)
     {
-        record.rootMotionWanted = record.animator->WantsRootMotion();
-        const ControllerBindings* bindings = record.controller->bindings;
-        finishInJobs = finishInJobs && (bindings == nullptr || (bindings->floatCount == 0 && bindings->intCount == 0 &&
-                                                                bindings->objectReferenceCount == 0));
+        const AnimatorRecordStep poseAndWrite = [](AnimatorJob& record, void* finish)
+        {
+            PoseStep(record, nullptr);
+            WriteStep(record, finish);
+        };
+        RunAnimatorRecordJobs(jobs.records, poseAndWrite, finishData);
     }
-    RunAnimatorRecordJobs(jobs.records, &PoseStep, nullptr);
-    // Given the frame's delta, a write job also finishes its Animators' frames.
-    const AnimatorRecordStep writeStep = [](AnimatorJob& record, void* finishDelta)
-    {
-        if (!record.IsLive())
-            return;
-        Animator& animator = *record.animator;
-        animator.WriteRecord(record);
-        if (finishDelta == nullptr || !animator.ReadyToFinish())
-            return;
-        animator.FinishFrameFlags(*static_cast<const float*>(finishDelta));
-        record.finishedHierarchy = animator.FinishedHierarchy();
-    };
+    else
+        RunAnimatorRecordJobs(jobs.records, &PoseStep, nullptr);
     if (!jobs.humanoids.empty())
     {
         int ikPasses = 0;
@@ -763,7 +775,7 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
         // The retargeted pose is written before the callbacks, so that they read the bones where they are.
         RunAnimatorRecordJobs(jobs.humanoids, &IKSetupStep, nullptr);
         RunAnimatorRecordJobs(jobs.humanoids, &IKSolveStep, nullptr);
-        RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, writeStep, nullptr);
+        RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, &WriteStep, nullptr);
         for (int layer = 0; layer < ikPasses; ++layer)
         {
             for (AnimatorJob& humanoid : jobs.humanoids)
@@ -787,11 +799,11 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
                 }
             }
             RunAnimatorRecordJobs(jobs.humanoids, &IKSolveStep, nullptr);
-            RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, writeStep, nullptr);
+            RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, &WriteStep, nullptr);
         }
     }
-    float finishDelta = deltaTime;
-    RunAnimatorWriteJobs(jobs.records, jobs.groups, writeStep, finishInJobs ? &finishDelta : nullptr);
+    if (!writeInPoseJobs)
+        RunAnimatorWriteJobs(jobs.records, jobs.groups, &WriteStep, finishData);
     RestrictedScriptCalls restricted;
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     for (AnimatorJob& record : jobs.records)

@@ -127,6 +127,8 @@ protected:
         kPlain,
         // As plain, with one more hero last that applies root motion and keeps its leg active by a curve.
         kPlainAndOneMoving,
+        // As plain, with one more hero last whose hand has an Animator of its own: two writers of one hierarchy.
+        kPlainAndOneNested,
     };
 
     // The scene, the same on every call, played kFrames frames through the director's rows; its pose after each
@@ -151,7 +153,8 @@ protected:
         std::vector<Animator*> animators;
         std::vector<Transform*> transforms;
         const bool mixed = kind == Heroes::kMixed;
-        const int heroes = kHeroes + (kind == Heroes::kPlainAndOneMoving ? 1 : 0);
+        const bool oneMore = kind == Heroes::kPlainAndOneMoving || kind == Heroes::kPlainAndOneNested;
+        const int heroes = kHeroes + (oneMore ? 1 : 0);
         for (int h = 0; h < heroes; ++h)
         {
             GameObject& hero = NewGameObject(("Hero" + std::to_string(h)).c_str());
@@ -164,12 +167,13 @@ protected:
             SetParent(finger, &hand);
             GameObject& leg = NewGameObject("Leg");
             SetParent(leg, &hero);
-            Animator& animator = PlayOn(hero, m_Controllers[h == kHeroes ? 4 : size_t(h) % 3]);
+            const bool moving = kind == Heroes::kPlainAndOneMoving && h == kHeroes;
+            Animator& animator = PlayOn(hero, m_Controllers[moving ? 4 : size_t(h) % 3]);
             animators.push_back(&animator);
-            if ((mixed && h % 4 == 1) || h == kHeroes)
+            if ((mixed && h % 4 == 1) || moving)
                 animator.SetApplyRootMotion(true);
             // A hand of its own on heroes 2 and 6: the outer clip writes "Arm/Hand" as well.
-            if (mixed && IsNested(h))
+            if ((mixed && IsNested(h)) || (kind == Heroes::kPlainAndOneNested && h == kHeroes))
                 PlayOn(hand, m_Controllers[3]);
             roots.push_back(&hero);
             for (GameObject* part : {&hero, &arm, &hand, &finger, &leg})
@@ -235,6 +239,14 @@ protected:
     // A system that follows moves, so that moved hierarchies are queued.
     TransformChangeSystemHandle m_MovesSeen = -1;
 
+    // The plays' poses of the first kHeroes heroes.
+    static std::vector<Pose> HeroesOf(std::vector<Pose> poses)
+    {
+        for (Pose& pose : poses)
+            pose.resize(size_t(kHeroes) * 5);
+        return poses;
+    }
+
     // The first difference of two plays, empty for none: values compared by their bits.
     static std::string FirstDifference(const std::vector<Pose>& expected, const std::vector<Pose>& actual)
     {
@@ -293,12 +305,6 @@ TEST_F(AnimatorJobbedUpdateTest, APassEndedInItsJobsEndsAsOneEndedAfterThem)
     m_MovesSeen =
         dispatch.RegisterSystem("MovesSeen", TransformChangeDispatch::KindBit(TransformChangeDispatch::kTranslation));
     ASSERT_LE(0, m_MovesSeen);
-    const auto heroesOf = [](std::vector<Pose> poses)
-    {
-        for (Pose& pose : poses)
-            pose.resize(size_t(kHeroes) * 5);
-        return poses;
-    };
     // Marks come in four runs of one per hero (two queue places, the stage, the first evaluation's flag). The
     // last hero's are taken out; the first row's places become ranks among the others' (unqueued stays -1).
     // The second row queues in the order of the hierarchies' addresses, which differ from play to play: only
@@ -327,7 +333,7 @@ TEST_F(AnimatorJobbedUpdateTest, APassEndedInItsJobsEndsAsOneEndedAfterThem)
         if (workers != 0)
             queue = std::make_unique<GlobalJobQueueScope>(workers);
         std::vector<std::vector<int32_t>> afterJobs, inJobs;
-        const std::vector<Pose> expected = heroesOf(Play(Heroes::kPlainAndOneMoving, &afterJobs));
+        const std::vector<Pose> expected = HeroesOf(Play(Heroes::kPlainAndOneMoving, &afterJobs));
         const std::vector<Pose> actual = Play(Heroes::kPlain, &inJobs);
         EXPECT_EQ("", FirstDifference(expected, actual));
         // The roots play: hero 0's moves between the second frame and the last.
@@ -340,6 +346,45 @@ TEST_F(AnimatorJobbedUpdateTest, APassEndedInItsJobsEndsAsOneEndedAfterThem)
             EXPECT_LE(0, inJobs.back()[size_t(kHeroes + h)]) << "hero " << h << " is queued by the second row";
             EXPECT_EQ(2, inJobs.back()[size_t(2 * kHeroes + h)]) << "hero " << h << "'s stage";
             EXPECT_EQ(0, inJobs.back()[size_t(3 * kHeroes + h)]) << "hero " << h << " past its first evaluation";
+        }
+    }
+    dispatch.UnregisterSystem(m_MovesSeen);
+}
+
+// Where every Animator writes a hierarchy of its own, each pose job writes its Animators' poses as it evaluates
+// them; two writers of one hierarchy keep every write after every pose. The same heroes end every frame alike
+// either way, each hierarchy queued by the second row, each hero past its first evaluation.
+TEST_F(AnimatorJobbedUpdateTest, APoseWrittenInItsJobEndsAsOneWrittenAfterEveryPose)
+{
+    TransformChangeDispatch& dispatch = *TransformChangeDispatch::Get();
+    m_MovesSeen =
+        dispatch.RegisterSystem("MovesSeen", TransformChangeDispatch::KindBit(TransformChangeDispatch::kTranslation));
+    ASSERT_LE(0, m_MovesSeen);
+    for (int workers : {0, 1, 4})
+    {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        std::unique_ptr<GlobalJobQueueScope> queue;
+        if (workers != 0)
+            queue = std::make_unique<GlobalJobQueueScope>(workers);
+        std::vector<std::vector<int32_t>> afterPoses, inJobs;
+        const std::vector<Pose> expected = HeroesOf(Play(Heroes::kPlainAndOneNested, &afterPoses));
+        const std::vector<Pose> actual = Play(Heroes::kPlain, &inJobs);
+        EXPECT_EQ("", FirstDifference(expected, actual));
+        // Every animated part moves between the second frame and the last.
+        for (size_t t = 0; t < actual.back().size(); ++t)
+        {
+            if (t % 5 != 3)
+            {
+                EXPECT_NE(actual[1][t], actual.back()[t]) << "hero " << t / 5 << ", part " << t % 5;
+            }
+        }
+        ASSERT_EQ(size_t(kFrames), inJobs.size());
+        ASSERT_EQ(size_t(kFrames), afterPoses.size());
+        for (int h = 0; h < kHeroes; ++h)
+        {
+            EXPECT_LE(0, inJobs.back()[size_t(kHeroes + h)]) << "hero " << h << " is queued by the second row";
+            EXPECT_EQ(0, inJobs.back()[size_t(3 * kHeroes + h)]) << "hero " << h << " past its first evaluation";
+            EXPECT_LE(0, afterPoses.back()[size_t(kHeroes + 1 + h)]) << "hero " << h << ", written after every pose";
         }
     }
     dispatch.UnregisterSystem(m_MovesSeen);
