@@ -122,6 +122,9 @@ protected:
         m_Manager = new EnlightenRuntimeManager();
         m_Manager->SetRealtimeGIQueries({&On, &Off});
         m_Manager->SetProcessorCount(2);
+        // On a loaded machine one system's albedo can outlast the frame's 8 ms budget and hold the solve back a
+        // frame; the tests of the budget set their own.
+        m_Manager->SetAlbedoBudget(60000);
         s_ProbeCallbacks = 0;
         GetModuleCallbackRecord().probeDataChanged.Register(&CountProbeCallback);
     }
@@ -470,8 +473,6 @@ TEST_F(GIRuntimeTest, SetEnvironmentDataLightsTheSystemsThroughTheirSky)
 {
     LoadAndApply();
     m_Manager->SetSynchronousUpdate(1);
-    // On a loaded machine the scene's albedo could outlast the frame budget and hold the solve back a frame.
-    m_Manager->SetAlbedoBudget(60000);
     const int32_t resolution = m_Manager->GetEnvironmentResolution();
     dynamic_array<float> cube(kMemTempAlloc);
     cube.resize_initialized(size_t(24 * resolution * resolution), 1.0f);
