@@ -311,6 +311,8 @@ public:
     bool ccd = false;
     bool speculativeCcd = false;
     bool hasTarget = false;
+    // Set while the actor has trigger objects in its scene's world: only those follow the body after a step.
+    bool triggerObjects = false;
     PxTransform target;
     PxReal mass = 1.0f;
     PxVec3 inertia = PxVec3(1, 1, 1);

@@ -489,6 +489,7 @@ void ActorCore::RemoveFromWorld()
             shapes[i]->SetTriggerObject(nullptr);
             Delete(trigger);
         }
+    triggerObjects = false;
     world.removeRigidBody(body);
 }
 
@@ -515,6 +516,7 @@ void ActorCore::AddToWorld()
         trigger->setWorldTransform(ActorTransform() * ToBt(shape->getLocalPose()));
         shape->SetTriggerObject(trigger);
         world.addCollisionObject(trigger);
+        triggerObjects = true;
     }
 }
 
@@ -607,6 +609,8 @@ void ActorCore::UpdateMassProps()
 
 void ActorCore::SyncTriggers()
 {
+    if (!triggerObjects)
+        return;
     for (int i = 0; i < shapes.size(); ++i)
         if (btCollisionObject* trigger = shapes[i]->TriggerObject())
         {

@@ -676,19 +676,19 @@ void Scene::RunStep()
         std::lock_guard<std::mutex> lock(StepMutex());
         InstallCallbacks();
         // Bullet has one iteration count per world: the largest the bodies ask for.
+        // One pass over the bodies before the step: the count and the kinematic targets.
         PxU32 iterations = m_Dynamics.size() > 0 ? 1 : m_SolverIterations;
-        for (int i = 0; i < m_Dynamics.size(); ++i)
-            iterations = std::max(iterations, std::min<PxU32>(m_Dynamics[i]->positionIterations, 255));
-        m_World->getSolverInfo().m_numIterations = int(iterations);
         for (int i = 0; i < m_Dynamics.size(); ++i)
         {
             ActorCore& actor = *m_Dynamics[i];
+            iterations = std::max(iterations, std::min<PxU32>(actor.positionIterations, 255));
             if (actor.kinematic && actor.hasTarget)
             {
                 actor.body->setWorldTransform(ToBt(actor.target) * actor.MassFrame());
                 actor.hasTarget = false;
             }
         }
+        m_World->getSolverInfo().m_numIterations = int(iterations);
         StepJoints();
         for (int i = 0; i < m_Dynamics.size(); ++i)
         {
@@ -747,6 +747,7 @@ void Scene::AddPair(btAlignedObjectArray<PairRecord>& pairs, Shape* a, Shape* b,
     if (!record)
     {
         m_PairSlots[int(slot)] = pairs.size();
+        m_FilledSlots.push_back(int(slot));
         PairRecord fresh;
         fresh.key = key;
         fresh.shapes[0] = a;
@@ -786,12 +787,20 @@ void Scene::BuildEvents()
     btAlignedObjectArray<PairRecord>& current = m_Current;
     current.resize(0);
     const int manifolds = m_Dispatcher->getNumManifolds();
-    // Each manifold adds one record at most: a table of twice as many slots always has an empty one.
-    int slots = 16;
+    // Each manifold adds one record at most: a table of twice as many slots always has an empty one. The
+    // table only grows; at its size it is emptied through the slots the last step filled.
+    int slots = std::max(16, m_PairSlots.size());
     while (slots < 2 * manifolds)
         slots *= 2;
-    m_PairSlots.resize(slots);
-    std::fill_n(&m_PairSlots[0], slots, -1);
+    if (slots != m_PairSlots.size())
+    {
+        m_PairSlots.resize(slots);
+        std::fill_n(&m_PairSlots[0], slots, -1);
+    }
+    else
+        for (int i = 0; i < m_FilledSlots.size(); ++i)
+            m_PairSlots[m_FilledSlots[i]] = -1;
+    m_FilledSlots.resize(0);
     btPersistentManifold* const* manifoldList = manifolds > 0 ? m_Dispatcher->getInternalManifoldPointer() : nullptr;
     for (int m = 0; m < manifolds; ++m)
     {

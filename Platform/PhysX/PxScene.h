@@ -163,6 +163,8 @@ private:
     btAlignedObjectArray<PairRecord> m_Current;
     // This step's records by key: an open table of indices into m_Current (-1 empty), twice its size at least.
     btAlignedObjectArray<int> m_PairSlots;
+    // The slots the last step filled: most manifolds are empty, so the next step clears these alone.
+    btAlignedObjectArray<int> m_FilledSlots;
     // This step's records in key order: each one's key and index in m_Current.
     btAlignedObjectArray<PairOrder> m_Order;
     btAlignedObjectArray<PairRecord> m_Gone;

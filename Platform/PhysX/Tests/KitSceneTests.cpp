@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace physx;
@@ -486,6 +487,67 @@ TEST(KitSceneTest, RemovingOneRestingBoxLeavesTheOtherPairsPersisting)
         EXPECT_EQ(resting - 1, kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_PERSISTS)) << "box " << removed;
         EXPECT_EQ(resting - 1, int(kit.events.contacts.size())) << "box " << removed;
     }
+}
+
+// Boxes lifted off a resting row one after another fall back: over many steps pairs are found, persist and are
+// lost while the scene's pair table keeps its size. Each step reports every touching pair once, finds only pairs
+// that were not touching and keeps or loses only pairs that were.
+TEST(KitSceneTest, PairsFoundAndLostOverManyStepsAreEachReportedOnceAgainstTheLastStep)
+{
+    KitScene kit;
+    kit.Ground(kit.scene);
+    constexpr int kBoxes = 12;
+    std::vector<PxRigidDynamic*> boxes;
+    for (int i = 0; i < kBoxes; ++i)
+        boxes.push_back(kit.Box(kit.scene, PxVec3(-7.0f + 1.05f * float(i), 0.5f, 0)));
+    kit.Step(kit.scene, 5);
+    using Pair = std::pair<PxShape*, PxShape*>;
+    auto key = [](const Events::Contact& c) { return std::minmax(c.shapes[0], c.shapes[1]); };
+    std::vector<Pair> touching;
+    for (const Events::Contact& c : kit.events.contacts)
+        if (!c.events.isSet(PxPairFlag::eNOTIFY_TOUCH_LOST))
+            touching.push_back(key(c));
+    std::sort(touching.begin(), touching.end());
+    int found = 0, lost = 0;
+    for (int step = 0; step < 240; ++step)
+    {
+        if (step % 10 == 0)
+        {
+            PxRigidDynamic* box = boxes[std::size_t(step / 10) % kBoxes];
+            box->setGlobalPose(PxTransform(box->getGlobalPose().p + PxVec3(0, 1.5f, 0)));
+            box->setLinearVelocity(PxVec3(0, 0, 0));
+        }
+        kit.events.Clear();
+        kit.Step(kit.scene);
+        std::vector<Pair> now, reported;
+        for (const Events::Contact& c : kit.events.contacts)
+        {
+            const Pair pair = key(c);
+            reported.push_back(pair);
+            const bool was = std::binary_search(touching.begin(), touching.end(), pair);
+            if (c.events.isSet(PxPairFlag::eNOTIFY_TOUCH_FOUND))
+            {
+                EXPECT_FALSE(was) << "step " << step;
+                EXPECT_GT(c.points, 0u) << "step " << step;
+                ++found;
+            }
+            else
+                EXPECT_TRUE(was) << "step " << step;
+            if (c.events.isSet(PxPairFlag::eNOTIFY_TOUCH_LOST))
+                ++lost;
+            else
+                now.push_back(pair);
+        }
+        std::sort(reported.begin(), reported.end());
+        EXPECT_EQ(reported.end(), std::adjacent_find(reported.begin(), reported.end())) << "step " << step;
+        std::sort(now.begin(), now.end());
+        // A pair touching before and not reported lost goes on touching.
+        for (const Pair& pair : touching)
+            EXPECT_TRUE(std::binary_search(reported.begin(), reported.end(), pair)) << "step " << step;
+        touching = now;
+    }
+    EXPECT_GE(found, kBoxes);
+    EXPECT_GE(lost, kBoxes);
 }
 } // namespace
 
