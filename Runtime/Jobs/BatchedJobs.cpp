@@ -58,9 +58,9 @@ void JobKickBatch::ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc fun
     CompleteFence(fence);
     if (count == 0)
         return;
-    JobGroup* group = GetJobQueue()->CreateForEachGroupForBatch(
-        function, userData, count, completion, dependency.IsEmpty() ? m_DefaultDependency : dependency,
-        flags & kJobQueueNoEagerWake);
+    JobGroup* group = GetJobQueue()->CreateForEachGroupForBatch(function, userData, count, completion,
+                                                                dependency.IsEmpty() ? m_DefaultDependency : dependency,
+                                                                flags & kJobQueueNoEagerWake);
     AddGroup(group, count, fence);
 }
 
