@@ -290,8 +290,10 @@ RenderNodeQueuePrepareBatch* RenderNodeQueue::SchedulePrepareJobs(const RenderNo
         batch->fence = dependency;
     }
     else if (kick != nullptr && (sum >= kMinRenderersForWorkers || !batch->dependencies.empty()))
+        // A fill runs 1.3-1.5x slower per renderer on a worker than on the thread that built the queue (the
+        // records and pages were last written there): workers join only while the threads on it stay busy.
         kick->ScheduleJobForEachDepends(batch->fence, &PrepareJob, batch, unsigned(batch->jobCount), &CombineJobResults,
-                                        dependency);
+                                        dependency, kJobQueueNoEagerWake);
     else
     {
         // The same ranges and the same combine as in jobs, on this thread.

@@ -53,13 +53,14 @@ void JobKickBatch::ScheduleJobDepends(JobFence& fence, JobFunc function, void* u
 }
 
 void JobKickBatch::ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, unsigned count,
-                                             JobFunc completion, JobFence dependency)
+                                             JobFunc completion, JobFence dependency, int flags)
 {
     CompleteFence(fence);
     if (count == 0)
         return;
-    JobGroup* group = GetJobQueue()->CreateForEachGroupForBatch(
-        function, userData, count, completion, dependency.IsEmpty() ? m_DefaultDependency : dependency);
+    JobGroup* group = GetJobQueue()->CreateForEachGroupForBatch(function, userData, count, completion,
+                                                                dependency.IsEmpty() ? m_DefaultDependency : dependency,
+                                                                flags & kJobQueueNoEagerWake);
     AddGroup(group, count, fence);
 }
 

@@ -28,8 +28,9 @@ public:
     // With a home key, the job goes to the thread that last ran a job under that key (JobQueue::SetGroupHome).
     void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, JobFence dependency,
                             const void* homeKey = nullptr);
+    // flags: kJobQueueNoEagerWake or 0.
     void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, unsigned count,
-                                   JobFunc completion, JobFence dependency);
+                                   JobFunc completion, JobFence dependency, int flags = 0);
     void Kick();
     JobFence CombineFences(const JobFence* fences, unsigned count, MemLabelId label);
 

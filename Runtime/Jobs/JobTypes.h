@@ -25,10 +25,13 @@ struct JobFence
     bool operator==(const JobFence& other) const { return group == other.group && version == other.version; }
 };
 
-// Scheduling flags: bit 0 kicks the group on the calling thread, bit 1 drops the queue's default dependency.
+// Scheduling flags: bit 0 kicks the group on the calling thread, bit 1 drops the queue's default dependency,
+// bit 2 keeps a for-each group to the kick's one wake however long its jobs ran before: more workers join only
+// while the threads on it stay busy (for loops whose jobs run slower on cores that did not write their data).
 enum JobBatchFlags
 {
     kJobQueueKickToWorkers = 0,
     kJobQueueKickNow = 1,
     kJobQueueNoDefaultDependency = 2,
+    kJobQueueNoEagerWake = 4,
 };

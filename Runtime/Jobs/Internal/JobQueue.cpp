@@ -525,17 +525,19 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, u
 {
     if (dependency.IsEmpty() && !(flags & kJobQueueNoDefaultDependency))
         dependency = m_IdleFence;
-    return KickGroup(CreateForEachGroup(function, userData, count, completion, dependency), flags & kJobQueueKickNow);
+    return KickGroup(CreateForEachGroup(function, userData, count, completion, dependency, flags),
+                     flags & kJobQueueKickNow);
 }
 
 JobGroup* JobQueue::CreateForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
-                                       JobFence dependency)
+                                       JobFence dependency, int flags)
 {
     JobGroup* group = CreateGroup(count, dependency);
+    const uint32_t bits = JobInfo::kForEachBit | ((flags & kJobQueueNoEagerWake) ? JobInfo::kNoEagerWakeBit : 0u);
     unsigned index = 0;
     for (JobInfo* job = static_cast<JobInfo*>(group->head.LoadPointer()); job;
          job = static_cast<JobInfo*>(job->Next()), ++index)
-        job->Set((void*)function, userData, index | JobInfo::kForEachBit, group);
+        job->Set((void*)function, userData, index | bits, group);
     if (completion && count > 0)
     {
         group->completion = completion;
@@ -601,9 +603,9 @@ JobGroup* JobQueue::CreateGroupForBatch(unsigned jobCount, JobFence dependency)
 }
 
 JobGroup* JobQueue::CreateForEachGroupForBatch(JobForEachFunc function, void* userData, unsigned count,
-                                               JobFunc completion, JobFence dependency)
+                                               JobFunc completion, JobFence dependency, int flags)
 {
-    JobGroup* group = CreateForEachGroup(function, userData, count, completion, dependency);
+    JobGroup* group = CreateForEachGroup(function, userData, count, completion, dependency, flags);
     group->remaining.fetch_or(JobGroup::kQueueReference);
     m_PendingJobs.fetch_add((int)count);
     return group;
@@ -806,7 +808,8 @@ void JobQueue::NoteJobNanoseconds(JobForEachFunc function, uint64_t nanoseconds)
 
 int JobQueue::WorkersWorthWaking(const JobInfo* job, int ready) const
 {
-    if (ready <= 1 || !(IndexWordOf(job) & JobInfo::kForEachBit))
+    const uint32_t indexWord = IndexWordOf(job);
+    if (ready <= 1 || !(indexWord & JobInfo::kForEachBit) || (indexWord & JobInfo::kNoEagerWakeBit))
         return 0;
     // Jobs that ran short last time, or never ran, keep to the workers awake; GrowIfBusy brings more in
     // while they last.

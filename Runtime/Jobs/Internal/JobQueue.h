@@ -33,6 +33,8 @@ struct JobInfo : AtomicNode
 
     static constexpr uint32_t kIndexMask = 0x1FFFFFFF;
     static constexpr uint32_t kForEachBit = 1u << 29;
+    // A for-each job of a group scheduled with kJobQueueNoEagerWake.
+    static constexpr uint32_t kNoEagerWakeBit = 1u << 30;
 };
 
 struct alignas(16) JobGroup
@@ -105,7 +107,7 @@ public:
     // Groups for a JobKickBatch: their jobs count as pending at once and they carry the queue reference.
     JobGroup* CreateGroupForBatch(unsigned jobCount, JobFence dependency);
     JobGroup* CreateForEachGroupForBatch(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
-                                         JobFence dependency);
+                                         JobFence dependency, int flags = 0);
     // Enqueues groups linked through their group nodes; wakes workers for jobCount jobs.
     void KickGroupChain(JobGroup* first, JobGroup* last, int jobCount);
     // A group for work that comes back each frame on the same data under the same key (a component's own fence,
@@ -130,8 +132,9 @@ private:
     static void* WorkerLoop(void* userData);
 
     JobGroup* CreateGroup(unsigned jobCount, JobFence dependency);
+    // Of the flags only kJobQueueNoEagerWake counts here.
     JobGroup* CreateForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
-                                 JobFence dependency);
+                                 JobFence dependency, int flags);
     void FreeGroup(JobGroup* group);
     // The calling thread's slot: 0 for threads that are not workers, 1 + the index for workers.
     int OwnSlot() const;

@@ -637,6 +637,60 @@ TEST_F(JobQueueTest, ALoopWhoseJobsLastedWakesEveryWorkerItNeedsAtOnce)
     EXPECT_EQ(4, record.metEveryone.load());
 }
 
+// A loop scheduled without the eager wake keeps to the one worker its kick woke, however long its jobs lasted
+// before: more join only when a job on it ends and more are ready (GrowIfBusy). Held at a gate, its jobs show
+// how many workers were woken at the start; the same loop with the eager wake starts on every worker.
+struct GateRecord
+{
+    bool lastLong = false;
+    std::atomic<bool> open{false};
+    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
+};
+void RunAtGate(void* userData, unsigned)
+{
+    GateRecord& record = *static_cast<GateRecord*>(userData);
+    record.started.fetch_add(1);
+    if (record.lastLong)
+        Thread::Sleep(0.002);
+    while (!record.open.load())
+        Thread::Sleep(0.0002);
+    record.finished.fetch_add(1);
+}
+
+TEST_F(JobQueueTest, ALoopWithoutTheEagerWakeStartsOnTheOneWorkerItsKickWoke)
+{
+    StartQueue(3);
+    struct Case
+    {
+        int flags;
+        int startedAtGate;
+    };
+    for (const Case& c : {Case{kJobQueueNoEagerWake, 1}, Case{0, 3}})
+    {
+        SCOPED_TRACE(c.flags);
+        // A first run tells the queue that the function's jobs last.
+        GateRecord first;
+        first.lastLong = true;
+        first.open = true;
+        JobFence fence;
+        ScheduleJobForEach(fence, RunAtGate, &first, 4, nullptr, c.flags);
+        CompleteFence(fence);
+        // Every worker asleep again.
+        Thread::Sleep(0.05);
+        GateRecord record;
+        ScheduleJobForEach(fence, RunAtGate, &record, 4, nullptr, c.flags);
+        // Polls without helping: only woken workers start jobs, and none ends before the gate opens.
+        for (int poll = 0; poll < 5000 && record.started.load() < c.startedAtGate; ++poll)
+            Thread::Sleep(0.001);
+        Thread::Sleep(0.05);
+        EXPECT_EQ(c.startedAtGate, record.started.load());
+        record.open = true;
+        CompleteFence(fence);
+        EXPECT_EQ(4, record.finished.load());
+    }
+}
+
 // Nodes that one thread frees and another takes again: a thread that schedules from outside the workers and
 // ends leaves its nodes to the pools, and later groups still run and complete in full.
 TEST_F(JobQueueTest, GroupsScheduledFromThreadsThatEndStillRunInFull)
