@@ -162,11 +162,9 @@ void RenderNodeQueue::Clear(bool keepStorage)
     {
         if (i + kFar < count)
         {
-            const char* first = reinterpret_cast<const char*>(&m_Nodes[i + kFar].customProperties);
-            const char* last = reinterpret_cast<const char*>(&m_Nodes[i + kFar] + 1);
-            for (const char* line = first; line < last; line += 64)
-                RenderNodeQueuePrepareContext::PrefetchLineForWrite(line);
-            RenderNodeQueuePrepareContext::PrefetchLineForWrite(last - 1);
+            RenderNodeQueuePrepareContext::PrefetchRangeForWrite(
+                reinterpret_cast<const char*>(&m_Nodes[i + kFar].customProperties),
+                reinterpret_cast<const char*>(&m_Nodes[i + kFar] + 1));
         }
         if (i + kNear < count)
         {

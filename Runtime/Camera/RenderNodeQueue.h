@@ -104,9 +104,14 @@ struct RenderNodeQueuePrepareContext
     void PrefetchNodeForWrite(int32_t ahead) const
     {
         const char* first = reinterpret_cast<const char*>(nodes + nodeIndex + ahead);
-        for (size_t offset = 0; offset < sizeof(RenderNode); offset += 64)
-            PrefetchLineForWrite(first + offset);
-        PrefetchLineForWrite(first + sizeof(RenderNode) - 1);
+        PrefetchRangeForWrite(first, first + sizeof(RenderNode));
+    }
+    // Every line of [first, end), the last one's too when the range ends within it.
+    static void PrefetchRangeForWrite(const char* first, const char* end)
+    {
+        for (const char* line = first; line < end; line += 64)
+            PrefetchLineForWrite(line);
+        PrefetchLineForWrite(end - 1);
     }
     static void PrefetchLineForWrite(const char* line)
     {

@@ -320,6 +320,14 @@ struct KeptJobData
     uint8_t* deferred;
 };
 
+// Evaluates one record of a batch whose records write apart and writes its result at once.
+void EvaluateAndWriteRecord(WritingJobData& data, size_t i)
+{
+    const ConstraintJobData& job = data.job;
+    job.writtenComponents[i] = EvaluateConstraintRecord(job.records[i], job.results[i]);
+    data.changed[i] = WriteConstraintValues(job.records[i], job.results[i], job.writtenComponents[i]) ? 1 : 0;
+}
+
 void EvaluateAndWriteRange(void* userData, unsigned rangeIndex)
 {
     WritingJobData& data = *static_cast<WritingJobData*>(userData);
@@ -342,10 +350,8 @@ void RefreshEvaluateAndWriteRange(void* userData, unsigned rangeIndex)
             PrefetchRecord(data.records[i + 4], *data.constraints[i + 4]);
         ConstraintJobRecord& record = data.records[i];
         data.deferred[i] = RefreshKeptConstraintJob(*data.constraints[i], record) ? 0 : 1;
-        if (data.deferred[i] != 0)
-            continue;
-        job.writtenComponents[i] = EvaluateConstraintRecord(record, job.results[i]);
-        data.writing.changed[i] = WriteConstraintValues(record, job.results[i], job.writtenComponents[i]) ? 1 : 0;
+        if (data.deferred[i] == 0)
+            EvaluateAndWriteRecord(data.writing, i);
     }
 }
 
@@ -734,10 +740,7 @@ void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintma
         if (m_Deferred[r] != 0)
         {
             SetUpRecords(first + r, first + r + 1);
-            ConstraintJobRecord& record = m_Records[first + r];
-            whole.job.writtenComponents[r] = EvaluateConstraintRecord(record, whole.job.results[r]);
-            whole.changed[r] =
-                WriteConstraintValues(record, whole.job.results[r], whole.job.writtenComponents[r]) ? 1 : 0;
+            EvaluateAndWriteRecord(whole, r);
         }
     QueueWrittenBlocks(whole.job.records, count);
 }

@@ -617,19 +617,24 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
     AtomicNode* sharedFirst = nullptr;
     AtomicNode* sharedLast = nullptr;
     AtomicNode* end = last->node->Next();
+    const auto homeOf = [this](AtomicNode* node) {
+        const int home = static_cast<JobGroup*>(node->Data(0))->home.load(std::memory_order_relaxed);
+        return home >= 0 && home <= m_WorkerCount ? home : -1;
+    };
     int homed = 0;
     for (AtomicNode* node = first->node; node != end; node = node->Next())
+        homed += homeOf(node) >= 0 ? 1 : 0;
+    if (homed == 0)
     {
-        const int home = static_cast<JobGroup*>(node->Data(0))->home.load(std::memory_order_relaxed);
-        homed += home >= 0 && home <= m_WorkerCount ? 1 : 0;
+        m_GroupQueue->EnqueueChain(first->node, last->node);
+        WakeWorkers(jobCount);
+        return;
     }
-    if (homed > 0)
-        m_HomeQueued.fetch_add(homed);
+    m_HomeQueued.fetch_add(homed);
     for (AtomicNode* node = first->node; node != end;)
     {
         AtomicNode* next = node->Next();
-        const int home = static_cast<JobGroup*>(node->Data(0))->home.load(std::memory_order_relaxed);
-        if (home >= 0 && home <= m_WorkerCount)
+        if (const int home = homeOf(node); home >= 0)
             m_HomeQueues[home]->Enqueue(node);
         else
         {
