@@ -145,6 +145,8 @@ BaseRenderer* RendererScene::RemoveNodeNow(SceneHandle handle)
     m_Nodes.resize_uninitialized(last);
     m_Bounds.resize_uninitialized(last);
     m_States.resize_uninitialized(last);
+    if (last == 0)
+        m_WillRenderObjectMarked = false;
     return removed;
 }
 

@@ -93,7 +93,8 @@ public:
     size_t GetDynamicNodeCount() const { return m_Nodes.size() - m_StaticNodeCount; }
     // One bit per renderer type of which a renderer ever had a node here: a type without its bit has none.
     uint32_t GetRendererTypesAdded() const { return m_RendererTypesAdded; }
-    // Whether a node here was ever marked for "OnWillRenderObject": without it, no node carries the mark.
+    // Whether a node here was marked for "OnWillRenderObject" since the scene was last empty: without it, no
+    // node carries the mark.
     bool WillRenderObjectMarked() const { return m_WillRenderObjectMarked; }
     void NoteWillRenderObjectMark() { m_WillRenderObjectMarked = true; }
     // Whether the nodes are the static or dynamic range of this scene.
