@@ -497,10 +497,13 @@ void LODGroupManager::UnregisterTransformSystems()
 
 float ComputeLODFade(uint8_t rendererMask, uint8_t groupMask, float groupFade)
 {
-    const int bits = __builtin_popcount(groupMask);
-    if (bits == 1)
+    // One level, or more than two, by clearing the lowest bits: without the processor's population count the
+    // builtin is a library call for every renderer filled.
+    const uint32_t mask = groupMask;
+    const uint32_t lowestCleared = mask & (mask - 1);
+    if (mask != 0 && lowestCleared == 0)
         return std::min(-groupFade, 0.0f);
-    if ((groupMask & ~rendererMask) == 0 || bits > 2)
+    if ((groupMask & ~rendererMask) == 0 || (lowestCleared & (lowestCleared - 1)) != 0)
         return 0.0f;
     const float f = groupFade <= 0.5f ? std::clamp(groupFade, 0.001f, 0.499f) : std::clamp(groupFade, 0.501f, 0.999f);
     // In the coarser level of the pair the renderer fades out as the finer one fades in.
