@@ -20,6 +20,10 @@ struct InverseMatrices
     Matrix4x4f worldToCamera, projection, cullingViewProjection;
     Matrix4x4f inverseWorldToCamera, inverseProjection, inverseViewProjection, inverseCullingViewProjection;
     bool filled = false;
+    // The last answer of ProjectionStrays and the two projections it compared (two more inversions).
+    Matrix4x4f strayActual, strayRebuilt;
+    bool strays = false;
+    bool strayFilled = false;
 };
 thread_local InverseMatrices t_LastInverses;
 
@@ -131,13 +135,20 @@ bool GetCameraCullingParameters(const Camera& camera, bool stereo, CameraCulling
     out.rebuiltProjection =
         camera.CalculateProjection(camera.GetNear(), camera.GetFar(), camera.GetFieldOfView(), camera.GetAspect());
     out.cullingViewProjection = out.viewProjection;
-    if (ProjectionStrays(projection, out.rebuiltProjection))
+    InverseMatrices& last = t_LastInverses;
+    if (!last.strayFilled || !SameBits(last.strayActual, projection) || !SameBits(last.strayRebuilt, out.rebuiltProjection))
+    {
+        last.strayActual = projection;
+        last.strayRebuilt = out.rebuiltProjection;
+        last.strays = ProjectionStrays(projection, out.rebuiltProjection);
+        last.strayFilled = true;
+    }
+    if (last.strays)
     {
         out.cullingViewProjection = out.rebuiltProjection;
         MultiplyMatrices4x4InPlace(out.cullingViewProjection, worldToCamera);
     }
     // The view-projection is the product of the other two, so those key its inverse as well.
-    InverseMatrices& last = t_LastInverses;
     if (!last.filled || !SameBits(last.worldToCamera, out.worldToCamera) || !SameBits(last.projection, out.projection) ||
         !SameBits(last.cullingViewProjection, out.cullingViewProjection))
     {

@@ -17,6 +17,8 @@
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 
+#include <cstring>
+
 namespace
 {
 // The visible renderers someone listens to, gathered by the scene culling jobs from the survivors of their own
@@ -70,24 +72,36 @@ CallbackCollection* BeginCallbackCollection(const CullResults& results)
                                    : results.parameters.sceneRangeCount;
     if (rangeCount <= 0 || results.cullingOutput.visible == nullptr || results.parameters.sceneRanges == nullptr)
         return nullptr;
-    CallbackCollection* state = ZORVA_NEW(CallbackCollection, kMemTempJobAlloc)();
-    state->rangeCount = rangeCount;
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
-    state->anyTypeHasCallbacks = false;
-    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
-    {
-        state->typeHasCallbacks[type] = callbacks.willRender[type].GetNumRegistered() != 0;
-        state->anyTypeHasCallbacks |= state->typeHasCallbacks[type];
-    }
+    bool typeHasCallbacks[kRendererTypeCount];
     uint32_t callbackTypes = 0;
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
-        callbackTypes |= state->typeHasCallbacks[type] ? 1u << type : 0u;
+    {
+        typeHasCallbacks[type] = callbacks.willRender[type].GetNumRegistered() != 0;
+        callbackTypes |= typeHasCallbacks[type] ? 1u << type : 0u;
+    }
     const RendererScene& scene = GetRendererScene();
-    state->untypedRanges = 0;
+    uint32_t untypedRanges = 0;
     if ((scene.GetRendererTypesAdded() & callbackTypes) == 0)
         for (int32_t range = 0; range < rangeCount && range < 32; ++range)
             if (scene.IsOwnRange(results.parameters.sceneRanges[range].nodes))
-                state->untypedRanges |= 1u << range;
+                untypedRanges |= 1u << range;
+    // Where every range with nodes is the scene's own, holds no type with callbacks and no node was ever marked
+    // for the message, no survivor can be kept: nothing to collect.
+    if (!scene.WillRenderObjectMarked())
+    {
+        bool anyKept = false;
+        for (int32_t range = 0; range < rangeCount && !anyKept; ++range)
+            anyKept = results.parameters.sceneRanges[range].count != 0 &&
+                      (range >= 32 || (untypedRanges & (1u << range)) == 0);
+        if (!anyKept)
+            return nullptr;
+    }
+    CallbackCollection* state = ZORVA_NEW(CallbackCollection, kMemTempJobAlloc)();
+    state->rangeCount = rangeCount;
+    std::memcpy(state->typeHasCallbacks, typeHasCallbacks, sizeof(typeHasCallbacks));
+    state->anyTypeHasCallbacks = callbackTypes != 0;
+    state->untypedRanges = untypedRanges;
     const size_t lists = size_t(rangeCount) * kMaxJobRanges;
     state->kept =
         static_cast<dynamic_array<int32_t>*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(dynamic_array<int32_t>) * lists));

@@ -292,7 +292,9 @@ void Camera::PrepareSceneCullingParameters(const CullingRequest& request, int32_
 
     // The camera part: planes of the culling matrix with the view's own near and far planes.
     Plane planes[6];
-    ExtractProjectionPlanes(GetCullingMatrix(), planes);
+    // Nothing below changes the camera: the matrix is made once.
+    const Matrix4x4f& cullingMatrix = GetCullingMatrix();
+    ExtractProjectionPlanes(cullingMatrix, planes);
     const Vector3f position = GetPosition();
     // Along the view the camera renders with: an explicit view (a cube face) looks its own way.
     const Matrix4x4f& view = GetWorldToCameraMatrix();
@@ -310,7 +312,7 @@ void Camera::PrepareSceneCullingParameters(const CullingRequest& request, int32_
     lod.cameraPixelHeight = GetScreenViewportRectInt().height;
     const uint64_t sceneMask = m_OverrideSceneCullingMask != 0 ? m_OverrideSceneCullingMask : (uint64_t(1) << 63);
     CullResults::SetCameraCullingData(parameters, lod, m_CullingMask, sceneMask, planes, 6);
-    parameters.cullingMatrix = GetCullingMatrix();
+    parameters.cullingMatrix = cullingMatrix;
     parameters.position = position;
     if (m_LayerCullSpherical)
     {

@@ -145,6 +145,8 @@ BaseRenderer* RendererScene::RemoveNodeNow(SceneHandle handle)
     m_Nodes.resize_uninitialized(last);
     m_Bounds.resize_uninitialized(last);
     m_States.resize_uninitialized(last);
+    if (last == 0)
+        m_WillRenderObjectMarked = false;
     return removed;
 }
 
@@ -208,19 +210,25 @@ void RendererScene::NotifyVisible(const CullingOutput& output)
     {
         if (list >= output.totalVisibleListsCount)
             return;
-        const IndexList& visible = output.visible[list];
-        for (int32_t i = 0; i < visible.size; ++i)
+        // Read once: the byte stores below may alias anything, and a handler may not add or remove nodes
+        // while the scene is locked.
+        const int32_t* indices = output.visible[list].indices;
+        const int32_t size = output.visible[list].size;
+        uint8_t* states = m_States.data();
+        const SceneNode* nodes = m_Nodes.data();
+        for (int32_t i = 0; i < size; ++i)
         {
-            const size_t index = size_t(visible.indices[i]) + offset;
+            const size_t index = size_t(indices[i]) + offset;
             if (index >= count)
                 continue;
-            uint8_t& state = m_States[index];
-            state |= kVisibleThisFrame;
-            if (state == kVisibleThisFrame && m_Nodes[index].renderer != nullptr)
+            const uint8_t state = uint8_t(states[index] | kVisibleThisFrame);
+            if (state != kVisibleThisFrame || nodes[index].renderer == nullptr)
             {
-                state |= kBecameVisibleSent;
-                AsRenderer(m_Nodes[index].renderer)->BecameVisible();
+                states[index] = state;
+                continue;
             }
+            states[index] = uint8_t(state | kBecameVisibleSent);
+            AsRenderer(nodes[index].renderer)->BecameVisible();
         }
     };
     mark(kSceneRangeStatic, 0);

@@ -93,6 +93,10 @@ public:
     size_t GetDynamicNodeCount() const { return m_Nodes.size() - m_StaticNodeCount; }
     // One bit per renderer type of which a renderer ever had a node here: a type without its bit has none.
     uint32_t GetRendererTypesAdded() const { return m_RendererTypesAdded; }
+    // Whether a node here was marked for "OnWillRenderObject" since the scene was last empty: without it, no
+    // node carries the mark.
+    bool WillRenderObjectMarked() const { return m_WillRenderObjectMarked; }
+    void NoteWillRenderObjectMark() { m_WillRenderObjectMarked = true; }
     // Whether the nodes are the static or dynamic range of this scene.
     bool IsOwnRange(const SceneNode* nodes) const { return nodes == GetNodes() || nodes == GetDynamicNodes(); }
     IntermediateRenderers& GetIntermediateRenderers() { return m_Intermediate; }
@@ -132,6 +136,7 @@ private:
     dynamic_array<uint8_t> m_States;
     size_t m_StaticNodeCount = 0;
     uint32_t m_RendererTypesAdded = 0;
+    bool m_WillRenderObjectMarked = false;
     const void* m_OcclusionData = nullptr;
     uint32_t* m_GateStates = nullptr;
     int32_t m_LockCount = 0;

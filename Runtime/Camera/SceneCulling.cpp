@@ -52,6 +52,7 @@ struct SceneCullingJobData
 // itself: the results are the same, only the thread differs.
 constexpr int32_t kEstimatedRanges = 8;
 constexpr double kInlineCullNanoseconds = 30000.0;
+constexpr float kMaxEstimateRise = 1.5f;
 std::atomic<float> s_NodeCullNanoseconds[kEstimatedRanges];
 
 int64_t NowNanoseconds()
@@ -67,7 +68,13 @@ void NoteCullCost(const SceneCullingJobData& data, size_t nodes)
     int64_t sum = 0;
     for (int32_t s = 0; s < data.sliceCount; ++s)
         sum += data.sliceNanoseconds[s];
-    s_NodeCullNanoseconds[data.rangeIndex].store(float(double(sum) / double(nodes)), std::memory_order_relaxed);
+    const float measured = float(double(sum) / double(nodes));
+    // One dear cull (a slice preempted, or run on a worker whose caches are cold) raises the estimate by half at
+    // most: a cheap range is not sent to the workers for it, and a range that really became dear reaches its
+    // cost within a few culls.
+    const float last = s_NodeCullNanoseconds[data.rangeIndex].load(std::memory_order_relaxed);
+    const float kept = last > 0.0f && measured > kMaxEstimateRise * last ? kMaxEstimateRise * last : measured;
+    s_NodeCullNanoseconds[data.rangeIndex].store(kept, std::memory_order_relaxed);
 }
 
 bool CullOnSchedulingThread(int32_t rangeIndex, size_t nodes)

@@ -298,9 +298,12 @@ void Renderer::SupportedMessagesDidChange(uint32_t mask)
     (void)mask;
     if (!IsInScene())
         return;
-    SceneNode& node = GetRendererScene().GetNode(m_SceneHandle);
-    node.flags = WantsWillRenderObject() ? node.flags | kSceneNodeHasWillRenderObject
-                                         : node.flags & ~kSceneNodeHasWillRenderObject;
+    RendererScene& scene = GetRendererScene();
+    SceneNode& node = scene.GetNode(m_SceneHandle);
+    const bool wants = WantsWillRenderObject();
+    node.flags = wants ? node.flags | kSceneNodeHasWillRenderObject : node.flags & ~kSceneNodeHasWillRenderObject;
+    if (wants)
+        scene.NoteWillRenderObjectMark();
 }
 
 void Renderer::SetEnabled(bool enabled)
@@ -357,7 +360,10 @@ void Renderer::AddToScene()
     SceneNode& node = scene.GetNode(m_SceneHandle);
     node.flags &= ~(kSceneNodeHasWillRenderObject | kSceneNodeShadowCastingMask | kSceneNodeLODGroupMask);
     if (WantsWillRenderObject())
+    {
         node.flags |= kSceneNodeHasWillRenderObject;
+        scene.NoteWillRenderObjectMark();
+    }
     node.flags |= GetShadowCastingMode() << kSceneNodeShadowCastingShift;
     node.dynamicOccludee = GetDynamicOccludee() ? 1 : 0;
     int32_t lodIndex;

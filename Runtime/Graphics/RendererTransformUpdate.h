@@ -43,7 +43,8 @@ template <class R> struct ComponentRendererUpdate
     static void Register(uint32_t type, uint64_t extraMask)
     {
         if (RendererUpdateManager* manager = GetRendererUpdateManagerPtr())
-            manager->RegisterRendererType(type, extraMask, &Update, &Create, &CreateForOne, &Finish);
+            manager->RegisterRendererType(type, extraMask, &Update, &Create, &CreateForOne, &Finish,
+                                          kRendererUpdateJobDataOnlyWithChanges);
     }
 
     static void* Create(RendererScene& scene, MemLabelId label)

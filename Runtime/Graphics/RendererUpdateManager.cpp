@@ -86,7 +86,8 @@ const char* RendererUpdateManager::GetRendererTypeName(uint32_t type)
 void RendererUpdateManager::RegisterRendererType(uint32_t type, uint64_t extraMask, RendererUpdateFunction update,
                                                  RendererUpdateCreateJobDataFunction createJobData,
                                                  RendererUpdateOneFunction updateOne,
-                                                 RendererUpdateFinishFunction finish)
+                                                 RendererUpdateFinishFunction finish,
+                                                 RendererUpdateJobDataUse jobDataUse)
 {
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     Slot& slot = GetSlot(type);
@@ -97,6 +98,7 @@ void RendererUpdateManager::RegisterRendererType(uint32_t type, uint64_t extraMa
     slot.createJobData = ownJobData ? createJobData : &CreateDefaultJobData;
     slot.updateOne = ownJobData ? updateOne : &CreateDefaultJobDataForOne;
     slot.finish = ownJobData ? finish : &DestroyDefaultJobData;
+    slot.jobDataUse = ownJobData ? jobDataUse : kRendererUpdateJobDataOnlyWithChanges;
     using Kinds = TransformChangeDispatch;
     slot.system = dispatch->RegisterSystem(GetRendererTypeName(type),
                                            Kinds::KindBit(Kinds::kTranslation) | Kinds::KindBit(Kinds::kRotation) |
@@ -119,18 +121,27 @@ void RendererUpdateManager::UpdateAll(RendererScene& scene)
     if (dispatch == nullptr)
         return;
     void* jobData[kRendererTypeCount] = {};
-    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    const auto create = [&](uint32_t type)
     {
         Slot& slot = m_Slots[type];
-        if (!slot.registered || slot.createJobData == nullptr)
-            continue;
         jobData[type] = slot.createJobData(scene, kMemTempAlloc);
         if (jobData[type] != nullptr && slot.system >= 0)
             static_cast<RendererUpdateJobData*>(jobData[type])->systemBit = uint64_t(1) << slot.system;
+    };
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        const Slot& slot = m_Slots[type];
+        if (slot.registered && slot.createJobData != nullptr && slot.jobDataUse == kRendererUpdateJobDataEveryPass)
+            create(type);
     }
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
     {
         Slot& slot = m_Slots[type];
+        // Asked just before the visit: an earlier type's visit may have changed what this one listens to. A
+        // visit finds nothing exactly when this answers no.
+        if (slot.registered && slot.createJobData != nullptr && slot.jobDataUse == kRendererUpdateJobDataOnlyWithChanges &&
+            dispatch->GetQueueSize() != 0 && (dispatch->GetCombinedChanged() & slot.interestMask) != 0)
+            create(type);
         if (jobData[type] == nullptr || slot.update == nullptr)
             continue;
         VisitContext context{slot.update, jobData[type]};

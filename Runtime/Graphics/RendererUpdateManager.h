@@ -21,6 +21,15 @@ typedef void (*RendererUpdateFinishFunction)(void* jobData);
 // Once per bulk update, before the visits (the skinned-mesh renderer's).
 typedef void (*RendererPreUpdateFunction)(RendererScene& scene);
 
+// Whether a bulk update makes and finishes a type's job data when none of the transforms it listens to changed.
+// Types whose create and finish callbacks do nothing but allocate and free their job data leave it out: a still
+// scene then costs each camera no allocations.
+enum RendererUpdateJobDataUse
+{
+    kRendererUpdateJobDataEveryPass,
+    kRendererUpdateJobDataOnlyWithChanges,
+};
+
 // The start of every type's job data: the renderer scene's node array (null for one renderer outside the
 // scene), a field the manager hands out as 0, and the bit of the type's change system, which the manager
 // stores. Most types use this record alone.
@@ -44,15 +53,17 @@ public:
         RendererUpdateOneFunction updateOne = nullptr;
         RendererUpdateFinishFunction finish = nullptr;
         RendererPreUpdateFunction preUpdate = nullptr;
+        RendererUpdateJobDataUse jobDataUse = kRendererUpdateJobDataEveryPass;
     };
 
     // Registers the type's change system with the transform change dispatch (translation, rotation, scale and
     // owner marks) under the type's name; its update mask is the extra mask and the system's bit. Null job-data
-    // callbacks take the plain RendererUpdateJobData.
+    // callbacks take the plain RendererUpdateJobData, which is made only for passes with changes.
     void RegisterRendererType(uint32_t type, uint64_t extraMask, RendererUpdateFunction update,
                               RendererUpdateCreateJobDataFunction createJobData = nullptr,
                               RendererUpdateOneFunction updateOne = nullptr,
-                              RendererUpdateFinishFunction finish = nullptr);
+                              RendererUpdateFinishFunction finish = nullptr,
+                              RendererUpdateJobDataUse jobDataUse = kRendererUpdateJobDataEveryPass);
     void SetPreUpdateHook(uint32_t type, RendererPreUpdateFunction hook) { GetSlot(type).preUpdate = hook; }
     void RunPreUpdateHooks(RendererScene& scene);
     // Visits every registered type's changed transforms (possibly as jobs), each type with its own job data.

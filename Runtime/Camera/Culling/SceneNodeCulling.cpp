@@ -97,9 +97,9 @@ void CullRange(const AABB* bounds, const SceneNode* nodes, size_t first, size_t 
     for (size_t i = first; i < end; ++i)
     {
         const SceneNode& node = nodes[i];
-        if (SkipShadowsOnly && node.flags >= 0xC0000000u)
-            continue;
         if (!test.Passes(node))
+            continue;
+        if (SkipShadowsOnly && node.flags >= 0xC0000000u)
             continue;
         if (!PassesLayerTest<Mode>(bounds[i], node.layer, parameters))
             continue;

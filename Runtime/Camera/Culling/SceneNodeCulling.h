@@ -31,22 +31,26 @@ struct CullingNodeTest
     }
     bool Passes(const SceneNode& node)
     {
-        if ((cullingMask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr ||
-            (node.flags & kSceneNodePendingRemoval) != 0)
+        // The layer first and the LOD level next, then the tests that nearly never fail: in a LOD scene most
+        // nodes are rejected by the first two, and each test less on their path is an instruction less a node.
+        if ((cullingMask & (1u << (node.layer & 31))) == 0)
             return false;
         const uint32_t group = node.GetLODGroupIndex();
-        if (group == 0)
-            return true;
-        if (node.lodDataIndex != lastLODData)
+        if (group != 0)
         {
-            // A group without a selection record is never visible.
-            if (node.lodDataIndex >= lodDataCount)
+            if (node.lodDataIndex != lastLODData)
+            {
+                // A group without a selection record is never visible.
+                if (node.lodDataIndex >= lodDataCount)
+                    return false;
+                lastLODData = node.lodDataIndex;
+                activeMasks = lodData[node.lodDataIndex].activeMasks;
+                activeCount = lodData[node.lodDataIndex].count;
+            }
+            if (group >= activeCount || (activeMasks[group] & node.lodMask) == 0)
                 return false;
-            lastLODData = node.lodDataIndex;
-            activeMasks = lodData[node.lodDataIndex].activeMasks;
-            activeCount = lodData[node.lodDataIndex].count;
         }
-        return group < activeCount && (activeMasks[group] & node.lodMask) != 0;
+        return node.renderer != nullptr && (node.flags & kSceneNodePendingRemoval) == 0;
     }
 };
 

@@ -327,6 +327,25 @@ TEST_F(CameraCullingTest, WillRenderObjectReachesARendererOncePerCameraThatSeesI
     EXPECT_FALSE(other.renderer->IsInScene());
 }
 
+// A renderer that asks for the message only after it joined a scene where no node ever asked still gets it
+// from the next culling on.
+TEST_F(CameraCullingTest, WillRenderObjectReachesARendererThatAsksForItAfterJoiningTheScene)
+{
+    MakeCamera("cam", 0);
+    Tile tile = MakeTile("tile", Vector3f(0, 0, 0));
+    Frame();
+    EXPECT_EQ(0, tile.probe->willRender);
+    EXPECT_FALSE(GetRendererScene().WillRenderObjectMarked()) << "an emptied scene forgets earlier marks";
+    tile.probe->wantsWillRender = true;
+    tile.probe->GetGameObject().UpdateSupportedMessages();
+    Frame();
+    EXPECT_EQ(1, tile.probe->willRender);
+    tile.probe->wantsWillRender = false;
+    tile.probe->GetGameObject().UpdateSupportedMessages();
+    Frame();
+    EXPECT_EQ(1, tile.probe->willRender);
+}
+
 std::vector<size_t> s_WillRenderCalls;
 void OnMeshesWillRender(BaseRenderer* const*, size_t count, const WillRenderCameraInfo& camera)
 {
@@ -455,6 +474,9 @@ TEST_F(CameraCullingTest, CullingParametersAsATable)
     EXPECT_TRUE(CompareApproximately(rebuilt, parameters.cullingViewProjection, 1e-5f));
     EXPECT_FALSE(CompareApproximately(parameters.viewProjection, parameters.cullingViewProjection, 1e-3f));
     view.camera->ResetProjectionMatrix();
+    // Back to the camera's own projection, the culling matrix is the view-projection again.
+    ASSERT_TRUE(GetCameraCullingParameters(*view.camera, false, parameters));
+    EXPECT_TRUE(CompareApproximately(parameters.viewProjection, parameters.cullingViewProjection, 1e-6f));
 
     // Quality shadows on set flag bit 6.
     if (QualitySettings* quality = GetQualitySettingsPtr())

@@ -275,8 +275,13 @@ void LODGroupManager::UpdateChangedTransforms()
     }
 }
 
-void SelectLOD(const LODGroupRecord& record, int32_t maximumLevel, uint32_t firstBit, uint8_t& mask, float& fade,
-               float c, float step)
+namespace
+{
+// Inlined into the camera's pass over the records: a call per record with its mask and fade behind pointers
+// cost about as much as the selection itself.
+inline __attribute__((always_inline)) void SelectRecordLOD(const LODGroupRecord& record, int32_t maximumLevel,
+                                                           uint32_t firstBit, uint8_t& mask, float& fade, float c,
+                                                           float step)
 {
     if (record.forceMask != 0)
     {
@@ -353,6 +358,13 @@ void SelectLOD(const LODGroupRecord& record, int32_t maximumLevel, uint32_t firs
     mask = 0;
     fade = 0.0f;
 }
+} // namespace
+
+void SelectLOD(const LODGroupRecord& record, int32_t maximumLevel, uint32_t firstBit, uint8_t& mask, float& fade,
+               float c, float step)
+{
+    SelectRecordLOD(record, maximumLevel, firstBit, mask, fade, c, step);
+}
 
 const CameraLODData& LODGroupManager::UpdateCameraLODs(int32_t cameraID, const CameraLODParameters& parameters,
                                                        float deltaTime)
@@ -383,17 +395,30 @@ const CameraLODData& LODGroupManager::UpdateCameraLODs(int32_t cameraID, const C
         parameters.orthographic ? parameters.orthoSize : std::tan(parameters.fieldOfView * float(M_PI) / 360.0f);
     const float factor = 2.0f * a / m_LODBias;
     const float step = deltaTime / m_CrossFadeDuration;
-    const uint32_t firstBit = 1u << std::min(std::max(m_MaximumLODLevel, 0), 7);
-    for (size_t r = 1; r < m_Records.size(); ++r)
+    const int32_t maximumLevel = m_MaximumLODLevel;
+    const uint32_t firstBit = 1u << std::min(std::max(maximumLevel, 0), 7);
+    const LODGroupRecord* records = m_Records.data();
+    const size_t count = std::min(m_Records.size(), std::min(data->masks.size(), data->fades.size()));
+    // Each record's mask and fade are kept in registers while it is selected: byte stores through the arrays
+    // would make the compiler read everything else again.
+    uint8_t* masks = data->masks.data();
+    float* fades = data->fades.data();
+    const Vector3f eye = parameters.cameraPosition;
+    const bool orthographic = parameters.orthographic;
+    for (size_t r = 1; r < count; ++r)
     {
-        const LODGroupRecord& record = m_Records[r];
+        const LODGroupRecord& record = records[r];
         float c = factor;
-        if (!parameters.orthographic)
+        if (!orthographic)
         {
-            const Vector3f d = parameters.cameraPosition - record.worldReferencePoint;
+            const Vector3f d = eye - record.worldReferencePoint;
             c = factor * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         }
-        SelectLOD(record, m_MaximumLODLevel, firstBit, data->masks[r], data->fades[r], c, step);
+        uint8_t mask = masks[r];
+        float fade = fades[r];
+        SelectRecordLOD(record, maximumLevel, firstBit, mask, fade, c, step);
+        masks[r] = mask;
+        fades[r] = fade;
     }
     return *data;
 }
@@ -472,10 +497,13 @@ void LODGroupManager::UnregisterTransformSystems()
 
 float ComputeLODFade(uint8_t rendererMask, uint8_t groupMask, float groupFade)
 {
-    const int bits = __builtin_popcount(groupMask);
-    if (bits == 1)
+    // One level, or more than two, by clearing the lowest bits: without the processor's population count the
+    // builtin is a library call for every renderer filled.
+    const uint32_t mask = groupMask;
+    const uint32_t lowestCleared = mask & (mask - 1);
+    if (mask != 0 && lowestCleared == 0)
         return std::min(-groupFade, 0.0f);
-    if ((groupMask & ~rendererMask) == 0 || bits > 2)
+    if ((groupMask & ~rendererMask) == 0 || (lowestCleared & (lowestCleared - 1)) != 0)
         return 0.0f;
     const float f = groupFade <= 0.5f ? std::clamp(groupFade, 0.001f, 0.499f) : std::clamp(groupFade, 0.501f, 0.999f);
     // In the coarser level of the pair the renderer fades out as the finer one fades in.

@@ -168,7 +168,7 @@ void MeshRenderer::InitializeClass()
                                        nullptr, nullptr, nullptr);
     if (RendererUpdateManager* manager = GetRendererUpdateManagerPtr())
         manager->RegisterRendererType(kRendererMesh, 0, &UpdateChangedTransform, &CreateUpdateData,
-                                      &CreateUpdateDataForOne, &FinishUpdate);
+                                      &CreateUpdateDataForOne, &FinishUpdate, kRendererUpdateJobDataOnlyWithChanges);
 }
 
 void MeshRenderer::CleanupClass()

@@ -128,6 +128,39 @@ TEST_F(RendererRegistriesTest, BulkUpdatesVisitOnlyTransformsThatChanged)
     DestroyGameObject(still);
 }
 
+// A type whose job data only serves visits gets none in a pass where nothing it listens to changed, and gets
+// it, once, in the pass after a move.
+TEST_F(RendererRegistriesTest, JobDataOnlyWithChangesIsMadeOnlyForPassesThatVisit)
+{
+    RendererUpdateManager manager;
+    manager.RegisterRendererType(kRendererMesh, 0, &RecordUpdate, &CountedCreate, &CountedCreateOne, &CountedDestroy,
+                                 kRendererUpdateJobDataOnlyWithChanges);
+    GameObject& go = NewGameObject("renderer");
+    TestRenderer renderer(kRendererMesh);
+    manager.AddRenderer(renderer, Access(go));
+    manager.UpdateAll(m_Scene);
+    EXPECT_EQ(1u, s_Log.visited.size());
+    EXPECT_EQ(1, s_Log.created);
+    EXPECT_EQ(1, s_Log.destroyed);
+
+    s_Log = UpdateLog();
+    manager.UpdateAll(m_Scene);
+    manager.UpdateAll(m_Scene);
+    EXPECT_EQ(0, s_Log.created) << "still passes make no job data";
+    EXPECT_EQ(0, s_Log.destroyed);
+    EXPECT_TRUE(s_Log.visited.empty());
+
+    go.GetTransformPtr()->SetPosition(Vector3f(0, 0, 5));
+    manager.UpdateAll(m_Scene);
+    ASSERT_EQ(1u, s_Log.visited.size());
+    EXPECT_TRUE(s_Log.visited[0] == Access(go));
+    EXPECT_EQ(std::vector<uint64_t>(1, uint64_t(1) << manager.GetSlot(kRendererMesh).system), s_Log.systemBits);
+    EXPECT_EQ(1, s_Log.created);
+    EXPECT_EQ(1, s_Log.destroyed);
+    manager.RemoveRenderer(renderer, Access(go));
+    DestroyGameObject(go);
+}
+
 TEST_F(RendererRegistriesTest, UpdatingOneRendererWithoutPendingChangesMakesNoJobData)
 {
     RendererUpdateManager manager;

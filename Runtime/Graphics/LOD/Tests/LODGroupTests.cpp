@@ -280,6 +280,11 @@ TEST(LODSelection, DistancesMaximumLevelsBandsAndForcedMasksPickTheLevels)
     EXPECT_FLOAT_EQ(0.501f, ComputeLODFade(0b10, 0b11, 0.5f));
     EXPECT_FLOAT_EQ(0.0f, ComputeLODFade(0b11, 0b11, 0.5f));
     EXPECT_FLOAT_EQ(-0.25f, ComputeLODFade(0b01, 0b01, 0.25f));
+    EXPECT_FLOAT_EQ(-0.25f, ComputeLODFade(0b1000, 0b1000, 0.25f));
+    // No level, or more than two, fades nothing.
+    EXPECT_FLOAT_EQ(0.0f, ComputeLODFade(0b01, 0, 0.5f));
+    EXPECT_FLOAT_EQ(0.0f, ComputeLODFade(0b001, 0b111, 0.5f));
+    EXPECT_FLOAT_EQ(0.0f, ComputeLODFade(0b1000, 0b1101, 0.5f));
 
     LODGroupRecord forced = MakeRecord({2.0f, 4.0f, 8.0f}, {});
     forced.forceMask = 0b100;
