@@ -559,6 +559,15 @@ void Animation::ProcessQueue(double time, bool& sample)
 
 void Animation::UpdateAnimation(double time)
 {
+    // The states and the sample plan sit on lines of their own, each read once a frame: ask for them all at
+    // once, before the first is needed.
+    for (const AnimationState* state : m_States)
+        state->PrefetchFrameFields();
+    __builtin_prefetch(m_SampleSteps.data());
+    __builtin_prefetch(m_SampleTerms.data());
+    __builtin_prefetch(m_SampleWeights.data());
+    __builtin_prefetch(m_SampleWeightSets.data());
+    __builtin_prefetch(m_AffectedTransforms.data());
     for (int32_t layer : m_SyncedLayers)
         AnimationState::SynchronizeLayer(m_States, layer);
 
@@ -625,9 +634,12 @@ void Animation::RebindIfNeeded()
 {
     if (m_BoundTargetLost)
         ClearBindings();
-    Transform* root = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
-    GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache();
-    if ((m_DirtyFlags & AnimationState::kRebindDirty) != 0 && root != nullptr && cache != nullptr)
+    // The root is found by a component scan: only when a rebind is due.
+    Transform* root = (m_DirtyFlags & AnimationState::kRebindDirty) != 0 && m_GameObject != nullptr
+                          ? m_GameObject->GetTransformPtr()
+                          : nullptr;
+    GenericAnimationBindingCache* cache = root != nullptr ? GetGenericAnimationBindingCache() : nullptr;
+    if (root != nullptr && cache != nullptr)
     {
         m_CurveIDs.clear();
         ReserveCurveIDs(m_CurveIDs);

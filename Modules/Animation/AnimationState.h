@@ -135,6 +135,12 @@ public:
     // The clip's curve per bound curve of the component (null where it has none): owned, or a source
     // state's table that a queued clone borrows until the next rebind.
     const void* const* GetCurves() const { return m_Curves; }
+    // Asks for the lines a frame's update and sampling read, from m_Curves to m_Clip.
+    void PrefetchFrameFields() const
+    {
+        __builtin_prefetch(&m_Curves);
+        __builtin_prefetch(&m_Clip);
+    }
     void SetOwnedCurves(dynamic_array<const void*>&& curves);
     void ShareCurves(const AnimationState& source);
 

@@ -33,6 +33,9 @@ void ConstraintManagerUpdate()
 
 // The fewest records a job is given.
 constexpr size_t kConstraintsPerJob = 32;
+// A batch of fewer records runs on the main thread: its work is shorter than kicking jobs for it, waking the
+// workers and waiting for them.
+constexpr size_t kConstraintsWorthAKick = 256;
 
 // What a batch's last check found.
 enum BatchWrites : uint8_t
@@ -688,7 +691,7 @@ void ConstraintManager::Update()
         whole.job.ranges = ranges;
         const JobForEachFunc run = apart ? &constraintmanager::EvaluateAndWriteRange : &constraintmanager::EvaluateRange;
         void* const userData = apart ? static_cast<void*>(&whole) : static_cast<void*>(&whole.job);
-        if (JobQueueExists() && rangeCount > 1)
+        if (JobQueueExists() && rangeCount > 1 && count >= constraintmanager::kConstraintsWorthAKick)
         {
             ScheduleJobForEach(m_Fence, run, userData, unsigned(rangeCount), nullptr, kJobQueueKickNow);
             if (!m_Fence.IsEmpty())
@@ -697,7 +700,8 @@ void ConstraintManager::Update()
         }
         else
         {
-            // Without a job system (tools), or as one job, the batch runs here, range by range.
+            // Without a job system (tools), as one job or too small to repay a kick, the batch runs here,
+            // range by range.
             for (int r = 0; r < rangeCount; ++r)
                 run(userData, unsigned(r));
         }
@@ -730,11 +734,17 @@ void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintma
     JobRange ranges[kMaxJobRanges];
     const int rangeCount = ConfigureJobRanges(ranges, count, kConstraintsPerJob);
     data.writing.job.ranges = ranges;
-    ScheduleJobForEach(m_Fence, &RefreshEvaluateAndWriteRange, &data, unsigned(rangeCount), nullptr,
-                       kJobQueueKickNow);
-    if (!m_Fence.IsEmpty())
-        CompleteFence(m_Fence);
-    m_Fence.Clear();
+    if (count < kConstraintsWorthAKick)
+        for (int r = 0; r < rangeCount; ++r)
+            RefreshEvaluateAndWriteRange(&data, unsigned(r));
+    else
+    {
+        ScheduleJobForEach(m_Fence, &RefreshEvaluateAndWriteRange, &data, unsigned(rangeCount), nullptr,
+                           kJobQueueKickNow);
+        if (!m_Fence.IsEmpty())
+            CompleteFence(m_Fence);
+        m_Fence.Clear();
+    }
     // What the jobs left: set up here, then evaluated and written as the jobs would have.
     for (size_t r = 0; r < count; ++r)
         if (m_Deferred[r] != 0)

@@ -518,6 +518,10 @@ protected:
         }
     }
 
+    // Two copies of `chains` chains with their followers, one run by the manager, the other as before, over
+    // four frames of moving sources and weights.
+    void ExpectWrittenAsBefore(int chains);
+
     // The copy's targets among the changed transforms, by their place in the copy, in the dispatch's order.
     static std::vector<size_t> Places(const Copy& copy, const std::vector<Transform*>& changed)
     {
@@ -532,7 +536,7 @@ protected:
     }
 };
 
-TEST_F(ConstraintBatchWriteTest, ABatchWrittenInItsJobsEndsAsOneWrittenAfterThem)
+void ConstraintBatchWriteTest::ExpectWrittenAsBefore(int chains)
 {
     TransformChangeSystemHandle system =
         Dispatch().RegisterSystem("watch", 1u << TransformChangeDispatch::kOwnValue);
@@ -552,8 +556,8 @@ TEST_F(ConstraintBatchWriteTest, ABatchWrittenInItsJobsEndsAsOneWrittenAfterThem
             sources.push_back(&TransformOf(
                 Place("Inner", Vector3f(1, 1, 1), Vector3f(0, 0, 0), Vector3f(1, 1, 1), parents[0][1])));
         }
-        Copy run = Build(sources, 260, 2, parents[0], parentCount);
-        Copy as = Build(sources, 260, 2, parents[1], parentCount);
+        Copy run = Build(sources, chains, 2, parents[0], parentCount);
+        Copy as = Build(sources, chains, 2, parents[1], parentCount);
         for (IConstraint* c : run.constraints)
             c->SetActive(true);
         for (Copy* copy : {&run, &as})
@@ -614,5 +618,17 @@ TEST_F(ConstraintBatchWriteTest, ABatchWrittenInItsJobsEndsAsOneWrittenAfterThem
             c->SetActive(false);
     }
     Dispatch().UnregisterSystem(system);
+}
+
+TEST_F(ConstraintBatchWriteTest, ABatchWrittenInItsJobsEndsAsOneWrittenAfterThem)
+{
+    ExpectWrittenAsBefore(260);
+}
+
+// Batches of 200 and 100 records are too small to kick jobs for: the main thread sets them up, evaluates and
+// writes them record by record, the source under a job's fence among them.
+TEST_F(ConstraintBatchWriteTest, ABatchWrittenOnTheMainThreadEndsAsOneWrittenAfterIt)
+{
+    ExpectWrittenAsBefore(100);
 }
 } // namespace
