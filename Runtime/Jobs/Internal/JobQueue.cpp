@@ -27,6 +27,8 @@ int g_ProcessorCountOverride = 0;
 
 ThreadSpecificValue<Semaphore*> t_WaitSemaphore;
 thread_local int t_JobSlot = 0;
+// The function of the last job this thread ran when it was a loop's job without the eager wake, else null.
+thread_local const void* t_LastQuietLoop = nullptr;
 
 // The function of a waiter node that wakes a blocked thread instead of running a job.
 void SignalSemaphoreJob(void* semaphore)
@@ -878,6 +880,7 @@ int JobQueue::ExecuteJob(JobInfo* job, uint64_t finalTag, uint32_t decrement)
     // Read before the count drops: once another thread finishes the group it may be reused.
     bool hasCompletion = group->completion != nullptr;
     uint32_t indexWord = IndexWordOf(job);
+    t_LastQuietLoop = (indexWord & JobInfo::kNoEagerWakeBit) ? job->_data[0] : nullptr;
     if (indexWord & JobInfo::kForEachBit)
     {
         const JobForEachFunc function = reinterpret_cast<JobForEachFunc>(job->_data[0]);
@@ -1321,6 +1324,16 @@ void JobQueue::GrowIfBusy(BusyClock& clock)
     clock.since = now;
     // Workers already on their way count against the jobs waiting, not against one: under load a wake-up
     // takes long, and growth must not wait for each in turn.
+    // A loop without the eager wake grows only while the work left, shared with one more worker, is worth it to
+    // each thread on it: its jobs run slower on workers.
+    if (const void* function = t_LastQuietLoop)
+    {
+        const uint64_t left =
+            (uint64_t)std::max(0, m_PendingJobs.load(std::memory_order_relaxed)) * LastJobNanoseconds(function);
+        const uint64_t threads = (uint64_t)m_ActiveWorkers.load(std::memory_order_relaxed) + 2;
+        if (left < threads * kWorthWakingNanoseconds)
+            return;
+    }
     // Groups left only in home queues bring in more of the workers their kick was worth, none past them.
     const int most = std::min(m_WorkerCount, std::max(1, m_PendingJobs.load(std::memory_order_relaxed)));
     if (HasSharedWork())
