@@ -793,6 +793,61 @@ TEST_F(JobQueueTest, ALoopWithoutTheEagerWakeStartsOnTheOneWorkerItsKickWoke)
     }
 }
 
+struct ThreadsOfLoop
+{
+    std::chrono::microseconds length{0};
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+};
+void RunNotingThread(void* userData, unsigned)
+{
+    ThreadsOfLoop& loop = *static_cast<ThreadsOfLoop*>(userData);
+    {
+        std::lock_guard<std::mutex> lock(loop.mutex);
+        loop.threads.insert(std::this_thread::get_id());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < loop.length)
+        Thread::YieldProcessor();
+}
+
+// Without the eager wake, a loop's busy threads bring in more workers only while the work left, shared with one
+// more, is worth it to each of them: sixteen jobs of 10 us stay on the one worker the kick woke, sixteen of
+// 1 ms spread; with the eager wake both spread. A job that the machine's load holds up counts as long, and a
+// worker woken late may find no job left: three runs of four are asked to show it.
+TEST_F(JobQueueTest, ALoopWithoutTheEagerWakeGrowsOnlyWhileItsWorkLeftIsWorthAnotherWorker)
+{
+    StartQueue(4);
+    struct Case
+    {
+        int flags;
+        int microseconds;
+        bool spreads;
+    };
+    for (const Case& c : {Case{kJobQueueNoEagerWake, 10, false}, Case{kJobQueueNoEagerWake, 1000, true},
+                          Case{0, 10, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.microseconds);
+        int shown = 0;
+        for (int run = 0; run < 5; ++run)
+        {
+            // Every worker asleep; the first run tells the queue how long the jobs last.
+            Thread::Sleep(0.01);
+            ThreadsOfLoop loop;
+            loop.length = std::chrono::microseconds(c.microseconds);
+            JobFence fence;
+            ScheduleJobForEach(fence, RunNotingThread, &loop, 16, nullptr, c.flags);
+            // Polls without helping: only workers run the jobs.
+            while (!IsFenceDone(fence))
+                Thread::Sleep(0.0002);
+            CompleteFence(fence);
+            if (run > 0 && c.spreads == (loop.threads.size() > 1))
+                ++shown;
+        }
+        EXPECT_GE(shown, 3);
+    }
+}
+
 // Nodes that one thread frees and another takes again: a thread that schedules from outside the workers and
 // ends leaves its nodes to the pools, and later groups still run and complete in full.
 TEST_F(JobQueueTest, GroupsScheduledFromThreadsThatEndStillRunInFull)
