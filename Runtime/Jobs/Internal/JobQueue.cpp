@@ -1322,10 +1322,8 @@ void JobQueue::GrowIfBusy(BusyClock& clock)
     if (now - clock.since < std::chrono::microseconds(kGrowAfterMicroseconds))
         return;
     clock.since = now;
-    // Workers already on their way count against the jobs waiting, not against one: under load a wake-up
-    // takes long, and growth must not wait for each in turn.
     // A loop without the eager wake grows only while the work left, shared with one more worker, is worth it to
-    // each thread on it: its jobs run slower on workers.
+    // each thread on it (the workers awake and this one): its jobs run slower on workers.
     if (const void* function = t_LastQuietLoop)
     {
         const uint64_t left =
@@ -1334,7 +1332,9 @@ void JobQueue::GrowIfBusy(BusyClock& clock)
         if (left < threads * kWorthWakingNanoseconds)
             return;
     }
-    // Groups left only in home queues bring in more of the workers their kick was worth, none past them.
+    // Workers already on their way count against the jobs waiting, not against one: under load a wake-up
+    // takes long, and growth must not wait for each in turn. Groups left only in home queues bring in more of
+    // the workers their kick was worth, none past them.
     const int most = std::min(m_WorkerCount, std::max(1, m_PendingJobs.load(std::memory_order_relaxed)));
     if (HasSharedWork())
         WakeSearcher(most);
