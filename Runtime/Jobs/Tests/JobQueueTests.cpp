@@ -464,7 +464,8 @@ void RunShortHomed(void* userData)
 // any on this thread.
 template <class Job> void KickHomedRound(Job* jobs, const int* keys, int count, void (*function)(void*))
 {
-    Thread::Sleep(0.003);
+    // A worker of the last round goes to sleep within microseconds, unless a loaded machine holds it up.
+    Thread::Sleep(0.02);
     std::vector<JobFence> fences(static_cast<size_t>(count));
     JobKickBatch batch;
     for (int k = 0; k < count; ++k)
