@@ -27,6 +27,8 @@ int g_ProcessorCountOverride = 0;
 
 ThreadSpecificValue<Semaphore*> t_WaitSemaphore;
 thread_local int t_JobSlot = 0;
+// The function of the last job this thread ran when it was a loop's job without the eager wake, else null.
+thread_local const void* t_LastQuietLoop = nullptr;
 
 // The function of a waiter node that wakes a blocked thread instead of running a job.
 void SignalSemaphoreJob(void* semaphore)
@@ -206,6 +208,8 @@ struct JobQueue::Worker
 {
     Thread thread;
     JobQueue* queue;
+    // Signalled by the thread that took this worker out of the sleepers, or at shutdown.
+    LightweightSemaphore wake{0, 1};
 };
 
 // ---- global queue
@@ -299,8 +303,7 @@ int GetJobQueueThreadCount()
 
 JobQueue::JobQueue(int workerCount, uint32_t threadBlockSize, int firstProcessor, int, const char* groupName,
                    const char* threadName)
-    : m_WorkerCount(std::max(1, std::min(workerCount, kMaxWorkers))), m_WorkSemaphore(0, m_WorkerCount),
-      m_ParkSemaphore(0, m_WorkerCount)
+    : m_WorkerCount(std::max(1, std::min(workerCount, kMaxWorkers))), m_ParkSemaphore(0, m_WorkerCount)
 {
     if (!g_GroupPool)
         g_GroupPool = AtomicStack::Create();
@@ -346,9 +349,10 @@ void JobQueue::Shutdown(int mode)
     m_QuitMode.store(mode, std::memory_order_release);
     m_ActiveLimit.store(m_WorkerCount);
     m_ParkSemaphore.Signal(m_WorkerCount);
-    // Every worker woken from the work semaphore counts as searching, these too.
+    // Every woken worker counts as searching, these too. A worker not asleep keeps the signal and sees the quit.
     m_SearchingWorkers.fetch_add(m_WorkerCount);
-    m_WorkSemaphore.Signal(m_WorkerCount);
+    for (int i = 0; i < m_WorkerCount; ++i)
+        m_Workers[i].wake.Signal(1);
     for (int i = 0; i < m_WorkerCount; ++i)
         m_Workers[i].thread.WaitForExit(true);
     for (int i = 0; i < m_WorkerCount; ++i)
@@ -491,24 +495,70 @@ void JobQueue::WakeWorkers(int jobs)
     WakeSearcher();
 }
 
-bool JobQueue::WakeSearcher(int most)
+bool JobQueue::WakeSearcher(int most, int below)
 {
     // The woken worker counts as searching from the signal on: until it runs, which on a loaded machine takes
     // tens of microseconds, the kicks that follow see a searcher on its way and wake nobody else (before, each
-    // of them woke one more worker, which then found nothing and went back to sleep).
+    // of them woke one more worker, which then found nothing and went back to sleep). The sleeper is taken
+    // first: a count without a worker behind it would make others skip a wake that nobody then does.
+    if (m_SearchingWorkers.load(std::memory_order_relaxed) >= most)
+        return false;
+    const int index = ClaimSleeper(below);
+    if (index < 0)
+        return false;
     int32_t searching = m_SearchingWorkers.load(std::memory_order_relaxed);
     do
     {
         if (searching >= most)
+        {
+            // Still asleep and signalled by nobody: back among the sleepers. The searchers counted find the work.
+            m_Sleepers[index / 64].fetch_or(1ull << (index % 64));
             return false;
+        }
     } while (!m_SearchingWorkers.compare_exchange_weak(searching, searching + 1));
-    m_WorkSemaphore.Signal(1);
+    m_Workers[index].wake.Signal(1);
     return true;
+}
+
+int JobQueue::ClaimSleeper(int below)
+{
+    const int workers = std::min(below, m_WorkerCount);
+    for (int word = 0; word * 64 < workers; ++word)
+    {
+        const int inWord = std::min(64, workers - word * 64);
+        const uint64_t mask = inWord == 64 ? ~0ull : (1ull << inWord) - 1;
+        uint64_t bits = m_Sleepers[word].load();
+        while (bits & mask)
+        {
+            const int bit = __builtin_ctzll(bits & mask);
+            if (m_Sleepers[word].compare_exchange_weak(bits, bits & ~(1ull << bit)))
+                return word * 64 + bit;
+        }
+    }
+    return -1;
+}
+
+bool JobQueue::ClaimWorker(int index)
+{
+    const uint64_t bit = 1ull << (index % 64);
+    std::atomic<uint64_t>& word = m_Sleepers[index / 64];
+    return (word.load() & bit) != 0 && (word.fetch_and(~bit) & bit) != 0;
+}
+
+void JobQueue::WakeClaimed(int index)
+{
+    m_SearchingWorkers.fetch_add(1);
+    m_Workers[index].wake.Signal(1);
 }
 
 bool JobQueue::HasReadyWork() const
 {
     return !m_JobStack->IsEmpty() || HasQueuedGroups();
+}
+
+bool JobQueue::HasSharedWork() const
+{
+    return !m_JobStack->IsEmpty() || !m_GroupQueue->IsEmpty();
 }
 
 JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int flags)
@@ -622,20 +672,60 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
         return home >= 0 && home <= m_WorkerCount ? home : -1;
     };
     int homed = 0;
+    uint64_t keyedNanoseconds = 0;
+    bool timed = true;
+    int queued[kMaxWorkers + 1] = {};
     for (AtomicNode* node = first->node; node != end; node = node->Next())
-        homed += homeOf(node) >= 0 ? 1 : 0;
+    {
+        const JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+        if (const int home = homeOf(node); home >= 0)
+        {
+            ++homed;
+            ++queued[home];
+        }
+        if (group->homeKey)
+        {
+            const uint32_t cost = LastJobNanoseconds(group->lastJob->_data[0]);
+            timed = timed && cost != 0;
+            keyedNanoseconds += cost;
+        }
+    }
     if (homed == 0)
     {
         m_GroupQueue->EnqueueChain(first->node, last->node);
         WakeWorkers(jobCount);
         return;
     }
+    // Short jobs keep to a few workers: each woken one pays a wake and a sleep whatever it runs. A group whose
+    // home is past them goes to the one of them with the fewest groups, and the homes follow who runs the jobs
+    // from then on.
+    const int lastHomeWorkers = m_HomeWorkers.load(std::memory_order_relaxed);
+    const int homeWorkers = timed ? HomeWorkersWorth(keyedNanoseconds, lastHomeWorkers) : m_WorkerCount;
+    if (lastHomeWorkers != homeWorkers)
+        m_HomeWorkers.store(homeWorkers, std::memory_order_relaxed);
+    uint64_t wanted[kSleeperWords] = {};
+    bool forOthers = false;
     m_HomeQueued.fetch_add(homed);
     for (AtomicNode* node = first->node; node != end;)
     {
         AtomicNode* next = node->Next();
-        if (const int home = homeOf(node); home >= 0)
+        if (int home = homeOf(node); home >= 0)
+        {
+            if (home > homeWorkers)
+            {
+                home = 1;
+                for (int slot = 2; slot <= homeWorkers; ++slot)
+                    if (queued[slot] < queued[home])
+                        home = slot;
+                ++queued[home];
+                static_cast<JobGroup*>(node->Data(0))->home.store(home, std::memory_order_relaxed);
+            }
+            if (home > 0)
+                wanted[(home - 1) / 64] |= 1ull << ((home - 1) % 64);
+            else
+                forOthers = true;
             m_HomeQueues[home]->Enqueue(node);
+        }
         else
         {
             if (sharedLast)
@@ -648,7 +738,35 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
     }
     if (sharedFirst)
         m_GroupQueue->EnqueueChain(sharedFirst, sharedLast);
-    WakeWorkers(jobCount);
+    // Each home worker is woken by name if it sleeps; one awake finds its queue before it sleeps (it looks after
+    // it marked itself asleep, this thread after it queued: one of the two sees the other).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    int woken = 0;
+    for (int word = 0; word < kSleeperWords; ++word)
+        for (uint64_t bits = wanted[word]; bits != 0; bits &= bits - 1)
+        {
+            const int index = word * 64 + __builtin_ctzll(bits);
+            if (ClaimWorker(index))
+            {
+                WakeClaimed(index);
+                ++woken;
+            }
+        }
+    // The shared queue's groups wake a searcher as any kick does. Those queued for the threads that are not
+    // workers are run by the one that waits for them, or by a worker awake: one is woken when none is.
+    if (sharedFirst || (forOthers && woken == 0 && m_ActiveWorkers.load() == 0))
+        WakeSearcher();
+}
+
+int JobQueue::HomeWorkersWorth(uint64_t nanoseconds, int last) const
+{
+    const uint64_t bar = kWorthWakingNanoseconds;
+    // The last count stays while the work stays near it: run times vary from frame to frame, and a count that
+    // went back and forth would fold homes onto other workers and move their data each time.
+    if (last >= 1 && last <= m_WorkerCount && nanoseconds * 4 >= (uint64_t)last * bar * 3 &&
+        (last == m_WorkerCount || nanoseconds * 4 < (uint64_t)(last + 1) * bar * 5))
+        return last;
+    return (int)std::max<uint64_t>(1, std::min<uint64_t>(m_WorkerCount, nanoseconds / bar));
 }
 
 int JobQueue::OwnSlot() const
@@ -664,23 +782,49 @@ namespace
 int HomeSlotOf(const void* key)
 {
     const uint64_t bits = reinterpret_cast<uintptr_t>(key);
-    return (int)((bits * 0x9E3779B97F4A7C15ull) >> 56);
+    return (int)((bits * 0x9E3779B97F4A7C15ull) >> (64 - JobQueue::kHomeSlotBits));
+}
+
+uint64_t HomeKeyBits(const void* key)
+{
+    return (uint64_t)reinterpret_cast<uintptr_t>(key) & 0x00FFFFFFFFFFFFFFull;
 }
 } // namespace
 
 int JobQueue::HomeOf(const void* key) const
 {
-    const uint64_t entry = m_Homes[HomeSlotOf(key)].load(std::memory_order_relaxed);
-    if ((entry >> 8) != (reinterpret_cast<uintptr_t>(key) & 0x00FFFFFFFFFFFFFFull) || (entry & 0xFF) == 0)
-        return -1;
-    return (int)(entry & 0xFF) - 1;
+    // A key sits in one of a few slots from its hash on: two keys of one hash would otherwise take the slot
+    // from each other every frame, and both would lose their homes.
+    const int first = HomeSlotOf(key);
+    for (int probe = 0; probe < kHomeProbes; ++probe)
+    {
+        const uint64_t entry = m_Homes[(first + probe) & (kHomeSlots - 1)].load(std::memory_order_relaxed);
+        if ((entry & 0xFF) != 0 && (entry >> 8) == HomeKeyBits(key))
+            return (int)(entry & 0xFF) - 1;
+    }
+    return -1;
 }
 
 void JobQueue::NoteHome(const void* key, int slot)
 {
-    const uint64_t entry =
-        ((reinterpret_cast<uintptr_t>(key) & 0x00FFFFFFFFFFFFFFull) << 8) | (uint64_t)(slot + 1);
-    std::atomic<uint64_t>& home = m_Homes[HomeSlotOf(key)];
+    const uint64_t entry = (HomeKeyBits(key) << 8) | (uint64_t)(slot + 1);
+    const int first = HomeSlotOf(key);
+    // Its own slot, else the first free one, else the first: racing threads may lose a note, which only costs
+    // the key its home for a frame.
+    int chosen = -1;
+    for (int probe = 0; probe < kHomeProbes; ++probe)
+    {
+        const int index = (first + probe) & (kHomeSlots - 1);
+        const uint64_t held = m_Homes[index].load(std::memory_order_relaxed);
+        if ((held & 0xFF) != 0 && (held >> 8) == HomeKeyBits(key))
+        {
+            chosen = index;
+            break;
+        }
+        if (chosen < 0 && (held & 0xFF) == 0)
+            chosen = index;
+    }
+    std::atomic<uint64_t>& home = m_Homes[chosen >= 0 ? chosen : first];
     if (home.load(std::memory_order_relaxed) != entry)
         home.store(entry, std::memory_order_relaxed);
 }
@@ -736,14 +880,26 @@ int JobQueue::ExecuteJob(JobInfo* job, uint64_t finalTag, uint32_t decrement)
     // Read before the count drops: once another thread finishes the group it may be reused.
     bool hasCompletion = group->completion != nullptr;
     uint32_t indexWord = IndexWordOf(job);
+    t_LastQuietLoop = (indexWord & JobInfo::kNoEagerWakeBit) ? job->_data[0] : nullptr;
     if (indexWord & JobInfo::kForEachBit)
     {
         const JobForEachFunc function = reinterpret_cast<JobForEachFunc>(job->_data[0]);
         const auto start = std::chrono::steady_clock::now();
         function(job->_data[1], indexWord & JobInfo::kIndexMask);
-        NoteJobNanoseconds(function, (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         std::chrono::steady_clock::now() - start)
-                                         .count());
+        NoteJobNanoseconds(job->_data[0], (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+    }
+    else if (group->homeKey && group->home.load(std::memory_order_relaxed) == OwnSlot())
+    {
+        // The run time of jobs with a home decides how many workers their next kick goes to: only runs at home
+        // count, as a job taken by another thread runs slower on data that moved, and a count of workers built
+        // on those runs would move more data still.
+        const auto start = std::chrono::steady_clock::now();
+        FunctionOf(job)(job->_data[1]);
+        NoteJobNanoseconds(job->_data[0], (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
     }
     else
         FunctionOf(job)(job->_data[1]);
@@ -774,12 +930,12 @@ int ReadyJobsOf(const JobGroup* group)
     return (int)(group->remaining.load(std::memory_order_relaxed) & JobGroup::kCountMask) - (group->completion ? 1 : 0);
 }
 
-uint32_t JobCostKey(JobForEachFunc function)
+uint32_t JobCostKey(const void* function)
 {
     return (uint32_t) reinterpret_cast<uintptr_t>(function);
 }
 
-int JobCostSlot(JobForEachFunc function, int slots)
+int JobCostSlot(const void* function, int slots)
 {
     const uint64_t bits = reinterpret_cast<uintptr_t>(function);
     return (int)(((bits >> 4) ^ (bits >> 12)) & (uint64_t)(slots - 1));
@@ -792,13 +948,13 @@ bool IsTakenGroup(void* payload)
 }
 } // namespace
 
-uint32_t JobQueue::LastJobNanoseconds(JobForEachFunc function) const
+uint32_t JobQueue::LastJobNanoseconds(const void* function) const
 {
     const uint64_t entry = m_JobCosts[JobCostSlot(function, kJobCostSlots)].load(std::memory_order_relaxed);
     return (uint32_t)(entry >> 32) == JobCostKey(function) ? (uint32_t)entry : 0;
 }
 
-void JobQueue::NoteJobNanoseconds(JobForEachFunc function, uint64_t nanoseconds)
+void JobQueue::NoteJobNanoseconds(const void* function, uint64_t nanoseconds)
 {
     // Smoothed over the last few jobs: the ranges of a loop differ a little, its last one is shorter. Threads
     // that race here lose a sample, which only makes the estimate a little older.
@@ -818,7 +974,7 @@ int JobQueue::WorkersWorthWaking(const JobInfo* job, int ready) const
         return 0;
     // Jobs that ran short last time, or never ran, keep to the workers awake; GrowIfBusy brings more in
     // while they last.
-    const uint64_t last = LastJobNanoseconds(reinterpret_cast<JobForEachFunc>(job->_data[0]));
+    const uint64_t last = LastJobNanoseconds(job->_data[0]);
     const uint64_t worth = last * (uint64_t)ready / kWorthWakingNanoseconds;
     const int wanted = (int)std::min<uint64_t>({(uint64_t)ready, (uint64_t)m_WorkerCount, worth});
     return wanted > 1 ? wanted : 0;
@@ -826,19 +982,10 @@ int JobQueue::WorkersWorthWaking(const JobInfo* job, int ready) const
 
 void JobQueue::WakeSleepers(int wanted)
 {
-    if (wanted <= 0)
-        return;
-    int32_t searching = m_SearchingWorkers.load(std::memory_order_relaxed);
-    int32_t more;
-    do
-    {
-        // Only sleepers can be woken; searchers and workers on their way take jobs without a signal.
-        const int32_t asleep = m_WorkerCount - m_ActiveWorkers.load(std::memory_order_relaxed) - searching;
-        more = std::min({wanted - searching, asleep, kMostEagerWakes});
-        if (more <= 0)
+    // Only sleepers can be woken; searchers and workers on their way take jobs without a signal.
+    for (int32_t i = 0; i < kMostEagerWakes; ++i)
+        if (!WakeSearcher(wanted))
             return;
-    } while (!m_SearchingWorkers.compare_exchange_weak(searching, searching + more));
-    m_WorkSemaphore.Signal(more);
 }
 
 void JobQueue::DropTakenGroups(int homeSlot)
@@ -1152,7 +1299,8 @@ void JobQueue::StopSearching(bool& searching, HandOn handOn)
     // Work kicked while this worker still searched woke nobody: with no searcher left, it wakes one worker
     // for it, lest it wait for the end of the job taken here. The rest of a group it starts is not such work:
     // the group's waiter and this worker take those jobs, and GrowIfBusy brings more in when they last.
-    const bool other = handOn == kHandOnReadyWork ? HasReadyWork() : HasQueuedGroups();
+    // Groups queued for a home woke their thread by name.
+    const bool other = handOn == kHandOnReadyWork ? HasSharedWork() : !m_GroupQueue->IsEmpty();
     if (handOn != kNoHandOn && other)
         WakeSearcher();
 }
@@ -1174,10 +1322,24 @@ void JobQueue::GrowIfBusy(BusyClock& clock)
     if (now - clock.since < std::chrono::microseconds(kGrowAfterMicroseconds))
         return;
     clock.since = now;
+    // A loop without the eager wake grows only while the work left, shared with one more worker, is worth it to
+    // each thread on it (the workers awake and this one): its jobs run slower on workers.
+    if (const void* function = t_LastQuietLoop)
+    {
+        const uint64_t left =
+            (uint64_t)std::max(0, m_PendingJobs.load(std::memory_order_relaxed)) * LastJobNanoseconds(function);
+        const uint64_t threads = (uint64_t)m_ActiveWorkers.load(std::memory_order_relaxed) + 2;
+        if (left < threads * kWorthWakingNanoseconds)
+            return;
+    }
     // Workers already on their way count against the jobs waiting, not against one: under load a wake-up
-    // takes long, and growth must not wait for each in turn.
-    if (HasReadyWork())
-        WakeSearcher(std::min(m_WorkerCount, std::max(1, m_PendingJobs.load(std::memory_order_relaxed))));
+    // takes long, and growth must not wait for each in turn. Groups left only in home queues bring in more of
+    // the workers their kick was worth, none past them.
+    const int most = std::min(m_WorkerCount, std::max(1, m_PendingJobs.load(std::memory_order_relaxed)));
+    if (HasSharedWork())
+        WakeSearcher(most);
+    else if (HasQueuedGroups())
+        WakeSearcher(most, m_HomeWorkers.load(std::memory_order_relaxed));
 }
 
 bool JobQueue::RunOneJob(bool& searching, bool* ran, bool handOn)
@@ -1283,11 +1445,14 @@ void* JobQueue::WorkerLoop(void* userData)
             queue->m_SearchingWorkers.fetch_sub(1);
         }
         queue->m_ActiveWorkers.fetch_sub(1);
-        // No longer searching: a job pushed from here on wakes a sleeper, one pushed before is seen now.
+        // Among the sleepers and no longer searching: a job pushed from here on wakes a sleeper, one pushed
+        // before is seen now. A thread that took this worker out of the sleepers meanwhile signals it.
+        const int index = t_JobSlot - 1;
+        queue->m_Sleepers[index / 64].fetch_or(1ull << (index % 64));
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (!queue->HasReadyWork())
+        if (!queue->HasReadyWork() || !queue->ClaimWorker(index))
         {
-            queue->m_WorkSemaphore.Wait();
+            worker->wake.Wait();
             // Whoever signalled counted this worker as searching (WakeSearcher). It was woken for the work it
             // finds first: the rest of a group it takes wakes nobody else (more workers come in while work
             // lasts), while other groups kicked before it arrived still wake one.

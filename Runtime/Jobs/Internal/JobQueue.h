@@ -139,6 +139,9 @@ private:
     // The calling thread's slot: 0 for threads that are not workers, 1 + the index for workers.
     int OwnSlot() const;
     int HomeOf(const void* key) const;
+    // How many workers the jobs of a kick with homes are worth, for their summed last run times; `last` is the
+    // count of the kick before.
+    int HomeWorkersWorth(uint64_t nanoseconds, int last) const;
     void NoteHome(const void* key, int slot);
     bool HasQueuedGroups() const;
     // The next kicked group for this thread: its own slot's first, then the shared queue's, then another
@@ -163,13 +166,22 @@ private:
     bool AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore);
     void WakeWorkers(int jobs);
     // Wakes one sleeping worker as a searcher unless `most` workers search or are on their way already; false
-    // when none was woken.
-    bool WakeSearcher(int most = 1);
+    // when none was woken. Only workers below `below` are woken (the lowest asleep first).
+    bool WakeSearcher(int most = 1, int below = kMaxWorkers);
+    // Takes a sleeping worker below `below` out of the sleepers (the lowest first); -1 when none sleeps there.
+    int ClaimSleeper(int below);
+    // Takes this worker out of the sleepers if it sleeps there; true when this call took it.
+    bool ClaimWorker(int index);
+    // The claimed worker comes out of its sleep counted as searching.
+    void WakeClaimed(int index);
     bool HasReadyWork() const;
+    // Ready jobs and groups in the shared queue: work no thread was woken for by name.
+    bool HasSharedWork() const;
     // For-each jobs note how long they ran, by function: a group whose jobs are known to last wakes workers for
     // all of them as soon as they are ready, instead of one more each time a busy thread finishes a job.
-    uint32_t LastJobNanoseconds(JobForEachFunc function) const;
-    void NoteJobNanoseconds(JobForEachFunc function, uint64_t nanoseconds);
+    // Keyed by the function's address; single jobs with a home are timed too (KickGroupChain).
+    uint32_t LastJobNanoseconds(const void* function) const;
+    void NoteJobNanoseconds(const void* function, uint64_t nanoseconds);
     // For `ready` jobs of the group of `job`, about to be made ready: how many workers find enough work in them
     // (0 where one is enough). Read before the jobs are pushed, as any thread may run and recycle them then.
     int WorkersWorthWaking(const JobInfo* job, int ready) const;
@@ -205,7 +217,8 @@ private:
     static constexpr int kMostDroppedNodes = 4;
     // A woken worker costs the waker a system call and itself a context switch and a search at the end, about
     // 15 microseconds of processor time on a virtual machine, and its jobs run slower on data other cores wrote:
-    // it is worth waking when it finds ten times that much work.
+    // it is worth waking when it finds ten times that much work. The same bar sets how many workers the jobs of
+    // a kick with homes go to (their data stays warm, but each pays the wake and the sleep every kick).
     static constexpr uint64_t kWorthWakingNanoseconds = 150000;
     // More workers come in through GrowIfBusy while the jobs last: each eager wake is a system call on the
     // thread that is about to run a job itself, and the jobs of a loop that moves to cold cores run slower.
@@ -221,7 +234,14 @@ private:
     JobFence m_IdleFence;
     Worker* m_Workers = nullptr;
     int m_WorkerCount = 0;
-    LightweightSemaphore m_WorkSemaphore;
+    // Sleeping workers, one bit each, set by the worker before it sleeps on its own semaphore and cleared by the
+    // one thread that wakes it: a wake goes to a chosen worker (the home of queued groups, or the lowest asleep),
+    // and a worker is signalled at most once a sleep.
+    static constexpr int kSleeperWords = (kMaxWorkers + 63) / 64;
+    alignas(64) std::atomic<uint64_t> m_Sleepers[kSleeperWords] = {};
+    // The workers that the last kick with homes was worth (its groups' homes stay among them, and GrowIfBusy
+    // wakes no other worker for groups left in home queues).
+    std::atomic<int32_t> m_HomeWorkers{kMaxWorkers};
     LightweightSemaphore m_ParkSemaphore;
     alignas(64) std::atomic<int32_t> m_PendingJobs{0};
     alignas(64) std::atomic<int32_t> m_ActiveWorkers{0};
@@ -233,8 +253,13 @@ private:
     bool m_ShutDown = false;
     // Per slot: the function's low 32 address bits above, its last jobs' smoothed run time in nanoseconds below.
     alignas(64) std::atomic<uint64_t> m_JobCosts[kJobCostSlots] = {};
-    // A power of two: the home hash keeps the top 8 bits.
-    static constexpr int kHomeSlots = 256;
+public:
+    // The home hash keeps the top bits.
+    static constexpr int kHomeSlotBits = 10;
+    static constexpr int kHomeSlots = 1 << kHomeSlotBits;
+    static constexpr int kHomeProbes = 4;
+
+private:
     // Per slot: the key's address above, 1 + the thread slot that last ran its group in the low byte.
     alignas(64) std::atomic<uint64_t> m_Homes[kHomeSlots] = {};
 };

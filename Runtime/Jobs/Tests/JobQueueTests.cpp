@@ -428,6 +428,109 @@ TEST_F(JobQueueTest, BatchJobsWithHomesRunExactlyOnceWhoeverTakesThem)
     }
 }
 
+// Notes its thread, waits (two seconds at most) until the other job of its round has started too, and runs
+// about 0.4 ms in all: two such jobs run side by side, never one after the other on one thread.
+struct PairedJob
+{
+    std::atomic<int>* started;
+    std::thread::id ranOn;
+};
+void RunPaired(void* userData)
+{
+    PairedJob* job = static_cast<PairedJob*>(userData);
+    job->ranOn = std::this_thread::get_id();
+    job->started->fetch_add(1);
+    const auto start = std::chrono::steady_clock::now();
+    while (job->started->load() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+        Thread::YieldProcessor();
+    while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(400))
+        Thread::YieldProcessor();
+}
+
+// Notes its thread and runs a few microseconds.
+struct ShortHomedJob
+{
+    std::thread::id ranOn;
+};
+void RunShortHomed(void* userData)
+{
+    static_cast<ShortHomedJob*>(userData)->ranOn = std::this_thread::get_id();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(2))
+        Thread::YieldProcessor();
+}
+
+// Kicks the jobs of one round with their keys once every worker sleeps, and waits for them without running
+// any on this thread.
+template <class Job> void KickHomedRound(Job* jobs, const int* keys, int count, void (*function)(void*))
+{
+    // A worker of the last round goes to sleep within microseconds, unless a loaded machine holds it up.
+    Thread::Sleep(0.02);
+    std::vector<JobFence> fences(static_cast<size_t>(count));
+    JobKickBatch batch;
+    for (int k = 0; k < count; ++k)
+        batch.ScheduleJobDepends(fences[size_t(k)], function, &jobs[k], JobFence(), &keys[k]);
+    batch.Kick();
+    for (JobFence& fence : fences)
+    {
+        while (!IsFenceDone(fence))
+            Thread::YieldThread();
+        CompleteFence(fence);
+    }
+}
+
+// A kick of jobs with homes wakes the sleeping workers that hold them, by name: each runs its own job again,
+// and none of the other two workers wakes to take one of them (with one wake for all, a worker that held none
+// woke and took one from its home).
+TEST_F(JobQueueTest, AKickWakesTheWorkersThatHoldItsJobsByName)
+{
+    StartQueue(4);
+    static const int keys[2] = {};
+    std::thread::id last[2];
+    int moved = 0;
+    for (int round = 0; round < 30; ++round)
+    {
+        std::atomic<int> started{0};
+        PairedJob jobs[2] = {{&started, {}}, {&started, {}}};
+        KickHomedRound(jobs, keys, 2, RunPaired);
+        ASSERT_NE(jobs[0].ranOn, jobs[1].ranOn) << "round " << round;
+        // The first round has no homes yet; the second runs at the homes it made.
+        for (int k = 0; k < 2; ++k)
+        {
+            if (round >= 2 && jobs[k].ranOn != last[k])
+                ++moved;
+            last[k] = jobs[k].ranOn;
+        }
+    }
+    EXPECT_EQ(0, moved);
+}
+
+// Jobs with homes whose run times are short in all keep to the workers they are worth: eight jobs of a few
+// microseconds on four workers go to one worker from their third kick on (the first has no homes, the second
+// times them at home) and stay there, where the kick's one wake woke a worker for each.
+TEST_F(JobQueueTest, ShortJobsWithHomesKeepToTheWorkersTheyAreWorth)
+{
+    StartQueue(4);
+    static const int keys[8] = {};
+    std::thread::id last;
+    for (int round = 0; round < 20; ++round)
+    {
+        ShortHomedJob jobs[8];
+        KickHomedRound(jobs, keys, 8, RunShortHomed);
+        if (round < 2)
+            continue;
+        std::set<std::thread::id> threads;
+        for (const ShortHomedJob& job : jobs)
+            threads.insert(job.ranOn);
+        EXPECT_EQ(1u, threads.size()) << "round " << round;
+        if (round > 2)
+        {
+            EXPECT_EQ(last, *threads.begin()) << "round " << round;
+        }
+        last = *threads.begin();
+    }
+}
+
 // Waits for its release for at most about ten seconds, then notes that nobody released it.
 struct TimedBlocker
 {
@@ -688,6 +791,61 @@ TEST_F(JobQueueTest, ALoopWithoutTheEagerWakeStartsOnTheOneWorkerItsKickWoke)
         record.open = true;
         CompleteFence(fence);
         EXPECT_EQ(4, record.finished.load());
+    }
+}
+
+struct ThreadsOfLoop
+{
+    std::chrono::microseconds length{0};
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+};
+void RunNotingThread(void* userData, unsigned)
+{
+    ThreadsOfLoop& loop = *static_cast<ThreadsOfLoop*>(userData);
+    {
+        std::lock_guard<std::mutex> lock(loop.mutex);
+        loop.threads.insert(std::this_thread::get_id());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < loop.length)
+        Thread::YieldProcessor();
+}
+
+// Without the eager wake, a loop's busy threads bring in more workers only while the work left, shared with one
+// more, is worth it to each of them: sixteen jobs of 10 us stay on the one worker the kick woke, sixteen of
+// 1 ms spread; with the eager wake both spread. A job that the machine's load holds up counts as long, and a
+// worker woken late may find no job left: three runs of four are asked to show it.
+TEST_F(JobQueueTest, ALoopWithoutTheEagerWakeGrowsOnlyWhileItsWorkLeftIsWorthAnotherWorker)
+{
+    StartQueue(4);
+    struct Case
+    {
+        int flags;
+        int microseconds;
+        bool spreads;
+    };
+    for (const Case& c : {Case{kJobQueueNoEagerWake, 10, false}, Case{kJobQueueNoEagerWake, 1000, true},
+                          Case{0, 10, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.microseconds);
+        int shown = 0;
+        for (int run = 0; run < 5; ++run)
+        {
+            // Every worker asleep; the first run tells the queue how long the jobs last.
+            Thread::Sleep(0.01);
+            ThreadsOfLoop loop;
+            loop.length = std::chrono::microseconds(c.microseconds);
+            JobFence fence;
+            ScheduleJobForEach(fence, RunNotingThread, &loop, 16, nullptr, c.flags);
+            // Polls without helping: only workers run the jobs.
+            while (!IsFenceDone(fence))
+                Thread::Sleep(0.0002);
+            CompleteFence(fence);
+            if (run > 0 && c.spreads == (loop.threads.size() > 1))
+                ++shown;
+        }
+        EXPECT_GE(shown, 3);
     }
 }
 
