@@ -266,12 +266,27 @@ public:
     TriangleMesh* KitTriangleMesh() const { return m_TriangleMesh; }
     const PxVec3& MeshScale() const { return m_Size; }
     void SetTriggerObject(btCollisionObject* object) { m_TriggerObject = object; }
+    // The actor's scene and kind (static or dynamic, kinematic) as the filter pass of every pair reads them: a
+    // copy beside the shape's filter data, so that the pass reads no actor. The actor sets it whenever its scene
+    // or kind changes.
+    void SetActorState(Scene* scene, PxFilterObjectAttributes kind)
+    {
+        m_Scene = scene;
+        m_ActorKind = kind;
+    }
+    Scene* PairScene() const { return m_Scene; }
+    PxFilterObjectAttributes FilterAttributes() const
+    {
+        return m_ActorKind | (IsTrigger() ? PxFilterObjectAttributes(PxFilterObjectFlag::eTRIGGER) : 0);
+    }
 
     bool attached = true;
 
 private:
-    // What the filter pass reads of every pair at every step comes first, in one cache line with the actor.
+    // What the filter pass reads of every pair at every step comes first, together.
     ActorCore& m_Actor;
+    Scene* m_Scene = nullptr;
+    PxFilterObjectAttributes m_ActorKind = PxFilterObjectType::eRIGID_STATIC;
     PxU32 m_Serial;
     PxShapeFlags m_Flags;
     PxFilterData m_SimulationFilter;
@@ -324,6 +339,8 @@ public:
     PxU32 positionIterations = 4, velocityIterations = 1;
 
     PxShape* CreateShape(const PxGeometry& geometry, const PxMaterial& material, PxShapeFlags flags);
+    // The scene and kind the filter pass reads in each shape; called after either changes.
+    void ShareState();
     btTransform MassFrame() const { return dynamic ? ToBt(massPose) : btTransform::getIdentity(); }
     btTransform ActorTransform() const { return body->getWorldTransform() * MassFrame().inverse(); }
     // Moves the mass frame under a resting actor pose; the centre's velocity follows the body's spin.

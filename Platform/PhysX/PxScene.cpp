@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -205,25 +207,14 @@ protected:
 };
 
 
-PxFilterObjectAttributes AttributesOf(const Shape& shape)
-{
-    const ActorCore& actor = shape.Actor();
-    PxFilterObjectAttributes a = actor.dynamic ? PxFilterObjectType::eRIGID_DYNAMIC : PxFilterObjectType::eRIGID_STATIC;
-    if (actor.kinematic)
-        a |= PxFilterObjectFlag::eKINEMATIC;
-    if (shape.IsTrigger())
-        a |= PxFilterObjectFlag::eTRIGGER;
-    return a;
-}
-
 bool ChildPairCallback(const btCollisionShape* a, const btCollisionShape* b)
 {
     const Shape* sa = ShapeOf(a);
     const Shape* sb = ShapeOf(b);
-    if (!sa || !sb || !sa->Actor().scene)
+    if (!sa || !sb || !sa->PairScene())
         return true;
     PxPairFlags flags;
-    return sa->Actor().scene->FilterPair(*sa, *sb, flags);
+    return sa->PairScene()->FilterPair(*sa, *sb, flags);
 }
 
 PxReal Combine(PxReal a, PxReal b, PxCombineMode::Enum mode)
@@ -385,10 +376,84 @@ const btCollisionShape* PointShape(const btCollisionShape* shape, int child)
         manifolds[i]->clearManifold();
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+// Where a collision object keeps what the pair pass reads of it first: its shape and its kind with the user
+// pointer (Bullet keeps them protected; one object, no virtual base).
+struct ObjectFields final : btCollisionObject
+{
+    using btCollisionObject::m_collisionShape;
+    using btCollisionObject::m_internalType;
+};
+constexpr std::size_t kObjectShape = offsetof(ObjectFields, m_collisionShape);
+constexpr std::size_t kObjectKind = offsetof(ObjectFields, m_internalType);
+#pragma GCC diagnostic pop
+
+// Keeps where the broad phase's pairs lie while they are dispatched, for the near callback's look ahead.
+class PairDispatcher final : public btCollisionDispatcher
+{
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override
+    {
+        const int count = cache->getNumOverlappingPairs();
+        m_Pairs = count > 0 ? cache->getOverlappingPairArrayPtr() : nullptr;
+        m_End = m_Pairs != nullptr ? m_Pairs + count : nullptr;
+        btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, dispatcher);
+        m_Pairs = m_End = nullptr;
+    }
+
+    // Each pair leads through its proxies, objects and Bullet shapes to the kit's shapes, each step a likely cache
+    // miss in a large scene, and the pairs come in no order of their bodies. The pairs a few places ahead of this
+    // one are fetched meanwhile, a step at a time, each step from lines an earlier pair fetched.
+    [[gnu::always_inline]] void FetchAhead(const btBroadphasePair& pair) const
+    {
+        const btBroadphasePair* at = &pair;
+        if (m_Pairs == nullptr || std::less<const btBroadphasePair*>()(at, m_Pairs) ||
+            !std::less<const btBroadphasePair*>()(at, m_End))
+            return;
+        const std::ptrdiff_t left = m_End - at;
+        if (left > 16)
+            __builtin_prefetch(at + 16);
+        if (left > 8)
+        {
+            __builtin_prefetch(at[8].m_pProxy0);
+            __builtin_prefetch(at[8].m_pProxy1);
+        }
+        if (left > 6)
+            for (const btBroadphaseProxy* proxy : {at[6].m_pProxy0, at[6].m_pProxy1})
+            {
+                const char* object = static_cast<const char*>(proxy->m_clientObject);
+                __builtin_prefetch(object + kObjectShape);
+                __builtin_prefetch(object + kObjectKind);
+            }
+        if (left > 4)
+            for (const btBroadphaseProxy* proxy : {at[4].m_pProxy0, at[4].m_pProxy1})
+            {
+                const btCollisionShape* shape =
+                    static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionShape();
+                __builtin_prefetch(shape);
+            }
+        if (left > 2)
+            for (const btBroadphaseProxy* proxy : {at[2].m_pProxy0, at[2].m_pProxy1})
+                if (const Shape* shape =
+                        ShapeOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionShape()))
+                    __builtin_prefetch(&shape->attached);
+    }
+
+private:
+    const btBroadphasePair* m_Pairs = nullptr;
+    const btBroadphasePair* m_End = nullptr;
+};
+
 // A body that collides through its one shape itself (no compound) meets the filter shader at every step, as a
 // compound's child does through the child-pair callbacks; a pair the shader keeps apart makes no points.
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
+    // Only the kit scene's dispatcher has this callback.
+    static_cast<const PairDispatcher&>(dispatcher).FetchAhead(pair);
     const btCollisionObject* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const btCollisionObject* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btCollisionShape* sa = a->getCollisionShape();
@@ -466,7 +531,7 @@ Scene::Scene(const PxSceneDesc& desc)
     pools.m_defaultMaxPersistentManifoldPoolSize = kPooledPairs;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = kPooledPairs;
     m_Configuration = New<btDefaultCollisionConfiguration>(pools);
-    m_Dispatcher = New<btCollisionDispatcher>(m_Configuration);
+    m_Dispatcher = New<PairDispatcher>(m_Configuration);
     RegisterThickFields(*m_Dispatcher);
     m_Dispatcher->setNearCallback(FilteredNearCallback);
     m_Broadphase = New<btDbvtBroadphase>();
@@ -525,6 +590,7 @@ void Scene::addActor(PxActor& actor)
         return;
     }
     core.scene = this;
+    core.ShareState();
     core.AddToWorld();
     core.UpdateCcd();
     (core.dynamic ? m_Dynamics : m_Statics).push_back(&core);
@@ -542,6 +608,7 @@ void Scene::removeActor(PxActor& actor, bool wakeOnLostTouch)
         OnShapeGone(*core.shapes[i], true, true);
     core.RemoveFromWorld();
     core.scene = nullptr;
+    core.ShareState();
     (core.dynamic ? m_Dynamics : m_Statics).remove(&core);
 }
 
@@ -626,7 +693,7 @@ bool Scene::FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) c
     if (!a.Simulates() || !b.Simulates() || (a.IsTrigger() && b.IsTrigger()))
         return false;
     pairFlags = PxPairFlags();
-    const PxFilterFlags flags = m_Shader(AttributesOf(a), a.getSimulationFilterData(), AttributesOf(b),
+    const PxFilterFlags flags = m_Shader(a.FilterAttributes(), a.getSimulationFilterData(), b.FilterAttributes(),
                                          b.getSimulationFilterData(), pairFlags, m_ShaderData, m_ShaderDataSize);
     return !flags.isSet(PxFilterFlag::eKILL) && !flags.isSet(PxFilterFlag::eSUPPRESS);
 }
