@@ -222,7 +222,7 @@ bool UnderHeightFieldSurface(const btCollisionShape& field, const btTransform& f
 class Shape final : public PxShape
 {
 public:
-    Shape(ActorCore& actor, PxU32 serial) : m_Actor(actor), m_Serial(serial) {}
+    Shape(ActorCore& actor, PxU32 serial);
     ~Shape() override;
 
     PxGeometryType::Enum getGeometryType() const override { return m_Type; }
@@ -256,6 +256,8 @@ public:
     bool Simulates() const { return m_Flags.isSet(PxShapeFlag::eSIMULATION_SHAPE) || IsTrigger(); }
     bool Queried() const { return m_Flags.isSet(PxShapeFlag::eSCENE_QUERY_SHAPE); }
     ActorCore& Actor() const { return m_Actor; }
+    // The actor object, whether or not the shape is attached.
+    PxRigidActor& Owner() const { return m_Owner; }
     PxU32 Serial() const { return m_Serial; }
     btCollisionShape* Bullet() const { return m_Bullet; }
     // From the local pose to the Bullet shape's own origin (a height field's centre; identity otherwise).
@@ -272,12 +274,18 @@ public:
     void SetActorState(Scene* scene, PxFilterObjectAttributes kind)
     {
         m_Scene = scene;
-        m_ActorKind = kind;
+        m_ActorKind = PxU8(kind);
     }
     Scene* PairScene() const { return m_Scene; }
     PxFilterObjectAttributes FilterAttributes() const
     {
         return m_ActorKind | (IsTrigger() ? PxFilterObjectAttributes(PxFilterObjectFlag::eTRIGGER) : 0);
+    }
+    // Asks for the lines of what the filter pass reads, ahead of reading it.
+    void FetchFilterInputs() const
+    {
+        __builtin_prefetch(&attached);
+        __builtin_prefetch(&m_SimulationFilter.word3);
     }
 
     bool attached = true;
@@ -286,10 +294,11 @@ private:
     // What the filter pass reads of every pair at every step comes first, together.
     ActorCore& m_Actor;
     Scene* m_Scene = nullptr;
-    PxFilterObjectAttributes m_ActorKind = PxFilterObjectType::eRIGID_STATIC;
     PxU32 m_Serial;
     PxShapeFlags m_Flags;
+    PxU8 m_ActorKind = PxFilterObjectType::eRIGID_STATIC;
     PxFilterData m_SimulationFilter;
+    PxRigidActor& m_Owner;
     btCollisionShape* m_Bullet = nullptr;
     btCollisionObject* m_TriggerObject = nullptr;
     PxGeometryType::Enum m_Type = PxGeometryType::eINVALID;

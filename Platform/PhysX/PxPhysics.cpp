@@ -153,6 +153,8 @@ void Material::release()
 
 // ---- shapes
 
+Shape::Shape(ActorCore& actor, PxU32 serial) : m_Actor(actor), m_Serial(serial), m_Owner(actor.owner) {}
+
 Shape::~Shape()
 {
     if (m_Bullet)

@@ -440,7 +440,7 @@ public:
             for (const btBroadphaseProxy* proxy : {at[2].m_pProxy0, at[2].m_pProxy1})
                 if (const Shape* shape =
                         ShapeOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionShape()))
-                    __builtin_prefetch(&shape->attached);
+                    shape->FetchFilterInputs();
     }
 
 private:
@@ -802,46 +802,52 @@ void Scene::AddPair(btAlignedObjectArray<PairRecord>& pairs, Shape* a, Shape* b,
     if (flip)
         std::swap(a, b);
     const PxU64 key = PairKey(a, b);
-    PairRecord* record = nullptr;
     const unsigned mask = unsigned(m_PairSlots.size()) - 1;
     unsigned slot = unsigned((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    for (; m_PairSlots[int(slot)] >= 0; slot = (slot + 1) & mask)
-        if (pairs[m_PairSlots[int(slot)]].key == key)
-        {
-            record = &pairs[m_PairSlots[int(slot)]];
-            break;
-        }
-    if (!record)
+    int index;
+    while ((index = m_PairSlots[int(slot)]) >= 0 && pairs[index].key != key)
+        slot = (slot + 1) & mask;
+    PairRecord* record;
+    if (index < 0)
     {
         m_PairSlots[int(slot)] = pairs.size();
         m_FilledSlots.push_back(int(slot));
-        PairRecord fresh;
-        fresh.key = key;
-        fresh.shapes[0] = a;
-        fresh.shapes[1] = b;
-        fresh.actors[0] = &a->Actor().owner;
-        fresh.actors[1] = &b->Actor().owner;
-        fresh.trigger = a->IsTrigger() || b->IsTrigger();
-        fresh.triggerSide = a->IsTrigger() ? 0 : 1;
-        fresh.firstPoint = m_Points.size();
-        pairs.push_back(fresh);
-        record = &pairs[pairs.size() - 1];
+        // Written in place, field by field: a record built aside and copied in costs more than its fields.
+        record = &pairs.expandNonInitializing();
+        record->key = key;
+        record->shapes[0] = a;
+        record->shapes[1] = b;
+        record->actors[0] = &a->Owner();
+        record->actors[1] = &b->Owner();
+        record->trigger = a->IsTrigger() || b->IsTrigger();
+        record->triggerSide = a->IsTrigger() ? 0 : 1;
+        record->pairFlags = PxPairFlags();
+        record->firstPoint = m_Points.size();
+        record->pointCount = 0;
+        record->removedFlags = 0;
+        record->removedActors = 0;
     }
+    else
+        record = &pairs[index];
     // A pair's points stay together; a second manifold of one shape pair after another pair's adds none.
     if (record->trigger || record->firstPoint + record->pointCount != m_Points.size())
         return;
-    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    const int count = manifold.getNumContacts();
+    for (int i = 0; i < count; ++i)
     {
         const btManifoldPoint& p = manifold.getContactPoint(i);
-        PxContactPairPoint out;
+        PxContactPairPoint& out = m_Points.expandNonInitializing();
         // Bullet's normal points from body 1 to body 0.
+        const btVector3 normal = flip ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+        const btScalar impulse = p.getAppliedImpulse();
         out.position = FromBt(p.getPositionWorldOnB());
         out.separation = p.getDistance();
-        out.normal = FromBt(flip ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
-        out.impulse = out.normal * p.getAppliedImpulse();
-        m_Points.push_back(out);
-        ++record->pointCount;
+        out.normal = FromBt(normal);
+        out.internalFaceIndex0 = 0;
+        out.internalFaceIndex1 = 0;
+        out.impulse = PxVec3(normal.x() * impulse, normal.y() * impulse, normal.z() * impulse);
     }
+    record->pointCount += count;
 }
 
 void Scene::BuildEvents()
@@ -869,8 +875,18 @@ void Scene::BuildEvents()
             m_PairSlots[m_FilledSlots[i]] = -1;
     m_FilledSlots.resize(0);
     btPersistentManifold* const* manifoldList = manifolds > 0 ? m_Dispatcher->getInternalManifoldPointer() : nullptr;
+    // Most manifolds hold no point, and each is a cache miss to find that out: their counts (after the four
+    // points, with the bodies) are fetched some manifolds ahead.
+    constexpr int kAhead = 12;
+    const auto countLine = [](const btPersistentManifold* manifold) {
+        return &manifold->getContactPoint(0) + MANIFOLD_CACHE_SIZE;
+    };
+    for (int m = 0; m < std::min(kAhead, manifolds); ++m)
+        __builtin_prefetch(countLine(manifoldList[m]));
     for (int m = 0; m < manifolds; ++m)
     {
+        if (m + kAhead < manifolds)
+            __builtin_prefetch(countLine(manifoldList[m + kAhead]));
         const btPersistentManifold* manifold = manifoldList[m];
         const int count = manifold->getNumContacts();
         if (count == 0)
