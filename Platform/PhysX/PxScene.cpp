@@ -860,10 +860,29 @@ void Scene::BuildEvents()
     btAlignedObjectArray<PairRecord>& current = m_Current;
     current.resize(0);
     const int manifolds = m_Dispatcher->getNumManifolds();
-    // Each manifold adds one record at most: a table of twice as many slots always has an empty one. The
+    btPersistentManifold* const* manifoldList = manifolds > 0 ? m_Dispatcher->getInternalManifoldPointer() : nullptr;
+    // Most manifolds hold no point, and each is a cache miss to find that out: the counts (after the four
+    // points, with the bodies) are fetched far ahead, and the manifolds with points kept in their order.
+    constexpr int kCountAhead = 64;
+    const auto countLine = [](const btPersistentManifold* manifold) {
+        return &manifold->getContactPoint(0) + MANIFOLD_CACHE_SIZE;
+    };
+    m_WithPoints.resize(0);
+    for (int m = 0; m < std::min(kCountAhead, manifolds); ++m)
+        __builtin_prefetch(countLine(manifoldList[m]));
+    for (int m = 0; m < manifolds; ++m)
+    {
+        if (m + kCountAhead < manifolds)
+            __builtin_prefetch(countLine(manifoldList[m + kCountAhead]));
+        if (manifoldList[m]->getNumContacts() > 0)
+            m_WithPoints.push_back(manifoldList[m]);
+    }
+    const int touchingManifolds = m_WithPoints.size();
+
+    // Each of those adds one record at most: a table of twice as many slots always has an empty one. The
     // table only grows; at its size it is emptied through the slots the last step filled.
     int slots = std::max(16, m_PairSlots.size());
-    while (slots < 2 * manifolds)
+    while (slots < 2 * touchingManifolds)
         slots *= 2;
     if (slots != m_PairSlots.size())
     {
@@ -874,23 +893,38 @@ void Scene::BuildEvents()
         for (int i = 0; i < m_FilledSlots.size(); ++i)
             m_PairSlots[m_FilledSlots[i]] = -1;
     m_FilledSlots.resize(0);
-    btPersistentManifold* const* manifoldList = manifolds > 0 ? m_Dispatcher->getInternalManifoldPointer() : nullptr;
-    // Most manifolds hold no point, and each is a cache miss to find that out: their counts (after the four
-    // points, with the bodies) are fetched some manifolds ahead.
-    constexpr int kAhead = 12;
-    const auto countLine = [](const btPersistentManifold* manifold) {
-        return &manifold->getContactPoint(0) + MANIFOLD_CACHE_SIZE;
-    };
-    for (int m = 0; m < std::min(kAhead, manifolds); ++m)
-        __builtin_prefetch(countLine(manifoldList[m]));
-    for (int m = 0; m < manifolds; ++m)
+
+    // Each leads on to its bodies' objects, their Bullet shapes and the kit's shapes: those of the manifolds a
+    // few places ahead are fetched meanwhile, a step at a time, each from lines an earlier step fetched (the
+    // scan above went through more lines than the cache holds).
+    constexpr int kBodiesAhead = 12, kObjectsAhead = 6, kShapesAhead = 4, kKitShapesAhead = 2;
+    for (int m = 0; m < touchingManifolds; ++m)
     {
-        if (m + kAhead < manifolds)
-            __builtin_prefetch(countLine(manifoldList[m + kAhead]));
-        const btPersistentManifold* manifold = manifoldList[m];
-        const int count = manifold->getNumContacts();
-        if (count == 0)
-            continue;
+        if (m + kBodiesAhead < touchingManifolds)
+            __builtin_prefetch(countLine(m_WithPoints[m + kBodiesAhead]));
+        if (m + kObjectsAhead < touchingManifolds)
+        {
+            const btPersistentManifold* ahead = m_WithPoints[m + kObjectsAhead];
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead->getBody0()) + kObjectShape);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead->getBody1()) + kObjectShape);
+            __builtin_prefetch(&ahead->getContactPoint(0).m_index0);
+        }
+        if (m + kShapesAhead < touchingManifolds)
+        {
+            const btPersistentManifold* ahead = m_WithPoints[m + kShapesAhead];
+            __builtin_prefetch(ahead->getBody0()->getCollisionShape());
+            __builtin_prefetch(ahead->getBody1()->getCollisionShape());
+        }
+        if (m + kKitShapesAhead < touchingManifolds)
+        {
+            const btPersistentManifold* ahead = m_WithPoints[m + kKitShapesAhead];
+            const btManifoldPoint& first = ahead->getContactPoint(0);
+            if (const Shape* shape = PointShape(ahead->getBody0(), first.m_index0))
+                shape->FetchFilterInputs();
+            if (const Shape* shape = PointShape(ahead->getBody1(), first.m_index1))
+                shape->FetchFilterInputs();
+        }
+        const btPersistentManifold* manifold = m_WithPoints[m];
         const btCollisionObject* o0 = manifold->getBody0();
         const btCollisionObject* o1 = manifold->getBody1();
         // A compound pair's manifold holds one child pair; the first point names it.

@@ -161,6 +161,8 @@ private:
     // The last step's touching pairs, sorted by key; this step's events and their points.
     btAlignedObjectArray<PairRecord> m_Touching;
     btAlignedObjectArray<PairRecord> m_Current;
+    // This step's manifolds with points, in the dispatcher's order.
+    btAlignedObjectArray<const btPersistentManifold*> m_WithPoints;
     // This step's records by key: an open table of indices into m_Current (-1 empty), twice its size at least.
     btAlignedObjectArray<int> m_PairSlots;
     // The slots the last step filled: most manifolds are empty, so the next step clears these alone.
