@@ -428,6 +428,10 @@ public:
                 const char* object = static_cast<const char*>(proxy->m_clientObject);
                 __builtin_prefetch(object + kObjectShape);
                 __builtin_prefetch(object + kObjectKind);
+                // The pose, which the pair's collision reads next.
+                const btTransform& pose = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getWorldTransform();
+                __builtin_prefetch(&pose.getBasis());
+                __builtin_prefetch(&pose.getOrigin());
             }
         if (left > 4)
             for (const btBroadphaseProxy* proxy : {at[4].m_pProxy0, at[4].m_pProxy1})
@@ -435,6 +439,7 @@ public:
                 const btCollisionShape* shape =
                     static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionShape();
                 __builtin_prefetch(shape);
+                __builtin_prefetch(reinterpret_cast<const char*>(shape) + 64);
             }
         if (left > 2)
             for (const btBroadphaseProxy* proxy : {at[2].m_pProxy0, at[2].m_pProxy1})
@@ -744,9 +749,25 @@ void Scene::RunStep()
         InstallCallbacks();
         // Bullet has one iteration count per world: the largest the bodies ask for.
         // One pass over the bodies before the step: the count and the kinematic targets.
+        // Each body's record spans several lines and the records lie in no order: those some bodies ahead are
+        // fetched meanwhile, in both passes (the step between them goes through more lines than the cache holds).
+        constexpr int kAhead = 8;
+        const int bodies = m_Dynamics.size();
+        const auto fetchActor = [&](int i) {
+            if (i >= bodies)
+                return;
+            const ActorCore& ahead = *m_Dynamics[i];
+            __builtin_prefetch(&ahead.kinematic);
+            __builtin_prefetch(&ahead.hasTarget);
+            __builtin_prefetch(&ahead.maxAngularVelocity);
+            __builtin_prefetch(&ahead.positionIterations);
+        };
+        for (int i = 0; i < kAhead; ++i)
+            fetchActor(i);
         PxU32 iterations = m_Dynamics.size() > 0 ? 1 : m_SolverIterations;
         for (int i = 0; i < m_Dynamics.size(); ++i)
         {
+            fetchActor(i + kAhead);
             ActorCore& actor = *m_Dynamics[i];
             iterations = std::max(iterations, std::min<PxU32>(actor.positionIterations, 255));
             if (actor.kinematic && actor.hasTarget)
@@ -757,8 +778,13 @@ void Scene::RunStep()
         }
         m_World->getSolverInfo().m_numIterations = int(iterations);
         StepJoints();
+        for (int i = 0; i < kAhead; ++i)
+            fetchActor(i);
         for (int i = 0; i < m_Dynamics.size(); ++i)
         {
+            fetchActor(i + kAhead);
+            if (i + kAhead / 2 < bodies)
+                __builtin_prefetch(&m_Dynamics[i + kAhead / 2]->body->getAngularVelocity());
             // Bullet has no angular speed limit: the layer keeps it after the step.
             ActorCore& actor = *m_Dynamics[i];
             const btVector3 w = actor.body->getAngularVelocity();
