@@ -693,16 +693,6 @@ bool Scene::ActorsMayPair(const ActorCore& a, const ActorCore& b) const
     return m_Flags.isSet(PxSceneFlag::eENABLE_KINEMATIC_STATIC_PAIRS);
 }
 
-bool Scene::FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) const
-{
-    if (!a.Simulates() || !b.Simulates() || (a.IsTrigger() && b.IsTrigger()))
-        return false;
-    pairFlags = PxPairFlags();
-    const PxFilterFlags flags = m_Shader(a.FilterAttributes(), a.getSimulationFilterData(), b.FilterAttributes(),
-                                         b.getSimulationFilterData(), pairFlags, m_ShaderData, m_ShaderDataSize);
-    return !flags.isSet(PxFilterFlag::eKILL) && !flags.isSet(PxFilterFlag::eSUPPRESS);
-}
-
 void Scene::OnShapeGone(Shape& shape, bool released, bool actorRemoved)
 {
     // The rest keep their key order, which the next step's comparison relies on.

@@ -118,8 +118,17 @@ public:
     // direction that moves the geometry out and how far; false when it is inside nothing.
     bool Penetration(const PxGeometry& geometry, const PxTransform& pose, const PxQueryFilterData& filterData,
                      PxQueryFilterCallback* filterCall, PxVec3& direction, PxReal& depth) const;
-    // The filter shader for one shape pair: false when it kills or suppresses the pair.
-    bool FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) const;
+    // The filter shader for one shape pair: false when it kills or suppresses the pair. Inline: the pair pass
+    // calls it for every pair at every step.
+    bool FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) const
+    {
+        if (!a.Simulates() || !b.Simulates() || (a.IsTrigger() && b.IsTrigger()))
+            return false;
+        pairFlags = PxPairFlags();
+        const PxFilterFlags flags = m_Shader(a.FilterAttributes(), a.getSimulationFilterData(), b.FilterAttributes(),
+                                             b.getSimulationFilterData(), pairFlags, m_ShaderData, m_ShaderDataSize);
+        return !flags.isSet(PxFilterFlag::eKILL) && !flags.isSet(PxFilterFlag::eSUPPRESS);
+    }
     bool ActorsMayPair(const ActorCore& a, const ActorCore& b) const;
     void OnShapeGone(Shape& shape, bool released, bool actorRemoved = false);
     void RunStep();
