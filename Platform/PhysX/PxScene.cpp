@@ -429,7 +429,8 @@ public:
                 __builtin_prefetch(object + kObjectShape);
                 __builtin_prefetch(object + kObjectKind);
                 // The pose, which the pair's collision reads next.
-                const btTransform& pose = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getWorldTransform();
+                const btTransform& pose =
+                    static_cast<const btCollisionObject*>(proxy->m_clientObject)->getWorldTransform();
                 __builtin_prefetch(&pose.getBasis());
                 __builtin_prefetch(&pose.getOrigin());
             }
@@ -737,8 +738,6 @@ void Scene::RunStep()
     {
         std::lock_guard<std::mutex> lock(StepMutex());
         InstallCallbacks();
-        // Bullet has one iteration count per world: the largest the bodies ask for.
-        // One pass over the bodies before the step: the count and the kinematic targets.
         // Each body's record spans several lines and the records lie in no order: those some bodies ahead are
         // fetched meanwhile, in both passes (the step between them goes through more lines than the cache holds).
         constexpr int kAhead = 8;
@@ -752,6 +751,8 @@ void Scene::RunStep()
             __builtin_prefetch(&ahead.maxAngularVelocity);
             __builtin_prefetch(&ahead.positionIterations);
         };
+        // Bullet has one iteration count per world: the largest the bodies ask for.
+        // One pass over the bodies before the step: the count and the kinematic targets.
         for (int i = 0; i < kAhead; ++i)
             fetchActor(i);
         PxU32 iterations = m_Dynamics.size() > 0 ? 1 : m_SolverIterations;
