@@ -435,6 +435,9 @@ public:
                 __builtin_prefetch(&pose.getOrigin());
             }
         if (left > 4)
+        {
+            // The pair's collision algorithm, which Bullet calls next.
+            __builtin_prefetch(at[4].m_algorithm);
             for (const btBroadphaseProxy* proxy : {at[4].m_pProxy0, at[4].m_pProxy1})
             {
                 const btCollisionShape* shape =
@@ -442,6 +445,7 @@ public:
                 __builtin_prefetch(shape);
                 __builtin_prefetch(reinterpret_cast<const char*>(shape) + 64);
             }
+        }
         if (left > 2)
             for (const btBroadphaseProxy* proxy : {at[2].m_pProxy0, at[2].m_pProxy1})
                 if (const Shape* shape =
