@@ -222,7 +222,7 @@ bool UnderHeightFieldSurface(const btCollisionShape& field, const btTransform& f
 class Shape final : public PxShape
 {
 public:
-    Shape(ActorCore& actor, PxU32 serial) : m_Actor(actor), m_Serial(serial) {}
+    Shape(ActorCore& actor, PxU32 serial);
     ~Shape() override;
 
     PxGeometryType::Enum getGeometryType() const override { return m_Type; }
@@ -256,6 +256,8 @@ public:
     bool Simulates() const { return m_Flags.isSet(PxShapeFlag::eSIMULATION_SHAPE) || IsTrigger(); }
     bool Queried() const { return m_Flags.isSet(PxShapeFlag::eSCENE_QUERY_SHAPE); }
     ActorCore& Actor() const { return m_Actor; }
+    // The actor object, whether or not the shape is attached.
+    PxRigidActor& Owner() const { return m_Owner; }
     PxU32 Serial() const { return m_Serial; }
     btCollisionShape* Bullet() const { return m_Bullet; }
     // From the local pose to the Bullet shape's own origin (a height field's centre; identity otherwise).
@@ -266,15 +268,37 @@ public:
     TriangleMesh* KitTriangleMesh() const { return m_TriangleMesh; }
     const PxVec3& MeshScale() const { return m_Size; }
     void SetTriggerObject(btCollisionObject* object) { m_TriggerObject = object; }
+    // The actor's scene and kind (static or dynamic, kinematic) as the filter pass of every pair reads them: a
+    // copy beside the shape's filter data, so that the pass reads no actor. The actor sets it whenever its scene
+    // or kind changes.
+    void SetActorState(Scene* scene, PxFilterObjectAttributes kind)
+    {
+        m_Scene = scene;
+        m_ActorKind = PxU8(kind);
+    }
+    Scene* PairScene() const { return m_Scene; }
+    PxFilterObjectAttributes FilterAttributes() const
+    {
+        return m_ActorKind | (IsTrigger() ? PxFilterObjectAttributes(PxFilterObjectFlag::eTRIGGER) : 0);
+    }
+    // Asks for the lines of what the filter pass reads, ahead of reading it.
+    void FetchFilterInputs() const
+    {
+        __builtin_prefetch(&attached);
+        __builtin_prefetch(&m_SimulationFilter.word3);
+    }
 
     bool attached = true;
 
 private:
-    // What the filter pass reads of every pair at every step comes first, in one cache line with the actor.
+    // What the filter pass reads of every pair at every step comes first, together.
     ActorCore& m_Actor;
+    Scene* m_Scene = nullptr;
     PxU32 m_Serial;
     PxShapeFlags m_Flags;
+    PxU8 m_ActorKind = PxFilterObjectType::eRIGID_STATIC;
     PxFilterData m_SimulationFilter;
+    PxRigidActor& m_Owner;
     btCollisionShape* m_Bullet = nullptr;
     btCollisionObject* m_TriggerObject = nullptr;
     PxGeometryType::Enum m_Type = PxGeometryType::eINVALID;
@@ -324,6 +348,8 @@ public:
     PxU32 positionIterations = 4, velocityIterations = 1;
 
     PxShape* CreateShape(const PxGeometry& geometry, const PxMaterial& material, PxShapeFlags flags);
+    // The scene and kind the filter pass reads in each shape; called after either changes.
+    void ShareState();
     btTransform MassFrame() const { return dynamic ? ToBt(massPose) : btTransform::getIdentity(); }
     btTransform ActorTransform() const { return body->getWorldTransform() * MassFrame().inverse(); }
     // Moves the mass frame under a resting actor pose; the centre's velocity follows the body's spin.

@@ -153,6 +153,8 @@ void Material::release()
 
 // ---- shapes
 
+Shape::Shape(ActorCore& actor, PxU32 serial) : m_Actor(actor), m_Serial(serial), m_Owner(actor.owner) {}
+
 Shape::~Shape()
 {
     if (m_Bullet)
@@ -473,8 +475,18 @@ PxShape* ActorCore::CreateShape(const PxGeometry& geometry, const PxMaterial& ma
     PxMaterial* materials[1] = {const_cast<PxMaterial*>(&material)};
     shape->setMaterials(materials, 1);
     shapes.push_back(shape);
+    ShareState();
     shape->setFlags(flags);
     return shape;
+}
+
+void ActorCore::ShareState()
+{
+    PxFilterObjectAttributes kind = dynamic ? PxFilterObjectType::eRIGID_DYNAMIC : PxFilterObjectType::eRIGID_STATIC;
+    if (kinematic)
+        kind |= PxFilterObjectFlag::eKINEMATIC;
+    for (int i = 0; i < shapes.size(); ++i)
+        shapes[i]->SetActorState(scene, kind);
 }
 
 void ActorCore::RemoveFromWorld()
@@ -803,6 +815,7 @@ void RigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
     if (flag == PxRigidBodyFlag::eKINEMATIC)
     {
         core.kinematic = value;
+        core.ShareState();
         core.hasTarget = false;
         core.UpdateMassProps();
     }

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -205,25 +207,14 @@ protected:
 };
 
 
-PxFilterObjectAttributes AttributesOf(const Shape& shape)
-{
-    const ActorCore& actor = shape.Actor();
-    PxFilterObjectAttributes a = actor.dynamic ? PxFilterObjectType::eRIGID_DYNAMIC : PxFilterObjectType::eRIGID_STATIC;
-    if (actor.kinematic)
-        a |= PxFilterObjectFlag::eKINEMATIC;
-    if (shape.IsTrigger())
-        a |= PxFilterObjectFlag::eTRIGGER;
-    return a;
-}
-
 bool ChildPairCallback(const btCollisionShape* a, const btCollisionShape* b)
 {
     const Shape* sa = ShapeOf(a);
     const Shape* sb = ShapeOf(b);
-    if (!sa || !sb || !sa->Actor().scene)
+    if (!sa || !sb || !sa->PairScene())
         return true;
     PxPairFlags flags;
-    return sa->Actor().scene->FilterPair(*sa, *sb, flags);
+    return sa->PairScene()->FilterPair(*sa, *sb, flags);
 }
 
 PxReal Combine(PxReal a, PxReal b, PxCombineMode::Enum mode)
@@ -385,10 +376,94 @@ const btCollisionShape* PointShape(const btCollisionShape* shape, int child)
         manifolds[i]->clearManifold();
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+// Where a collision object keeps what the pair pass reads of it first: its shape and its kind with the user
+// pointer (Bullet keeps them protected; one object, no virtual base).
+struct ObjectFields final : btCollisionObject
+{
+    using btCollisionObject::m_collisionShape;
+    using btCollisionObject::m_internalType;
+};
+constexpr std::size_t kObjectShape = offsetof(ObjectFields, m_collisionShape);
+constexpr std::size_t kObjectKind = offsetof(ObjectFields, m_internalType);
+#pragma GCC diagnostic pop
+
+// Keeps where the broad phase's pairs lie while they are dispatched, for the near callback's look ahead.
+class PairDispatcher final : public btCollisionDispatcher
+{
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override
+    {
+        const int count = cache->getNumOverlappingPairs();
+        m_Pairs = count > 0 ? cache->getOverlappingPairArrayPtr() : nullptr;
+        m_End = m_Pairs != nullptr ? m_Pairs + count : nullptr;
+        btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, dispatcher);
+        m_Pairs = m_End = nullptr;
+    }
+
+    // Each pair leads through its proxies, objects and Bullet shapes to the kit's shapes, each step a likely cache
+    // miss in a large scene, and the pairs come in no order of their bodies. The pairs a few places ahead of this
+    // one are fetched meanwhile, a step at a time, each step from lines an earlier pair fetched.
+    [[gnu::always_inline]] void FetchAhead(const btBroadphasePair& pair) const
+    {
+        const btBroadphasePair* at = &pair;
+        if (m_Pairs == nullptr || std::less<const btBroadphasePair*>()(at, m_Pairs) ||
+            !std::less<const btBroadphasePair*>()(at, m_End))
+            return;
+        const std::ptrdiff_t left = m_End - at;
+        if (left > 16)
+            __builtin_prefetch(at + 16);
+        if (left > 8)
+        {
+            __builtin_prefetch(at[8].m_pProxy0);
+            __builtin_prefetch(at[8].m_pProxy1);
+        }
+        if (left > 6)
+            for (const btBroadphaseProxy* proxy : {at[6].m_pProxy0, at[6].m_pProxy1})
+            {
+                const char* object = static_cast<const char*>(proxy->m_clientObject);
+                __builtin_prefetch(object + kObjectShape);
+                __builtin_prefetch(object + kObjectKind);
+                // The pose, which the pair's collision reads next.
+                const btTransform& pose =
+                    static_cast<const btCollisionObject*>(proxy->m_clientObject)->getWorldTransform();
+                __builtin_prefetch(&pose.getBasis());
+                __builtin_prefetch(&pose.getOrigin());
+            }
+        if (left > 4)
+        {
+            // The pair's collision algorithm, which Bullet calls next.
+            __builtin_prefetch(at[4].m_algorithm);
+            for (const btBroadphaseProxy* proxy : {at[4].m_pProxy0, at[4].m_pProxy1})
+            {
+                const btCollisionShape* shape =
+                    static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionShape();
+                __builtin_prefetch(shape);
+                __builtin_prefetch(reinterpret_cast<const char*>(shape) + 64);
+            }
+        }
+        if (left > 2)
+            for (const btBroadphaseProxy* proxy : {at[2].m_pProxy0, at[2].m_pProxy1})
+                if (const Shape* shape =
+                        ShapeOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionShape()))
+                    shape->FetchFilterInputs();
+    }
+
+private:
+    const btBroadphasePair* m_Pairs = nullptr;
+    const btBroadphasePair* m_End = nullptr;
+};
+
 // A body that collides through its one shape itself (no compound) meets the filter shader at every step, as a
 // compound's child does through the child-pair callbacks; a pair the shader keeps apart makes no points.
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
+    // Only the kit scene's dispatcher has this callback.
+    static_cast<const PairDispatcher&>(dispatcher).FetchAhead(pair);
     const btCollisionObject* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const btCollisionObject* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btCollisionShape* sa = a->getCollisionShape();
@@ -466,7 +541,7 @@ Scene::Scene(const PxSceneDesc& desc)
     pools.m_defaultMaxPersistentManifoldPoolSize = kPooledPairs;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = kPooledPairs;
     m_Configuration = New<btDefaultCollisionConfiguration>(pools);
-    m_Dispatcher = New<btCollisionDispatcher>(m_Configuration);
+    m_Dispatcher = New<PairDispatcher>(m_Configuration);
     RegisterThickFields(*m_Dispatcher);
     m_Dispatcher->setNearCallback(FilteredNearCallback);
     m_Broadphase = New<btDbvtBroadphase>();
@@ -525,6 +600,7 @@ void Scene::addActor(PxActor& actor)
         return;
     }
     core.scene = this;
+    core.ShareState();
     core.AddToWorld();
     core.UpdateCcd();
     (core.dynamic ? m_Dynamics : m_Statics).push_back(&core);
@@ -542,6 +618,7 @@ void Scene::removeActor(PxActor& actor, bool wakeOnLostTouch)
         OnShapeGone(*core.shapes[i], true, true);
     core.RemoveFromWorld();
     core.scene = nullptr;
+    core.ShareState();
     (core.dynamic ? m_Dynamics : m_Statics).remove(&core);
 }
 
@@ -621,16 +698,6 @@ bool Scene::ActorsMayPair(const ActorCore& a, const ActorCore& b) const
     return m_Flags.isSet(PxSceneFlag::eENABLE_KINEMATIC_STATIC_PAIRS);
 }
 
-bool Scene::FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) const
-{
-    if (!a.Simulates() || !b.Simulates() || (a.IsTrigger() && b.IsTrigger()))
-        return false;
-    pairFlags = PxPairFlags();
-    const PxFilterFlags flags = m_Shader(AttributesOf(a), a.getSimulationFilterData(), AttributesOf(b),
-                                         b.getSimulationFilterData(), pairFlags, m_ShaderData, m_ShaderDataSize);
-    return !flags.isSet(PxFilterFlag::eKILL) && !flags.isSet(PxFilterFlag::eSUPPRESS);
-}
-
 void Scene::OnShapeGone(Shape& shape, bool released, bool actorRemoved)
 {
     // The rest keep their key order, which the next step's comparison relies on.
@@ -675,11 +742,27 @@ void Scene::RunStep()
     {
         std::lock_guard<std::mutex> lock(StepMutex());
         InstallCallbacks();
+        // Each body's record spans several lines and the records lie in no order: those some bodies ahead are
+        // fetched meanwhile, in both passes (the step between them goes through more lines than the cache holds).
+        constexpr int kAhead = 8;
+        const int bodies = m_Dynamics.size();
+        const auto fetchActor = [&](int i) {
+            if (i >= bodies)
+                return;
+            const ActorCore& ahead = *m_Dynamics[i];
+            __builtin_prefetch(&ahead.kinematic);
+            __builtin_prefetch(&ahead.hasTarget);
+            __builtin_prefetch(&ahead.maxAngularVelocity);
+            __builtin_prefetch(&ahead.positionIterations);
+        };
         // Bullet has one iteration count per world: the largest the bodies ask for.
         // One pass over the bodies before the step: the count and the kinematic targets.
+        for (int i = 0; i < kAhead; ++i)
+            fetchActor(i);
         PxU32 iterations = m_Dynamics.size() > 0 ? 1 : m_SolverIterations;
         for (int i = 0; i < m_Dynamics.size(); ++i)
         {
+            fetchActor(i + kAhead);
             ActorCore& actor = *m_Dynamics[i];
             iterations = std::max(iterations, std::min<PxU32>(actor.positionIterations, 255));
             if (actor.kinematic && actor.hasTarget)
@@ -690,8 +773,13 @@ void Scene::RunStep()
         }
         m_World->getSolverInfo().m_numIterations = int(iterations);
         StepJoints();
+        for (int i = 0; i < kAhead; ++i)
+            fetchActor(i);
         for (int i = 0; i < m_Dynamics.size(); ++i)
         {
+            fetchActor(i + kAhead);
+            if (i + kAhead / 2 < bodies)
+                __builtin_prefetch(&m_Dynamics[i + kAhead / 2]->body->getAngularVelocity());
             // Bullet has no angular speed limit: the layer keeps it after the step.
             ActorCore& actor = *m_Dynamics[i];
             const btVector3 w = actor.body->getAngularVelocity();
@@ -735,46 +823,52 @@ void Scene::AddPair(btAlignedObjectArray<PairRecord>& pairs, Shape* a, Shape* b,
     if (flip)
         std::swap(a, b);
     const PxU64 key = PairKey(a, b);
-    PairRecord* record = nullptr;
     const unsigned mask = unsigned(m_PairSlots.size()) - 1;
     unsigned slot = unsigned((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    for (; m_PairSlots[int(slot)] >= 0; slot = (slot + 1) & mask)
-        if (pairs[m_PairSlots[int(slot)]].key == key)
-        {
-            record = &pairs[m_PairSlots[int(slot)]];
-            break;
-        }
-    if (!record)
+    int index;
+    while ((index = m_PairSlots[int(slot)]) >= 0 && pairs[index].key != key)
+        slot = (slot + 1) & mask;
+    PairRecord* record;
+    if (index < 0)
     {
         m_PairSlots[int(slot)] = pairs.size();
         m_FilledSlots.push_back(int(slot));
-        PairRecord fresh;
-        fresh.key = key;
-        fresh.shapes[0] = a;
-        fresh.shapes[1] = b;
-        fresh.actors[0] = &a->Actor().owner;
-        fresh.actors[1] = &b->Actor().owner;
-        fresh.trigger = a->IsTrigger() || b->IsTrigger();
-        fresh.triggerSide = a->IsTrigger() ? 0 : 1;
-        fresh.firstPoint = m_Points.size();
-        pairs.push_back(fresh);
-        record = &pairs[pairs.size() - 1];
+        // Written in place, field by field: a record built aside and copied in costs more than its fields.
+        record = &pairs.expandNonInitializing();
+        record->key = key;
+        record->shapes[0] = a;
+        record->shapes[1] = b;
+        record->actors[0] = &a->Owner();
+        record->actors[1] = &b->Owner();
+        record->trigger = a->IsTrigger() || b->IsTrigger();
+        record->triggerSide = a->IsTrigger() ? 0 : 1;
+        record->pairFlags = PxPairFlags();
+        record->firstPoint = m_Points.size();
+        record->pointCount = 0;
+        record->removedFlags = 0;
+        record->removedActors = 0;
     }
+    else
+        record = &pairs[index];
     // A pair's points stay together; a second manifold of one shape pair after another pair's adds none.
     if (record->trigger || record->firstPoint + record->pointCount != m_Points.size())
         return;
-    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    const int count = manifold.getNumContacts();
+    for (int i = 0; i < count; ++i)
     {
         const btManifoldPoint& p = manifold.getContactPoint(i);
-        PxContactPairPoint out;
+        PxContactPairPoint& out = m_Points.expandNonInitializing();
         // Bullet's normal points from body 1 to body 0.
+        const btVector3 normal = flip ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+        const btScalar impulse = p.getAppliedImpulse();
         out.position = FromBt(p.getPositionWorldOnB());
         out.separation = p.getDistance();
-        out.normal = FromBt(flip ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
-        out.impulse = out.normal * p.getAppliedImpulse();
-        m_Points.push_back(out);
-        ++record->pointCount;
+        out.normal = FromBt(normal);
+        out.internalFaceIndex0 = 0;
+        out.internalFaceIndex1 = 0;
+        out.impulse = PxVec3(normal.x() * impulse, normal.y() * impulse, normal.z() * impulse);
     }
+    record->pointCount += count;
 }
 
 void Scene::BuildEvents()
@@ -787,10 +881,29 @@ void Scene::BuildEvents()
     btAlignedObjectArray<PairRecord>& current = m_Current;
     current.resize(0);
     const int manifolds = m_Dispatcher->getNumManifolds();
-    // Each manifold adds one record at most: a table of twice as many slots always has an empty one. The
+    btPersistentManifold* const* manifoldList = manifolds > 0 ? m_Dispatcher->getInternalManifoldPointer() : nullptr;
+    // Most manifolds hold no point, and each is a cache miss to find that out: the counts (after the four
+    // points, with the bodies) are fetched far ahead, and the manifolds with points kept in their order.
+    constexpr int kCountAhead = 64;
+    const auto countLine = [](const btPersistentManifold* manifold) {
+        return &manifold->getContactPoint(0) + MANIFOLD_CACHE_SIZE;
+    };
+    m_WithPoints.resize(0);
+    for (int m = 0; m < std::min(kCountAhead, manifolds); ++m)
+        __builtin_prefetch(countLine(manifoldList[m]));
+    for (int m = 0; m < manifolds; ++m)
+    {
+        if (m + kCountAhead < manifolds)
+            __builtin_prefetch(countLine(manifoldList[m + kCountAhead]));
+        if (manifoldList[m]->getNumContacts() > 0)
+            m_WithPoints.push_back(manifoldList[m]);
+    }
+    const int touchingManifolds = m_WithPoints.size();
+
+    // Each of those adds one record at most: a table of twice as many slots always has an empty one. The
     // table only grows; at its size it is emptied through the slots the last step filled.
     int slots = std::max(16, m_PairSlots.size());
-    while (slots < 2 * manifolds)
+    while (slots < 2 * touchingManifolds)
         slots *= 2;
     if (slots != m_PairSlots.size())
     {
@@ -801,13 +914,38 @@ void Scene::BuildEvents()
         for (int i = 0; i < m_FilledSlots.size(); ++i)
             m_PairSlots[m_FilledSlots[i]] = -1;
     m_FilledSlots.resize(0);
-    btPersistentManifold* const* manifoldList = manifolds > 0 ? m_Dispatcher->getInternalManifoldPointer() : nullptr;
-    for (int m = 0; m < manifolds; ++m)
+
+    // Each leads on to its bodies' objects, their Bullet shapes and the kit's shapes: those of the manifolds a
+    // few places ahead are fetched meanwhile, a step at a time, each from lines an earlier step fetched (the
+    // scan above went through more lines than the cache holds).
+    constexpr int kBodiesAhead = 12, kObjectsAhead = 6, kShapesAhead = 4, kKitShapesAhead = 2;
+    for (int m = 0; m < touchingManifolds; ++m)
     {
-        const btPersistentManifold* manifold = manifoldList[m];
-        const int count = manifold->getNumContacts();
-        if (count == 0)
-            continue;
+        if (m + kBodiesAhead < touchingManifolds)
+            __builtin_prefetch(countLine(m_WithPoints[m + kBodiesAhead]));
+        if (m + kObjectsAhead < touchingManifolds)
+        {
+            const btPersistentManifold* ahead = m_WithPoints[m + kObjectsAhead];
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead->getBody0()) + kObjectShape);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead->getBody1()) + kObjectShape);
+            __builtin_prefetch(&ahead->getContactPoint(0).m_index0);
+        }
+        if (m + kShapesAhead < touchingManifolds)
+        {
+            const btPersistentManifold* ahead = m_WithPoints[m + kShapesAhead];
+            __builtin_prefetch(ahead->getBody0()->getCollisionShape());
+            __builtin_prefetch(ahead->getBody1()->getCollisionShape());
+        }
+        if (m + kKitShapesAhead < touchingManifolds)
+        {
+            const btPersistentManifold* ahead = m_WithPoints[m + kKitShapesAhead];
+            const btManifoldPoint& first = ahead->getContactPoint(0);
+            if (const Shape* shape = PointShape(ahead->getBody0(), first.m_index0))
+                shape->FetchFilterInputs();
+            if (const Shape* shape = PointShape(ahead->getBody1(), first.m_index1))
+                shape->FetchFilterInputs();
+        }
+        const btPersistentManifold* manifold = m_WithPoints[m];
         const btCollisionObject* o0 = manifold->getBody0();
         const btCollisionObject* o1 = manifold->getBody1();
         // A compound pair's manifold holds one child pair; the first point names it.

@@ -118,8 +118,17 @@ public:
     // direction that moves the geometry out and how far; false when it is inside nothing.
     bool Penetration(const PxGeometry& geometry, const PxTransform& pose, const PxQueryFilterData& filterData,
                      PxQueryFilterCallback* filterCall, PxVec3& direction, PxReal& depth) const;
-    // The filter shader for one shape pair: false when it kills or suppresses the pair.
-    bool FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) const;
+    // The filter shader for one shape pair: false when it kills or suppresses the pair. Inline: the pair pass
+    // calls it for every pair at every step.
+    bool FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) const
+    {
+        if (!a.Simulates() || !b.Simulates() || (a.IsTrigger() && b.IsTrigger()))
+            return false;
+        pairFlags = PxPairFlags();
+        const PxFilterFlags flags = m_Shader(a.FilterAttributes(), a.getSimulationFilterData(), b.FilterAttributes(),
+                                             b.getSimulationFilterData(), pairFlags, m_ShaderData, m_ShaderDataSize);
+        return !flags.isSet(PxFilterFlag::eKILL) && !flags.isSet(PxFilterFlag::eSUPPRESS);
+    }
     bool ActorsMayPair(const ActorCore& a, const ActorCore& b) const;
     void OnShapeGone(Shape& shape, bool released, bool actorRemoved = false);
     void RunStep();
@@ -161,6 +170,8 @@ private:
     // The last step's touching pairs, sorted by key; this step's events and their points.
     btAlignedObjectArray<PairRecord> m_Touching;
     btAlignedObjectArray<PairRecord> m_Current;
+    // This step's manifolds with points, in the dispatcher's order.
+    btAlignedObjectArray<const btPersistentManifold*> m_WithPoints;
     // This step's records by key: an open table of indices into m_Current (-1 empty), twice its size at least.
     btAlignedObjectArray<int> m_PairSlots;
     // The slots the last step filled: most manifolds are empty, so the next step clears these alone.

@@ -90,11 +90,12 @@ public:
         physics->release();
         foundation->release();
     }
-    PxScene* NewScene()
+    PxScene* NewScene(PxSimulationFilterShader shader = TestShader, const void* shaderData = nullptr)
     {
         PxSceneDesc desc(physics->getTolerancesScale());
         desc.gravity = PxVec3(0, -9.81f, 0);
-        desc.filterShader = TestShader;
+        desc.filterShader = shader;
+        desc.filterShaderData = shaderData;
         desc.simulationEventCallback = &events;
         PxScene* s = physics->createScene(desc);
         scenes.push_back(s);
@@ -276,6 +277,88 @@ TEST(KitSceneTest, ARestingSingleBoxFallsThroughOnceItsPairIsSuppressed)
     kit.Step(kit.scene, 100);
     EXPECT_LT(body->getGlobalPose().p.y, -5.0f);
     EXPECT_EQ(0, kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_PERSISTS));
+}
+
+// What a shader was asked about: each pair by its shapes' first filter words, smaller first, with the object
+// attributes of each side.
+struct ShaderCalls
+{
+    struct Call
+    {
+        PxU32 words[2];
+        PxFilterObjectAttributes attributes[2];
+    };
+    std::vector<Call> calls;
+    // The calls for the pair of these words.
+    std::vector<Call> Of(PxU32 w0, PxU32 w1) const
+    {
+        std::vector<Call> found;
+        for (const Call& c : calls)
+            if (c.words[0] == std::min(w0, w1) && c.words[1] == std::max(w0, w1))
+                found.push_back(c);
+        return found;
+    }
+};
+
+PxFilterFlags RecordingShader(PxFilterObjectAttributes a0, PxFilterData d0, PxFilterObjectAttributes a1,
+                              PxFilterData d1, PxPairFlags& pairFlags, const void* data, PxU32)
+{
+    const bool swap = d1.word0 < d0.word0;
+    static_cast<ShaderCalls*>(const_cast<void*>(data))
+        ->calls.push_back({{swap ? d1.word0 : d0.word0, swap ? d0.word0 : d1.word0}, {swap ? a1 : a0, swap ? a0 : a1}});
+    pairFlags = PxPairFlags(PxPairFlag::eCONTACT_DEFAULT) | PxPairFlag::eNOTIFY_TOUCH_FOUND |
+                PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST;
+    return PxFilterFlags();
+}
+
+// The shader of the scene an actor is in hears about its pairs at every step, with the actor's kind as it is at
+// that step: a support made kinematic and dynamic again, and a box moved into another scene.
+TEST(KitSceneTest, EachStepsShaderCallsCarryTheActorsKindAndSceneAsTheyAreThen)
+{
+    KitScene kit;
+    ShaderCalls first, second;
+    PxScene* a = kit.NewScene(RecordingShader, &first);
+    PxScene* b = kit.NewScene(RecordingShader, &second);
+    FirstShape(kit.Ground(a))->setSimulationFilterData(PxFilterData(3, 0, 0, 0));
+    FirstShape(kit.Ground(b))->setSimulationFilterData(PxFilterData(4, 0, 0, 0));
+    PxRigidDynamic* support = kit.Box(a, PxVec3(0, 0.5f, 0));
+    PxRigidDynamic* top = kit.Box(a, PxVec3(0, 1.5f, 0));
+    FirstShape(support)->setSimulationFilterData(PxFilterData(1, 0, 0, 0));
+    FirstShape(top)->setSimulationFilterData(PxFilterData(2, 0, 0, 0));
+    for (PxRigidDynamic* box : {support, top})
+        box->setSleepThreshold(0.0f);
+    kit.Step(a, 20);
+
+    const auto kindsOnEachStep = [&](PxFilterObjectAttributes supportKind) {
+        first.calls.clear();
+        kit.Step(a);
+        const std::vector<ShaderCalls::Call> calls = first.Of(1, 2);
+        ASSERT_FALSE(calls.empty());
+        for (const ShaderCalls::Call& call : calls)
+        {
+            EXPECT_EQ(supportKind, call.attributes[0]);
+            EXPECT_EQ(PxFilterObjectAttributes(PxFilterObjectType::eRIGID_DYNAMIC), call.attributes[1]);
+        }
+    };
+    kindsOnEachStep(PxFilterObjectType::eRIGID_DYNAMIC);
+    support->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
+    kindsOnEachStep(PxFilterObjectType::eRIGID_DYNAMIC | PxFilterObjectFlag::eKINEMATIC);
+    support->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, false);
+    kindsOnEachStep(PxFilterObjectType::eRIGID_DYNAMIC);
+
+    // The top box falls onto the other scene's ground: only that scene's shader hears of it.
+    a->removeActor(*top);
+    b->addActor(*top);
+    first.calls.clear();
+    kit.Step(a);
+    kit.Step(b, 60);
+    EXPECT_TRUE(first.Of(1, 2).empty());
+    EXPECT_TRUE(first.Of(2, 3).empty());
+    const std::vector<ShaderCalls::Call> landed = second.Of(2, 4);
+    ASSERT_FALSE(landed.empty());
+    EXPECT_EQ(PxFilterObjectAttributes(PxFilterObjectType::eRIGID_DYNAMIC), landed.back().attributes[0]);
+    EXPECT_EQ(PxFilterObjectAttributes(PxFilterObjectType::eRIGID_STATIC), landed.back().attributes[1]);
+    EXPECT_NEAR(0.5f, top->getGlobalPose().p.y, 0.05f);
 }
 
 // A body of two boxes collides through a compound, whose child pairs meet the filter apart: once every child
