@@ -80,8 +80,10 @@ struct MethodHead
         return false;
     const uint32_t key = head->m_readyKey;
     const uint32_t exact = static_cast<uint32_t>(count) << 8;
+    // The expectation on the whole test keeps the call in line after it.
+    const auto* object = static_cast<const Object*>(target);
     if (key == (exact | Head::kKindChecksTarget)) [[likely]]
-        return __builtin_expect(target != nullptr && static_cast<const Object*>(target)->GetClass() == head->m_class, 1);
+        return __builtin_expect(object != nullptr && object->GetClass() == head->m_class, 1);
     return key == exact;
 }
 

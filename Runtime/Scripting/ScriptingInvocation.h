@@ -182,8 +182,8 @@ public:
         // that a caller's own slot stays out of the callee's reach and its clearing and test fold.
         if (!convertArguments && Tarvik::IsReadyCallWith(callee, target, GetCount())) [[likely]]
         {
-            ScriptingObjectPtr result = reinterpret_cast<ScriptingObjectPtr>(Tarvik::CallReady(
-                callee, target, GetArgumentPointers(), reinterpret_cast<Tarvik::Exception**>(slot)));
+            ScriptingObjectPtr result = reinterpret_cast<ScriptingObjectPtr>(
+                Tarvik::CallReady(callee, target, GetArgumentPointers(), reinterpret_cast<Tarvik::Exception**>(slot)));
             if (*slot == nullptr) [[likely]]
                 return result;
         }
@@ -192,8 +192,9 @@ public:
             ClearPointersReadBy(method);
             ScriptingExceptionPtr raised = nullptr;
             ScriptingObjectPtr result =
-                convertArguments ? ScriptingMethodInvoke(method, target, *this, &raised, true)
-                                 : ScriptingMethodInvokeArgumentsOutOfLine(method, target, GetArgumentPointers(), &raised);
+                convertArguments
+                    ? ScriptingMethodInvoke(method, target, *this, &raised, true)
+                    : ScriptingMethodInvokeArgumentsOutOfLine(method, target, GetArgumentPointers(), &raised);
             *slot = raised;
             if (raised == nullptr)
                 return result;

@@ -178,7 +178,8 @@ TEST(Invoke, VoidVirtualMethodsPassEveryArgumentToTheObjectsOwnFunction)
             int32_t total = 10;
             void* args[] = {&step, &total, label};
             Exception* error = reinterpret_cast<Exception*>(1);
-            Object* result = inlineCall ? InvokeInline(add, c.target, args, &error) : Invoke(add, c.target, args, &error);
+            Object* result =
+                inlineCall ? InvokeInline(add, c.target, args, &error) : Invoke(add, c.target, args, &error);
             EXPECT_EQ(result, nullptr);
             if (c.target == nullptr)
             {

@@ -149,7 +149,8 @@ TEST_F(ScriptingInvocationTest, TheSlotHoldsOnlyTheLastCallsException)
     first.Invoke(&earlier);
     ASSERT_NE(nullptr, earlier);
 
-    ScriptingClassPtr int32Class = ScriptingTypeGetClass(ScriptingMethodGetParamType(FindMethod(WalkerClass(), "Steps"), 0));
+    ScriptingClassPtr int32Class =
+        ScriptingTypeGetClass(ScriptingMethodGetParamType(FindMethod(WalkerClass(), "Steps"), 0));
     const int32_t four = 4;
     struct Case
     {
