@@ -40,20 +40,19 @@ struct MethodHead
     uint8_t m_kind = 0;
     // The parameter count, up to 255: what a call's argument array must hold.
     uint8_t m_paramCount = 0;
+    // The kind bits a ready call tests (slow call, target check) with the parameter count in the high byte,
+    // derived with the kind: a call compares it with one constant, unmasked.
+    uint16_t m_readyKey = 0;
+
+    static constexpr uint16_t ReadyKey(uint8_t kind, uint8_t paramCount)
+    {
+        return static_cast<uint16_t>((kind & (kKindSlowCall | kKindChecksTarget)) | paramCount << 8);
+    }
 };
 
-// Called from a catch (...) handler: the exception in flight into the slot (a forced unwind goes on).
-[[gnu::cold]] void CatchInto(Exception** slot);
-} // namespace detail
-
-namespace detail
-{
-// The kind byte and the parameter count as one word, the count in the high byte: both are tested with one
-// compare.
-[[gnu::always_inline]] inline uint32_t KindAndCount(const MethodHead* head)
-{
-    return static_cast<uint32_t>(head->m_kind) | static_cast<uint32_t>(head->m_paramCount) << 8;
-}
+// Called from a catch (...) handler: the exception in flight (a forced unwind goes on). Returned rather than
+// written through a pointer, so that a caller's slot stays out of the call's reach.
+[[gnu::cold]] Exception* CaughtException();
 } // namespace detail
 
 // Whether the method's wrapper can be called at once on the target: an instance method on an object of
@@ -79,15 +78,18 @@ namespace detail
     const Head* head = reinterpret_cast<const Head*>(method);
     if (method == nullptr) [[unlikely]]
         return false;
-    const uint32_t word = detail::KindAndCount(head) & (0xFF00u | Head::kKindSlowCall | Head::kKindChecksTarget);
+    const uint32_t key = head->m_readyKey;
     const uint32_t exact = static_cast<uint32_t>(count) << 8;
-    if (word == (exact | Head::kKindChecksTarget)) [[likely]]
-        return target != nullptr && static_cast<const Object*>(target)->GetClass() == head->m_class;
-    return word == exact;
+    // The expectation on the whole test keeps the call in line after it.
+    const auto* object = static_cast<const Object*>(target);
+    if (key == (exact | Head::kKindChecksTarget)) [[likely]]
+        return __builtin_expect(object != nullptr && object->GetClass() == head->m_class, 1);
+    return key == exact;
 }
 
 // The wrapper's call for a ready method (IsReadyCall): a script exception into the slot, which is cleared
-// once the call has returned, so that a caller testing it next knows it null.
+// once the call has returned, so that a caller testing it next knows it null. The slot's address reaches no
+// call: a caller's slot that nothing else sees stays in a register, and its clear and test fold away.
 [[gnu::always_inline]] inline Object* CallReady(const Method* method, void* target, void* const* args,
                                                 Exception** exception)
 {
@@ -99,8 +101,9 @@ namespace detail
     }
     catch (...)
     {
-        Exception* discarded = nullptr;
-        detail::CatchInto(exception != nullptr ? exception : &discarded);
+        Exception* caught = detail::CaughtException();
+        if (exception != nullptr)
+            *exception = caught;
         return nullptr;
     }
     // Most callers hand in a slot they have just cleared: it is written only when it is not.

@@ -194,7 +194,12 @@ Object* detail::ConstructBoxed(void* memory)
 
 // ---- Invocation ----
 
-void detail::CatchInto(Exception** slot)
+Object* detail::NullTargetCall()
+{
+    ThrowNullReference();
+}
+
+Exception* detail::CaughtException()
 {
     try
     {
@@ -202,7 +207,7 @@ void detail::CatchInto(Exception** slot)
     }
     catch (const ThrownException& e)
     {
-        *slot = e.Get();
+        return e.Get();
     }
     catch (abi::__forced_unwind&)
     {
@@ -210,24 +215,24 @@ void detail::CatchInto(Exception** slot)
     }
     catch (const std::bad_alloc&)
     {
-        *slot = New<OutOfMemoryException>();
+        return New<OutOfMemoryException>();
     }
     catch (const std::exception& e)
     {
-        *slot = NativeFailure(e.what());
+        return NativeFailure(e.what());
     }
     catch (...)
     {
-        *slot = NativeFailure("unknown");
+        return NativeFailure("unknown");
     }
 }
 
 namespace
 {
-using detail::CatchInto;
+using detail::CaughtException;
 
 // The call wrapper inside the handler's reach and nothing else: a handler needs only the slot kept. A null
-// slot (the caller does not want the exception) is cleared by nobody and caught into a local.
+// slot (the caller does not want the exception) is cleared by nobody and the exception dropped.
 [[gnu::always_inline]] inline Object* CallCatching(Invoker invoker, const Method* method, void* target,
                                                    void* const* args, Exception** slot)
 {
@@ -237,8 +242,9 @@ using detail::CatchInto;
     }
     catch (...)
     {
-        Exception* discarded = nullptr;
-        CatchInto(slot != nullptr ? slot : &discarded);
+        Exception* caught = CaughtException();
+        if (slot != nullptr)
+            *slot = caught;
     }
     return nullptr;
 }
@@ -270,7 +276,7 @@ using detail::CatchInto;
     }
     catch (...)
     {
-        CatchInto(slot);
+        *slot = CaughtException();
         return nullptr;
     }
     return CallCatching(method->GetInvoker(), method, target, args, slot);

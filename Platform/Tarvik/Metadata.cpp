@@ -525,6 +525,7 @@ void Method::UpdateKind()
                                   (!initializes && !m_class->IsValueType() ? kKindChecksTarget : 0) |
                                   (initializes || m_invoker == nullptr ? kKindSlowCall : 0));
     m_paramCount = static_cast<uint8_t>(std::min<size_t>(m_params.size(), 255));
+    m_readyKey = ReadyKey(m_kind, m_paramCount);
 }
 
 // ---- Types ----

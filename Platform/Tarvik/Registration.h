@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <type_traits>
@@ -184,10 +185,32 @@ template <class T> struct TypeTag
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
 #endif
+// A member's result as its wrapper sees it: a void member gives the wrapper's null result.
+template <class R> using MemberResult = std::conditional_t<std::is_void_v<R>, Object*, R>;
+
+template <class R, class F, class... Args> [[gnu::always_inline]] inline MemberResult<R> CallFor(F f, Args&&... args)
+{
+    if constexpr (std::is_void_v<R>)
+    {
+        std::invoke(f, std::forward<Args>(args)...);
+        return nullptr;
+    }
+    else
+        return std::invoke(f, std::forward<Args>(args)...);
+}
+
+// A void member's override, out of line so that the wrapper leaves by a tail call.
+template <class Get, class Owner, class... P> [[gnu::noinline]] Object* CallThroughSlot(Owner* self, P... args)
+{
+    return CallFor<void>(Get{}(), self, std::forward<P>(args)...);
+}
+
 // A member function call that stays virtual: when the object's slot holds the very function the wrapper
 // was made for, it is called directly (its body may inline here); an override is called through the slot.
+// A void member's override leaves by a tail call, so that a wrapper whose inlined body calls nothing is a
+// leaf without a frame of its own.
 template <class Get, class Direct, class Owner, class R, class... P, class... Args>
-[[gnu::always_inline]] inline R CallMember(TypeList<P...>, Owner* self, Args&&... args)
+[[gnu::always_inline]] inline MemberResult<R> CallMember(TypeList<P...>, Owner* self, Args&&... args)
 {
     constexpr auto fn = Get{}();
     if constexpr (kMayCallDirectly<std::remove_cv_t<decltype(fn)>, Direct>)
@@ -198,15 +221,21 @@ template <class Get, class Direct, class Owner, class R, class... P, class... Ar
             using Plain = R (*)(Owner*, P...);
             const Plain direct = Direct{}(TypeTag<Plain>{});
             if ((Plain)(self->*fn) == direct) [[likely]]
-                return direct(self, std::forward<Args>(args)...);
+                return CallFor<R>(direct, self, std::forward<Args>(args)...);
+            if constexpr (std::is_void_v<R>)
+                return CallThroughSlot<Get, Owner, P...>(self, std::forward<Args>(args)...);
         }
 #endif
     }
-    return (self->*fn)(std::forward<Args>(args)...);
+    return CallFor<R>(fn, self, std::forward<Args>(args)...);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+// Raises the NullReferenceException of a call on a null target. It returns the wrapper's result type and is
+// defined out of line, so that a wrapper reaches it by a tail call.
+Object* NullTargetCall();
 
 template <class Get, class Direct, class... A, std::size_t... I>
 [[gnu::always_inline]] inline Object* CallUnpacked(void* target, [[maybe_unused]] void* const* args, TypeList<A...>,
@@ -218,12 +247,15 @@ template <class Get, class Direct, class... A, std::size_t... I>
     if constexpr (Traits::kMember)
     {
         using Owner = typename Traits::Owner;
-        auto* self = TargetAs<Owner>(target);
+        // A null target raises before any argument is read; a void member's by a tail call.
         if constexpr (std::is_void_v<R>)
         {
-            CallMember<Get, Direct, Owner, R>(TypeList<A...>{}, self, ArgumentFrom<A>(args[I])...);
-            return nullptr;
+            if (target == nullptr) [[unlikely]]
+                return NullTargetCall();
         }
+        auto* self = TargetAs<Owner>(target);
+        if constexpr (std::is_void_v<R>)
+            return CallMember<Get, Direct, Owner, R>(TypeList<A...>{}, self, ArgumentFrom<A>(args[I])...);
         else
             return ResultToObject<R>(
                 CallMember<Get, Direct, Owner, R>(TypeList<A...>{}, self, ArgumentFrom<A>(args[I])...));

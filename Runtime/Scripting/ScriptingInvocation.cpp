@@ -89,7 +89,7 @@ int ScriptingArguments::AdjustArgumentsToMatchMethod(ScriptingMethodPtr method)
 {
     int parameters = ScriptingMethodGetParamCount(method);
     if (parameters < m_Count)
-        m_Count = parameters;
+        m_Count = static_cast<int16_t>(parameters);
     return parameters;
 }
 

@@ -152,8 +152,8 @@ private:
 
     Value m_Values[kMaxArgs];
     void* m_Arguments[kMaxArgs];
-    // The count, then a byte per kind: a call's count and its first kinds go in with one store.
-    int32_t m_Count;
+    // The count, then a byte per kind: a two-argument call's count and kinds go in with one 4-byte store.
+    int16_t m_Count;
     uint8_t m_Kinds[kMaxArgs];
 };
 
@@ -177,20 +177,28 @@ public:
         ScriptingExceptionPtr* slot = exception != nullptr ? exception : &local;
         void* target = object != nullptr ? static_cast<void*>(object) : targetAddress;
         auto* callee = reinterpret_cast<const Tarvik::Method*>(method);
-        ScriptingObjectPtr result;
         // A ready method with exactly the given arguments is called at once; any other call clears the
-        // pointers its parameters read past the count first.
+        // pointers its parameters read past the count first. The slot's address is handed to no call, so
+        // that a caller's own slot stays out of the callee's reach and its clearing and test fold.
         if (!convertArguments && Tarvik::IsReadyCallWith(callee, target, GetCount())) [[likely]]
-            result = reinterpret_cast<ScriptingObjectPtr>(Tarvik::CallReady(
-                callee, target, GetArgumentPointers(), reinterpret_cast<Tarvik::Exception**>(slot)));
+        {
+            ScriptingObjectPtr result = reinterpret_cast<ScriptingObjectPtr>(
+                Tarvik::CallReady(callee, target, GetArgumentPointers(), reinterpret_cast<Tarvik::Exception**>(slot)));
+            if (*slot == nullptr) [[likely]]
+                return result;
+        }
         else
         {
             ClearPointersReadBy(method);
-            result = convertArguments ? ScriptingMethodInvoke(method, target, *this, slot, true)
-                                      : ScriptingMethodInvokeArgumentsOutOfLine(method, target, GetArgumentPointers(), slot);
+            ScriptingExceptionPtr raised = nullptr;
+            ScriptingObjectPtr result =
+                convertArguments
+                    ? ScriptingMethodInvoke(method, target, *this, &raised, true)
+                    : ScriptingMethodInvokeArgumentsOutOfLine(method, target, GetArgumentPointers(), &raised);
+            *slot = raised;
+            if (raised == nullptr)
+                return result;
         }
-        if (*slot == nullptr) [[likely]]
-            return result;
         ReportException(*slot);
         return nullptr;
     }

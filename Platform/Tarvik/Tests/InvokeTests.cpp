@@ -120,6 +120,81 @@ TEST(Invoke, VirtualMethodsReachTheObjectsOwnFunction)
     }
 }
 
+namespace InvokeSamples
+{
+// A void virtual method with a by-reference and a reference parameter, and a C++ override of the same
+// script class: the wrapper calls the class's own function directly and the override through its slot.
+class Tally : public Object
+{
+    TARVIK_CLASS(Tally, Object)
+
+public:
+    virtual void Add(int32_t step, int32_t& total, String* label)
+    {
+        total += step;
+        last = label;
+    }
+    String* last = nullptr;
+};
+class DoubleTally : public Tally
+{
+public:
+    void Add(int32_t step, int32_t& total, String* label) override
+    {
+        total += 2 * step;
+        last = label;
+    }
+};
+} // namespace InvokeSamples
+
+TARVIK_REGISTER(InvokeSamples::Tally, "TarvikTests.dll", "InvokeTest", "Tally")
+{
+    r.Method("Add", &InvokeSamples::Tally::Add);
+}
+
+TEST(Invoke, VoidVirtualMethodsPassEveryArgumentToTheObjectsOwnFunction)
+{
+    using InvokeSamples::Tally;
+    const Method* add = Find(Tally::StaticClass(), "Add", 3);
+    ASSERT_NE(add, nullptr);
+    struct Case
+    {
+        const char* what;
+        Tally* target;
+        int32_t expected; // the total after adding 5 to 10; 0 for the null target
+    };
+    const Case cases[] = {
+        {"the class's own function", New<Tally>(), 15},
+        {"an override in a C++ class of the same script class", New<InvokeSamples::DoubleTally>(), 20},
+        {"a null target", nullptr, 0},
+    };
+    String* label = String::New("step");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (bool inlineCall : {false, true})
+        {
+            int32_t step = 5;
+            int32_t total = 10;
+            void* args[] = {&step, &total, label};
+            Exception* error = reinterpret_cast<Exception*>(1);
+            Object* result =
+                inlineCall ? InvokeInline(add, c.target, args, &error) : Invoke(add, c.target, args, &error);
+            EXPECT_EQ(result, nullptr);
+            if (c.target == nullptr)
+            {
+                ASSERT_NE(error, nullptr);
+                EXPECT_EQ(error->GetClass(), NullReferenceException::StaticClass());
+                EXPECT_EQ(total, 10);
+                continue;
+            }
+            EXPECT_EQ(error, nullptr);
+            EXPECT_EQ(total, c.expected);
+            EXPECT_EQ(c.target->last, label);
+        }
+    }
+}
+
 TEST(Invoke, ScriptExceptionsLandInTheSlot)
 {
     Dog* dog = New<Dog>();

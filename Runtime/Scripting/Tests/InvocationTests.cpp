@@ -138,6 +138,76 @@ TEST_F(ScriptingInvocationTest, CallsReturnBoxedResultsAndTypedAnswers)
     EXPECT_EQ(3, *static_cast<int32_t*>(ScriptingObjectUnbox(converted.Invoke(nullptr, true))));
 }
 
+// The caller's slot ends each call holding that call's exception or null, whichever way the call went and
+// whatever an earlier call left in it.
+TEST_F(ScriptingInvocationTest, TheSlotHoldsOnlyTheLastCallsException)
+{
+    ScriptingObjectPtr walker = ScriptingObjectNew(WalkerClass());
+    ScriptingExceptionPtr earlier = nullptr;
+    ScriptingInvocation first(walker, "Fail");
+    first.logException = false;
+    first.Invoke(&earlier);
+    ASSERT_NE(nullptr, earlier);
+
+    ScriptingClassPtr int32Class =
+        ScriptingTypeGetClass(ScriptingMethodGetParamType(FindMethod(WalkerClass(), "Steps"), 0));
+    const int32_t four = 4;
+    struct Case
+    {
+        const char* what;
+        bool onWalker;
+        const char* method;
+        bool convert;
+        const char* raised; // the exception's class, or null for a call that returns 8 or nothing
+    };
+    const Case cases[] = {
+        {"a ready call that returns", true, "Steps", false, nullptr},
+        {"a ready call that raises", true, "Fail", false, "InvalidOperationException"},
+        {"a call on a null target", false, "Steps", false, "NullReferenceException"},
+        {"a void call on a null target", false, "Fail", false, "NullReferenceException"},
+        {"a converted call that returns", true, "Steps", true, nullptr},
+        {"a converted call that raises", true, "Fail", true, "InvalidOperationException"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScriptingInvocation call(WalkerClass(), c.method);
+        ASSERT_NE(nullptr, call.method);
+        if (c.onWalker)
+            call.SetObject(walker);
+        call.logException = false;
+        if (std::strcmp(c.method, "Steps") == 0)
+        {
+            if (c.convert)
+                call.AddObject(ScriptingObjectBox(int32Class, &four));
+            else
+                call.AddInt(four);
+        }
+        for (ScriptingExceptionPtr before : {static_cast<ScriptingExceptionPtr>(nullptr), earlier})
+        {
+            ScriptingExceptionPtr exception = before;
+            ScriptingObjectPtr result = call.Invoke(&exception, c.convert);
+            if (c.raised == nullptr)
+            {
+                EXPECT_EQ(nullptr, exception);
+                if (std::strcmp(c.method, "Steps") == 0)
+                {
+                    ASSERT_NE(nullptr, result);
+                    EXPECT_EQ(8, *static_cast<int32_t*>(ScriptingObjectUnbox(result)));
+                }
+            }
+            else
+            {
+                EXPECT_EQ(nullptr, result);
+                ASSERT_NE(nullptr, exception);
+                EXPECT_NE(earlier, exception);
+                EXPECT_STREQ(c.raised, ScriptingClassGetName(ScriptingObjectGetClass(exception)));
+            }
+        }
+    }
+    EXPECT_TRUE(m_Log->Entries().empty());
+}
+
 TEST_F(ScriptingInvocationTest, ExceptionsAreReportedUnlessTheCallerHandlesThem)
 {
     ScriptingObjectPtr walker = ScriptingObjectNew(WalkerClass());
