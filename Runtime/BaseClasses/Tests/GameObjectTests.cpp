@@ -196,7 +196,7 @@ TEST_F(GameObjectTest, TheKeptTransformIsTheListsFirstAfterEveryChange)
     EXPECT_EQ(nullptr, go.GetTransformPtr());
     DeleteObjectAndUnregister(first);
 
-    Component* added = AddComponent(go, TypeOf<Transform>(), nullptr, nullptr);
+    Component* added = ::AddComponent(go, TypeOf<Transform>(), nullptr, nullptr);
     ASSERT_NE(nullptr, added);
     EXPECT_EQ(added, go.GetTransformPtr());
     EXPECT_EQ(0, go.GetComponentIndex(added));

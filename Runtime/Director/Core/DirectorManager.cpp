@@ -561,7 +561,6 @@ void RunHomedRange(void* userData)
 
 void RunDirectorJobRanges(void (*function)(void* userData, unsigned index), void* userData, unsigned count)
 {
-    count = std::min(count, unsigned(kMaxJobRanges));
     if (GetJobQueue() == nullptr)
     {
         for (unsigned i = 0; i < count; ++i)
@@ -570,16 +569,21 @@ void RunDirectorJobRanges(void (*function)(void* userData, unsigned index), void
     }
     HomedRange ranges[kMaxJobRanges];
     JobFence fences[kMaxJobRanges];
+    // More ranges than homes go in rounds.
+    for (unsigned first = 0; first < count; first += kMaxJobRanges)
     {
-        JobKickBatch batch;
-        for (unsigned i = 0; i < count; ++i)
+        const unsigned round = std::min(count - first, unsigned(kMaxJobRanges));
         {
-            ranges[i] = HomedRange{function, userData, i};
-            batch.ScheduleJobDepends(fences[i], &RunHomedRange, &ranges[i], JobFence(), &gRangeHomes[i]);
+            JobKickBatch batch;
+            for (unsigned i = 0; i < round; ++i)
+            {
+                ranges[i] = HomedRange{function, userData, first + i};
+                batch.ScheduleJobDepends(fences[i], &RunHomedRange, &ranges[i], JobFence(), &gRangeHomes[i]);
+            }
         }
+        for (unsigned i = 0; i < round; ++i)
+            CompleteFence(fences[i]);
     }
-    for (unsigned i = 0; i < count; ++i)
-        CompleteFence(fences[i]);
 }
 
 void DirectorManager::EvaluateRowGraphs(int row)
