@@ -33,6 +33,8 @@
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <cstring>
+
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Animator, 95, kTypeNoFlags, &Animator::InitializeClass, nullptr,
                                       &Animator::CleanupClass)
 
@@ -227,7 +229,10 @@ bool Animator::Prepare()
     if (!m_Initialized)
         Build();
     AnimatorControllerPlayable* own = GetOwnControllerPlayable();
-    if (own != nullptr && GetRuntimeAnimatorController() != nullptr && own->GetMemory().input != nullptr)
+    // The controller's look-up is a registry search: asked only when the speed would change.
+    if (own != nullptr && own->GetMemory().input != nullptr &&
+        std::memcmp(&own->GetMemory().input->speed, &m_Speed, sizeof(float)) != 0 &&
+        GetRuntimeAnimatorController() != nullptr)
         own->GetMemory().input->speed = m_Speed;
     if (own != nullptr)
         own->GetBehaviourPlayer().RefreshAnimator();

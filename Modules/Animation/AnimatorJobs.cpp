@@ -10,6 +10,7 @@
 #include "Modules/Animation/kestrane/human/HumanPoseOps.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistryRemovals.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
@@ -120,18 +121,8 @@ void RunGroups(void* userData, unsigned index)
 
 void RunEach(JobForEachFunc function, RecordJobData& data, unsigned count)
 {
-    if (count == 0)
-        return;
-    if (!JobQueueExists())
-    {
-        for (unsigned i = 0; i < count; ++i)
-            function(&data, i);
-        return;
-    }
-    JobFence fence;
-    ScheduleJobForEach(fence, function, &data, count, nullptr, kJobQueueKickNow);
-    if (!fence.IsEmpty())
-        CompleteFence(fence);
+    // Range k runs where range k of the director's graph pass ran: the records follow the graphs' order.
+    RunDirectorJobRanges(function, &data, count);
 }
 } // namespace animatorjobs
 } // namespace

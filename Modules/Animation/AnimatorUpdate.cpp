@@ -739,16 +739,19 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
     GatherJobs(outputs, AnimatorPass::kPose, forced, jobs);
     if (jobs.records.empty())
         return;
-    PartitionAnimatorWriteGroups(jobs.records, jobs.groups, &jobs.recordOrder);
+    // Whether each Animator's pose reads only what its own write changes: no humans (their IK passes run
+    // between), one hierarchy each, its own controller alone and no stream handles. Each job then writes its
+    // records as it evaluates them, while their data are still in its cache. The records keep the gathering's
+    // order, which the graphs' pass and the root-motion pass split alike, so that each job range meets the
+    // Animators its thread met there; the frame's end still goes in hierarchy order.
+    const bool writeInPoseJobs = jobs.humanoids.empty() && jobs.readsOwnObjectsOnly &&
+                                 AnimatorHierarchiesDistinct(jobs.records, &jobs.recordOrder);
+    if (!writeInPoseJobs)
+        PartitionAnimatorWriteGroups(jobs.records, jobs.groups, &jobs.recordOrder);
     PartitionAnimatorWriteGroups(jobs.humanoids, jobs.humanoidGroups, &jobs.humanoidOrder);
     // Without float, integer or reference bindings no Animator's end of the frame writes another's object:
     // each write job then finishes its Animators' frames.
     const bool finishInJobs = jobs.transformBindingsOnly;
-    // Whether each Animator's pose reads only what its own write changes: no humans (their IK passes run
-    // between), one hierarchy each, its own controller alone and no stream handles. Each job then writes its
-    // records as it evaluates them, while their data are still in its cache.
-    const bool writeInPoseJobs =
-        jobs.humanoids.empty() && jobs.groups.size() == jobs.records.size() && jobs.readsOwnObjectsOnly;
     float finishDelta = deltaTime;
     void* const finishData = finishInJobs ? &finishDelta : nullptr;
     if (writeInPoseJobs)
@@ -806,8 +809,10 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
         RunAnimatorWriteJobs(jobs.records, jobs.groups, &WriteStep, finishData);
     RestrictedScriptCalls restricted;
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
-    for (AnimatorJob& record : jobs.records)
+    const bool unsorted = writeInPoseJobs && jobs.recordOrder.moved;
+    for (size_t i = 0; i < jobs.records.size(); ++i)
     {
+        AnimatorJob& record = jobs.records[unsorted ? jobs.recordOrder.places[i] : i];
         if (finishInJobs && record.IsLive())
         {
             // Finished in its job: only the queue, in the records' order, is left.

@@ -84,6 +84,7 @@ GameObject::~GameObject()
 void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    ComponentListChanged();
     if ((mode & kDidLoadFromDisk) == kDidLoadFromDisk)
         m_ActiveCache = kActiveNotComputed;
     UpdateSupportedMessages();
@@ -118,18 +119,21 @@ void GameObject::SetHideFlags(uint32_t flags)
 void GameObject::AddComponentInternal(Component* component)
 {
     m_Component.push_back(ComponentPair::FromComponent(component));
+    ComponentListChanged();
     SetupComponent(*component);
 }
 
 void GameObject::AddComponentAtFront(Component* component)
 {
     m_Component.insert(m_Component.begin(), ComponentPair::FromComponent(component));
+    ComponentListChanged();
     SetupComponent(*component);
 }
 
 void GameObject::AppendComponentNoSetup(Component* component)
 {
     m_Component.push_back(ComponentPair::FromComponent(component));
+    ComponentListChanged();
     component->SetGameObjectInternal(this);
 }
 
@@ -152,6 +156,7 @@ void GameObject::RelistLostComponent(Component& component)
         }
         // The repair's own transform is new and holds nothing yet: the file's takes its place.
         m_Component.erase(m_Component.begin() + GetComponentIndex(current));
+        ComponentListChanged();
         current->SetGameObjectInternal(nullptr);
         DestroyObjectByInstanceID(current->GetInstanceID(), false);
     }
@@ -159,6 +164,7 @@ void GameObject::RelistLostComponent(Component& component)
         m_Component.insert(m_Component.begin(), ComponentPair::FromComponent(&component));
     else
         m_Component.push_back(ComponentPair::FromComponent(&component));
+    ComponentListChanged();
     component.SetGameObjectInternal(this);
     component.SetHideFlags(GetHideFlags());
     UpdateSupportedMessages();
@@ -176,6 +182,7 @@ void GameObject::RemoveComponentAtIndex(int index)
 {
     Component* component = m_Component[index].component;
     m_Component.erase(m_Component.begin() + index);
+    ComponentListChanged();
     component->SetGameObjectInternal(nullptr);
 
     MessageData data;
@@ -210,7 +217,13 @@ Component* GameObject::QueryComponentExactType(const RuntimeType* type) const
 
 Transform* GameObject::GetTransformPtr() const
 {
-    return static_cast<Transform*>(QueryComponentByType(TypeOf<Transform>()));
+    return m_TransformKept ? m_Transform : static_cast<Transform*>(QueryComponentByType(TypeOf<Transform>()));
+}
+
+void GameObject::ComponentListChanged()
+{
+    m_Transform = static_cast<Transform*>(QueryComponentByType(TypeOf<Transform>()));
+    m_TransformKept = true;
 }
 
 void GameObject::CopyPropertiesForClone(const GameObject& source)
@@ -562,6 +575,8 @@ template <class TransferFunction> void GameObject::Transfer(TransferFunction& tr
         }
         else
             transfer.Transfer(m_Component, "m_Component", MetaHideInEditor | MetaFollowReference | 0x10000000);
+        if (transfer.IsReading() || transfer.IsWritingBack())
+            ComponentListChanged();
     }
     transfer.Transfer(m_Layer, "m_Layer");
     core::string name(m_Name.c_str(), kMemString);
@@ -597,6 +612,8 @@ void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
     const InstanceID self = GetInstanceID();
+    // While the repair below changes the list, the transform is looked up.
+    m_TransformKept = false;
 
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
@@ -657,6 +674,8 @@ void GameObject::CheckConsistency()
         }
     }
 
+    // The entries' classes are the components' own now.
+    ComponentListChanged();
     if (EnsureUniqueTransform() > 1)
         ErrorStringObject(IsPersistent()
                               ? "Prefab has multiple Transform components! Removing them automatically would not be safe."
@@ -724,6 +743,7 @@ int GameObject::EnsureUniqueTransform()
         const ComponentPair pair = m_Component[surviving];
         m_Component.erase(m_Component.begin() + surviving);
         m_Component.insert(m_Component.begin(), pair);
+        ComponentListChanged();
     }
     return found;
 }

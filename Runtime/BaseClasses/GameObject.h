@@ -94,9 +94,17 @@ public:
     Component* QueryComponentByType(const RuntimeType* type) const;
     Component* QueryComponentExactType(const RuntimeType* type) const;
     template <class T> T* QueryComponent() const { return static_cast<T*>(QueryComponentByType(TypeOf<T>())); }
+    // The first component whose class is Transform or derives from it, kept as the list changes.
     Transform* GetTransformPtr() const;
     const Container& GetComponentContainer() const { return m_Component; }
-    Container& GetComponentContainerInternal() { return m_Component; }
+    // For a caller that changes the list itself: until it calls ComponentListChanged, the transform is looked up.
+    Container& GetComponentContainerInternal()
+    {
+        m_TransformKept = false;
+        return m_Component;
+    }
+    // Keeps the list's transform again, after a change through GetComponentContainerInternal.
+    void ComponentListChanged();
 
     // Copies layer, tag, active flag and name; the active state is recomputed on demand.
     void CopyPropertiesForClone(const GameObject& source);
@@ -143,6 +151,9 @@ private:
     };
 
     Container m_Component;
+    // The list's transform, read beside the list's own fields: most look-ups are for it, from many systems.
+    Transform* m_Transform = nullptr;
+    bool m_TransformKept = true;
     uint32_t m_Layer;
     uint16_t m_Tag;
     bool m_IsActive;

@@ -85,6 +85,7 @@ struct CloneHierarchyCopy
             if (copy != nullptr)
                 copy->SetGameObjectInternal(clone);
         }
+        clone->ComponentListChanged();
         return clone;
     }
 

@@ -283,6 +283,7 @@ void ReplaceTransform(GameObject& gameObject, Transform& oldTransform, Transform
 {
     const int index = gameObject.GetComponentIndex(&oldTransform);
     gameObject.GetComponentContainerInternal()[index] = ComponentPair::FromComponent(&newTransform);
+    gameObject.ComponentListChanged();
     newTransform.SetGameObjectInternal(&gameObject);
     newTransform.SetHideFlags(gameObject.GetHideFlags());
     oldTransform.SetGameObjectInternal(nullptr);
@@ -438,6 +439,7 @@ Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeType* type
         {
             GameObject::Container& list = gameObject.GetComponentContainerInternal();
             list.insert(list.begin(), ComponentPair::FromComponent(component));
+            gameObject.ComponentListChanged();
             component->SetGameObjectInternal(&gameObject);
             gameObject.UpdateSupportedMessages();
             ResetComponent(*component);

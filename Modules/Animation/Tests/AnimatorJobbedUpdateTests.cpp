@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,8 @@ protected:
         kPlainAndOneMoving,
         // As plain, with one more hero last whose hand has an Animator of its own: two writers of one hierarchy.
         kPlainAndOneNested,
+        // As plain, the Animators added last hero first, after every hero's objects were made.
+        kPlainPlayedBackwards,
     };
 
     // The scene, the same on every call, played kFrames frames through the director's rows; its pose after each
@@ -168,10 +171,13 @@ protected:
             GameObject& leg = NewGameObject("Leg");
             SetParent(leg, &hero);
             const bool moving = kind == Heroes::kPlainAndOneMoving && h == kHeroes;
-            Animator& animator = PlayOn(hero, m_Controllers[moving ? 4 : size_t(h) % 3]);
-            animators.push_back(&animator);
-            if ((mixed && h % 4 == 1) || moving)
-                animator.SetApplyRootMotion(true);
+            if (kind != Heroes::kPlainPlayedBackwards)
+            {
+                Animator& animator = PlayOn(hero, m_Controllers[moving ? 4 : size_t(h) % 3]);
+                animators.push_back(&animator);
+                if ((mixed && h % 4 == 1) || moving)
+                    animator.SetApplyRootMotion(true);
+            }
             // A hand of its own on heroes 2 and 6: the outer clip writes "Arm/Hand" as well.
             if ((mixed && IsNested(h)) || (kind == Heroes::kPlainAndOneNested && h == kHeroes))
                 PlayOn(hand, m_Controllers[3]);
@@ -185,6 +191,15 @@ protected:
                 TransformChangeDispatch::Get()->SetSystemInterested(*access.hierarchy, access.index, m_MovesSeen, true);
             }
         }
+        if (kind == Heroes::kPlainPlayedBackwards)
+        {
+            animators.resize(roots.size());
+            for (size_t h = roots.size(); h-- > 0;)
+                animators[h] = &PlayOn(*roots[h], m_Controllers[h % 3]);
+        }
+        m_RootHierarchies.clear();
+        for (GameObject* root : roots)
+            m_RootHierarchies.push_back(root->GetTransformPtr()->GetTransformAccess().hierarchy);
         DirectorManager& director = GetDirectorManager();
         std::vector<Pose> poses;
         for (int f = 0; f < kFrames; ++f)
@@ -238,6 +253,8 @@ protected:
 
     // A system that follows moves, so that moved hierarchies are queued.
     TransformChangeSystemHandle m_MovesSeen = -1;
+    // The last play's heroes' hierarchies, for their order only: they are gone with the play.
+    std::vector<const void*> m_RootHierarchies;
 
     // The plays' poses of the first kHeroes heroes.
     static std::vector<Pose> HeroesOf(std::vector<Pose> poses)
@@ -385,6 +402,51 @@ TEST_F(AnimatorJobbedUpdateTest, APoseWrittenInItsJobEndsAsOneWrittenAfterEveryP
             EXPECT_LE(0, inJobs.back()[size_t(kHeroes + h)]) << "hero " << h << " is queued by the second row";
             EXPECT_EQ(0, inJobs.back()[size_t(3 * kHeroes + h)]) << "hero " << h << " past its first evaluation";
             EXPECT_LE(0, afterPoses.back()[size_t(kHeroes + 1 + h)]) << "hero " << h << ", written after every pose";
+        }
+    }
+    dispatch.UnregisterSystem(m_MovesSeen);
+}
+// Poses written in their jobs run in the order the Animators were gathered, and the second row still queues their
+// hierarchies in the order of the hierarchies: heroes whose Animators were added last hero first are gathered
+// in an order their hierarchies do not follow, and play as the heroes played in order do.
+TEST_F(AnimatorJobbedUpdateTest, PosesWrittenInGatheringOrderAreQueuedInHierarchyOrder)
+{
+    TransformChangeDispatch& dispatch = *TransformChangeDispatch::Get();
+    m_MovesSeen =
+        dispatch.RegisterSystem("MovesSeen", TransformChangeDispatch::KindBit(TransformChangeDispatch::kTranslation));
+    ASSERT_LE(0, m_MovesSeen);
+    // The heroes by their places among the given marks, first place first.
+    const auto byPlace = [](const std::vector<int32_t>& marks, size_t first)
+    {
+        std::vector<int> heroes(kHeroes);
+        for (int h = 0; h < kHeroes; ++h)
+            heroes[size_t(h)] = h;
+        std::sort(heroes.begin(), heroes.end(),
+                  [&](int a, int b) { return marks[first + size_t(a)] < marks[first + size_t(b)]; });
+        return heroes;
+    };
+    for (int workers : {0, 1, 4})
+    {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        std::unique_ptr<GlobalJobQueueScope> queue;
+        if (workers != 0)
+            queue = std::make_unique<GlobalJobQueueScope>(workers);
+        const std::vector<Pose> expected = Play(Heroes::kPlain);
+        std::vector<std::vector<int32_t>> marks;
+        const std::vector<Pose> actual = Play(Heroes::kPlainPlayedBackwards, &marks);
+        EXPECT_EQ("", FirstDifference(expected, actual));
+        std::vector<int> byHierarchy(kHeroes);
+        for (int h = 0; h < kHeroes; ++h)
+            byHierarchy[size_t(h)] = h;
+        std::sort(byHierarchy.begin(), byHierarchy.end(), [&](int a, int b)
+                  { return std::less<const void*>()(m_RootHierarchies[size_t(a)], m_RootHierarchies[size_t(b)]); });
+        ASSERT_EQ(size_t(kFrames), marks.size());
+        for (int f = 1; f < kFrames; ++f)
+        {
+            // The first row queues in the gathering's order.
+            const std::vector<int> gathered = byPlace(marks[size_t(f)], 0);
+            ASSERT_NE(byHierarchy, gathered) << "frame " << f << ": the gathering follows the hierarchies";
+            EXPECT_EQ(byHierarchy, byPlace(marks[size_t(f)], kHeroes)) << "frame " << f;
         }
     }
     dispatch.UnregisterSystem(m_MovesSeen);

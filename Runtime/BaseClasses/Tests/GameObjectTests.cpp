@@ -1,9 +1,12 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tests/TestClasses.h"
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
@@ -174,6 +177,54 @@ TEST_F(GameObjectTest, ComponentQueriesUseTheClassRange)
     EXPECT_EQ(nullptr, go.QueryComponentExactType(TypeOf<RecordingComponent>()));
     EXPECT_EQ(&derived, go.QueryComponent<RecordingDerived>());
     EXPECT_EQ(nullptr, go.QueryComponent<GenericReceiver>());
+    DestroyGameObject(go);
+}
+
+// The transform is kept beside the list: after each change, by this class, by a caller that edits the list
+// itself, by a clone or by the load repair, it is the one a scan of the list finds.
+TEST_F(GameObjectTest, TheKeptTransformIsTheListsFirstAfterEveryChange)
+{
+    GameObject& go = NewGameObject("go");
+    const auto scanned = [](const GameObject& object)
+    { return static_cast<Transform*>(object.QueryComponentByType(TypeOf<Transform>())); };
+    Transform* first = go.GetTransformPtr();
+    ASSERT_NE(nullptr, first);
+    AddComponent<RecordingComponent>(go);
+    EXPECT_EQ(first, go.GetTransformPtr());
+
+    go.RemoveComponentAtIndex(go.GetComponentIndex(first));
+    EXPECT_EQ(nullptr, go.GetTransformPtr());
+    DeleteObjectAndUnregister(first);
+
+    Component* added = ::AddComponent(go, TypeOf<Transform>(), nullptr, nullptr);
+    ASSERT_NE(nullptr, added);
+    EXPECT_EQ(added, go.GetTransformPtr());
+    EXPECT_EQ(0, go.GetComponentIndex(added));
+
+    // An edit of the list in place is seen at once, and kept again once announced.
+    GameObject::Container& list = go.GetComponentContainerInternal();
+    std::swap(list[0], list[1]);
+    EXPECT_EQ(added, go.GetTransformPtr());
+    const ComponentPair taken = list[1];
+    list.erase(list.begin() + 1);
+    EXPECT_EQ(nullptr, go.GetTransformPtr());
+    list.insert(list.begin(), taken);
+    go.ComponentListChanged();
+    EXPECT_EQ(added, go.GetTransformPtr());
+
+    GameObject& clone = *static_cast<GameObject*>(CloneObject(go));
+    EXPECT_NE(go.GetTransformPtr(), clone.GetTransformPtr());
+    EXPECT_EQ(scanned(clone), clone.GetTransformPtr());
+    ASSERT_NE(nullptr, clone.GetTransformPtr());
+    EXPECT_EQ(&clone, clone.GetTransformPtr()->GetGameObjectPtr());
+
+    // The repair moves a transform found behind another component to the front.
+    GameObject::Container& behind = clone.GetComponentContainerInternal();
+    std::swap(behind[0], behind[1]);
+    clone.CheckConsistency();
+    EXPECT_EQ(0, clone.GetComponentIndex(clone.GetTransformPtr()));
+    EXPECT_EQ(scanned(clone), clone.GetTransformPtr());
+    DestroyGameObject(clone);
     DestroyGameObject(go);
 }
 

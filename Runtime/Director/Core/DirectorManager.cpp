@@ -1,5 +1,6 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -540,6 +541,51 @@ void DirectorManager::EvaluateJobRange(void* userData, unsigned index)
         EvaluateJobEntry(data.entries, unsigned(i));
 }
 
+namespace
+{
+const char gRangeHomes[kMaxJobRanges] = {};
+
+struct HomedRange
+{
+    void (*function)(void*, unsigned);
+    void* userData;
+    unsigned index;
+};
+
+void RunHomedRange(void* userData)
+{
+    const HomedRange& range = *static_cast<const HomedRange*>(userData);
+    range.function(range.userData, range.index);
+}
+} // namespace
+
+void RunDirectorJobRanges(void (*function)(void* userData, unsigned index), void* userData, unsigned count)
+{
+    if (GetJobQueue() == nullptr)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            function(userData, i);
+        return;
+    }
+    HomedRange ranges[kMaxJobRanges];
+    JobFence fences[kMaxJobRanges];
+    // More ranges than homes go in rounds.
+    for (unsigned first = 0; first < count; first += kMaxJobRanges)
+    {
+        const unsigned round = std::min(count - first, unsigned(kMaxJobRanges));
+        {
+            JobKickBatch batch;
+            for (unsigned i = 0; i < round; ++i)
+            {
+                ranges[i] = HomedRange{function, userData, first + i};
+                batch.ScheduleJobDepends(fences[i], &RunHomedRange, &ranges[i], JobFence(), &gRangeHomes[i]);
+            }
+        }
+        for (unsigned i = 0; i < round; ++i)
+            CompleteFence(fences[i]);
+    }
+}
+
 void DirectorManager::EvaluateRowGraphs(int row)
 {
     RebuildPhaseLists();
@@ -554,9 +600,7 @@ void DirectorManager::EvaluateRowGraphs(int row)
             GraphRanges data;
             data.entries = jobs.data();
             const int count = ConfigureJobRanges(data.ranges, jobs.size(), 1);
-            JobFence fence;
-            ScheduleJobForEach(fence, &EvaluateJobRange, &data, static_cast<unsigned>(count));
-            CompleteFence(fence);
+            RunDirectorJobRanges(&EvaluateJobRange, &data, static_cast<unsigned>(count));
         }
         else // without a job system the job pass runs inline, with its job rules
             for (unsigned i = 0; i < jobs.size(); ++i)

@@ -176,3 +176,9 @@ private:
 };
 
 DirectorManager& GetDirectorManager();
+
+// Runs function(userData, k) for every k below count as jobs, and waits for them; one
+// after another without a job system. Range k goes to the thread that ran range k last: the director's graph
+// pass and the passes that its outputs' callbacks run split the same objects in the same order, so each thread
+// meets the same objects in every pass and frame, while their data are still in its caches.
+void RunDirectorJobRanges(void (*function)(void* userData, unsigned index), void* userData, unsigned count);

@@ -1,8 +1,10 @@
 // The director manager in the player loop (only its own systems filled, on an injected clock), and the
 // messages graphs and playables log.
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,35 @@ TEST_F(DirectorLoopTest, RenderImageRowIsEvaluatedOnlyOnRenderingFrames)
     m_Root->onPrepare = nullptr;
     SetPlayerLoopRenderingEnabled(1);
     SetGfxDevice(previous);
+}
+
+// The job ranges of a pass run once each, whoever takes them, and are all done when the call returns: without
+// a job system, on one worker and on four, for no range, fewer ranges than homes, as many, and more.
+TEST(DirectorJobRangesTest, EveryRangeRunsOnceBeforeTheCallReturns)
+{
+    struct Runs
+    {
+        std::atomic<int> counts[40];
+    };
+    const auto count = [](void* userData, unsigned index)
+    { static_cast<Runs*>(userData)->counts[index].fetch_add(1, std::memory_order_relaxed); };
+    for (int workers : {0, 1, 4})
+    {
+        std::unique_ptr<GlobalJobQueueScope> queue;
+        if (workers > 0)
+            queue = std::make_unique<GlobalJobQueueScope>(workers);
+        for (unsigned ranges : {0u, 1u, 7u, 16u, 40u})
+            for (int pass = 0; pass < 3; ++pass)
+            {
+                Runs runs;
+                for (std::atomic<int>& c : runs.counts)
+                    c.store(0);
+                RunDirectorJobRanges(count, &runs, ranges);
+                for (unsigned k = 0; k < 40; ++k)
+                    EXPECT_EQ(k < ranges ? 1 : 0, runs.counts[k].load())
+                        << workers << " workers, " << ranges << " ranges, range " << k;
+            }
+    }
 }
 
 TEST_F(DirectorLoopTest, JobSafeGraphMeetingAnUnsafePlayableMovesToTheMainThread)
