@@ -86,9 +86,10 @@ template <int Mode> inline bool PassesLayerTest(const AABB& box, uint32_t layer,
 }
 
 // One of the nine variants: plane groups by count and the layer-distance mode, fixed at compile time so that
-// the inner loop does not branch on either.
+// the inner loop does not branch on either. The node loop starts a cache line: where it straddles one, the cull
+// of a large scene runs a fifth slower, and where it falls moves with any change to the code around it.
 template <int Groups, int Mode, bool SkipShadowsOnly>
-void CullRange(const AABB* bounds, const SceneNode* nodes, size_t first, size_t end,
+__attribute__((optimize("align-loops=64"))) void CullRange(const AABB* bounds, const SceneNode* nodes, size_t first, size_t end,
                const CullingParameters& parameters, const PlaneGroups& groups, IndexList& out)
 {
     int32_t* indices = out.indices;
