@@ -815,7 +815,10 @@ void RunNotingThread(void* userData, unsigned)
 // Without the eager wake, a loop's busy threads bring in more workers only while the work left, shared with one
 // more, is worth it to each of them: sixteen jobs of 10 us stay on the one worker the kick woke, sixteen of
 // 1 ms spread; with the eager wake both spread. A job that the machine's load holds up counts as long, and a
-// worker woken late may find no job left: three runs of four are asked to show it.
+// worker woken late may find no job left, and on two loaded processors a worker woken for 160 us of work may
+// not run before it is done: three runs of eight are asked to show it (with the rule off, no run of the short
+// loop stays on one worker). The short loop with the eager wake grows only through busy threads, which such a
+// machine starves most: one run of eight shows that it can.
 TEST_F(JobQueueTest, ALoopWithoutTheEagerWakeGrowsOnlyWhileItsWorkLeftIsWorthAnotherWorker)
 {
     StartQueue(4);
@@ -824,13 +827,14 @@ TEST_F(JobQueueTest, ALoopWithoutTheEagerWakeGrowsOnlyWhileItsWorkLeftIsWorthAno
         int flags;
         int microseconds;
         bool spreads;
+        int least;
     };
-    for (const Case& c : {Case{kJobQueueNoEagerWake, 10, false}, Case{kJobQueueNoEagerWake, 1000, true},
-                          Case{0, 10, true}})
+    for (const Case& c : {Case{kJobQueueNoEagerWake, 10, false, 3}, Case{kJobQueueNoEagerWake, 1000, true, 3},
+                          Case{0, 10, true, 1}})
     {
         SCOPED_TRACE(testing::Message() << c.flags << " " << c.microseconds);
         int shown = 0;
-        for (int run = 0; run < 5; ++run)
+        for (int run = 0; run < 9; ++run)
         {
             // Every worker asleep; the first run tells the queue how long the jobs last.
             Thread::Sleep(0.01);
@@ -845,7 +849,7 @@ TEST_F(JobQueueTest, ALoopWithoutTheEagerWakeGrowsOnlyWhileItsWorkLeftIsWorthAno
             if (run > 0 && c.spreads == (loop.threads.size() > 1))
                 ++shown;
         }
-        EXPECT_GE(shown, 3);
+        EXPECT_GE(shown, c.least);
     }
 }
 
