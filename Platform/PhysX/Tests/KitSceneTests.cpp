@@ -342,7 +342,7 @@ TEST(KitSceneTest, EachStepsShaderCallsCarryTheActorsKindAndSceneAsTheyAreThen)
     };
     kindsOnEachStep(PxFilterObjectType::eRIGID_DYNAMIC);
     support->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
-    kindsOnEachStep(PxFilterObjectType::eRIGID_DYNAMIC | PxFilterObjectFlag::eKINEMATIC);
+    kindsOnEachStep(PxFilterObjectAttributes(PxFilterObjectType::eRIGID_DYNAMIC) | PxFilterObjectFlag::eKINEMATIC);
     support->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, false);
     kindsOnEachStep(PxFilterObjectType::eRIGID_DYNAMIC);
 

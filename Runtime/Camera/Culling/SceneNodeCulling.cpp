@@ -87,9 +87,15 @@ template <int Mode> inline bool PassesLayerTest(const AABB& box, uint32_t layer,
 
 // One of the nine variants: plane groups by count and the layer-distance mode, fixed at compile time so that
 // the inner loop does not branch on either. The node loop starts a cache line: where it straddles one, the cull
-// of a large scene runs a fifth slower, and where it falls moves with any change to the code around it.
+// of a large scene runs a fifth slower, and where it falls moves with any change to the code around it. Clang
+// has no such attribute; the release player is built with GCC.
+#if defined(__clang__)
+#define CULL_LOOP_ALIGNED
+#else
+#define CULL_LOOP_ALIGNED __attribute__((optimize("align-loops=64")))
+#endif
 template <int Groups, int Mode, bool SkipShadowsOnly>
-__attribute__((optimize("align-loops=64"))) void CullRange(const AABB* bounds, const SceneNode* nodes, size_t first, size_t end,
+CULL_LOOP_ALIGNED void CullRange(const AABB* bounds, const SceneNode* nodes, size_t first, size_t end,
                const CullingParameters& parameters, const PlaneGroups& groups, IndexList& out)
 {
     int32_t* indices = out.indices;
@@ -110,6 +116,7 @@ __attribute__((optimize("align-loops=64"))) void CullRange(const AABB* bounds, c
     }
     out.size = size;
 }
+#undef CULL_LOOP_ALIGNED
 
 template <bool SkipShadowsOnly>
 void CullByPlanesDispatch(const AABB* bounds, const SceneNode* nodes, size_t first, size_t end,
