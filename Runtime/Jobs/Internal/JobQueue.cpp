@@ -674,7 +674,9 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
     int homed = 0;
     uint64_t keyedNanoseconds = 0;
     bool timed = true;
-    int queued[kMaxWorkers + 1] = {};
+    // Groups per home slot: only the slots of this queue's threads are cleared, on the path of every kick.
+    int queued[kMaxWorkers + 1];
+    std::fill_n(queued, m_WorkerCount + 1, 0);
     for (AtomicNode* node = first->node; node != end; node = node->Next())
     {
         const JobGroup* group = static_cast<JobGroup*>(node->Data(0));
