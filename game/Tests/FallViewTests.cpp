@@ -428,6 +428,62 @@ TEST_F(FallMoveQueueTest, APieceThatGetsItsViewBetweenThePassesHasTheNextLegQueu
         }
 }
 
+// The exit hands the records it played back for the next falls: a record the spawner took comes back as a new one
+// stands, its path lists kept with their room, and only once however often it is handed back; a record made
+// elsewhere keeps its legs and is never handed out.
+TEST_F(FallMoveQueueTest, APlayedSpawnRecordServesALaterFallAsNewAndAnotherIsLeftAlone)
+{
+    LevelData* level = Pieces({"..", "34"}, 2);
+    BoardCell* left = level->GetCellAt(0, 0);
+    BoardCell* right = level->GetCellAt(0, 1);
+    left->SetElement(SpawnerStep::CreateElement(1, 3));
+    right->SetElement(SpawnerStep::CreateElement(1, 2));
+    DropRecord* taken = DropRecord::Take();
+    taken->Order = 2;
+    taken->Target = Vector3(0.0f, -3.0f, 0.0f);
+    taken->Entries = Tarvik::New<Tarvik::List<LevelChance*>>();
+    auto* made = Tarvik::New<DropRecord>();
+    made->Target = Vector3(1.0f, -1.0f, 0.0f);
+    Tarvik::Dictionary<int32_t, DropRecord*>* pending = level->get_Runtime()->PendingFalls;
+    pending->Set(left->Element->get_Uid(), taken);
+    pending->Set(right->Element->get_Uid(), made);
+    Tarvik::List<Vector3>* legs = taken->Cells;
+    Tarvik::List<float>* times = taken->Seconds;
+    auto* step = Tarvik::New<FallAnimationStep>(level);
+    step->Enter();
+    step->Execute();
+    step->Execute();
+    ASSERT_EQ(2, taken->Cells->Count());
+    step->Exit();
+    Drain();
+    // Both views were made from their records' paths before the records were handed back.
+    auto* view = level->GetElementView<ElementView>(left->Element->get_Uid());
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), view->get_Position());
+    EXPECT_EQ(0, pending->Count());
+    EXPECT_EQ(2, made->Seconds->Count()) << "a record made elsewhere keeps its legs";
+    EXPECT_EQ(Vector3(1.0f, -1.0f, 0.0f), made->Target);
+
+    // Handed back again (as a level's pending falls could hold it twice): still only one spare.
+    auto* again = Tarvik::New<Tarvik::Dictionary<int32_t, DropRecord*>>();
+    again->Set(1, taken);
+    again->Set(2, made);
+    DropRecord::GiveBack(again);
+    DropRecord* next = DropRecord::Take();
+    ASSERT_EQ(taken, next);
+    EXPECT_EQ(0, next->Order);
+    EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), next->Target);
+    EXPECT_EQ(nullptr, next->Entries);
+    EXPECT_EQ(legs, next->Cells);
+    EXPECT_EQ(times, next->Seconds);
+    EXPECT_EQ(0, next->Cells->Count());
+    EXPECT_EQ(0, next->Seconds->Count());
+    EXPECT_GE(next->Cells->Capacity(), 2);
+    DropRecord* other = DropRecord::Take();
+    EXPECT_NE(taken, other);
+    EXPECT_NE(made, other);
+}
+
 // A visit's first pass passes over the places the visit before saw still, unless something touched them since.
 // Two visits of the step: something is done before the first one's exit or between the visits, and the probe (the
 // piece at (1, 0), inside the stage) must then get the legs that bring its view to its cell, and stand there once

@@ -71,6 +71,59 @@ DropRecord::DropRecord()
 {
 }
 
+namespace
+{
+// Static storage, which the collector scans.
+Tarvik::List<DropRecord*>* SpareDropRecords()
+{
+    static Tarvik::List<DropRecord*>* const s_Spares = Tarvik::New<Tarvik::List<DropRecord*>>();
+    return s_Spares;
+}
+} // namespace
+
+DropRecord* DropRecord::Take()
+{
+    Tarvik::List<DropRecord*>* spares = SpareDropRecords();
+    const int32_t count = spares->Count();
+    DropRecord* record = nullptr;
+    if (count == 0)
+        record = Tarvik::New<DropRecord>();
+    else
+    {
+        record = (*spares)[count - 1];
+        spares->RemoveAt(count - 1);
+    }
+    record->m_Lent = true;
+    return record;
+}
+
+void DropRecord::GiveBack(Tarvik::Dictionary<int32_t, DropRecord*>* played)
+{
+    Tarvik::List<DropRecord*>* spares = nullptr;
+    for (auto& entry : *played)
+    {
+        DropRecord* record = entry.value;
+        if (record == nullptr || !record->m_Lent)
+            continue;
+        record->m_Lent = false;
+        record->Order = 0;
+        record->Target = ZorvaEngine::Vector3(0.0f, 0.0f, 0.0f);
+        record->Entries = nullptr;
+        // The lists are the record's own unless something put others in their place.
+        if (record->Cells != nullptr)
+            record->Cells->Clear();
+        else
+            record->Cells = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>();
+        if (record->Seconds != nullptr)
+            record->Seconds->Clear();
+        else
+            record->Seconds = Tarvik::New<Tarvik::List<float>>();
+        if (spares == nullptr)
+            spares = SpareDropRecords();
+        spares->Add(record);
+    }
+}
+
 TARVIK_REGISTER(DropRecord, kGameImage, "Game", "DropRecord")
 {
     r.Field("Order", &DropRecord::Order);

@@ -234,6 +234,12 @@ class DropRecord final : public Tarvik::Object
 
 public:
     DropRecord();
+    // A record for a new fall, as a new one stands: one of those played before where there is one (its path lists
+    // keep their room), else a new one.
+    static DropRecord* Take();
+    // The pending falls' records, played and about to be forgotten: those from Take serve later falls. Nothing may
+    // keep such a record past its play.
+    static void GiveBack(Tarvik::Dictionary<int32_t, DropRecord*>* played);
 
     int32_t Order = 0;
     ZorvaEngine::Vector3 Target{0.0f, 0.0f, 0.0f}; // where the view is created
@@ -241,6 +247,10 @@ public:
     Tarvik::List<ZorvaEngine::Vector3>* Cells = nullptr;
     Tarvik::List<float>* Seconds = nullptr;
     Tarvik::List<LevelChance*>* Entries = nullptr; // the spawner's chances
+
+private:
+    // Taken and not yet given back: a record is given back once, and only one from Take.
+    bool m_Lent = false;
 };
 
 // The best swap found for the player: the moving element's cell is Position - Direction.
@@ -294,7 +304,7 @@ public:
     int32_t Assist = 0;     // the failure assist: 0 to 80 in steps of 10
     // The level's tutorial quest is done, or the player's quests are off.
     bool LevelQuestDone = false;
-    bool Finished = false;  // the level is over: the settle steps hand over to the level's end
+    bool Finished = false; // the level is over: the settle steps hand over to the level's end
     // New elements whose views are still to enter, by element Uid.
     Tarvik::Dictionary<int32_t, DropRecord*>* PendingFalls = nullptr;
     HintMove Hint{};

@@ -386,8 +386,10 @@ int32_t FallAnimationStep::PlayAll()
         seen.stage = stage;
         seen.passed = false;
     }
-    pending->Clear();
+    // Every view took its path's legs: the records serve the next falls.
     Record = nullptr;
+    DropRecord::GiveBack(pending);
+    pending->Clear();
     static Tarvik::String* const s_FallSound = Tarvik::String::New(kFallSound);
     GameAudioManager::PlaySound(s_FallSound, 3, 1.0f);
     return longest;

@@ -312,9 +312,9 @@ void SpawnerStep::Spawn(BoardCell* cell, SpawnerEffect* spawner, LevelChance* en
 void SpawnerStep::Drop(BoardCell* cell, ElementBase* element, SpawnerEffect* spawner)
 {
     cell->SetElement(element);
-    auto* record = Tarvik::New<DropRecord>();
-    // The fall animation adds a leg to the path in every pass until the settle state ends. The path lists grow
-    // as any list does, to four legs and then eight: most paths take two to four legs, one in seven takes more.
+    // Played records serve again: their path lists keep their room.
+    DropRecord* record = DropRecord::Take();
+    // The fall animation adds a leg to the path in every pass until the settle state ends.
     record->Order = SpawnIndex;
     const Vector2Int start = cell->Position - cell->Gravity * (SpawnIndex + 1);
     record->Target = ZorvaEngine::Vector3(static_cast<float>(start.m_X), static_cast<float>(start.m_Y), 0.0f);
