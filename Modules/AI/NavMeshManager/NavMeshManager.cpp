@@ -107,10 +107,14 @@ struct AgentWriteBackBatch
 void WriteBack(const AgentWriteBackBatch& batch)
 {
     for (int32_t i = 0; i < batch.count; ++i)
-        batch.results[i] = batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy,
-                                                                         batch.accesses[i].index, batch.deltaTime)
-                               ? 1
-                               : 0;
+    {
+        const int32_t changed = batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy,
+                                                                            batch.accesses[i].index, batch.deltaTime)
+                                    ? 1
+                                    : 0;
+        if (batch.results[i] != changed)
+            batch.results[i] = changed;
+    }
 }
 
 void WriteBackJob(void* userData)
@@ -860,9 +864,9 @@ int NavMeshManager::SplitAgentBatches(const TransformHierarchy* const* hierarchi
 void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
 {
     const int n = int(m_Agents.size());
-    dynamic_array<NavMeshAgent*> agents(kMemTempAlloc);
-    dynamic_array<TransformAccess> sorted(kMemTempAlloc);
-    dynamic_array<const TransformHierarchy*> hierarchies(kMemTempAlloc);
+    dynamic_array<NavMeshAgent*>& agents = m_WriteBackAgents;
+    dynamic_array<TransformAccess>& sorted = m_WriteBackAccesses;
+    dynamic_array<const TransformHierarchy*>& hierarchies = m_WriteBackHierarchies;
     agents.resize_uninitialized(size_t(n));
     sorted.resize_uninitialized(size_t(n));
     hierarchies.resize_uninitialized(size_t(n));
@@ -884,8 +888,10 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
         NavMeshAgent* agent = m_Agents[size_t(order[size_t(i)])];
         const TransformAccess a = WriteBackAccessOf(*agent);
         inOrder = i == 0 || !WriteBackBefore(a, sorted[size_t(i - 1)]);
-        agents[size_t(i)] = agent;
-        sorted[size_t(i)] = a;
+        if (agents[size_t(i)] != agent)
+            agents[size_t(i)] = agent;
+        if (!(sorted[size_t(i)] == a))
+            sorted[size_t(i)] = a;
         hierarchies[size_t(i)] = a.hierarchy;
     }
     if (!inOrder)
@@ -917,7 +923,7 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
     NavMeshAgent* const* batchAgents = agents.data() + first;
     const TransformAccess* batchAccesses = sorted.data() + first;
     // Every agent's result is written by the one batch that holds it.
-    dynamic_array<int32_t> results(kMemTempAlloc);
+    dynamic_array<int32_t>& results = m_WriteBackResults;
     results.resize_uninitialized(size_t(count));
     int starts[kMaxAgentBatches], counts[kMaxAgentBatches];
     const int batchCount = SplitAgentBatches(hierarchies.data() + first, count, starts, counts);
