@@ -21,6 +21,31 @@ PxFilterFlags SolidShader(PxFilterObjectAttributes, PxFilterData, PxFilterObject
     return PxFilterFlags();
 }
 
+// A kit foundation, physics and one scene with gravity whose pairs all collide.
+struct KitWorld
+{
+    KitWorld()
+    {
+        foundation = PxCreateFoundation(PX_FOUNDATION_VERSION, allocator, errors);
+        physics = PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale());
+        PxSceneDesc desc(physics->getTolerancesScale());
+        desc.gravity = PxVec3(0, -9.81f, 0);
+        desc.filterShader = SolidShader;
+        scene = physics->createScene(desc);
+    }
+    ~KitWorld()
+    {
+        scene->release();
+        physics->release();
+        foundation->release();
+    }
+    NovodexAllocator allocator;
+    ErrorStream errors;
+    PxFoundation* foundation = nullptr;
+    PxPhysics* physics = nullptr;
+    PxScene* scene = nullptr;
+};
+
 // The combined values Bullet holds at the points between the actor and anything else.
 struct Combined
 {
@@ -51,14 +76,9 @@ Combined PointsOf(PxScene& scene, const PxRigidActor& actor)
 
 TEST(KitMaterialTest, ContactPointsCarryTheValuesTheCombineModesName)
 {
-    NovodexAllocator allocator;
-    ErrorStream errors;
-    PxFoundation* foundation = PxCreateFoundation(PX_FOUNDATION_VERSION, allocator, errors);
-    PxPhysics* physics = PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale());
-    PxSceneDesc desc(physics->getTolerancesScale());
-    desc.gravity = PxVec3(0, -9.81f, 0);
-    desc.filterShader = SolidShader;
-    PxScene* scene = physics->createScene(desc);
+    KitWorld world;
+    PxPhysics* physics = world.physics;
+    PxScene* scene = world.scene;
 
     PxMaterial* ground = physics->createMaterial(0.5f, 0.5f, 0.4f);
     PxMaterial* least = physics->createMaterial(0.2f, 0.2f, 0.1f);
@@ -97,22 +117,15 @@ TEST(KitMaterialTest, ContactPointsCarryTheValuesTheCombineModesName)
     for (PxRigidDynamic* sphere : spheres)
         sphere->release();
     box->release();
-    scene->release();
-    physics->release();
-    foundation->release();
 }
+
 // A box at rest and a box sliding on the same ground, each material with a static friction apart from its
 // dynamic one: the resting box's points carry the static values, the sliding box's the dynamic ones.
 TEST(KitMaterialTest, RestingPointsCarryTheStaticFrictionAndSlidingPointsTheDynamicOne)
 {
-    NovodexAllocator allocator;
-    ErrorStream errors;
-    PxFoundation* foundation = PxCreateFoundation(PX_FOUNDATION_VERSION, allocator, errors);
-    PxPhysics* physics = PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale());
-    PxSceneDesc desc(physics->getTolerancesScale());
-    desc.gravity = PxVec3(0, -9.81f, 0);
-    desc.filterShader = SolidShader;
-    PxScene* scene = physics->createScene(desc);
+    KitWorld world;
+    PxPhysics* physics = world.physics;
+    PxScene* scene = world.scene;
 
     PxMaterial* ground = physics->createMaterial(0.8f, 0.2f, 0.0f);
     PxMaterial* boxes = physics->createMaterial(0.6f, 0.4f, 0.0f);
@@ -143,8 +156,5 @@ TEST(KitMaterialTest, RestingPointsCarryTheStaticFrictionAndSlidingPointsTheDyna
     resting->release();
     sliding->release();
     floor->release();
-    scene->release();
-    physics->release();
-    foundation->release();
 }
 } // namespace kitmaterialtest
