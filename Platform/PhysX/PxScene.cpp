@@ -248,6 +248,14 @@ bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0,
     const PxCombineMode::Enum frictionMode = std::max(m0.getFrictionCombineMode(), m1.getFrictionCombineMode());
     const PxCombineMode::Enum restitutionMode =
         std::max(m0.getRestitutionCombineMode(), m1.getRestitutionCombineMode());
+    point.m_combinedRestitution = Combine(m0.getRestitution(), m1.getRestitution(), restitutionMode);
+    // Where each material's static and dynamic frictions agree, a sticking point gets what a sliding one gets:
+    // the bodies' velocities at the point need not be read.
+    if (m0.getStaticFriction() == m0.getDynamicFriction() && m1.getStaticFriction() == m1.getDynamicFriction())
+    {
+        point.m_combinedFriction = Combine(m0.getDynamicFriction(), m1.getDynamicFriction(), frictionMode);
+        return true;
+    }
 
     btVector3 relative(0, 0, 0);
     if (const btRigidBody* b0 = btRigidBody::upcast(wrap0->getCollisionObject()))
@@ -259,7 +267,6 @@ bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0,
 
     point.m_combinedFriction = sticking ? Combine(m0.getStaticFriction(), m1.getStaticFriction(), frictionMode)
                                         : Combine(m0.getDynamicFriction(), m1.getDynamicFriction(), frictionMode);
-    point.m_combinedRestitution = Combine(m0.getRestitution(), m1.getRestitution(), restitutionMode);
     return true;
 }
 

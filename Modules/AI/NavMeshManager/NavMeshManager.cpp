@@ -8,8 +8,8 @@
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/NavMeshManager/NavMeshBuildManager.h"
-#include "Modules/AI/Obstacles/NavMeshCarving.h"
 #include "Modules/AI/Obstacles/HeightMeshQuery.h"
+#include "Modules/AI/Obstacles/NavMeshCarving.h"
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Modules/AI/Public/NavMeshProjectSettings.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -17,6 +17,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -67,6 +68,26 @@ NavMeshAgent* AgentOf(const Transform* transform)
     return go != nullptr ? go->QueryComponent<NavMeshAgent>() : nullptr;
 }
 
+// How many agents ahead the write-back's gathering asks for an agent's transform; its game object is asked for
+// twice as far ahead and the agent itself three times.
+constexpr int kGatherAhead = 4;
+
+// The block of an agent's transform, or none.
+TransformAccess WriteBackAccessOf(const NavMeshAgent& agent)
+{
+    GameObject* go = agent.GetGameObjectPtr();
+    Transform* transform = go != nullptr ? go->GetTransformPtr() : nullptr;
+    return transform != nullptr && transform->HasHierarchy() ? transform->GetTransformAccess()
+                                                             : TransformAccess::Null();
+}
+
+// The write-back's order: by block, then by index in it.
+bool WriteBackBefore(const TransformAccess& x, const TransformAccess& y)
+{
+    return x.hierarchy != y.hierarchy ? std::less<const TransformHierarchy*>()(x.hierarchy, y.hierarchy)
+                                      : x.index < y.index;
+}
+
 float FrameDeltaTime()
 {
     const TimeManager* time = GetTimeManagerPtr();
@@ -83,15 +104,26 @@ struct AgentWriteBackBatch
     float deltaTime;
 };
 
-void WriteBackJob(void* userData, unsigned index)
+void WriteBack(const AgentWriteBackBatch& batch)
 {
-    const AgentWriteBackBatch& batch = static_cast<const AgentWriteBackBatch*>(userData)[index];
     for (int32_t i = 0; i < batch.count; ++i)
-        batch.results[i] = batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy,
-                                                                         batch.accesses[i].index, batch.deltaTime)
-                               ? 1
-                               : 0;
+    {
+        const int32_t changed = batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy,
+                                                                            batch.accesses[i].index, batch.deltaTime)
+                                    ? 1
+                                    : 0;
+        if (batch.results[i] != changed)
+            batch.results[i] = changed;
+    }
 }
+
+void WriteBackJob(void* userData)
+{
+    WriteBack(*static_cast<const AgentWriteBackBatch*>(userData));
+}
+
+// Batch b's home key: it runs where batch b ran last frame, on a thread whose caches still hold its blocks.
+const char gWriteBackHomes[NavMeshManager::kMaxAgentBatches] = {};
 } // namespace
 
 NavMeshManager::NavMeshManager() : m_BuildManager(std::make_unique<NavMeshBuildManager>()) {}
@@ -832,67 +864,89 @@ int NavMeshManager::SplitAgentBatches(const TransformHierarchy* const* hierarchi
 void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
 {
     const int n = int(m_Agents.size());
-    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
-    accesses.resize_uninitialized(size_t(n));
-    for (int i = 0; i < n; ++i)
-    {
-        GameObject* go = m_Agents[size_t(i)]->GetGameObjectPtr();
-        Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
-        accesses[size_t(i)] = transform != nullptr && transform->HasHierarchy() ? transform->GetTransformAccess()
-                                                                                : TransformAccess::Null();
-    }
-    const auto before = [&](int32_t a, int32_t b) {
-        const TransformAccess& x = accesses[size_t(a)];
-        const TransformAccess& y = accesses[size_t(b)];
-        return x.hierarchy != y.hierarchy ? std::less<const TransformHierarchy*>()(x.hierarchy, y.hierarchy)
-                                          : x.index < y.index;
-    };
-    // Last frame's order is still sorted unless agents or their hierarchies changed: checking it costs one pass,
-    // sorting again a serial n log n before any job starts.
+    dynamic_array<NavMeshAgent*>& agents = m_WriteBackAgents;
+    dynamic_array<TransformAccess>& sorted = m_WriteBackAccesses;
+    dynamic_array<const TransformHierarchy*>& hierarchies = m_WriteBackHierarchies;
+    agents.resize_uninitialized(size_t(n));
+    sorted.resize_uninitialized(size_t(n));
+    hierarchies.resize_uninitialized(size_t(n));
+    // Last frame's order is still sorted unless agents or their hierarchies changed: gathering the agents in it
+    // checks it on the way, where sorting again would cost a serial n log n before any job starts.
     dynamic_array<int32_t>& order = m_WriteBackOrder;
-    if (order.size() != size_t(n) || !std::is_sorted(order.begin(), order.end(), before))
+    bool inOrder = order.size() == size_t(n);
+    for (int i = 0; inOrder && i < n; ++i)
     {
+        // Agents, their game objects and transforms lie scattered: each is asked for before it is read.
+        if (i + 3 * kGatherAhead < n)
+            __builtin_prefetch(m_Agents[size_t(order[size_t(i + 3 * kGatherAhead)])]);
+        if (i + 2 * kGatherAhead < n)
+            __builtin_prefetch(m_Agents[size_t(order[size_t(i + 2 * kGatherAhead)])]->GetGameObjectPtr());
+        if (i + kGatherAhead < n)
+            if (const GameObject* go = m_Agents[size_t(order[size_t(i + kGatherAhead)])]->GetGameObjectPtr())
+                if (const Transform* transform = go->GetTransformPtr())
+                    transform->PrefetchTransformAccess();
+        NavMeshAgent* agent = m_Agents[size_t(order[size_t(i)])];
+        const TransformAccess a = WriteBackAccessOf(*agent);
+        inOrder = i == 0 || !WriteBackBefore(a, sorted[size_t(i - 1)]);
+        if (agents[size_t(i)] != agent)
+            agents[size_t(i)] = agent;
+        if (!(sorted[size_t(i)] == a))
+            sorted[size_t(i)] = a;
+        hierarchies[size_t(i)] = a.hierarchy;
+    }
+    if (!inOrder)
+    {
+        dynamic_array<TransformAccess> accesses(kMemTempAlloc);
+        accesses.resize_uninitialized(size_t(n));
+        for (int i = 0; i < n; ++i)
+            accesses[size_t(i)] = WriteBackAccessOf(*m_Agents[size_t(i)]);
         order.resize_uninitialized(size_t(n));
         for (int i = 0; i < n; ++i)
             order[size_t(i)] = i;
-        std::sort(order.begin(), order.end(), before);
+        std::sort(order.begin(), order.end(),
+                  [&](int32_t a, int32_t b) { return WriteBackBefore(accesses[size_t(a)], accesses[size_t(b)]); });
+        for (int i = 0; i < n; ++i)
+        {
+            const int32_t k = order[size_t(i)];
+            agents[size_t(i)] = m_Agents[size_t(k)];
+            sorted[size_t(i)] = accesses[size_t(k)];
+            hierarchies[size_t(i)] = sorted[size_t(i)].hierarchy;
+        }
     }
     // Agents without a transform block sort first and are left out.
     int first = 0;
-    while (first < n && accesses[size_t(order[size_t(first)])].hierarchy == nullptr)
+    while (first < n && hierarchies[size_t(first)] == nullptr)
         ++first;
     const int count = n - first;
     if (count == 0)
         return;
-    dynamic_array<NavMeshAgent*> agents(kMemTempAlloc);
-    dynamic_array<TransformAccess> sorted(kMemTempAlloc);
-    dynamic_array<const TransformHierarchy*> hierarchies(kMemTempAlloc);
-    dynamic_array<int32_t> results(kMemTempAlloc);
-    agents.resize_uninitialized(size_t(count));
-    sorted.resize_uninitialized(size_t(count));
-    hierarchies.resize_uninitialized(size_t(count));
-    results.resize_initialized(size_t(count), 0);
-    for (int i = 0; i < count; ++i)
-    {
-        const int32_t k = order[size_t(first + i)];
-        agents[size_t(i)] = m_Agents[size_t(k)];
-        sorted[size_t(i)] = accesses[size_t(k)];
-        hierarchies[size_t(i)] = sorted[size_t(i)].hierarchy;
-    }
+    NavMeshAgent* const* batchAgents = agents.data() + first;
+    const TransformAccess* batchAccesses = sorted.data() + first;
+    // Every agent's result is written by the one batch that holds it.
+    dynamic_array<int32_t>& results = m_WriteBackResults;
+    results.resize_uninitialized(size_t(count));
     int starts[kMaxAgentBatches], counts[kMaxAgentBatches];
-    const int batchCount = SplitAgentBatches(hierarchies.data(), count, starts, counts);
+    const int batchCount = SplitAgentBatches(hierarchies.data() + first, count, starts, counts);
     AgentWriteBackBatch batches[kMaxAgentBatches];
     for (int b = 0; b < batchCount; ++b)
-        batches[b] = AgentWriteBackBatch{agents.data() + starts[b], sorted.data() + starts[b],
-                                         results.data() + starts[b], counts[b], deltaTime};
+        batches[b] = AgentWriteBackBatch{batchAgents + starts[b], batchAccesses + starts[b], results.data() + starts[b],
+                                         counts[b], deltaTime};
     if (batchCount == 1 || !JobQueueExists())
         for (int b = 0; b < batchCount; ++b)
-            WriteBackJob(batches, unsigned(b));
+            WriteBack(batches[b]);
     else
     {
-        JobFence fence;
-        ScheduleJobForEach(fence, &WriteBackJob, batches, unsigned(batchCount));
-        CompleteFence(fence);
+        JobFence fences[kMaxAgentBatches];
+        {
+            JobKickBatch kick;
+            for (int b = 0; b < batchCount; ++b)
+                kick.ScheduleJobDepends(fences[b], &WriteBackJob, &batches[b], JobFence(), &gWriteBackHomes[b]);
+        }
+        // A wait takes its batch if no thread has yet: waiting from the last batch down leaves the first ones to
+        // the workers, which take their homes' batches from the first up, so each keeps its batches frame after
+        // frame.
+        for (int b = batchCount - 1; b >= 0; --b)
+            CompleteFence(fences[b]);
     }
 
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
@@ -901,10 +955,10 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
     // Agents of one hierarchy are neighbours in the sorted order: each hierarchy is queued once.
     const TransformHierarchy* queued = nullptr;
     for (int i = 0; i < count; ++i)
-        if (results[size_t(i)] != 0 && sorted[size_t(i)].hierarchy != queued)
+        if (results[size_t(i)] != 0 && batchAccesses[i].hierarchy != queued)
         {
-            queued = sorted[size_t(i)].hierarchy;
-            dispatch->QueueHierarchy(*sorted[size_t(i)].hierarchy);
+            queued = batchAccesses[i].hierarchy;
+            dispatch->QueueHierarchy(*batchAccesses[i].hierarchy);
         }
     // The positions just written are not outside moves.
     const TransformChangeSystemHandle move = NavMeshAgent::GetMoveInterest();

@@ -10,6 +10,7 @@
 #include "Modules/AI/NavMesh/NavMeshTypes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -187,6 +188,13 @@ private:
     // The registry indices of the agents in the write-back's order (by hierarchy, then index), kept for the next
     // frame.
     dynamic_array<int32_t> m_WriteBackOrder;
+    // The write-back's agents, their blocks and hierarchies in that order, and each agent's last result, kept too
+    // and written only where they changed: the lines that the jobs read and write then stay in their threads'
+    // caches from one frame to the next.
+    dynamic_array<NavMeshAgent*> m_WriteBackAgents;
+    dynamic_array<TransformAccess> m_WriteBackAccesses;
+    dynamic_array<const TransformHierarchy*> m_WriteBackHierarchies;
+    dynamic_array<int32_t> m_WriteBackResults;
     dynamic_array<ObstacleEntry> m_Obstacles;
     dynamic_array<OffMeshLink*> m_OffMeshLinks;
     std::unique_ptr<CrowdManager> m_Crowd;

@@ -1,5 +1,6 @@
 // Materials at Bullet's contact points: each point carries the friction and restitution that the two
-// materials' combine modes give, the higher mode of the two winning.
+// materials' combine modes give, the higher mode of the two winning, with the static frictions where the
+// bodies stick at the point and the dynamic ones where they slide.
 
 #include "Modules/Physics/PhysXGlue.h"
 #include "PhysX/PxPhysics.h"
@@ -19,6 +20,31 @@ PxFilterFlags SolidShader(PxFilterObjectAttributes, PxFilterData, PxFilterObject
     pairFlags = PxPairFlags(PxPairFlag::eCONTACT_DEFAULT);
     return PxFilterFlags();
 }
+
+// A kit foundation, physics and one scene with gravity whose pairs all collide.
+struct KitWorld
+{
+    KitWorld()
+    {
+        foundation = PxCreateFoundation(PX_FOUNDATION_VERSION, allocator, errors);
+        physics = PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale());
+        PxSceneDesc desc(physics->getTolerancesScale());
+        desc.gravity = PxVec3(0, -9.81f, 0);
+        desc.filterShader = SolidShader;
+        scene = physics->createScene(desc);
+    }
+    ~KitWorld()
+    {
+        scene->release();
+        physics->release();
+        foundation->release();
+    }
+    NovodexAllocator allocator;
+    ErrorStream errors;
+    PxFoundation* foundation = nullptr;
+    PxPhysics* physics = nullptr;
+    PxScene* scene = nullptr;
+};
 
 // The combined values Bullet holds at the points between the actor and anything else.
 struct Combined
@@ -50,14 +76,9 @@ Combined PointsOf(PxScene& scene, const PxRigidActor& actor)
 
 TEST(KitMaterialTest, ContactPointsCarryTheValuesTheCombineModesName)
 {
-    NovodexAllocator allocator;
-    ErrorStream errors;
-    PxFoundation* foundation = PxCreateFoundation(PX_FOUNDATION_VERSION, allocator, errors);
-    PxPhysics* physics = PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale());
-    PxSceneDesc desc(physics->getTolerancesScale());
-    desc.gravity = PxVec3(0, -9.81f, 0);
-    desc.filterShader = SolidShader;
-    PxScene* scene = physics->createScene(desc);
+    KitWorld world;
+    PxPhysics* physics = world.physics;
+    PxScene* scene = world.scene;
 
     PxMaterial* ground = physics->createMaterial(0.5f, 0.5f, 0.4f);
     PxMaterial* least = physics->createMaterial(0.2f, 0.2f, 0.1f);
@@ -96,8 +117,44 @@ TEST(KitMaterialTest, ContactPointsCarryTheValuesTheCombineModesName)
     for (PxRigidDynamic* sphere : spheres)
         sphere->release();
     box->release();
-    scene->release();
-    physics->release();
-    foundation->release();
+}
+
+// A box at rest and a box sliding on the same ground, each material with a static friction apart from its
+// dynamic one: the resting box's points carry the static values, the sliding box's the dynamic ones.
+TEST(KitMaterialTest, RestingPointsCarryTheStaticFrictionAndSlidingPointsTheDynamicOne)
+{
+    KitWorld world;
+    PxPhysics* physics = world.physics;
+    PxScene* scene = world.scene;
+
+    PxMaterial* ground = physics->createMaterial(0.8f, 0.2f, 0.0f);
+    PxMaterial* boxes = physics->createMaterial(0.6f, 0.4f, 0.0f);
+    PxRigidStatic* floor = physics->createRigidStatic(PxTransform(PxVec3(0, -1, 0)));
+    floor->createShape(PxBoxGeometry(50, 1, 50), *ground);
+    scene->addActor(*floor);
+    PxRigidDynamic* resting = physics->createRigidDynamic(PxTransform(PxVec3(-5, 0.5f, 0)));
+    resting->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *boxes);
+    scene->addActor(*resting);
+    PxRigidDynamic* sliding = physics->createRigidDynamic(PxTransform(PxVec3(5, 0.5f, 0)));
+    sliding->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *boxes);
+    scene->addActor(*sliding);
+    for (int i = 0; i < 10; ++i)
+    {
+        // Kept sliding: friction would otherwise bring it to rest.
+        sliding->setLinearVelocity(PxVec3(4, sliding->getLinearVelocity().y, 0));
+        ASSERT_TRUE(scene->simulate(0.02f));
+        ASSERT_TRUE(scene->fetchResults(true));
+    }
+
+    const Combined atRest = PointsOf(*scene, *resting);
+    ASSERT_GT(atRest.points, 0);
+    EXPECT_FLOAT_EQ(0.7f, atRest.friction);
+    const Combined moving = PointsOf(*scene, *sliding);
+    ASSERT_GT(moving.points, 0);
+    EXPECT_FLOAT_EQ(0.3f, moving.friction);
+
+    resting->release();
+    sliding->release();
+    floor->release();
 }
 } // namespace kitmaterialtest
