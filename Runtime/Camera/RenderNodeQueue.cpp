@@ -250,9 +250,11 @@ RenderNodeQueuePrepareBatch* RenderNodeQueue::SchedulePrepareJobs(const RenderNo
 
     if (sum != 0)
     {
-        // Never more jobs than the job system's split would make, and none of fewer than 128 renderers.
-        const int jobs =
-            std::min(CalculateJobCount(sum, kMinRenderersPerJob), std::max(1, int(sum / kMinRenderersPerJob)));
+        // As many jobs as there are ranges, none of fewer than 128 renderers, whatever the worker count: the
+        // threads on a fill differ in speed (a woken worker starts tens of microseconds late and fills slower on
+        // records the building thread cleared), and with short jobs the faster thread takes more of them instead
+        // of waiting at the end for the other's last long one.
+        const int jobs = std::max(1, std::min(kMaxJobRanges, int(sum / kMinRenderersPerJob)));
         batch->jobCount = ConfigureJobRangesWithJobCount(batch->jobRanges, sum, jobs);
         PrepareDefaultMaterialForJobs();
     }
