@@ -64,8 +64,9 @@ inline void StartDevice(glesbench::BenchDevice& gles, int32_t screenWidth, int32
 }
 
 // The plain side's fills: the records of one visible list of the renderer scene's nodes, the prepare jobs run
-// inline on the main thread. Answers the node count.
-inline int32_t FillInline(RenderNodeQueue& queue, std::vector<int32_t>& visible, int32_t size)
+// inline on the main thread, with the LOD fades of the selection when one is given. Answers the node count.
+inline int32_t FillInline(RenderNodeQueue& queue, std::vector<int32_t>& visible, int32_t size,
+                          const LODDataArray* lod = nullptr)
 {
     RendererScene& scene = GetRendererScene();
     CullingOutput output;
@@ -76,6 +77,8 @@ inline int32_t FillInline(RenderNodeQueue& queue, std::vector<int32_t>& visible,
     RenderNodeQueueSources sources;
     sources.culling = &output;
     sources.ranges = ranges;
+    sources.lodData = lod;
+    sources.lodDataCount = lod != nullptr ? 1 : 0;
     queue.Clear(true);
     queue.PrepareOnMainThread(queue.SchedulePrepareJobs(sources, 0, nullptr), nullptr);
     return queue.GetNodeCount();

@@ -2,10 +2,10 @@
 // groups spread along the view so that every level and culling is selected: Camera::Cull (LOD selection of
 // every group, then scene culling of every range in jobs), and with CullResults::PrepareForRendering (the
 // queue, its fills in jobs: the meshes live on an OpenGL ES device as in the player). Against it, one plain
-// loop on the main thread that makes the same selection (distance per group, threshold walk) and the same node
-// tests (layer, renderer, removal, LOD mask against the selection, the six planes on the bounds), then the same
-// node fills, run inline. Both sides print their fill counts, in jobs and on the main thread. The jobbed sides
-// take the worker count as their argument.
+// loop on the main thread that makes the same selection (distance per group, threshold walk, the mask and fade
+// of every group) and the same node tests (layer, renderer, removal, LOD mask against the selection, the six
+// planes on the bounds), then the same node fills with the selection's fades, run inline. Both sides print
+// their fill counts, in jobs and on the main thread. The jobbed sides take the worker count as their argument.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -143,7 +143,7 @@ public:
         : m_Manager(GetLODGroupManager()), m_Mask(camera.GetCullingMask()),
           m_Eye(camera.GetGameObject().GetTransformPtr()->GetPosition()),
           m_Factor(2.0f * std::tan(camera.GetFieldOfView() * float(M_PI) / 360.0f) / m_Manager.GetLODBias()),
-          m_Selection(m_Manager.GetRecordCount())
+          m_Selection(m_Manager.GetRecordCount()), m_Fades(m_Manager.GetRecordCount())
     {
         ExtractProjectionPlanes(camera.GetCullingMatrix(), m_Planes);
     }
@@ -156,13 +156,22 @@ public:
             const Vector3f d = m_Eye - record.worldReferencePoint;
             const float c = m_Factor * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
             uint8_t bits = 0;
+            float fade = 0.0f;
             for (uint32_t i = 0; i < record.lodCount; ++i)
                 if (c < record.thresholds[i])
                 {
                     bits = uint8_t(1u << i);
+                    // Within its transition width a level blends with the next one.
+                    const float width = record.fadeParameters[i];
+                    if (width > 0.0f && width > record.thresholds[i] - c)
+                    {
+                        bits = uint8_t(bits | (bits << 1));
+                        fade = (record.thresholds[i] - c) / width;
+                    }
                     break;
                 }
             m_Selection[r] = bits;
+            m_Fades[r] = fade;
         }
         RendererScene& rendererScene = GetRendererScene();
         const SceneNode* nodes = rendererScene.GetNodes();
@@ -184,6 +193,9 @@ public:
         return size;
     }
 
+    // The masks and fades of the last run, as the fills read a camera's LOD selection.
+    LODDataArray Selection() const { return LODDataArray{m_Selection.data(), m_Fades.data(), m_Selection.size()}; }
+
 private:
     LODGroupManager& m_Manager;
     Plane m_Planes[6];
@@ -191,6 +203,7 @@ private:
     Vector3f m_Eye;
     float m_Factor;
     std::vector<uint8_t> m_Selection;
+    std::vector<float> m_Fades;
 };
 
 void BM_PlainLoopLODCull(benchmark::State& state)
@@ -224,9 +237,10 @@ void BM_PlainLoopLODCullAndFill(benchmark::State& state)
     RenderNodeQueue queue(kMemTempJobAlloc);
     int64_t nodes = 0;
     cullingbench::FillCounter fills(state);
+    const LODDataArray selection = cull.Selection();
     for (auto _ : state)
     {
-        nodes = cullingbench::FillInline(queue, visible, cull.Run(visible));
+        nodes = cullingbench::FillInline(queue, visible, cull.Run(visible), &selection);
         Keep(nodes);
     }
     state.counters["nodes"] = double(nodes);

@@ -10,6 +10,8 @@
 #include "Runtime/Shaders/Material.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <new>
 
 namespace
@@ -19,6 +21,34 @@ constexpr size_t kMinRenderersPerJob = 128;
 // Below this many visible renderers (some tens of microseconds of fills) the building thread runs the jobs'
 // ranges itself: waking workers and moving the renderers' lines to their caches costs more than it saves.
 constexpr size_t kMinRenderersForWorkers = 1024;
+// Nor is a worker woken for a fill that would leave it less than this much work when it shares the fill with
+// the building thread: the wake costs the building thread a system call and the worker a switch, a search and
+// a sleep (some 20 microseconds of processor time on a virtual machine, where it also arrives tens of
+// microseconds late), and it fills slower on records another thread cleared. The job queue's own bar for a wake.
+constexpr double kWorkerShareNanoseconds = 150000.0;
+// What a renderer's fill cost in the last jobs, in nanoseconds; 0 before any. Threads that race here lose a
+// sample, which only makes the estimate a little older.
+std::atomic<float> s_FillNanosecondsPerRenderer{0.0f};
+
+bool FillWorthWorkers(size_t renderers)
+{
+    if (renderers < kMinRenderersForWorkers)
+        return false;
+    // No estimate yet: the jobs go to the workers and are timed.
+    const float perRenderer = s_FillNanosecondsPerRenderer.load(std::memory_order_relaxed);
+    return perRenderer <= 0.0f || double(perRenderer) * double(renderers) >= 2.0 * kWorkerShareNanoseconds;
+}
+
+void NoteFillCost(int64_t nanoseconds, size_t renderers)
+{
+    if (renderers == 0)
+        return;
+    // Smoothed over the last jobs: their ranges and threads differ a little.
+    const float measured = float(double(nanoseconds) / double(renderers));
+    const float last = s_FillNanosecondsPerRenderer.load(std::memory_order_relaxed);
+    s_FillNanosecondsPerRenderer.store(last > 0.0f ? (3.0f * last + measured) / 4.0f : measured,
+                                       std::memory_order_relaxed);
+}
 
 struct PrepareCallbacks
 {
@@ -250,9 +280,11 @@ RenderNodeQueuePrepareBatch* RenderNodeQueue::SchedulePrepareJobs(const RenderNo
 
     if (sum != 0)
     {
-        // Never more jobs than the job system's split would make, and none of fewer than 128 renderers.
-        const int jobs =
-            std::min(CalculateJobCount(sum, kMinRenderersPerJob), std::max(1, int(sum / kMinRenderersPerJob)));
+        // As many jobs as there are ranges, none of fewer than 128 renderers, whatever the worker count: the
+        // threads on a fill differ in speed (a woken worker starts tens of microseconds late and fills slower on
+        // records the building thread cleared), and with short jobs the faster thread takes more of them instead
+        // of waiting at the end for the other's last long one.
+        const int jobs = std::max(1, std::min(kMaxJobRanges, int(sum / kMinRenderersPerJob)));
         batch->jobCount = ConfigureJobRangesWithJobCount(batch->jobRanges, sum, jobs);
         PrepareDefaultMaterialForJobs();
     }
@@ -287,7 +319,7 @@ RenderNodeQueuePrepareBatch* RenderNodeQueue::SchedulePrepareJobs(const RenderNo
         m_NodeCount = 0;
         batch->fence = dependency;
     }
-    else if (kick != nullptr && (sum >= kMinRenderersForWorkers || !batch->dependencies.empty()))
+    else if (kick != nullptr && (FillWorthWorkers(sum) || !batch->dependencies.empty()))
         // A fill runs 1.3-1.5x slower per renderer on a worker than on the thread that built the queue (the
         // records and pages were last written there): workers join only while the threads on it stay busy.
         kick->ScheduleJobForEachDepends(batch->fence, &PrepareJob, batch, unsigned(batch->jobCount), &CombineJobResults,
@@ -318,6 +350,7 @@ void RenderNodeQueue::PrepareJob(void* data, unsigned jobIndex)
     const JobRange& job = batch.jobRanges[jobIndex];
     const size_t start = job.startIndex;
     const size_t stop = job.startIndex + job.count;
+    const auto began = std::chrono::steady_clock::now();
     size_t rangeStart = 0;
     for (int32_t r = 0; r < batch.sources.culling->totalVisibleListsCount && rangeStart < stop; ++r)
     {
@@ -345,6 +378,8 @@ void RenderNodeQueue::PrepareJob(void* data, unsigned jobIndex)
     }
     // The nodes' references count before the job is seen to be done.
     context.references.Flush();
+    NoteFillCost(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count(),
+                 stop - start);
     batch.jobRanges[jobIndex].count = size_t(context.nodeIndex) - start;
 }
 

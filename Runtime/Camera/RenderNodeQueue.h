@@ -4,11 +4,12 @@
 //
 // Filling is per renderer type: each renderer module registers, at start-up, a main-thread fill and a job
 // fill (and optionally begin, end and release callbacks) for its type number. The visible renderers are split
-// into at most 16 job ranges (run by the building thread itself below 1,024 renderers without dependencies,
-// too little work to pay for workers); each job hands runs of same-type renderers to that type's job fill, which
-// either writes records or defers renderers to the main thread. The records are then packed and the deferred
-// renderers filled on the main thread, by default through BaseRenderer::AddAsRenderNode. Node-owned data
-// comes from 32 KB pages of the queue's page allocator and goes back in one sweep when the queue is cleared.
+// into at most 16 job ranges (run by the building thread itself, without dependencies, below 1,024 renderers or
+// when the last jobs' cost per renderer makes the fill too short to pay for a worker's wake-up); each job hands
+// runs of same-type renderers to that type's job fill, which either writes records or defers renderers to the
+// main thread. The records are then packed and the deferred renderers filled on the main thread, by default
+// through BaseRenderer::AddAsRenderNode. Node-owned data comes from 32 KB pages of the queue's page allocator
+// and goes back in one sweep when the queue is cleared.
 
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/BaseRenderer.h"

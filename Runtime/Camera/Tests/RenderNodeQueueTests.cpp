@@ -261,18 +261,22 @@ TEST_F(RenderNodeQueueTest, DeferredRenderersScatteredOverThreeJobsEndContiguous
     EXPECT_EQ(deferred, onMainThread);
 }
 
+// The split does not follow the worker count: with one worker as with seven, the faster of the threads on a
+// fill takes more of its short jobs.
 TEST_F(RenderNodeQueueTest, JobsTakeAtLeast128RenderersAndAreAtMost16)
 {
     RegisterJobType();
     struct Case
     {
+        int workers;
         int renderers;
         int jobs;
     };
-    const Case cases[] = {{100, 1}, {1000, 7}, {5000, 16}};
+    const Case cases[] = {{7, 100, 1}, {7, 1000, 7}, {7, 5000, 16}, {1, 1000, 7}, {1, 5000, 16}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.renderers);
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.renderers << " renderers");
+        JobQueue::RestartGlobal(c.workers);
         m_Queue = std::make_unique<RenderNodeQueue>(kMemTempJobAlloc);
         m_Culling = TestCulling();
         m_Renderers.clear();
@@ -289,6 +293,8 @@ TEST_F(RenderNodeQueueTest, JobsTakeAtLeast128RenderersAndAreAtMost16)
         EXPECT_EQ(size_t(c.renderers), total);
         EXPECT_EQ(c.renderers, m_Queue->GetNodeCount());
     }
+    m_Queue.reset();
+    JobQueue::RestartGlobal(7);
 }
 
 // A thousand renderers are too few to pay for workers: the building thread runs the jobs' ranges itself, in
