@@ -764,7 +764,11 @@ void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintma
             RefreshEvaluateAndWriteRange(&data, unsigned(r));
     else
     {
-        ScheduleJobForEach(m_Fence, &RefreshEvaluateAndWriteRange, &data, unsigned(rangeCount), nullptr,
+        // As many shares as the ranges allow: a worker that wakes late leaves the others a share at a time
+        // rather than most of the batch.
+        const int shares = ConfigureJobRangesWithJobCount(
+            ranges, count, int(std::min<size_t>(kMaxJobRanges, count / kConstraintsPerJob)));
+        ScheduleJobForEach(m_Fence, &RefreshEvaluateAndWriteRange, &data, unsigned(shares), nullptr,
                            kJobQueueKickNow);
         if (!m_Fence.IsEmpty())
             CompleteFence(m_Fence);
