@@ -37,6 +37,14 @@ constexpr size_t kConstraintsPerJob = 32;
 // workers and waiting for them.
 constexpr size_t kConstraintsWorthAKick = 256;
 
+// A kicked batch in as many shares as the ranges allow, each of a job's fewest records: a worker that wakes
+// late then leaves the threads already on it a share at a time rather than most of the batch.
+int ConfigureKickedShares(JobRange* ranges, size_t count)
+{
+    return ConfigureJobRangesWithJobCount(ranges, count,
+                                          int(std::clamp<size_t>(count / kConstraintsPerJob, 1, kMaxJobRanges)));
+}
+
 // What a batch's last check found.
 enum BatchWrites : uint8_t
 {
@@ -718,7 +726,8 @@ void ConstraintManager::Update()
         void* const userData = apart ? static_cast<void*>(&whole) : static_cast<void*>(&whole.job);
         if (JobQueueExists() && rangeCount > 1 && count >= constraintmanager::kConstraintsWorthAKick)
         {
-            ScheduleJobForEach(m_Fence, run, userData, unsigned(rangeCount), nullptr, kJobQueueKickNow);
+            const int shares = constraintmanager::ConfigureKickedShares(ranges, count);
+            ScheduleJobForEach(m_Fence, run, userData, unsigned(shares), nullptr, kJobQueueKickNow);
             if (!m_Fence.IsEmpty())
                 CompleteFence(m_Fence);
             m_Fence.Clear();
@@ -764,10 +773,7 @@ void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintma
             RefreshEvaluateAndWriteRange(&data, unsigned(r));
     else
     {
-        // As many shares as the ranges allow: a worker that wakes late leaves the others a share at a time
-        // rather than most of the batch.
-        const int shares = ConfigureJobRangesWithJobCount(
-            ranges, count, int(std::min<size_t>(kMaxJobRanges, count / kConstraintsPerJob)));
+        const int shares = ConfigureKickedShares(ranges, count);
         ScheduleJobForEach(m_Fence, &RefreshEvaluateAndWriteRange, &data, unsigned(shares), nullptr,
                            kJobQueueKickNow);
         if (!m_Fence.IsEmpty())
