@@ -15,21 +15,53 @@ public:
     void Reset() override;
 
     const Vector3f& GetRotationAtRest() const { return m_RotationAtRest; }
-    void SetRotationAtRest(const Vector3f& value) { m_RotationAtRest = value; }
+    void SetRotationAtRest(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_RotationAtRest = value;
+    }
     const Vector3f& GetRotationOffset() const { return m_RotationOffset; }
-    void SetRotationOffset(const Vector3f& value) { m_RotationOffset = value; }
+    void SetRotationOffset(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_RotationOffset = value;
+    }
     const Vector3f& GetAimVector() const { return m_AimVector; }
-    void SetAimVector(const Vector3f& value) { m_AimVector = value; }
+    void SetAimVector(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_AimVector = value;
+    }
     const Vector3f& GetUpVector() const { return m_UpVector; }
-    void SetUpVector(const Vector3f& value) { m_UpVector = value; }
+    void SetUpVector(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_UpVector = value;
+    }
     const Vector3f& GetWorldUpVector() const { return m_WorldUpVector; }
-    void SetWorldUpVector(const Vector3f& value) { m_WorldUpVector = value; }
+    void SetWorldUpVector(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_WorldUpVector = value;
+    }
     const PPtr<Transform>& GetWorldUpObject() const { return m_WorldUpObject; }
-    void SetWorldUpObject(const PPtr<Transform>& value) { m_WorldUpObject = value; }
+    void SetWorldUpObject(const PPtr<Transform>& value)
+    {
+        NoteValueChange();
+        m_WorldUpObject = value;
+    }
     int32_t GetUpType() const { return m_UpType; }
-    void SetUpType(int32_t value) { m_UpType = value; }
+    void SetUpType(int32_t value)
+    {
+        NoteValueChange();
+        m_UpType = value;
+    }
     int32_t GetRotationAxes() const { return m_Affect.GetMask(); }
-    void SetRotationAxes(int32_t mask) { m_Affect.SetMask(mask); }
+    void SetRotationAxes(int32_t mask)
+    {
+        NoteValueChange();
+        m_Affect.SetMask(mask);
+    }
 
 protected:
     void CaptureAtRest(Transform& target) override;

@@ -96,6 +96,10 @@ void CopyPerFrameValues(ConstraintJobRecord& record, const IConstraint& constrai
                         const dynamic_array<Vector3f>* translationOffsets,
                         const dynamic_array<Vector3f>* rotationOffsets)
 {
+    // Taken first: the kind's values copied after this, in the same set-up, stand under the same stamp.
+    const IConstraint::ValueStamp stamp = constraint.GetValueStamp();
+    record.valueSerial = stamp.serial;
+    record.valueChanges = stamp.changes;
     record.weight = Clamp01(constraint.GetWeight());
     const dynamic_array<ConstraintSource>& sources = constraint.GetSources();
     const size_t count = record.sourceIndices.size();
@@ -211,6 +215,10 @@ bool RefreshKeptConstraintJob(const IConstraint& constraint, ConstraintJobRecord
     for (const TransformAccess& source : record.sources)
         if (!FenceClear(source))
             return false;
+    // Nothing the record copied has changed since: it stands as it is.
+    const IConstraint::ValueStamp stamp = constraint.GetValueStamp();
+    if (record.valueSerial == stamp.serial && record.valueChanges == stamp.changes && record.kind != kConstraintJobAim)
+        return true;
     if (constraint.Is<PositionConstraint>())
         return RefreshAs<PositionConstraint>(constraint, kConstraintJobPosition, record);
     if (constraint.Is<RotationConstraint>())
@@ -345,14 +353,24 @@ namespace constraintjob
 {
 using transformhierarchy::InversePoint;
 using transformhierarchy::InverseRotation;
-using transformhierarchy::WorldPosition;
-using transformhierarchy::WorldRotation;
 
 const float kDegreesToRadians = 0.017453292f;
 
 // The small quaternion helpers are inlined: a call passes and returns a quaternion in two halves, which the
 // caller stores and loads again as one, and the load waits for both stores to retire.
 #define CONSTRAINT_INLINE [[gnu::always_inline]] inline
+
+// A root's world values are its local ones, read in place: the call's return in two halves would hold up the
+// loads that follow it.
+CONSTRAINT_INLINE Vector3f WorldPosition(const TransformHierarchy& h, uint32_t index)
+{
+    return h.parentIndices[index] < 0 ? h.localTRS[index].t : transformhierarchy::WorldPosition(h, index);
+}
+
+CONSTRAINT_INLINE Quaternionf WorldRotation(const TransformHierarchy& h, uint32_t index)
+{
+    return h.parentIndices[index] < 0 ? h.localTRS[index].q : transformhierarchy::WorldRotation(h, index);
+}
 
 CONSTRAINT_INLINE Quaternionf NormalizeSafe(const Quaternionf& q)
 {
@@ -566,7 +584,8 @@ Vector3f FinishPosition(const RecordContext& c, const Vector3f& p)
 
 Quaternionf FinishRotation(const RecordContext& c, const Quaternionf& q)
 {
-    const Quaternionf blended = BlendTowards(EulerDegreesToQuaternion(c.record.rotationAtRest, c.record.restRotation), q, c.record.weight);
+    const Quaternionf blended =
+        BlendTowards(EulerDegreesToQuaternion(c.record.rotationAtRest, c.record.restRotation), q, c.record.weight);
     return SelectAxes(blended, c.current.q, c.record.rotationAxes);
 }
 

@@ -110,6 +110,10 @@ struct ConstraintJobRecord
     Transform* targetTransform = nullptr;
     dynamic_array<Transform*> sourceTransforms;
     dynamic_array<uint32_t> sourceIndices;
+    // The constraint's value stamp when its values were last copied in (serial 0: none); a kept record whose
+    // constraint still shows it is not copied again.
+    uint64_t valueSerial = 0;
+    uint64_t valueChanges = 0;
 };
 
 struct ConstraintJobResult
@@ -149,9 +153,9 @@ int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintJo
 
 // The set-up of a record whose resolution and transform accesses are kept (the caller knows that nothing they
 // read changed since its last full set-up) for a position, rotation, scale or parent constraint: the values
-// that may change between frames read again. Reads the constraint and writes the record alone, so a job may
-// run it while the main thread waits. False, leaving the set-up to the main thread, for any other kind or
-// when a block the record names still has a job's fence to complete.
+// that may change between frames read again, unless the constraint's value stamp is still the record's. Reads the
+// constraint and writes the record alone, so a job may run it while the main thread waits. False, leaving the set-up to
+// the main thread, for any other kind or when a block the record names still has a job's fence to complete.
 bool RefreshKeptConstraintJob(const IConstraint& constraint, ConstraintJobRecord& record);
 
 // The fast base-2 logarithm of |x| and power of two used by the scale evaluation.

@@ -37,6 +37,14 @@ constexpr size_t kConstraintsPerJob = 32;
 // workers and waiting for them.
 constexpr size_t kConstraintsWorthAKick = 256;
 
+// A kicked batch in as many shares as the ranges allow, each of a job's fewest records: a worker that wakes
+// late then leaves the threads already on it a share at a time rather than most of the batch.
+int ConfigureKickedShares(JobRange* ranges, size_t count)
+{
+    return ConfigureJobRangesWithJobCount(ranges, count,
+                                          int(std::clamp<size_t>(count / kConstraintsPerJob, 1, kMaxJobRanges)));
+}
+
 // What a batch's last check found.
 enum BatchWrites : uint8_t
 {
@@ -58,7 +66,7 @@ IConstraint* AsEvaluable(Object* object)
         return nullptr;
     IConstraint* constraint = static_cast<IConstraint*>(object);
     return constraint->GetActive() && !static_cast<const IConstraint*>(constraint)->GetSources().empty() ? constraint
-                                                                                                       : nullptr;
+                                                                                                         : nullptr;
 }
 
 enum WatchKind : uint8_t
@@ -306,6 +314,28 @@ void PrefetchRecord(const ConstraintJobRecord& record, const IConstraint& constr
     __builtin_prefetch(constraint.GetSources().data());
 }
 
+// The record's lines and its constraint, the first loads of a set-up.
+void PrefetchRecordLines(const ConstraintJobRecord& record, const IConstraint& constraint)
+{
+    const char* lines = reinterpret_cast<const char*>(&record);
+    for (size_t line = 0; line < sizeof(ConstraintJobRecord); line += 64)
+        __builtin_prefetch(lines + line);
+    __builtin_prefetch(&constraint);
+}
+
+// The target's values the evaluation and the write read, once its block's header is in.
+void PrefetchTargetValues(const ConstraintJobRecord& record)
+{
+    if (const TransformHierarchy* h = record.target.hierarchy)
+    {
+        const uint32_t index = record.target.index;
+        __builtin_prefetch(&h->localTRS[index]);
+        __builtin_prefetch(&h->parentIndices[index]);
+        __builtin_prefetch(&h->systemChanged[index]);
+        __builtin_prefetch(&h->systemInterested[index]);
+    }
+}
+
 // A batch whose records write apart, evaluated and written range by range.
 struct WritingJobData
 {
@@ -349,8 +379,14 @@ void RefreshEvaluateAndWriteRange(void* userData, unsigned rangeIndex)
     const size_t end = range.startIndex + range.count;
     for (size_t i = range.startIndex; i < end; ++i)
     {
+        // Each record waits on a chain of scattered loads: the record, then its block's header, then the
+        // target's values; the stages start that far ahead.
+        if (i + 8 < end)
+            PrefetchRecordLines(data.records[i + 8], *data.constraints[i + 8]);
         if (i + 4 < end)
             PrefetchRecord(data.records[i + 4], *data.constraints[i + 4]);
+        if (i + 2 < end)
+            PrefetchTargetValues(data.records[i + 2]);
         ConstraintJobRecord& record = data.records[i];
         data.deferred[i] = RefreshKeptConstraintJob(*data.constraints[i], record) ? 0 : 1;
         if (data.deferred[i] == 0)
@@ -611,12 +647,7 @@ size_t ConstraintManager::SetUpRecords(size_t first, size_t end)
     {
         // Each set-up waits on several scattered loads: those of the records a few ahead start now.
         if (i + 8 < end)
-        {
-            const char* ahead = reinterpret_cast<const char*>(&m_Records[i + 8]);
-            for (size_t line = 0; line < sizeof(ConstraintJobRecord); line += 64)
-                __builtin_prefetch(ahead + line);
-            __builtin_prefetch(m_Ordered[i + 8]);
-        }
+            constraintmanager::PrefetchRecordLines(m_Records[i + 8], *m_Ordered[i + 8]);
         if (i + 4 < end)
             constraintmanager::PrefetchRecord(m_Records[i + 4], *m_Ordered[i + 4]);
         ConstraintJobRecord& record = m_Records[i];
@@ -630,6 +661,7 @@ size_t ConstraintManager::SetUpRecords(size_t first, size_t end)
             record.Reset();
             record.resolvedFor = nullptr;
             record.reuseResolution = false;
+            record.valueSerial = 0;
         }
     }
     return valid;
@@ -677,8 +709,8 @@ void ConstraintManager::Update()
         if (m_ApartOrders[b] != m_OrderCount || m_ApartStructures[b] != setUpUnder || aims)
         {
             m_Apart[b] = !constraintmanager::WritesApart(records, count) ? constraintmanager::kNotApart
-                         : aims                                         ? constraintmanager::kApartWithAims
-                                                                        : constraintmanager::kApartWithoutAims;
+                         : aims                                          ? constraintmanager::kApartWithAims
+                                                                         : constraintmanager::kApartWithoutAims;
             m_ApartOrders[b] = m_OrderCount;
             m_ApartStructures[b] = setUpUnder == structure ? setUpUnder : ~uint64_t(0);
         }
@@ -689,11 +721,13 @@ void ConstraintManager::Update()
         JobRange ranges[kMaxJobRanges];
         const int rangeCount = ConfigureJobRanges(ranges, count, constraintmanager::kConstraintsPerJob);
         whole.job.ranges = ranges;
-        const JobForEachFunc run = apart ? &constraintmanager::EvaluateAndWriteRange : &constraintmanager::EvaluateRange;
+        const JobForEachFunc run =
+            apart ? &constraintmanager::EvaluateAndWriteRange : &constraintmanager::EvaluateRange;
         void* const userData = apart ? static_cast<void*>(&whole) : static_cast<void*>(&whole.job);
         if (JobQueueExists() && rangeCount > 1 && count >= constraintmanager::kConstraintsWorthAKick)
         {
-            ScheduleJobForEach(m_Fence, run, userData, unsigned(rangeCount), nullptr, kJobQueueKickNow);
+            const int shares = constraintmanager::ConfigureKickedShares(ranges, count);
+            ScheduleJobForEach(m_Fence, run, userData, unsigned(shares), nullptr, kJobQueueKickNow);
             if (!m_Fence.IsEmpty())
                 CompleteFence(m_Fence);
             m_Fence.Clear();
@@ -739,7 +773,8 @@ void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintma
             RefreshEvaluateAndWriteRange(&data, unsigned(r));
     else
     {
-        ScheduleJobForEach(m_Fence, &RefreshEvaluateAndWriteRange, &data, unsigned(rangeCount), nullptr,
+        const int shares = ConfigureKickedShares(ranges, count);
+        ScheduleJobForEach(m_Fence, &RefreshEvaluateAndWriteRange, &data, unsigned(shares), nullptr,
                            kJobQueueKickNow);
         if (!m_Fence.IsEmpty())
             CompleteFence(m_Fence);

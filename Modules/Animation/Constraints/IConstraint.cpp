@@ -13,7 +13,8 @@
 namespace
 {
 std::atomic<uint64_t> s_OrderChanges{0};
-}
+std::atomic<uint64_t> s_ValueSerials{0};
+} // namespace
 
 uint64_t IConstraint::GetOrderChangeCount()
 {
@@ -35,7 +36,8 @@ ZORVA_INSTANTIATE_TRANSFER(IConstraint)
 
 IConstraint::IConstraint(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ManagerNode(this), m_Sources(kMemDynamicArray), m_Weight(1.0f),
-      m_IsContraintActive(false), m_TransientFlag(false), m_ResolvedSources(kMemAnimation)
+      m_IsContraintActive(false), m_TransientFlag(false), m_ResolvedSources(kMemAnimation),
+      m_ValueSerial(s_ValueSerials.fetch_add(1, std::memory_order_relaxed) + 1)
 {
 }
 
@@ -47,6 +49,7 @@ IConstraint::~IConstraint()
 void IConstraint::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     NoteOrderChange();
+    NoteValueChange();
     Super::AwakeFromLoad(mode);
     if ((mode & kInstantiateOrCreateFromCodeAwakeFromLoad) == 0 || m_GameObject == nullptr)
         return;
@@ -70,6 +73,7 @@ void IConstraint::SetActive(bool active)
 void IConstraint::CheckConsistency()
 {
     Super::CheckConsistency();
+    NoteValueChange();
     if (m_Weight < 0.0f)
         m_Weight = 0.0f;
     else if (m_Weight > 1.0f)
@@ -98,6 +102,7 @@ Transform* IConstraint::ResolveSourceTransform(const ConstraintSource& source, s
 void IConstraint::ResetShared()
 {
     NoteOrderChange();
+    NoteValueChange();
     m_Weight = 1.0f;
     m_IsContraintActive = false;
     m_TransientFlag = false;
@@ -106,6 +111,7 @@ void IConstraint::ResetShared()
 void IConstraint::SetSources(const dynamic_array<ConstraintSource>& sources)
 {
     NoteOrderChange();
+    NoteValueChange();
     if (&sources != &m_Sources)
         m_Sources = sources;
 }
@@ -113,6 +119,7 @@ void IConstraint::SetSources(const dynamic_array<ConstraintSource>& sources)
 int32_t IConstraint::AddSource(const ConstraintSource& source)
 {
     NoteOrderChange();
+    NoteValueChange();
     m_Sources.push_back(source);
     return int32_t(m_Sources.size() - 1);
 }
@@ -120,6 +127,7 @@ int32_t IConstraint::AddSource(const ConstraintSource& source)
 void IConstraint::RemoveSource(int32_t index)
 {
     NoteOrderChange();
+    NoteValueChange();
     if (IsValidSourceIndex(index))
         m_Sources.erase(m_Sources.begin() + index);
 }
@@ -132,6 +140,7 @@ ConstraintSource IConstraint::GetSource(int32_t index) const
 void IConstraint::SetSource(int32_t index, const ConstraintSource& source)
 {
     NoteOrderChange();
+    NoteValueChange();
     if (IsValidSourceIndex(index))
         m_Sources[size_t(index)] = source;
 }

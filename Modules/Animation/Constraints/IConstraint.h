@@ -53,7 +53,11 @@ public:
 
     virtual float GetWeight() const { return m_Weight; }
     // Stored as given; only CheckConsistency and the evaluation clamp it.
-    virtual void SetWeight(float weight) { m_Weight = weight; }
+    virtual void SetWeight(float weight)
+    {
+        NoteValueChange();
+        m_Weight = weight;
+    }
     virtual bool GetActive() const { return m_IsContraintActive; }
     virtual void SetActive(bool active);
     virtual bool AppliesRestAndOffsets() const { return true; }
@@ -63,12 +67,14 @@ public:
     virtual dynamic_array<ConstraintSource>& GetSources()
     {
         NoteOrderChange();
+        NoteValueChange();
         return m_Sources;
     }
     const dynamic_array<ConstraintSource>& GetSources() const { return m_Sources; }
     // An index outside [0, count) is ignored. The order does not depend on weights.
     void SetSourceWeight(int32_t index, float weight)
     {
+        NoteValueChange();
         if (IsValidSourceIndex(index))
             m_Sources[size_t(index)].weight = weight;
     }
@@ -103,6 +109,19 @@ public:
     static uint64_t GetOrderChangeCount();
     static void NoteOrderChange();
 
+    // Moves on every change of a value the evaluation copies from this constraint (weights, sources, at-rest
+    // values, offsets, axes, up settings), through a setter, a mutable list, a reset or a transfer. With the
+    // serial, unique to this object, it names the values as they stand: a record holding the same pair
+    // holds them still.
+    struct ValueStamp
+    {
+        uint64_t serial;
+        uint64_t changes;
+        bool operator==(const ValueStamp& o) const { return serial == o.serial && changes == o.changes; }
+    };
+    ValueStamp GetValueStamp() const { return ValueStamp{m_ValueSerial, m_ValueChanges}; }
+    void NoteValueChange() { ++m_ValueChanges; }
+
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -114,11 +133,13 @@ protected:
 
     template <class TransferFunction> void TransferWeight(TransferFunction& transfer)
     {
+        NoteValueChange();
         transfer.Transfer(m_Weight, "m_Weight");
     }
     template <class TransferFunction> void TransferActiveAndSources(TransferFunction& transfer)
     {
         NoteOrderChange();
+        NoteValueChange();
         transfer.Transfer(m_IsContraintActive, "m_IsContraintActive");
         transfer.Align();
         transfer.Transfer(m_Sources, "m_Sources");
@@ -140,4 +161,6 @@ private:
     };
     dynamic_array<ResolvedSource> m_ResolvedSources;
     uint64_t m_ResolvedRemovals = ~uint64_t(0);
+    uint64_t m_ValueSerial;
+    uint64_t m_ValueChanges = 0;
 };

@@ -49,6 +49,7 @@ void LookAtConstraint::Reset()
 
 void LookAtConstraint::SetRoll(float degrees)
 {
+    NoteValueChange();
     m_Roll = degrees;
     UpdateRolledUpVector();
 }

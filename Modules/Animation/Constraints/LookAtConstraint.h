@@ -17,18 +17,34 @@ public:
     void Reset() override;
 
     const Vector3f& GetRotationAtRest() const { return m_RotationAtRest; }
-    void SetRotationAtRest(const Vector3f& value) { m_RotationAtRest = value; }
+    void SetRotationAtRest(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_RotationAtRest = value;
+    }
     const Vector3f& GetRotationOffset() const { return m_RotationOffset; }
-    void SetRotationOffset(const Vector3f& value) { m_RotationOffset = value; }
+    void SetRotationOffset(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_RotationOffset = value;
+    }
     float GetRoll() const { return m_Roll; }
     // Degrees; the rolled up axis follows at once.
     void SetRoll(float degrees);
     // (0, 1, 0) turned about the forward axis by the roll as last applied.
     const Vector3f& GetRolledUpVector() const { return m_RolledUpVector; }
     const PPtr<Transform>& GetWorldUpObject() const { return m_WorldUpObject; }
-    void SetWorldUpObject(const PPtr<Transform>& value) { m_WorldUpObject = value; }
+    void SetWorldUpObject(const PPtr<Transform>& value)
+    {
+        NoteValueChange();
+        m_WorldUpObject = value;
+    }
     bool GetUseUpObject() const { return m_UseUpObject; }
-    void SetUseUpObject(bool value) { m_UseUpObject = value; }
+    void SetUseUpObject(bool value)
+    {
+        NoteValueChange();
+        m_UseUpObject = value;
+    }
 
 protected:
     // A look-at keeps no at-rest value of its own from the target.

@@ -22,18 +22,42 @@ public:
     void RemoveSource(int32_t index) override;
 
     const Vector3f& GetTranslationAtRest() const { return m_TranslationAtRest; }
-    void SetTranslationAtRest(const Vector3f& value) { m_TranslationAtRest = value; }
+    void SetTranslationAtRest(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_TranslationAtRest = value;
+    }
     const Vector3f& GetRotationAtRest() const { return m_RotationAtRest; }
-    void SetRotationAtRest(const Vector3f& value) { m_RotationAtRest = value; }
+    void SetRotationAtRest(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_RotationAtRest = value;
+    }
     // Entry i belongs to source i; a stored file may hold fewer entries until CheckConsistency.
-    dynamic_array<Vector3f>& GetTranslationOffsets() { return m_TranslationOffsets; }
+    dynamic_array<Vector3f>& GetTranslationOffsets()
+    {
+        NoteValueChange();
+        return m_TranslationOffsets;
+    }
     const dynamic_array<Vector3f>& GetTranslationOffsets() const { return m_TranslationOffsets; }
-    dynamic_array<Vector3f>& GetRotationOffsets() { return m_RotationOffsets; }
+    dynamic_array<Vector3f>& GetRotationOffsets()
+    {
+        NoteValueChange();
+        return m_RotationOffsets;
+    }
     const dynamic_array<Vector3f>& GetRotationOffsets() const { return m_RotationOffsets; }
     int32_t GetTranslationAxes() const { return m_AffectTranslation.GetMask(); }
-    void SetTranslationAxes(int32_t mask) { m_AffectTranslation.SetMask(mask); }
+    void SetTranslationAxes(int32_t mask)
+    {
+        NoteValueChange();
+        m_AffectTranslation.SetMask(mask);
+    }
     int32_t GetRotationAxes() const { return m_AffectRotation.GetMask(); }
-    void SetRotationAxes(int32_t mask) { m_AffectRotation.SetMask(mask); }
+    void SetRotationAxes(int32_t mask)
+    {
+        NoteValueChange();
+        m_AffectRotation.SetMask(mask);
+    }
 
 protected:
     void CaptureAtRest(Transform& target) override;

@@ -15,11 +15,23 @@ public:
     void Reset() override;
 
     const Vector3f& GetTranslationAtRest() const { return m_TranslationAtRest; }
-    void SetTranslationAtRest(const Vector3f& value) { m_TranslationAtRest = value; }
+    void SetTranslationAtRest(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_TranslationAtRest = value;
+    }
     const Vector3f& GetTranslationOffset() const { return m_TranslationOffset; }
-    void SetTranslationOffset(const Vector3f& value) { m_TranslationOffset = value; }
+    void SetTranslationOffset(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_TranslationOffset = value;
+    }
     int32_t GetTranslationAxes() const { return m_Affect.GetMask(); }
-    void SetTranslationAxes(int32_t mask) { m_Affect.SetMask(mask); }
+    void SetTranslationAxes(int32_t mask)
+    {
+        NoteValueChange();
+        m_Affect.SetMask(mask);
+    }
 
 protected:
     void CaptureAtRest(Transform& target) override;

@@ -15,11 +15,23 @@ public:
     void Reset() override;
 
     const Vector3f& GetRotationAtRest() const { return m_RotationAtRest; }
-    void SetRotationAtRest(const Vector3f& value) { m_RotationAtRest = value; }
+    void SetRotationAtRest(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_RotationAtRest = value;
+    }
     const Vector3f& GetRotationOffset() const { return m_RotationOffset; }
-    void SetRotationOffset(const Vector3f& value) { m_RotationOffset = value; }
+    void SetRotationOffset(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_RotationOffset = value;
+    }
     int32_t GetRotationAxes() const { return m_Affect.GetMask(); }
-    void SetRotationAxes(int32_t mask) { m_Affect.SetMask(mask); }
+    void SetRotationAxes(int32_t mask)
+    {
+        NoteValueChange();
+        m_Affect.SetMask(mask);
+    }
 
 protected:
     void CaptureAtRest(Transform& target) override;

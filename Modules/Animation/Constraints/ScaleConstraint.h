@@ -15,11 +15,23 @@ public:
     void Reset() override;
 
     const Vector3f& GetScaleAtRest() const { return m_ScaleAtRest; }
-    void SetScaleAtRest(const Vector3f& value) { m_ScaleAtRest = value; }
+    void SetScaleAtRest(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_ScaleAtRest = value;
+    }
     const Vector3f& GetScaleOffset() const { return m_ScaleOffset; }
-    void SetScaleOffset(const Vector3f& value) { m_ScaleOffset = value; }
+    void SetScaleOffset(const Vector3f& value)
+    {
+        NoteValueChange();
+        m_ScaleOffset = value;
+    }
     int32_t GetScalingAxes() const { return m_Affect.GetMask(); }
-    void SetScalingAxes(int32_t mask) { m_Affect.SetMask(mask); }
+    void SetScalingAxes(int32_t mask)
+    {
+        NoteValueChange();
+        m_Affect.SetMask(mask);
+    }
 
 protected:
     void CaptureAtRest(Transform& target) override;

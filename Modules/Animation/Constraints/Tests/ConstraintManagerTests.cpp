@@ -325,6 +325,85 @@ TEST_F(ConstraintManagerTest, EachFrameFollowsTheSourcesAsTheyStandThen)
     }
 }
 
+// A batch run as kept copies a constraint's values again only when they changed: a change through any of the
+// writers below, each on a constraint of its own, shows in the next frame as in a record set up afresh before
+// it. Batches too small for jobs and large enough for them.
+TEST_F(ConstraintManagerTest, AKeptBatchTakesEachKindOfValueChange)
+{
+    std::vector<Transform*> sources;
+    for (int i = 0; i < 4; ++i)
+        sources.push_back(&TransformOf(Place("Source", Vector3f(float(i), float(i * i), 1))));
+    for (int count : {80, 300})
+    {
+        SCOPED_TRACE(count);
+        std::vector<PositionConstraint*> positions;
+        std::vector<ParentConstraint*> parents;
+        std::vector<std::pair<IConstraint*, Transform*>> all;
+        for (int i = 0; i < count; ++i)
+        {
+            GameObject& go = Place("Follower", Vector3f(0, float(i), 0));
+            IConstraint* c = nullptr;
+            if (i % 4 != 3)
+            {
+                positions.push_back(
+                    &Constrain<PositionConstraint>(go, {sources[size_t(i % 4)], sources[size_t((i + 1) % 4)]}));
+                c = positions.back();
+            }
+            else
+            {
+                parents.push_back(&Constrain<ParentConstraint>(go, {sources[0], sources[2]}));
+                c = parents.back();
+            }
+            c->SetWeight(0.75f);
+            all.emplace_back(c, &TransformOf(go));
+        }
+        const struct
+        {
+            const char* change;
+            std::function<void()> apply;
+        } changes[] = {
+            {"the weight", [&] { positions[0]->SetWeight(0.5f); }},
+            {"a source's weight", [&] { positions[1]->SetSourceWeight(1, 3.0f); }},
+            {"a source's weight through the list", [&] { positions[2]->GetSources()[0].weight = 0.25f; }},
+            {"the position at rest", [&] { positions[3]->SetTranslationAtRest(Vector3f(5, -5, 5)); }},
+            {"the offset", [&] { positions[4]->SetTranslationOffset(Vector3f(1, 2, 3)); }},
+            {"the driven axes", [&] { positions[5]->SetTranslationAxes(2); }},
+            {"a parent's offset through the list", [&] { parents[0]->GetTranslationOffsets()[1] = Vector3f(0, 4, 0); }},
+            {"a parent's position at rest", [&] { parents[1]->SetTranslationAtRest(Vector3f(-2, 0, 7)); }},
+        };
+        // The first frame sets the batch up; from the second on it runs as kept.
+        Manager().Update();
+        Manager().Update();
+        float moved = 0.0f;
+        for (const auto& step : changes)
+        {
+            SCOPED_TRACE(step.change);
+            step.apply();
+            moved += 0.5f;
+            for (size_t i = 0; i < sources.size(); ++i)
+                sources[i]->SetLocalPosition(Vector3f(float(i) + moved, float(i) - moved, 1));
+            std::vector<Vector3f> expected;
+            for (const auto& [c, target] : all)
+            {
+                const ConstraintJobRecord record =
+                    c->Is<PositionConstraint>() ? SetupPositionConstraintJob(static_cast<PositionConstraint&>(*c))
+                                                : SetupParentConstraintJob(static_cast<ParentConstraint&>(*c));
+                expected.push_back(Evaluate(record).position);
+            }
+            Manager().Update();
+            size_t differing = 0;
+            for (size_t i = 0; i < all.size(); ++i)
+            {
+                const Vector3f actual = all[i].second->GetLocalPosition();
+                differing += std::memcmp(&expected[i], &actual, sizeof actual) != 0 ? 1 : 0;
+            }
+            EXPECT_EQ(0u, differing);
+        }
+        for (const auto& entry : all)
+            entry.first->SetActive(false);
+    }
+}
+
 class ConstraintWriteBackTest : public ConstraintManagerTest
 {
 protected:
@@ -462,8 +541,8 @@ protected:
         const auto follower = [&](int i) -> GameObject&
         {
             GameObject* parent = parentCount > 0 ? parents[i % parentCount] : nullptr;
-            return Place("Follower", Vector3f(float(i % 7), 1, 0), Vector3f(0, float(i % 5) * 10, 0),
-                         Vector3f(1, 1, 1), parent);
+            return Place("Follower", Vector3f(float(i % 7), 1, 0), Vector3f(0, float(i % 5) * 10, 0), Vector3f(1, 1, 1),
+                         parent);
         };
         int n = 0;
         for (int c = 0; c < chains; ++c)
@@ -538,8 +617,7 @@ protected:
 
 void ConstraintBatchWriteTest::ExpectWrittenAsBefore(int chains)
 {
-    TransformChangeSystemHandle system =
-        Dispatch().RegisterSystem("watch", 1u << TransformChangeDispatch::kOwnValue);
+    TransformChangeSystemHandle system = Dispatch().RegisterSystem("watch", 1u << TransformChangeDispatch::kOwnValue);
     std::vector<Transform*> sources;
     for (int i = 0; i < 6; ++i)
         sources.push_back(&TransformOf(Place("Source", Vector3f(float(i), 0, 0))));
@@ -553,8 +631,8 @@ void ConstraintBatchWriteTest::ExpectWrittenAsBefore(int chains)
         if (parentCount > 0)
         {
             // A source inside the followers' blocks.
-            sources.push_back(&TransformOf(
-                Place("Inner", Vector3f(1, 1, 1), Vector3f(0, 0, 0), Vector3f(1, 1, 1), parents[0][1])));
+            sources.push_back(
+                &TransformOf(Place("Inner", Vector3f(1, 1, 1), Vector3f(0, 0, 0), Vector3f(1, 1, 1), parents[0][1])));
         }
         Copy run = Build(sources, chains, 2, parents[0], parentCount);
         Copy as = Build(sources, chains, 2, parents[1], parentCount);
