@@ -262,7 +262,19 @@ void ReleaseMeshNodeCallback(RenderNodeQueue& queue, uint32_t nodeIndex)
 {
     RenderNode& node = queue.GetNode(nodeIndex);
     if (node.perTypeData != nullptr)
-        static_cast<MeshDataRefs*>(node.perTypeData)->~MeshDataRefs();
+    {
+        MeshDataRefs& refs = *static_cast<MeshDataRefs*>(node.perTypeData);
+        // The queue cleans its fill records up in order: a run of records of one mesh gives its references
+        // back in one change of each count at its last record, as the fills added them, instead of one atomic
+        // a record.
+        if (nodeIndex + 1 < uint32_t(queue.GetNodeCount()))
+        {
+            RenderNode& next = queue.GetNode(nodeIndex + 1);
+            if (next.cleanup == &ReleaseMeshNodeCallback && next.perTypeData != nullptr)
+                refs.PassReferencesTo(*static_cast<MeshDataRefs*>(next.perTypeData));
+        }
+        refs.~MeshDataRefs();
+    }
     node.perTypeData = nullptr;
 }
 

@@ -243,7 +243,7 @@ void Renderer::MainThreadCleanup()
 {
     if (m_LODGroup != nullptr)
         m_LODGroup->RemoveRenderer(this);
-    m_LODGroup = nullptr;
+    SetLODGroup(nullptr, 0);
 }
 
 void Renderer::PrepareDestroy()
@@ -467,9 +467,9 @@ void Renderer::RemoveProbeAnchorReference()
 
 // ---- Render nodes
 
-uint8_t Renderer::GetLODMask() const
+void Renderer::SetLODGroup(LODGroup* group)
 {
-    return m_LODGroup != nullptr ? m_LODGroup->GetRendererLODMask(GetInstanceID()) : 0;
+    SetLODGroup(group, group != nullptr ? group->GetRendererLODMask(GetInstanceID()) : 0);
 }
 
 void Renderer::GetLODInfo(int32_t& index, uint8_t& mask) const

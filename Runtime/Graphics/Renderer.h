@@ -78,11 +78,19 @@ public:
     // materials: custom properties (per material or renderer-wide), LOD mask, instance ID, cleared probes. False
     // when one cannot be flattened; the node's references are then released.
     bool FlattenCommonNodeData(RenderNode& node, PageAllocatorBlock& allocator, float lodFade, bool inJob);
-    // 0 without a LOD group; else bit i for every level i of the group that lists this renderer.
-    uint8_t GetLODMask() const;
+    // 0 without a LOD group; else bit i for every level i of the group that lists this renderer. Kept here
+    // rather than searched in the group's levels at every fill: the group rewrites it whenever its levels change.
+    uint8_t GetLODMask() const { return m_LODMask; }
     void GetLODInfo(int32_t& index, uint8_t& mask) const;
     LODGroup* GetLODGroup() const { return m_LODGroup; }
-    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
+    // Takes the mask from the group's levels.
+    void SetLODGroup(LODGroup* group);
+    // The group's own registration, which knows the mask already.
+    void SetLODGroup(LODGroup* group, uint8_t mask)
+    {
+        m_LODGroup = group;
+        m_LODMask = group != nullptr ? mask : 0;
+    }
 
     // ---- Materials
     int32_t GetLayer() const override;
@@ -186,6 +194,7 @@ protected:
     int32_t m_TextureStreamingIndex = -1;
     uint8_t m_Enabled = 1;
     uint8_t m_SystemEnabled = 1;
+    uint8_t m_LODMask = 0;
     int32_t m_LastUpdateFrame = -1;
     int32_t m_SortingLayerID = 0;
     int16_t m_SortingOrder = 0;

@@ -71,6 +71,10 @@ template <class TransferFunction> void LODGroup::Transfer(TransferFunction& tran
     transfer.Transfer(m_AnimateCrossFading, "m_AnimateCrossFading");
     transfer.Transfer(m_LastLODIsBillboard, "m_LastLODIsBillboard");
     transfer.Align();
+    // A copy: a reader that finds no levels in the data leaves the present ones.
+    std::vector<LOD> previous;
+    if (transfer.IsReading())
+        previous = m_LODs;
     if (transfer.IsReading() && transfer.IsVersionAtMost(1))
     {
         std::vector<LODStruct50> old;
@@ -92,6 +96,8 @@ template <class TransferFunction> void LODGroup::Transfer(TransferFunction& tran
     }
     else
         transfer.Transfer(m_LODs, "m_LODs");
+    if (transfer.IsReading())
+        RefreshRendererMasks(previous);
     transfer.Transfer(m_Enabled, "m_Enabled");
     transfer.Align();
 }
@@ -143,7 +149,9 @@ void LODGroup::Reset()
     Super::Reset();
     m_LocalReferencePoint = Vector3f(0.0f, 0.0f, 0.0f);
     m_Size = 1.0f;
+    const std::vector<LOD> previous = std::move(m_LODs);
     m_LODs.clear();
+    RefreshRendererMasks(previous);
 }
 
 void LODGroup::ResetToDefaultLODs()
@@ -172,8 +180,25 @@ void LODGroup::SetEnabled(bool enabled)
 
 void LODGroup::SetLODs(const std::vector<LOD>& lods)
 {
+    const std::vector<LOD> previous = std::move(m_LODs);
     m_LODs = lods;
+    RefreshRendererMasks(previous);
     RefreshInManager();
+}
+
+void LODGroup::RefreshRendererMasks(const std::vector<LOD>& previous)
+{
+    // A renderer that names this group keeps the mask of the levels that list it now: those of the old
+    // levels may have left them, those of the new ones may have joined.
+    const std::vector<LOD>* const lists[] = {&previous, &m_LODs};
+    for (const std::vector<LOD>* lods : lists)
+        for (size_t i = 0; i < lods->size() && i < size_t(kMaxLevels); ++i)
+            for (const LODRenderer& entry : (*lods)[i].renderers)
+            {
+                Renderer* renderer = entry.renderer.Dereference();
+                if (renderer != nullptr && renderer->GetLODGroup() == this)
+                    renderer->SetLODGroup(this);
+            }
 }
 
 Vector3f LODGroup::GetWorldReferencePoint()
@@ -232,7 +257,7 @@ void LODGroup::RegisterRenderers()
             LODGroup* owner = renderer->GetLODGroup();
             if (owner == nullptr)
             {
-                renderer->SetLODGroup(this);
+                renderer->SetLODGroup(this, uint8_t(1u << i));
                 if (SceneNode* node = LODSceneNodeOf(*renderer))
                     SetLODSceneEntry(*node, m_Index, uint8_t(1u << i));
                 m_Registered.push_back(renderer);
@@ -242,8 +267,12 @@ void LODGroup::RegisterRenderers()
                                            renderer->GetName(), GetName(), owner->GetName())
                                         .c_str(),
                                     renderer->GetInstanceID());
-            else if (SceneNode* node = LODSceneNodeOf(*renderer))
-                node->lodMask = uint8_t(node->lodMask | (1u << i));
+            else
+            {
+                renderer->SetLODGroup(this, uint8_t(renderer->GetLODMask() | (1u << i)));
+                if (SceneNode* node = LODSceneNodeOf(*renderer))
+                    node->lodMask = uint8_t(node->lodMask | (1u << i));
+            }
         }
 }
 
@@ -251,7 +280,7 @@ void LODGroup::ClearRenderers()
 {
     for (Renderer* renderer : m_Registered)
     {
-        renderer->SetLODGroup(nullptr);
+        renderer->SetLODGroup(nullptr, 0);
         if (SceneNode* node = LODSceneNodeOf(*renderer))
             SetLODSceneEntry(*node, 0, 0);
     }

@@ -101,6 +101,8 @@ private:
     void RegisterRenderers();
     void ClearRenderers();
     void ReAddWhenActive();
+    // After the levels were replaced by others.
+    void RefreshRendererMasks(const std::vector<LOD>& previous);
 
     Vector3f m_LocalReferencePoint{0.0f, 0.0f, 0.0f};
     float m_Size = 1.0f;

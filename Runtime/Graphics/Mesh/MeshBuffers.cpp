@@ -163,14 +163,36 @@ MeshDataRefs::MeshDataRefs(Mesh& mesh, Mesh* additionalMesh, CallerAddsReference
 {
 }
 
+namespace
+{
+// count references at once. All but one leave the count above zero, so they need no ordering; the last
+// release orders this thread's use before a destruction, as a single release does.
+template <class T> void ReleaseReferences(T* object, int32_t count)
+{
+    if (object == nullptr || count == 0)
+        return;
+    if (count > 1)
+        object->AddRefs(1 - count);
+    object->Release();
+}
+} // namespace
+
 MeshDataRefs::~MeshDataRefs()
 {
-    sharedData->Release();
-    if (additionalSharedData != nullptr)
-        additionalSharedData->Release();
-    buffers->Release();
-    if (additionalBuffers != nullptr)
-        additionalBuffers->Release();
+    ReleaseReferences(sharedData, m_Held);
+    ReleaseReferences(additionalSharedData, m_Held);
+    ReleaseReferences(buffers, m_Held);
+    ReleaseReferences(additionalBuffers, m_Held);
+}
+
+bool MeshDataRefs::PassReferencesTo(MeshDataRefs& next)
+{
+    if (&next == this || next.sharedData != sharedData || next.buffers != buffers ||
+        next.additionalSharedData != additionalSharedData || next.additionalBuffers != additionalBuffers)
+        return false;
+    next.m_Held += m_Held;
+    m_Held = 0;
+    return true;
 }
 
 // ---- Upload

@@ -78,10 +78,19 @@ public:
     MeshDataRefs(const MeshDataRefs&) = delete;
     MeshDataRefs& operator=(const MeshDataRefs&) = delete;
 
+    // Hands this record's counted references to next, which holds the same four objects, so that both give
+    // them back in one change of each count when next is destroyed; this one then releases nothing.
+    // False (nothing handed) when the objects differ.
+    bool PassReferencesTo(MeshDataRefs& next);
+
     SharedMeshData* sharedData;
     SharedMeshData* additionalSharedData;
     MeshBuffers* buffers;
     MeshBuffers* additionalBuffers;
     GfxBuffer* stream0Replacement;
     GfxBuffer* extraStream;
+
+private:
+    // How many references on each of the four counted objects the destructor gives back.
+    int32_t m_Held = 1;
 };

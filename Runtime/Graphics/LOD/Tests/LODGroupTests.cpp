@@ -117,6 +117,75 @@ TEST_F(LODGroupTest, GroupsTagTheirRenderersSceneEntriesWithLevelMasks)
     EXPECT_EQ(nullptr, middle.GetLODGroup());
 }
 
+TEST_F(LODGroupTest, ARenderersOwnMaskFollowsItsGroupsLevelsThroughEveryChange)
+{
+    MeshRenderer& a = MakeRenderer("A");
+    MeshRenderer& b = MakeRenderer("B");
+    MeshRenderer& loose = MakeRenderer("Loose");
+    LODGroup& group = MakeGroup("Group", {{&a}, {&b}, {&a}}, {0.6f, 0.3f, 0.1f});
+    struct Expected
+    {
+        const char* step;
+        int a, b;
+        bool nodes; // the scene entries carry the same masks
+    };
+    auto check = [&](const Expected& e)
+    {
+        EXPECT_EQ(e.a, a.GetLODMask()) << e.step;
+        EXPECT_EQ(e.b, b.GetLODMask()) << e.step;
+        EXPECT_EQ(0, loose.GetLODMask()) << e.step;
+        for (MeshRenderer* renderer : {&a, &b})
+        {
+            const uint8_t searched =
+                renderer->GetLODGroup() != nullptr ? group.GetRendererLODMask(renderer->GetInstanceID()) : 0;
+            EXPECT_EQ(searched, renderer->GetLODMask()) << e.step << " " << renderer->GetName();
+            if (e.nodes)
+            {
+                EXPECT_EQ(renderer->GetLODMask(), NodeOf(*renderer).lodMask) << e.step << " " << renderer->GetName();
+            }
+        }
+    };
+    check({"registered", 0b101, 0b010, true});
+
+    std::vector<LOD> lods(3);
+    lods[0].renderers = {LODRenderer{PPtr<Renderer>(&b)}};
+    lods[1].renderers = {LODRenderer{PPtr<Renderer>(&a)}, LODRenderer{PPtr<Renderer>(&b)}};
+    group.SetLODs(lods);
+    check({"levels changed", 0b010, 0b011, true});
+
+    group.SetEnabled(false);
+    check({"disabled", 0, 0, true});
+    group.SetEnabled(true);
+    check({"enabled", 0b010, 0b011, true});
+
+    // Reset empties the levels of a registered group: no level lists the renderers any more.
+    group.Reset();
+    check({"reset", 0, 0, false});
+    group.SetLODs(lods);
+    check({"levels again", 0b010, 0b011, true});
+
+    // A renderer named by hand takes the mask of its levels, and keeps it as they change while the group is
+    // not registered.
+    group.SetEnabled(false);
+    loose.SetLODGroup(&group);
+    EXPECT_EQ(0, loose.GetLODMask());
+    lods[2].renderers = {LODRenderer{PPtr<Renderer>(&loose)}};
+    group.SetLODs(lods);
+    EXPECT_EQ(0b100, loose.GetLODMask());
+    EXPECT_EQ(0b100, group.GetRendererLODMask(loose.GetInstanceID()));
+    lods[2].renderers.clear();
+    group.SetLODs(lods);
+    EXPECT_EQ(0, loose.GetLODMask());
+    loose.MainThreadCleanup();
+    group.SetEnabled(true);
+    check({"loose gone", 0b010, 0b011, true});
+
+    a.MainThreadCleanup();
+    EXPECT_EQ(nullptr, a.GetLODGroup());
+    EXPECT_EQ(0, a.GetLODMask());
+    EXPECT_EQ(1u, group.GetRegisteredRendererCount());
+}
+
 TEST_F(LODGroupTest, ARendererInTwoGroupsStaysWithTheFirstAndWarns)
 {
     MeshRenderer& shared = MakeRenderer("Shared");

@@ -176,6 +176,52 @@ TEST_F(MeshBuffersTest, ADrawHoldsItsDataWhileTheMeshMovesOn)
     EXPECT_FLOAT_EQ(0.0f, x);
 }
 
+TEST_F(MeshBuffersTest, RecordsOfOneMeshHandTheirReferencesOnAndTheLastGivesThemAllBack)
+{
+    Mesh* mesh = NewQuad();
+    mesh->UploadMeshData(false);
+    Mesh* other = NewQuad();
+    other->UploadMeshData(false);
+    SharedMeshData& data = mesh->GetSharedMeshData();
+    MeshBuffers& buffers = mesh->GetMeshBuffersRecord();
+    const int dataCount = data.GetRefCount();
+    const int buffersCount = buffers.GetRefCount();
+    alignas(MeshDataRefs) unsigned char storage[4][sizeof(MeshDataRefs)];
+    MeshDataRefs* first = new (storage[0]) MeshDataRefs(*mesh);
+    MeshDataRefs* second = new (storage[1]) MeshDataRefs(*mesh);
+    MeshDataRefs* withAdditional = new (storage[2]) MeshDataRefs(*mesh, other);
+    MeshDataRefs* third = new (storage[3]) MeshDataRefs(*mesh);
+    EXPECT_EQ(dataCount + 4, data.GetRefCount());
+
+    // A record of other objects takes nothing; one of the same objects takes all, even handed on twice.
+    EXPECT_FALSE(second->PassReferencesTo(*withAdditional));
+    EXPECT_TRUE(first->PassReferencesTo(*second));
+    first->~MeshDataRefs();
+    EXPECT_EQ(dataCount + 4, data.GetRefCount());
+    EXPECT_TRUE(second->PassReferencesTo(*third));
+    second->~MeshDataRefs();
+    EXPECT_EQ(dataCount + 4, data.GetRefCount());
+    EXPECT_EQ(buffersCount + 4, buffers.GetRefCount());
+    withAdditional->~MeshDataRefs();
+    EXPECT_EQ(dataCount + 3, data.GetRefCount());
+    third->~MeshDataRefs();
+    EXPECT_EQ(dataCount, data.GetRefCount());
+    EXPECT_EQ(buffersCount, buffers.GetRefCount());
+
+    // Records that outlive the mesh's own data free it with their last release.
+    MeshDataRefs* kept = new (storage[0]) MeshDataRefs(*mesh);
+    MeshDataRefs* last = new (storage[1]) MeshDataRefs(*mesh);
+    const Vector3f moved[4] = {{2, 0, 0}, {3, 0, 0}, {2, 1, 0}, {3, 1, 0}};
+    mesh->SetVertices(moved, 4);
+    mesh->UploadMeshData(false);
+    ASSERT_EQ(2, last->sharedData->GetRefCount());
+    ASSERT_EQ(2, last->buffers->GetRefCount());
+    EXPECT_TRUE(kept->PassReferencesTo(*last));
+    kept->~MeshDataRefs();
+    EXPECT_EQ(2, last->sharedData->GetRefCount());
+    last->~MeshDataRefs(); // the sanitizer's leak check sees the old data and record freed
+}
+
 TEST_F(MeshBuffersTest, MissingChannelsReadTheDefaultStreamUnlessEverySlotIsTaken)
 {
     Mesh* mesh = NewTwoStreamMesh();

@@ -1,10 +1,12 @@
 // Mesh renderers and mesh filters: bounds without a mesh and of a static batch, the static-batch range lost
 // with a changed mesh, the previous world matrix of a renderer added this frame, the job fill leaving
-// renderers with pending uploads to the main thread, and the filter keeping its renderer on its mesh.
+// renderers with pending uploads to the main thread, a queue's runs of one mesh giving back every reference, and
+// the filter keeping its renderer on its mesh.
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
@@ -186,6 +188,52 @@ TEST_F(MeshRendererJobFillTest, PendingUploadsGoToTheMainThread)
     EXPECT_EQ(dataReferences, mesh->GetSharedMeshData().GetRefCount());
     EXPECT_EQ(bufferReferences, mesh->GetMeshBuffersRecord().GetRefCount());
     DestroyGameObject(go);
+}
+
+TEST_F(MeshRendererTest, AQueuesRunsOfOneMeshGiveBackEveryReferenceTheyTook)
+{
+    Mesh* shared = ThreePartMesh();
+    Mesh* other = ThreePartMesh();
+    shared->UploadBuffers();
+    other->UploadBuffers();
+    const int sharedData = shared->GetSharedMeshData().GetRefCount();
+    const int sharedBuffers = shared->GetMeshBuffersRecord().GetRefCount();
+    const int otherData = other->GetSharedMeshData().GetRefCount();
+    // Runs of one mesh split by another, and a renderer drawing an additional-stream mesh over the shared one.
+    const Mesh* order[] = {shared, shared, other, shared, shared, shared, shared, other};
+    std::vector<GameObject*> objects;
+    renderertest::TestCulling culling;
+    for (size_t i = 0; i < std::size(order); ++i)
+    {
+        GameObject& go = NewGameObject("Drawn");
+        objects.push_back(&go);
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(go);
+        renderer.SetMaterialCount(0);
+        renderer.SetMeshID(order[i]->GetInstanceID());
+        if (i == 5)
+            renderer.SetAdditionalVertexStreams(other->GetInstanceID());
+        culling.Add(kSceneRangeDynamic, renderer);
+    }
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    for (bool keepStorage : {true, false})
+    {
+        RenderNodeQueue queue(kMemRenderer);
+        queue.Build(culling.Sources(), 0);
+        ASSERT_EQ(int32_t(std::size(order)), queue.GetNodeCount());
+        EXPECT_EQ(sharedData + 6, shared->GetSharedMeshData().GetRefCount());
+        EXPECT_EQ(otherData + 3, other->GetSharedMeshData().GetRefCount());
+        queue.Clear(keepStorage);
+        EXPECT_EQ(sharedData, shared->GetSharedMeshData().GetRefCount()) << keepStorage;
+        EXPECT_EQ(sharedBuffers, shared->GetMeshBuffersRecord().GetRefCount()) << keepStorage;
+        EXPECT_EQ(otherData, other->GetSharedMeshData().GetRefCount()) << keepStorage;
+    }
+    for (GameObject* go : objects)
+        DestroyGameObject(*go);
+    // The default material the fill makes on first use.
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<Material>(), materials, true);
+    for (Object* material : materials)
+        DeleteObjectAndUnregister(material);
 }
 
 class MeshFilterTest : public MeshRendererTest
