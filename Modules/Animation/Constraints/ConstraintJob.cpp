@@ -416,7 +416,7 @@ Quaternionf EulerDegreesToQuaternion(const Vector3f& degrees, ConstraintJobRecor
 
 CONSTRAINT_INLINE Vector3f QuaternionToEulerRadians(const Quaternionf& q)
 {
-    const Vector4f e = QuaternionToEulerSimd(q, kOrderZXY);
+    const Vector4f e = QuaternionToEulerSimd<kOrderZXY>(q);
     return Vector3f(e.x, e.y, e.z);
 }
 
@@ -458,7 +458,7 @@ Vector3f SelectAxes(const Vector3f& driven, const Vector3f& current, int32_t mas
 }
 
 // Selection on Euler angles, also with every axis driven.
-Quaternionf SelectAxes(const Quaternionf& driven, const Quaternionf& current, int32_t mask)
+CONSTRAINT_INLINE Quaternionf SelectAxes(const Quaternionf& driven, const Quaternionf& current, int32_t mask)
 {
     const Vector3f angles = QuaternionToEulerRadians(driven);
     // With every axis driven the current angles are not read.

@@ -1,82 +1,22 @@
 #include "Runtime/Math/Simd/QuaternionToEulerSimd.h"
 
-#include "Runtime/Math/Simd/SimdMath.h"
-
-namespace
-{
-// atan(u) for u >= 0 from an odd polynomial on [0, 1]; larger u go through pi/2 - atan(1/u).
-__m128 AtanPositive(__m128 u)
-{
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 large = _mm_cmpgt_ps(u, one);
-    const __m128 v = _mm_blendv_ps(u, RcpRefined(u), large);
-    const __m128 v2 = _mm_mul_ps(v, v);
-    __m128 p = _mm_set1_ps(0.007862508f);
-    p = _mm_add_ps(_mm_mul_ps(p, v2), _mm_set1_ps(-0.037013143f));
-    p = _mm_add_ps(_mm_mul_ps(p, v2), _mm_set1_ps(0.08387136f));
-    p = _mm_add_ps(_mm_mul_ps(p, v2), _mm_set1_ps(-0.13487266f));
-    p = _mm_add_ps(_mm_mul_ps(p, v2), _mm_set1_ps(0.19881524f));
-    p = _mm_add_ps(_mm_mul_ps(p, v2), _mm_set1_ps(-0.3332646f));
-    p = _mm_add_ps(_mm_mul_ps(p, v2), _mm_set1_ps(0.99999946f));
-    p = _mm_mul_ps(p, v);
-    return _mm_blendv_ps(p, _mm_sub_ps(_mm_set1_ps(kPI * 0.5f), p), large);
-}
-
-// atan2 per lane: copysign(A, y), A = atan(|y/x|) for x >= 0 and pi - atan(|y/x|) for x < 0.
-__m128 Atan2(__m128 y, __m128 x)
-{
-    const __m128 signMask = _mm_set1_ps(-0.0f);
-    __m128 ratio = _mm_andnot_ps(signMask, _mm_mul_ps(y, RcpRefined(x)));
-    // 0/0 gives 0 rather than NaN.
-    ratio = _mm_and_ps(ratio, _mm_cmpord_ps(ratio, ratio));
-    __m128 a = AtanPositive(ratio);
-    a = _mm_blendv_ps(a, _mm_sub_ps(_mm_set1_ps(kPI), a), _mm_cmplt_ps(x, _mm_setzero_ps()));
-    return _mm_or_ps(a, _mm_and_ps(signMask, y));
-}
-
-// Axes applied first, second and last for each order.
-constexpr int kAxes[kRotationOrderCount][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
-} // namespace
-
 Vector4f QuaternionToEulerSimd(const Quaternionf& q, int order)
 {
-    if (order < 0 || order >= kRotationOrderCount)
+    switch (order)
+    {
+    case kOrderXYZ:
+        return QuaternionToEulerSimd<kOrderXYZ>(q);
+    case kOrderXZY:
+        return QuaternionToEulerSimd<kOrderXZY>(q);
+    case kOrderYZX:
+        return QuaternionToEulerSimd<kOrderYZX>(q);
+    case kOrderYXZ:
+        return QuaternionToEulerSimd<kOrderYXZ>(q);
+    case kOrderZXY:
+        return QuaternionToEulerSimd<kOrderZXY>(q);
+    case kOrderZYX:
+        return QuaternionToEulerSimd<kOrderZYX>(q);
+    default:
         return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
-
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    const float xx = x * x, yy = y * y, zz = z * z, ww = w * w;
-    // Rotation matrix terms m[row][column] of the unnormalised quaternion.
-    const float m[3][3] = {
-        {ww + xx - yy - zz, 2.0f * (x * y - z * w), 2.0f * (z * x + y * w)},
-        {2.0f * (x * y + z * w), ww - xx + yy - zz, 2.0f * (y * z - x * w)},
-        {2.0f * (z * x - y * w), 2.0f * (y * z + x * w), ww - xx - yy + zz},
-    };
-
-    const int a = kAxes[order][0], b = kAxes[order][1], c = kAxes[order][2];
-    const float p = (order & 1) ? -1.0f : 1.0f;
-    const float s = -p * m[c][a];
-
-    __m128 yArgs, xArgs;
-    if (s * s < 0.99999595f)
-    {
-        // asin(s) as atan(s / sqrt(1 - s^2)).
-        yArgs = _mm_setr_ps(p * m[c][b], s * RsqrtRefined(1.0f - s * s), p * m[b][a], 0.0f);
-        xArgs = _mm_setr_ps(m[c][c], 1.0f, m[a][a], 1.0f);
     }
-    else
-    {
-        // Gimbal lock: the last-applied axis is 0 and the first carries the combined rotation.
-        const float clamped = Clamp(s, -1.0f, 1.0f);
-        const float qa = q[a];
-        yArgs = _mm_setr_ps(2.0f * w * qa, clamped * RsqrtRefined(1.0f - clamped * clamped), 0.0f, 0.0f);
-        xArgs = _mm_setr_ps(ww - qa * qa, 1.0f, 1.0f, 1.0f);
-    }
-
-    alignas(16) float angles[4];
-    _mm_store_ps(angles, Atan2(yArgs, xArgs));
-    Vector4f result(0.0f, 0.0f, 0.0f, 0.0f);
-    result[a] = angles[0];
-    result[b] = angles[1];
-    result[c] = angles[2];
-    return result;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 // Quaternions equal up to sign.
@@ -135,6 +137,54 @@ TEST(RotationSimd, BranchThresholdOnTheMiddleAngle)
     EXPECT_NE(0.0f, regular.z);
     const Vector4f singular = QuaternionToEulerSimd(EulerToQuaternion(Vector3f(0.3f, 89.89f * kDeg2Rad, 0.7f), 0), 0);
     EXPECT_EQ(0.0f, singular.z);
+}
+
+TEST(RotationSimd, FixedOrderFormGivesTheRunTimeFormsBits)
+{
+    Vector4f (*const fixed[kRotationOrderCount])(const Quaternionf&) = {
+        &QuaternionToEulerSimd<kOrderXYZ>, &QuaternionToEulerSimd<kOrderXZY>, &QuaternionToEulerSimd<kOrderYZX>,
+        &QuaternionToEulerSimd<kOrderYXZ>, &QuaternionToEulerSimd<kOrderZXY>, &QuaternionToEulerSimd<kOrderZYX>};
+    const float half = kPI / 2;
+    for (int order = 0; order < kRotationOrderCount; ++order)
+    {
+        Vector3f locked(0.3f, 0.6f, -0.8f), lockedNegative(-1.1f, 0.2f, 2.4f), nearLock(0.3f, 0.6f, -0.8f),
+            pastLock(0.3f, 0.6f, -0.8f);
+        locked[kMiddleAxis[order]] = half;
+        lockedNegative[kMiddleAxis[order]] = -half;
+        nearLock[kMiddleAxis[order]] = 89.88f * kDeg2Rad;
+        pastLock[kMiddleAxis[order]] = 89.89f * kDeg2Rad;
+        const Quaternionf regular = EulerToQuaternion(Vector3f(0.4f, -0.9f, 1.3f), order);
+        const Quaternionf cases[] = {
+            Quaternionf::identity(),
+            regular,
+            -regular,
+            regular * 3.0f,
+            regular * 0.01f,
+            EulerToQuaternion(locked, order),
+            EulerToQuaternion(lockedNegative, order),
+            EulerToQuaternion(locked, order) * 2.5f,
+            EulerToQuaternion(lockedNegative, order) * 0.2f,
+            EulerToQuaternion(nearLock, order),
+            EulerToQuaternion(pastLock, order),
+            Quaternionf(0.5f, 0.5f, 0.5f, 0.5f),
+            Quaternionf(0.0f, 0.0f, 0.0f, 0.0f),
+            Quaternionf(1.0f, 0.0f, 0.0f, 0.0f),
+            Quaternionf(0.0f, -1.0f, 0.0f, 0.0f),
+            Quaternionf(0.0f, 0.0f, 0.0f, -4.0f),
+        };
+        for (const Quaternionf& q : cases)
+        {
+            const Vector4f a = fixed[order](q), b = QuaternionToEulerSimd(q, order);
+            for (int i = 0; i < 4; ++i)
+            {
+                uint32_t bitsA, bitsB;
+                std::memcpy(&bitsA, &a[i], sizeof bitsA);
+                std::memcpy(&bitsB, &b[i], sizeof bitsB);
+                EXPECT_EQ(bitsB, bitsA) << "order " << order << " component " << i << " of " << q.x << " " << q.y << " "
+                                        << q.z << " " << q.w;
+            }
+        }
+    }
 }
 
 TEST(Rotation, MatrixConversions)
