@@ -21,11 +21,10 @@ constexpr size_t kMinRenderersPerJob = 128;
 // Below this many visible renderers (some tens of microseconds of fills) the building thread runs the jobs'
 // ranges itself: waking workers and moving the renderers' lines to their caches costs more than it saves.
 constexpr size_t kMinRenderersForWorkers = 1024;
-// Nor is a worker woken for a fill that would leave it less than this much work when it shares the fill with
-// the building thread: the wake costs the building thread a system call and the worker a switch, a search and
-// a sleep (some 20 microseconds of processor time on a virtual machine, where it also arrives tens of
-// microseconds late), and it fills slower on records another thread cleared. The job queue's own bar for a wake.
-constexpr double kWorkerShareNanoseconds = 150000.0;
+// Nor is a worker woken for a fill that would leave it less work than the job queue's bar for a wake when it
+// shares the fill with the building thread: a woken worker also arrives tens of microseconds late on a virtual
+// machine, and it fills slower on records another thread cleared.
+constexpr double kWorkerShareNanoseconds = double(JobQueue::kWorthWakingNanoseconds);
 // What a renderer's fill cost in the last jobs, in nanoseconds; 0 before any. Threads that race here lose a
 // sample, which only makes the estimate a little older.
 std::atomic<float> s_FillNanosecondsPerRenderer{0.0f};

@@ -117,7 +117,6 @@ public:
     {
         uint64_t serial;
         uint64_t changes;
-        bool operator==(const ValueStamp& o) const { return serial == o.serial && changes == o.changes; }
     };
     ValueStamp GetValueStamp() const { return ValueStamp{m_ValueSerial, m_ValueChanges}; }
     void NoteValueChange() { ++m_ValueChanges; }

@@ -78,6 +78,12 @@ public:
         kQuitWhenDrained = 2,
     };
     static constexpr int kMaxWorkers = 128;
+    // A woken worker costs the waker a system call and itself a context switch and a search at the end, about
+    // 15 microseconds of processor time on a virtual machine, and its jobs run slower on data other cores wrote:
+    // it is worth waking when it finds ten times that much work. The same bar sets how many workers the jobs of
+    // a kick with homes go to (their data stays warm, but each pays the wake and the sleep every kick), and
+    // callers that weigh a wake against running the work themselves use it too.
+    static constexpr uint64_t kWorthWakingNanoseconds = 150000;
     static constexpr uint32_t kWorkerTempBlockSize = 0x40000;
 
     JobQueue(int workerCount, uint32_t threadBlockSize, int firstProcessor, int options, const char* groupName,
@@ -215,11 +221,6 @@ private:
     static constexpr int kGrowAfterMicroseconds = 20;
     static constexpr int kHeadStartSpins = 32;
     static constexpr int kMostDroppedNodes = 4;
-    // A woken worker costs the waker a system call and itself a context switch and a search at the end, about
-    // 15 microseconds of processor time on a virtual machine, and its jobs run slower on data other cores wrote:
-    // it is worth waking when it finds ten times that much work. The same bar sets how many workers the jobs of
-    // a kick with homes go to (their data stays warm, but each pays the wake and the sleep every kick).
-    static constexpr uint64_t kWorthWakingNanoseconds = 150000;
     // More workers come in through GrowIfBusy while the jobs last: each eager wake is a system call on the
     // thread that is about to run a job itself, and the jobs of a loop that moves to cold cores run slower.
     static constexpr int32_t kMostEagerWakes = 3;
