@@ -191,7 +191,7 @@ void CullScene(CullResults& results)
     if (parameters.cullReflectionProbes)
         ScheduleReflectionProbeCulling(results.reflectionProbeFences[0], parameters, results.visibleReflectionProbes);
 
-    CompleteCullingFence(results.sceneCullingFence);
+    CompleteFence(results.sceneCullingFence);
     if (parameters.cullLights)
     {
         CompleteFence(results.lightCullingFence);

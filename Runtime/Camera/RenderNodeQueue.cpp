@@ -435,7 +435,7 @@ bool RenderNodeQueue::PrepareOnMainThread(RenderNodeQueuePrepareBatch* batch, Jo
     ProfilerMarkerScope scope(s_MainThreadMarker);
     if (kick != nullptr)
         kick->Kick();
-    CompleteCullingFence(batch->fence);
+    CompleteFence(batch->fence);
 
     RenderNodePrepareFunction fills[kRendererTypeCount];
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)

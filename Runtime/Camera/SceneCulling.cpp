@@ -194,33 +194,6 @@ void SceneCullingCombine(void* userData)
 }
 } // namespace
 
-void CompleteCullingFence(JobFence& fence)
-{
-    if (fence.IsEmpty() || !JobQueueExists())
-        return CompleteFence(fence);
-    // The spin counts from the first idle turn after the last job this thread ran, not from the call: a thread
-    // that ran jobs for longer than the spin would otherwise sleep the moment it ran out of them, while the other
-    // threads on the fence are a job or less from their end, and the last of them would pay a wake-up system call
-    // and this thread a wake-up's latency.
-    constexpr auto kSpin = std::chrono::microseconds(50);
-    std::chrono::steady_clock::time_point until;
-    // The clock is read on every sixteenth idle turn only: a read costs about as much as a pause.
-    for (unsigned idle = 0; !IsFenceDone(fence);)
-    {
-        if (ExecuteOneJobQueueJob())
-        {
-            idle = 0;
-            continue;
-        }
-        if (idle++ == 0)
-            until = std::chrono::steady_clock::now() + kSpin;
-        else if ((idle & 15) == 0 && std::chrono::steady_clock::now() >= until)
-            break;
-        Thread::YieldProcessor();
-    }
-    CompleteFence(fence);
-}
-
 int SceneCullingSliceCount(size_t nodes)
 {
     if (!JobQueueExists())

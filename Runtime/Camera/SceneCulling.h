@@ -38,10 +38,6 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
 // static range is then culled by the frustum planes. Without the module or data there is no query.
 void ScheduleStaticOcclusionCulling(JobFence& fence, const CullingParameters& parameters, CullingOutput& output);
 int32_t CountNonEmptyRanges(const SceneRange* ranges, int32_t count);
-// Completes a culling fence, running ready jobs meanwhile like CompleteFence, but spins a little before the
-// main thread would sleep: the culling jobs end within microseconds, and a sleeping main thread takes longer
-// to wake than the last slice takes to finish.
-void CompleteCullingFence(JobFence& fence);
 // The slices of a range of that many nodes: one without a job system, else one per 256 nodes, at most two per
 // worker and two more, and 16.
 int SceneCullingSliceCount(size_t nodes);

@@ -1179,7 +1179,11 @@ void JobQueue::WaitForFence(JobGroup* group, uint32_t version, int mode)
         }
     }
     bool blocks = mode == 1 || Thread::CurrentThreadIsMainThread();
-    int spins = 0;
+    // The last jobs of a group are usually some microseconds from their end: a spin saves the finishing worker a
+    // wake-up and this thread a sleep. It counts from the first idle turn after the last job this thread ran,
+    // not from the call: a thread that ran jobs for longer would sleep the moment it ran out of them.
+    bool spinning = blocks && m_IdleSpins > 0;
+    SpinWindow spin;
     BusyClock clock;
     while ((uint32_t)group->head.LoadTag() == version - 1)
     {
@@ -1188,14 +1192,12 @@ void JobQueue::WaitForFence(JobGroup* group, uint32_t version, int mode)
         if (mode == 0 && ExecuteOneJob())
         {
             GrowIfBusy(clock);
+            spin.Restart();
             continue;
         }
-        // The last jobs of a group are usually a few microseconds from their end: a short spin saves the
-        // finishing worker a wake-up and this thread a sleep.
-        if (blocks && spins < m_IdleSpins)
+        if (spinning)
         {
-            ++spins;
-            Thread::YieldProcessor();
+            spinning = spin.Turn(kWaiterSpinMicroseconds);
             continue;
         }
         if (blocks)
@@ -1307,6 +1309,16 @@ void JobQueue::StopSearching(bool& searching, HandOn handOn)
         WakeSearcher();
 }
 
+bool JobQueue::SpinWindow::Turn(int microseconds)
+{
+    if (m_Turns++ == 0)
+        m_Until = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+    else if ((m_Turns & 15) == 0 && std::chrono::steady_clock::now() >= m_Until)
+        return false;
+    Thread::YieldProcessor();
+    return true;
+}
+
 void JobQueue::GrowIfBusy(BusyClock& clock)
 {
     // More workers only for work that lasts: a wake-up costs the waking thread a system call and the woken one
@@ -1387,11 +1399,14 @@ void* JobQueue::WorkerLoop(void* userData)
     JobQueue* queue = worker->queue;
     t_JobSlot = 1 + (int)(worker - queue->m_Workers);
     queue->m_ActiveWorkers.fetch_add(1);
-    // A worker with nothing to run searches for a short while before it sleeps, one worker at a time; the
-    // others sleep at once. The search only reads the queue heads: one core for some microseconds.
+    // A worker that ran nothing searches for a short while before it sleeps, one worker at a time; the others
+    // sleep at once. One that just ran jobs searches for longer, beside the others (kWorkerSpinMicroseconds).
+    // The search only reads the queue heads.
     bool searching = false;
     bool woken = false;
     int spins = 0;
+    bool lingering = false;
+    SpinWindow linger;
     BusyClock clock;
     while (queue->m_QuitMode.load(std::memory_order_acquire) != kQuitNow)
     {
@@ -1425,9 +1440,23 @@ void* JobQueue::WorkerLoop(void* userData)
             }
             continue;
         }
+        // A worker that just ran jobs stays a searcher for a while, whoever else searches: the next jobs of a
+        // loop or a frame often come within that time, and a searcher takes them without a wake-up.
+        if (clock.busy && queue->m_IdleSpins > 0)
+        {
+            if (!searching)
+            {
+                queue->m_SearchingWorkers.fetch_add(1);
+                searching = true;
+            }
+            lingering = true;
+            linger.Restart();
+        }
         clock.busy = false;
         if (queue->m_QuitMode.load(std::memory_order_acquire) == kQuitWhenDrained)
             break;
+        if (lingering && (lingering = linger.Turn(kWorkerSpinMicroseconds)))
+            continue;
         int32_t none = 0;
         if (!searching && queue->m_SearchingWorkers.load(std::memory_order_relaxed) == 0 &&
             queue->m_SearchingWorkers.compare_exchange_strong(none, 1))

@@ -216,6 +216,27 @@ private:
     // After a job ran: wakes one more worker when this thread has run jobs for a while and more are ready.
     void GrowIfBusy(BusyClock& clock);
 
+    // A thread that runs out of work spins for a while before it sleeps, counted from its first idle turn: a
+    // sleep costs the thread that wakes it a system call and the sleeper a wake-up's latency (tens of
+    // microseconds on a virtual machine), while work often comes back within that time. A waiter spins as long
+    // as the last jobs of its group usually take to end; a worker that ran jobs spins about as long as a sleep
+    // and a wake-up cost, so that a spin that finds nothing costs no more than the wake-up it could have saved.
+    // Workers that ran nothing search briefly (the idle loops of the boot option), one at a time.
+    static constexpr int kWaiterSpinMicroseconds = 50;
+    static constexpr int kWorkerSpinMicroseconds = 20;
+    class SpinWindow
+    {
+    public:
+        // The next idle turn starts the window anew.
+        void Restart() { m_Turns = 0; }
+        // One idle turn, a pause; false once the window of this many microseconds has passed. The clock is read on
+        // every sixteenth turn only: a read costs about as much as a pause.
+        bool Turn(int microseconds);
+
+    private:
+        unsigned m_Turns = 0;
+        std::chrono::steady_clock::time_point m_Until;
+    };
     static constexpr int kSpinsPerIdleLoop = 8;
     // A kick wakes one worker at most (WakeSearcher); those who run jobs long enough wake more (GrowIfBusy).
     static constexpr int kGrowAfterMicroseconds = 20;

@@ -635,6 +635,39 @@ TEST_F(JobQueueTest, IdleWorkersSleepInsteadOfSpinning)
     EXPECT_LT(ProcessCpuSeconds() - before, 0.06);
 }
 
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+struct LongJob
+{
+    std::atomic<bool> started{false};
+};
+void RunLongJob(void* userData)
+{
+    static_cast<LongJob*>(userData)->started = true;
+    Thread::Sleep(0.3);
+}
+
+// A main thread that waits for a job on a worker spins only briefly before it sleeps: a wait of 0.3 s costs it
+// next to nothing.
+TEST_F(JobQueueTest, AWaitingMainThreadSleepsAfterAShortSpin)
+{
+    ASSERT_TRUE(Thread::CurrentThreadIsMainThread());
+    StartQueue(2);
+    LongJob job;
+    JobFence fence = GetJobQueue()->ScheduleJob(RunLongJob, &job, JobFence(), kJobQueueKickToWorkers);
+    while (!job.started)
+        Thread::YieldThread();
+    const double before = ThreadCpuSeconds();
+    CompleteFence(fence);
+    // A waiter that never stopped spinning would take about 0.3 s.
+    EXPECT_LT(ThreadCpuSeconds() - before, 0.05);
+}
+
 TEST_F(JobQueueTest, RestartWithOtherWorkersKeepsOldFencesDoneAndRunsNewJobs)
 {
     StartQueue(1);
