@@ -674,6 +674,7 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
     int homed = 0;
     uint64_t keyedNanoseconds = 0;
     bool timed = true;
+    const void* kickFunction = nullptr;
     // Groups per home slot: only the slots of this queue's threads are cleared, on the path of every kick.
     int queued[kMaxWorkers + 1];
     std::fill_n(queued, m_WorkerCount + 1, 0);
@@ -687,9 +688,12 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
         }
         if (group->homeKey)
         {
-            const uint32_t cost = LastJobNanoseconds(group->lastJob->_data[0]);
+            const void* function = group->lastJob->_data[0];
+            const uint32_t cost = LastJobNanoseconds(function);
             timed = timed && cost != 0;
             keyedNanoseconds += cost;
+            if (!kickFunction)
+                kickFunction = function;
         }
     }
     if (homed == 0)
@@ -701,6 +705,17 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
     // Short jobs keep to a few workers: each woken one pays a wake and a sleep whatever it runs. A group whose
     // home is past them goes to the one of them with the fewest groups, and the homes follow who runs the jobs
     // from then on.
+    // The sum of many jobs' estimates of one function carries each job's noise many times over: one job held up
+    // by the machine moves the sum of 64 by milliseconds. A kick's sum is smoothed over its last kicks (by its
+    // first keyed job's function), each within half and twice the estimate, lest such a job spread the homes
+    // over more workers and the next frames' cold caches and wake-ups keep them flapping between counts.
+    if (timed && kickFunction)
+    {
+        const uint64_t last = LastCost(m_KickCosts, kKickCostSlots, kickFunction);
+        const uint64_t sample = last == 0 ? keyedNanoseconds : std::clamp<uint64_t>(keyedNanoseconds, last / 2, 2 * last);
+        NoteCost(m_KickCosts, kKickCostSlots, kickFunction, sample, 7);
+        keyedNanoseconds = LastCost(m_KickCosts, kKickCostSlots, kickFunction);
+    }
     const int lastHomeWorkers = m_HomeWorkers.load(std::memory_order_relaxed);
     const int homeWorkers = timed ? HomeWorkersWorth(keyedNanoseconds, lastHomeWorkers) : m_WorkerCount;
     if (lastHomeWorkers != homeWorkers)
@@ -764,8 +779,10 @@ int JobQueue::HomeWorkersWorth(uint64_t nanoseconds, int last) const
 {
     const uint64_t bar = kWorthWakingNanoseconds;
     // The last count stays while the work stays near it: run times vary from frame to frame, and a count that
-    // went back and forth would fold homes onto other workers and move their data each time.
-    if (last >= 1 && last <= m_WorkerCount && nanoseconds * 4 >= (uint64_t)last * bar * 3 &&
+    // went back and forth would fold homes onto other workers and move their data each time. It stays only up
+    // from its own worth, not below: jobs spread over more workers run slower on their colder caches, and a
+    // count kept below its worth would hold itself up by that alone.
+    if (last >= 1 && last <= m_WorkerCount && nanoseconds >= (uint64_t)last * bar &&
         (last == m_WorkerCount || nanoseconds * 4 < (uint64_t)(last + 1) * bar * 5))
         return last;
     return (int)std::max<uint64_t>(1, std::min<uint64_t>(m_WorkerCount, nanoseconds / bar));
@@ -950,23 +967,34 @@ bool IsTakenGroup(void* payload)
 }
 } // namespace
 
+uint32_t JobQueue::LastCost(const std::atomic<uint64_t>* table, int slots, const void* function)
+{
+    const uint64_t entry = table[JobCostSlot(function, slots)].load(std::memory_order_relaxed);
+    return (uint32_t)(entry >> 32) == JobCostKey(function) ? (uint32_t)entry : 0;
+}
+
+void JobQueue::NoteCost(std::atomic<uint64_t>* table, int slots, const void* function, uint64_t nanoseconds,
+                        int keep)
+{
+    // Threads that race here lose a sample, which only makes the estimate a little older.
+    const uint64_t last = LastCost(table, slots, function);
+    uint64_t cost = last == 0 ? nanoseconds : ((uint64_t)keep * last + nanoseconds) / (uint64_t)(keep + 1);
+    cost = std::max<uint64_t>(1, std::min<uint64_t>(cost, 0xFFFFFFFFu));
+    const uint64_t entry = ((uint64_t)JobCostKey(function) << 32) | cost;
+    std::atomic<uint64_t>& slot = table[JobCostSlot(function, slots)];
+    if (slot.load(std::memory_order_relaxed) != entry)
+        slot.store(entry, std::memory_order_relaxed);
+}
+
 uint32_t JobQueue::LastJobNanoseconds(const void* function) const
 {
-    const uint64_t entry = m_JobCosts[JobCostSlot(function, kJobCostSlots)].load(std::memory_order_relaxed);
-    return (uint32_t)(entry >> 32) == JobCostKey(function) ? (uint32_t)entry : 0;
+    return LastCost(m_JobCosts, kJobCostSlots, function);
 }
 
 void JobQueue::NoteJobNanoseconds(const void* function, uint64_t nanoseconds)
 {
-    // Smoothed over the last few jobs: the ranges of a loop differ a little, its last one is shorter. Threads
-    // that race here lose a sample, which only makes the estimate a little older.
-    const uint64_t last = LastJobNanoseconds(function);
-    uint64_t cost = last == 0 ? nanoseconds : (3 * last + nanoseconds) / 4;
-    cost = std::max<uint64_t>(1, std::min<uint64_t>(cost, 0xFFFFFFFFu));
-    const uint64_t entry = ((uint64_t)JobCostKey(function) << 32) | cost;
-    std::atomic<uint64_t>& slot = m_JobCosts[JobCostSlot(function, kJobCostSlots)];
-    if (slot.load(std::memory_order_relaxed) != entry)
-        slot.store(entry, std::memory_order_relaxed);
+    // Smoothed over the last few jobs: the ranges of a loop differ a little, its last one is shorter.
+    NoteCost(m_JobCosts, kJobCostSlots, function, nanoseconds, 3);
 }
 
 int JobQueue::WorkersWorthWaking(const JobInfo* job, int ready) const

@@ -188,6 +188,10 @@ private:
     // Keyed by the function's address; single jobs with a home are timed too (KickGroupChain).
     uint32_t LastJobNanoseconds(const void* function) const;
     void NoteJobNanoseconds(const void* function, uint64_t nanoseconds);
+    // A table of smoothed costs by function: a new sample weighs 1 against the estimate's `keep`.
+    static uint32_t LastCost(const std::atomic<uint64_t>* table, int slots, const void* function);
+    static void NoteCost(std::atomic<uint64_t>* table, int slots, const void* function, uint64_t nanoseconds,
+                         int keep);
     // For `ready` jobs of the group of `job`, about to be made ready: how many workers find enough work in them
     // (0 where one is enough). Read before the jobs are pushed, as any thread may run and recycle them then.
     int WorkersWorthWaking(const JobInfo* job, int ready) const;
@@ -275,6 +279,9 @@ private:
     bool m_ShutDown = false;
     // Per slot: the function's low 32 address bits above, its last jobs' smoothed run time in nanoseconds below.
     alignas(64) std::atomic<uint64_t> m_JobCosts[kJobCostSlots] = {};
+    // The same for the summed estimates of kicks with homes, by their first keyed job's function.
+    static constexpr int kKickCostSlots = 16;
+    alignas(64) std::atomic<uint64_t> m_KickCosts[kKickCostSlots] = {};
 public:
     // The home hash keeps the top bits.
     static constexpr int kHomeSlotBits = 10;

@@ -551,6 +551,43 @@ void ReleaseBlocker(void* userData)
     static_cast<TimedBlocker*>(userData)->release = true;
 }
 
+// Runs a few microseconds, or 3 ms when held up.
+struct HeldUpHomedJob
+{
+    bool heldUp = false;
+    std::thread::id ranOn;
+};
+void RunHeldUpHomed(void* userData)
+{
+    HeldUpHomedJob* job = static_cast<HeldUpHomedJob*>(userData);
+    job->ranOn = std::this_thread::get_id();
+    const auto start = std::chrono::steady_clock::now();
+    const auto lasts = job->heldUp ? std::chrono::microseconds(3000) : std::chrono::microseconds(2);
+    while (std::chrono::steady_clock::now() - start < lasts)
+        Thread::YieldProcessor();
+}
+
+// One job held up, as a loaded machine holds one up, does not spread short jobs with homes over more workers:
+// the estimate of their function jumps with it, and the kick's sum of 32 such estimates by many times that,
+// but a kick's sum moves only by steps from kick to kick.
+TEST_F(JobQueueTest, OneHeldUpJobDoesNotSpreadShortJobsWithHomes)
+{
+    StartQueue(4);
+    static const int keys[32] = {};
+    for (int round = 0; round < 12; ++round)
+    {
+        HeldUpHomedJob jobs[32];
+        jobs[31].heldUp = round == 6;
+        KickHomedRound(jobs, keys, 32, RunHeldUpHomed);
+        if (round < 7)
+            continue;
+        std::set<std::thread::id> threads;
+        for (const HeldUpHomedJob& job : jobs)
+            threads.insert(job.ranOn);
+        EXPECT_EQ(1u, threads.size()) << "round " << round;
+    }
+}
+
 // The only worker runs a job that waits for a group queued behind it: the thread waiting for that job must
 // start the queued group itself, or neither would ever end.
 TEST_F(JobQueueTest, WaitingThreadStartsQueuedGroupsThatTheBusyWorkerWaitsFor)
