@@ -152,7 +152,7 @@ void EvaluateConstraintsJob(ConstraintJobData* data, unsigned rangeIndex);
 int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintJobResult& result);
 // Rotation records evaluated together: their steps alternate, so that each one's long chain of dependent steps
 // overlaps the others'.
-constexpr int kConstraintRotationGroup = 2;
+constexpr int kConstraintRotationGroup = 8;
 // The rotation records group[0..kConstraintRotationGroup) of the data; their results and written-components
 // words as one after the other.
 void EvaluateConstraintRotationGroup(const ConstraintJobData& data, const size_t* group);
