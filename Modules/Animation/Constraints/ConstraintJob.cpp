@@ -452,7 +452,7 @@ Quaternionf RotationBetweenVectors(const Vector3f& fromIn, const Vector3f& toIn)
     return NormalizeSafe(Quaternionf(c.x, c.y, c.z, d + std::sqrt(SqrMagnitude(from) * SqrMagnitude(to))));
 }
 
-Vector3f SelectAxes(const Vector3f& driven, const Vector3f& current, int32_t mask)
+CONSTRAINT_INLINE Vector3f SelectAxes(const Vector3f& driven, const Vector3f& current, int32_t mask)
 {
     return Vector3f((mask & 1) ? driven.x : current.x, (mask & 2) ? driven.y : current.y,
                     (mask & 4) ? driven.z : current.z);
@@ -558,7 +558,7 @@ struct RecordContext
     float rawSum;
 };
 
-Vector3f WeightedSourcePosition(const RecordContext& c)
+CONSTRAINT_INLINE Vector3f WeightedSourcePosition(const RecordContext& c)
 {
     Vector3f p = kZero;
     for (size_t i = 0; i < c.count; ++i)
@@ -566,7 +566,7 @@ Vector3f WeightedSourcePosition(const RecordContext& c)
     return p;
 }
 
-Vector3f PositionIntoParent(const RecordContext& c, const Vector3f& p)
+CONSTRAINT_INLINE Vector3f PositionIntoParent(const RecordContext& c, const Vector3f& p)
 {
     return c.parent >= 0 ? InversePoint(c.h, uint32_t(c.parent), p) : p;
 }
@@ -577,7 +577,7 @@ Quaternionf RotationIntoParent(const RecordContext& c, const Quaternionf& q)
 }
 
 // The weight blend from the at-rest position, then the axis selection.
-Vector3f FinishPosition(const RecordContext& c, const Vector3f& p)
+CONSTRAINT_INLINE Vector3f FinishPosition(const RecordContext& c, const Vector3f& p)
 {
     const Vector3f rest = c.record.translationAtRest;
     return SelectAxes(rest + (p - rest) * c.record.weight, c.current.t, c.record.translationAxes);
@@ -606,7 +606,7 @@ Quaternionf FinishRotation(const RecordContext& c, const Quaternionf& q)
     return rotations[0];
 }
 
-Vector3f EvaluatePosition(const RecordContext& c)
+CONSTRAINT_INLINE Vector3f EvaluatePosition(const RecordContext& c)
 {
     const Vector3f p = PositionIntoParent(c, WeightedSourcePosition(c));
     return FinishPosition(c, p + c.record.translationOffset);
