@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 ConstraintJobRecord::ConstraintJobRecord(MemLabelId label)
     : sources(label), sourceWeights(label), sourceTranslationOffsets(label), sourceRotationOffsets(label),
@@ -451,16 +452,15 @@ Quaternionf RotationBetweenVectors(const Vector3f& fromIn, const Vector3f& toIn)
     return NormalizeSafe(Quaternionf(c.x, c.y, c.z, d + std::sqrt(SqrMagnitude(from) * SqrMagnitude(to))));
 }
 
-Vector3f SelectAxes(const Vector3f& driven, const Vector3f& current, int32_t mask)
+CONSTRAINT_INLINE Vector3f SelectAxes(const Vector3f& driven, const Vector3f& current, int32_t mask)
 {
     return Vector3f((mask & 1) ? driven.x : current.x, (mask & 2) ? driven.y : current.y,
                     (mask & 4) ? driven.z : current.z);
 }
 
-// Selection on Euler angles, also with every axis driven.
-CONSTRAINT_INLINE Quaternionf SelectAxes(const Quaternionf& driven, const Quaternionf& current, int32_t mask)
+// Selection on Euler angles, also with every axis driven: the driven rotation comes as its angles.
+CONSTRAINT_INLINE Quaternionf SelectAngles(const Vector3f& angles, const Quaternionf& current, int32_t mask)
 {
-    const Vector3f angles = QuaternionToEulerRadians(driven);
     // With every axis driven the current angles are not read.
     if ((mask & 7) == 7)
         return EulerRadiansToQuaternion(angles);
@@ -512,7 +512,8 @@ Quaternionf MatrixToQuaternionFourBranch(const Matrix3x3f& m)
 
 // Incremental blend of the rotations whose normalised weight reaches 1e-6: the first counts fully, each
 // later one pulls by its weight.
-template <class RotationOf> Quaternionf BlendSourceRotations(const float* weights, size_t count, RotationOf rotationOf)
+template <class RotationOf>
+CONSTRAINT_INLINE Quaternionf BlendSourceRotations(const float* weights, size_t count, RotationOf rotationOf)
 {
     Quaternionf q = Quaternionf::identity();
     bool first = true;
@@ -557,7 +558,7 @@ struct RecordContext
     float rawSum;
 };
 
-Vector3f WeightedSourcePosition(const RecordContext& c)
+CONSTRAINT_INLINE Vector3f WeightedSourcePosition(const RecordContext& c)
 {
     Vector3f p = kZero;
     for (size_t i = 0; i < c.count; ++i)
@@ -565,7 +566,7 @@ Vector3f WeightedSourcePosition(const RecordContext& c)
     return p;
 }
 
-Vector3f PositionIntoParent(const RecordContext& c, const Vector3f& p)
+CONSTRAINT_INLINE Vector3f PositionIntoParent(const RecordContext& c, const Vector3f& p)
 {
     return c.parent >= 0 ? InversePoint(c.h, uint32_t(c.parent), p) : p;
 }
@@ -576,32 +577,55 @@ Quaternionf RotationIntoParent(const RecordContext& c, const Quaternionf& q)
 }
 
 // The weight blend from the at-rest position, then the axis selection.
-Vector3f FinishPosition(const RecordContext& c, const Vector3f& p)
+CONSTRAINT_INLINE Vector3f FinishPosition(const RecordContext& c, const Vector3f& p)
 {
     const Vector3f rest = c.record.translationAtRest;
     return SelectAxes(rest + (p - rest) * c.record.weight, c.current.t, c.record.translationAxes);
 }
 
-Quaternionf FinishRotation(const RecordContext& c, const Quaternionf& q)
+// The weight blend from the at-rest rotation, then the axis selection, of N records step by step: each step of
+// one record is independent of the others', so their long chains of dependent steps overlap.
+template <int N> CONSTRAINT_INLINE void FinishRotations(const RecordContext* const* c, Quaternionf* q)
 {
-    const Quaternionf blended =
-        BlendTowards(EulerDegreesToQuaternion(c.record.rotationAtRest, c.record.restRotation), q, c.record.weight);
-    return SelectAxes(blended, c.current.q, c.record.rotationAxes);
+    Quaternionf blended[N];
+    for (int k = 0; k < N; ++k)
+        blended[k] = BlendTowards(EulerDegreesToQuaternion(c[k]->record.rotationAtRest, c[k]->record.restRotation),
+                                  q[k], c[k]->record.weight);
+    Vector3f angles[N];
+    for (int k = 0; k < N; ++k)
+        angles[k] = QuaternionToEulerRadians(blended[k]);
+    for (int k = 0; k < N; ++k)
+        q[k] = SelectAngles(angles[k], c[k]->current.q, c[k]->record.rotationAxes);
 }
 
-Vector3f EvaluatePosition(const RecordContext& c)
+Quaternionf FinishRotation(const RecordContext& c, const Quaternionf& q)
+{
+    const RecordContext* contexts[1] = {&c};
+    Quaternionf rotations[1] = {q};
+    FinishRotations<1>(contexts, rotations);
+    return rotations[0];
+}
+
+CONSTRAINT_INLINE Vector3f EvaluatePosition(const RecordContext& c)
 {
     const Vector3f p = PositionIntoParent(c, WeightedSourcePosition(c));
     return FinishPosition(c, p + c.record.translationOffset);
 }
 
-Quaternionf EvaluateRotation(const RecordContext& c)
+// N rotation records step by step, as FinishRotations.
+template <int N> CONSTRAINT_INLINE void EvaluateRotations(const RecordContext* const* c, Quaternionf* q)
 {
-    const ConstraintJobRecord& r = c.record;
-    Quaternionf q = BlendSourceRotations(
-        c.weights, c.count, [&](size_t i) { return WorldRotation(*r.sources[i].hierarchy, r.sources[i].index); });
-    q = RotationIntoParent(c, q) * EulerDegreesToQuaternion(r.rotationOffset, r.offsetRotation);
-    return FinishRotation(c, q);
+    for (int k = 0; k < N; ++k)
+    {
+        const ConstraintJobRecord& r = c[k]->record;
+        q[k] =
+            BlendSourceRotations(c[k]->weights, c[k]->count,
+                                 [&](size_t i) { return WorldRotation(*r.sources[i].hierarchy, r.sources[i].index); });
+    }
+    for (int k = 0; k < N; ++k)
+        q[k] = RotationIntoParent(*c[k], q[k]) *
+               EulerDegreesToQuaternion(c[k]->record.rotationOffset, c[k]->record.offsetRotation);
+    FinishRotations<N>(c, q);
 }
 
 Vector3f EvaluateScale(const RecordContext& c)
@@ -725,41 +749,68 @@ int32_t EvaluateAtRest(const ConstraintJobRecord& r, ConstraintJobResult& out)
     return 0;
 }
 
-int32_t EvaluateRecord(const ConstraintJobRecord& r, ConstraintJobResult& out)
+// Each source's weight over the sum of them, for one record's evaluation; few sources have theirs on the stack.
+struct RecordWeights
 {
+    static constexpr size_t kStack = 16;
+    float stack[kStack];
+    dynamic_array<float> heap{kMemTempJobAlloc};
+    const float* weights = nullptr;
+    size_t count = 0;
+    float sum = 0.0f;
+};
+
+// The steps every kind begins with. False when they finished the record (no target: nothing written; no
+// effective source: the value at rest), with the written-components word in `written`.
+CONSTRAINT_INLINE bool StartEvaluation(const ConstraintJobRecord& r, ConstraintJobResult& out, RecordWeights& w,
+                                       int32_t& written)
+{
+    written = 0;
     if (r.target.hierarchy == nullptr)
-        return 0;
+        return false;
     const size_t count = std::min(r.sources.size(), r.sourceWeights.size());
     float sum = 0.0f;
     for (size_t i = 0; i < r.sourceWeights.size(); ++i)
         sum += r.sourceWeights[i];
     if (count == 0 || sum == 0.0f)
-        return EvaluateAtRest(r, out);
-
-    // Few sources have their weights on the stack.
-    constexpr size_t kStackWeights = 16;
-    float stackWeights[kStackWeights];
-    dynamic_array<float> heapWeights(kMemTempJobAlloc);
-    float* weights = stackWeights;
-    if (count > kStackWeights)
     {
-        heapWeights.resize_uninitialized(count);
-        weights = heapWeights.data();
+        written = EvaluateAtRest(r, out);
+        return false;
+    }
+    float* weights = w.stack;
+    if (count > RecordWeights::kStack)
+    {
+        w.heap.resize_uninitialized(count);
+        weights = w.heap.data();
     }
     for (size_t i = 0; i < count; ++i)
         weights[i] = std::isnan(sum) ? 0.0f : r.sourceWeights[i] / sum;
+    w.weights = weights;
+    w.count = count;
+    w.sum = sum;
+    return true;
+}
 
+CONSTRAINT_INLINE RecordContext ContextOf(const ConstraintJobRecord& r, const RecordWeights& w)
+{
     const TransformHierarchy& h = *r.target.hierarchy;
-    const RecordContext c{
-        r, h, r.target.index, h.parentIndices[r.target.index], h.localTRS[r.target.index], weights, count, sum};
-    switch (r.kind)
+    return RecordContext{
+        r, h, r.target.index, h.parentIndices[r.target.index], h.localTRS[r.target.index], w.weights, w.count, w.sum};
+}
+
+int32_t EvaluateKind(const RecordContext& c, ConstraintJobResult& out)
+{
+    switch (c.record.kind)
     {
     case kConstraintJobPosition:
         out.position = EvaluatePosition(c);
         return kConstraintWrotePosition;
     case kConstraintJobRotation:
-        out.rotation = EvaluateRotation(c);
+    {
+        const RecordContext* contexts[1] = {&c};
+        EvaluateRotations<1>(contexts, &out.rotation);
         return kConstraintWroteRotation;
+    }
     case kConstraintJobScale:
         out.scale = EvaluateScale(c);
         return kConstraintWroteScale;
@@ -772,6 +823,49 @@ int32_t EvaluateRecord(const ConstraintJobRecord& r, ConstraintJobResult& out)
     }
     return 0;
 }
+
+int32_t EvaluateRecord(const ConstraintJobRecord& r, ConstraintJobResult& out)
+{
+    RecordWeights w;
+    int32_t written;
+    if (!StartEvaluation(r, out, w, written))
+        return written;
+    return EvaluateKind(ContextOf(r, w), out);
+}
+
+// Rotation records `group` of the data, step by step together when each gets past the first steps.
+template <int N> void EvaluateRotationGroup(const ConstraintJobData& data, const size_t* group)
+{
+    RecordWeights weights[N];
+    bool all = true;
+    for (int k = 0; k < N; ++k)
+    {
+        const size_t i = group[k];
+        all &= StartEvaluation(data.records[i], data.results[i], weights[k], data.writtenComponents[i]);
+    }
+    if (all)
+    {
+        std::optional<RecordContext> made[N];
+        const RecordContext* contexts[N];
+        for (int k = 0; k < N; ++k)
+            contexts[k] = &made[k].emplace(ContextOf(data.records[group[k]], weights[k]));
+        Quaternionf rotations[N];
+        EvaluateRotations<N>(contexts, rotations);
+        for (int k = 0; k < N; ++k)
+        {
+            data.results[group[k]].rotation = rotations[k];
+            data.writtenComponents[group[k]] = kConstraintWroteRotation;
+        }
+        return;
+    }
+    // Those past the first steps one by one; the others were finished by them.
+    for (int k = 0; k < N; ++k)
+        if (weights[k].weights != nullptr)
+        {
+            const size_t i = group[k];
+            data.writtenComponents[i] = EvaluateKind(ContextOf(data.records[i], weights[k]), data.results[i]);
+        }
+}
 } // namespace constraintjob
 
 #undef CONSTRAINT_INLINE
@@ -779,8 +873,15 @@ int32_t EvaluateRecord(const ConstraintJobRecord& r, ConstraintJobResult& out)
 void EvaluateConstraintsJob(ConstraintJobData* data, unsigned rangeIndex)
 {
     const JobRange& range = data->ranges[rangeIndex];
+    ConstraintRecordGrouping grouping(*data, [](size_t) {});
     for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
-        data->writtenComponents[i] = constraintjob::EvaluateRecord(data->records[i], data->results[i]);
+        grouping.Evaluate(i);
+    grouping.Flush();
+}
+
+void EvaluateConstraintRotationGroup(const ConstraintJobData& data, const size_t* group)
+{
+    constraintjob::EvaluateRotationGroup<kConstraintRotationGroup>(data, group);
 }
 
 int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintJobResult& result)

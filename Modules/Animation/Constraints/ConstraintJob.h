@@ -150,6 +150,56 @@ void SetupLookAtConstraintJob(LookAtConstraint& constraint, ConstraintJobRecord&
 void EvaluateConstraintsJob(ConstraintJobData* data, unsigned rangeIndex);
 // One record; the written-components word.
 int32_t EvaluateConstraintRecord(const ConstraintJobRecord& record, ConstraintJobResult& result);
+// Rotation records evaluated together: their steps alternate, so that each one's long chain of dependent steps
+// overlaps the others'.
+constexpr int kConstraintRotationGroup = 8;
+// The rotation records group[0..kConstraintRotationGroup) of the data; their results and written-components
+// words as one after the other.
+void EvaluateConstraintRotationGroup(const ConstraintJobData& data, const size_t* group);
+
+// Evaluates the records of the data given one at a time, holding rotation records back until a group of them
+// has come, which are then evaluated together; records of one batch read nothing another writes, so the
+// order changes no result. done(i) runs after record i's evaluation; Flush evaluates those held back.
+template <class Done> class ConstraintRecordGrouping
+{
+public:
+    ConstraintRecordGrouping(const ConstraintJobData& data, Done done) : m_Data(data), m_Done(done) {}
+
+    void Evaluate(size_t i)
+    {
+        if (m_Data.records[i].kind != kConstraintJobRotation)
+        {
+            EvaluateOne(i);
+            return;
+        }
+        m_Held[m_HeldCount++] = i;
+        if (m_HeldCount < kConstraintRotationGroup)
+            return;
+        EvaluateConstraintRotationGroup(m_Data, m_Held);
+        for (int k = 0; k < kConstraintRotationGroup; ++k)
+            m_Done(m_Held[k]);
+        m_HeldCount = 0;
+    }
+
+    void Flush()
+    {
+        for (int k = 0; k < m_HeldCount; ++k)
+            EvaluateOne(m_Held[k]);
+        m_HeldCount = 0;
+    }
+
+private:
+    void EvaluateOne(size_t i)
+    {
+        m_Data.writtenComponents[i] = EvaluateConstraintRecord(m_Data.records[i], m_Data.results[i]);
+        m_Done(i);
+    }
+
+    const ConstraintJobData& m_Data;
+    Done m_Done;
+    size_t m_Held[kConstraintRotationGroup];
+    int m_HeldCount = 0;
+};
 
 // The set-up of a record whose resolution and transform accesses are kept (the caller knows that nothing they
 // read changed since its last full set-up) for a position, rotation, scale or parent constraint: the values

@@ -353,12 +353,19 @@ struct KeptJobData
     uint8_t* deferred;
 };
 
+// Writes one evaluated record of a batch whose records write apart.
+void WriteRecord(WritingJobData& data, size_t i)
+{
+    const ConstraintJobData& job = data.job;
+    data.changed[i] = WriteConstraintValues(job.records[i], job.results[i], job.writtenComponents[i]) ? 1 : 0;
+}
+
 // Evaluates one record of a batch whose records write apart and writes its result at once.
 void EvaluateAndWriteRecord(WritingJobData& data, size_t i)
 {
     const ConstraintJobData& job = data.job;
     job.writtenComponents[i] = EvaluateConstraintRecord(job.records[i], job.results[i]);
-    data.changed[i] = WriteConstraintValues(job.records[i], job.results[i], job.writtenComponents[i]) ? 1 : 0;
+    WriteRecord(data, i);
 }
 
 void EvaluateAndWriteRange(void* userData, unsigned rangeIndex)
@@ -377,6 +384,7 @@ void RefreshEvaluateAndWriteRange(void* userData, unsigned rangeIndex)
     const ConstraintJobData& job = data.writing.job;
     const JobRange& range = job.ranges[rangeIndex];
     const size_t end = range.startIndex + range.count;
+    ConstraintRecordGrouping grouping(job, [&data](size_t i) { WriteRecord(data.writing, i); });
     for (size_t i = range.startIndex; i < end; ++i)
     {
         // Each record waits on a chain of scattered loads: the record, then its block's header, then the
@@ -390,8 +398,22 @@ void RefreshEvaluateAndWriteRange(void* userData, unsigned rangeIndex)
         ConstraintJobRecord& record = data.records[i];
         data.deferred[i] = RefreshKeptConstraintJob(*data.constraints[i], record) ? 0 : 1;
         if (data.deferred[i] == 0)
-            EvaluateAndWriteRecord(data.writing, i);
+            grouping.Evaluate(i);
     }
+    grouping.Flush();
+}
+
+// One share of a kept batch as a job of its own.
+struct KeptShare
+{
+    KeptJobData* data;
+    unsigned range;
+};
+
+void RefreshEvaluateAndWriteShare(void* userData)
+{
+    const KeptShare& share = *static_cast<const KeptShare*>(userData);
+    RefreshEvaluateAndWriteRange(share.data, share.range);
 }
 
 struct ElementHash
@@ -773,12 +795,25 @@ void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintma
             RefreshEvaluateAndWriteRange(&data, unsigned(r));
     else
     {
+        // Each share is a job of its own with a home: its targets' blocks, which it writes every frame, stay
+        // in the caches of the thread that ran it the frame before, instead of moving to whichever thread
+        // takes the share first. The keys are the shares' first records, kept from frame to frame.
         const int shares = ConfigureKickedShares(ranges, count);
-        ScheduleJobForEach(m_Fence, &RefreshEvaluateAndWriteRange, &data, unsigned(shares), nullptr,
-                           kJobQueueKickNow);
-        if (!m_Fence.IsEmpty())
-            CompleteFence(m_Fence);
-        m_Fence.Clear();
+        KeptShare jobs[kMaxJobRanges];
+        JobFence fences[kMaxJobRanges];
+        {
+            JobKickBatch kick;
+            for (int s = 0; s < shares; ++s)
+            {
+                jobs[s] = KeptShare{&data, unsigned(s)};
+                kick.ScheduleJobDepends(fences[s], &RefreshEvaluateAndWriteShare, &jobs[s], JobFence(),
+                                        data.records + ranges[s].startIndex);
+            }
+        }
+        // Waiting from the last share down leaves the first ones to the workers, which take their homes'
+        // shares from the first up.
+        for (int s = shares; s-- > 0;)
+            CompleteFence(fences[s]);
     }
     // What the jobs left: set up here, then evaluated and written as the jobs would have.
     for (size_t r = 0; r < count; ++r)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -434,6 +435,74 @@ TEST_F(ConstraintEvaluationTest, LookAtRollTurnsAboutForward)
     // Roll 0 keeps the local up on world Y; roll 90 puts the local -x there.
     ExpectVector(Vector3f(0, 1, 0), RotateVectorByQuat(roll0, Vector3f(0, 1, 0)));
     ExpectVector(Vector3f(0, 1, 0), RotateVectorByQuat(roll90, Vector3f(-1, 0, 0)));
+}
+
+// A range evaluates its rotation records in groups, the others as they come and those left over at its end
+// one by one: every record's result and written word must be bit for bit its own evaluation's, whichever
+// records share its group (a parent, driven axes, an offset, a record at rest, one without a target).
+TEST_F(ConstraintEvaluationTest, GroupedRotationsEvaluateAsAlone)
+{
+    GameObject& parent = Place("Parent", Vector3f(1, 2, 3), Vector3f(10, 20, 30), Vector3f(1, -2, 1));
+    GameObject& a = Place("A", Vector3f(0, 0, 5), Vector3f(0, 60, 10));
+    GameObject& b = Place("B", Vector3f(2, 0, 0), Vector3f(-70, 5, 120));
+    std::vector<ConstraintJobRecord> records;
+    const struct
+    {
+        const char* name;
+        GameObject* parent;
+        int32_t axes;
+        Vector3f offset;
+        float weightB;
+    } rotations[] = {
+        {"plain", nullptr, 7, Vector3f(0, 0, 0), 1.0f},
+        {"under a mirroring parent", &parent, 7, Vector3f(0, 0, 0), 2.0f},
+        {"Y driven", nullptr, 2, Vector3f(0, 0, 0), 0.5f},
+        {"offset", &parent, 5, Vector3f(15, -30, 45), 1.0f},
+        {"at rest", nullptr, 7, Vector3f(0, 0, 0), -1.0f},
+        {"tiny weights", nullptr, 3, Vector3f(5, 0, 0), 1e-7f},
+        {"left over", &parent, 7, Vector3f(0, 90, 0), 3.0f},
+    };
+    for (const auto& r : rotations)
+    {
+        GameObject& target = Place(r.name, Vector3f(0, 0, 0), Vector3f(30, 40, 50), Vector3f(1, 1, 1), r.parent);
+        RotationConstraint& c = AddComponent<RotationConstraint>(target);
+        c.AddSource(Source(a, r.weightB < 0 ? 1.0f : 1e-7f));
+        c.AddSource(Source(b, r.weightB < 0 ? -1.0f : r.weightB));
+        c.SetRotationAxes(r.axes);
+        c.SetRotationOffset(r.offset);
+        c.SetRotationAtRest(Vector3f(5, 10, 15));
+        c.SetWeight(0.75f);
+        records.push_back(SetupRotationConstraintJob(c));
+        // Other kinds between them are evaluated as they come.
+        if (records.size() % 3 == 1)
+        {
+            PositionConstraint& p = AddComponent<PositionConstraint>(Place("Position"));
+            p.AddSource(Source(b, 1));
+            records.push_back(SetupPositionConstraintJob(p));
+        }
+    }
+    ConstraintJobRecord noTarget = records[0];
+    noTarget.target = TransformAccess::Null();
+    records.insert(records.begin() + 2, noTarget);
+
+    // Copies taken before anything was evaluated: what a record keeps from its evaluation is not shared.
+    const std::vector<ConstraintJobRecord> alone = records;
+
+    std::vector<ConstraintJobResult> results(records.size());
+    std::vector<int32_t> written(records.size(), -1);
+    const JobRange range{0, records.size(), 1};
+    ConstraintJobData data{&range, records.data(), results.data(), written.data()};
+    EvaluateConstraintsJob(&data, 0);
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        int32_t expectedWritten = -1;
+        const ConstraintJobResult expected = Evaluate(alone[i], &expectedWritten);
+        EXPECT_EQ(expectedWritten, written[i]);
+        EXPECT_EQ(0, std::memcmp(&expected.position, &results[i].position, sizeof expected.position));
+        EXPECT_EQ(0, std::memcmp(&expected.rotation, &results[i].rotation, sizeof expected.rotation));
+        EXPECT_EQ(0, std::memcmp(&expected.scale, &results[i].scale, sizeof expected.scale));
+    }
 }
 
 TEST_F(ConstraintEvaluationTest, RangesEvaluateOnlyTheirRecords)
