@@ -112,26 +112,16 @@ void b2BatchTask::RunJob(void* task)
     static_cast<b2BatchTask*>(task)->Run();
 }
 
-int32 b2BatchRangedTask::PrepareJobs()
+JobFence b2BatchRangedTask::Schedule(JobFence dependency)
 {
     const int32 n = GetItemCount();
     m_jobCount = n > 0 ? ConfigureJobRanges(m_ranges, size_t(n), size_t(m_minItemsPerJob)) : 0;
-    return m_jobCount;
-}
-
-void b2BatchRangedTask::RunHere()
-{
-    for (int32 j = 0; j < m_jobCount; ++j)
-        RunJob(this, unsigned(j));
-}
-
-JobFence b2BatchRangedTask::Schedule(JobFence dependency)
-{
-    if (PrepareJobs() <= 0)
+    if (m_jobCount <= 0)
         return dependency;
     if (GetJobQueue() == nullptr)
     {
-        RunHere();
+        for (int32 j = 0; j < m_jobCount; ++j)
+            RunJob(this, unsigned(j));
         return JobFence();
     }
     m_batch->ScheduleJobForEachDepends(m_fence, &b2BatchRangedTask::RunJob, this, unsigned(m_jobCount), nullptr,

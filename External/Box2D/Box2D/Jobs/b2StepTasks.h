@@ -121,14 +121,6 @@ public:
     // Adds the stage behind the dependency and returns the fence the next stage waits for; a stage without
     // work passes the dependency on. Without a job queue the stage runs at once.
     virtual JobFence Schedule(JobFence dependency);
-    // How many jobs Schedule would add (none without work); a ranged stage makes its ranges here.
-    virtual int32 PrepareJobs() { return HasWork() ? 1 : 0; }
-    // The stage's whole work on this thread, its ranges in order; after PrepareJobs.
-    virtual void RunHere()
-    {
-        if (HasWork())
-            Run();
-    }
     virtual ~b2BatchTask() = default;
 
     JobKickBatch* m_batch;
@@ -153,8 +145,6 @@ public:
     {
     }
     JobFence Schedule(JobFence dependency) override;
-    int32 PrepareJobs() override;
-    void RunHere() override;
     virtual int32 GetItemCount() const = 0;
 
     int32 m_minItemsPerJob;
