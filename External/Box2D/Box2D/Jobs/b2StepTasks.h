@@ -79,7 +79,10 @@ private:
 
 template <class Task> struct b2RangedJobOf
 {
-    static void Run(void* task, unsigned job) { static_cast<Task*>(task)->RunTimedJob(job); }
+    static void Run(void* task, unsigned job)
+    {
+        static_cast<Task*>(static_cast<b2RangedTask*>(task))->RunTimedJob(job);
+    }
     static inline b2RangedJobKind kind{&Run};
 };
 
