@@ -28,6 +28,75 @@ int32 b2IslandGroup::Cost() const
            jointCount * options.m_IslandSolverJointCostScale;
 }
 
+int64_t b2IslandCost(int64_t bodies, int64_t contacts, int64_t joints)
+{
+    const WorldJobOptions2D& options = GetWorldStepValues2D().settings;
+    return bodies * options.m_IslandSolverBodyCostScale + contacts * options.m_IslandSolverContactCostScale +
+           joints * options.m_IslandSolverJointCostScale;
+}
+
+namespace
+{
+// Packs per thread of the queue (its workers and the stepping thread): enough that the threads finish close
+// together, few enough that each pack is worth its hand-over.
+constexpr int64_t kPacksPerThread = 4;
+} // namespace
+
+b2SolverPacks::b2SolverPacks(b2World* world)
+{
+    // Every group holds at least one non-static body.
+    const size_t most = world->m_nonStaticBodies.size();
+    m_solvers.reserve(most);
+    m_packs.reserve(most);
+    const b2ContactManager& contacts = world->m_contactManager;
+    const int64_t whole =
+        b2IslandCost(int64_t(most), int64_t(contacts.m_contacts.size() + contacts.m_continuousContacts.size()),
+                     world->GetJointCount());
+    const int64_t threads = int64_t(GetJobQueueThreadCount()) + 1;
+    m_bar = std::max<int64_t>(GetWorldStepValues2D().settings.m_IslandSolverCostThreshold,
+                              whole / (kPacksPerThread * threads));
+}
+
+b2SolverPacks::~b2SolverPacks()
+{
+    Complete();
+}
+
+void b2SolverPacks::Add(b2IslandDiscreteSolver* solver, int64_t cost)
+{
+    m_solvers.push_back(solver);
+    m_cost += cost;
+    if (m_cost >= m_bar)
+        Close();
+}
+
+void b2SolverPacks::Close()
+{
+    if (m_open == m_solvers.size())
+        return;
+
+    m_packs.push_back(Pack{m_solvers.data() + m_open, int32(m_solvers.size() - m_open), JobFence()});
+    m_open = m_solvers.size();
+    m_cost = 0;
+    Pack& pack = m_packs.back();
+    ScheduleJob(pack.fence, &b2SolverPacks::RunPack, &pack);
+}
+
+void b2SolverPacks::Complete()
+{
+    Close();
+    for (Pack& pack : m_packs)
+        CompleteFence(pack.fence);
+}
+
+void b2SolverPacks::RunPack(void* pack)
+{
+    const Pack* self = static_cast<const Pack*>(pack);
+
+    for (int32 i = 0; i < self->count; ++i)
+        self->solvers[i]->RunWhole();
+}
+
 // Appends an island to the current group; a static body already in the group keeps its one entry.
 struct b2IslandGroupSearch::Sink
 {
@@ -199,18 +268,18 @@ b2IslandDiscreteSolver::b2IslandDiscreteSolver(b2World* world, const b2TimeStep&
           reinterpret_cast<char*>(m_velocityConstraints) +
           AlignedSize(size_t(group.contactCount) * sizeof(b2ContactVelocityConstraint)))),
       m_bodyCount(group.bodyCount), m_jointCount(group.jointCount), m_contactCount(group.contactCount), m_world(world),
-      m_contactSolver(GroupSolverDef(step, group), m_positionConstraints, m_velocityConstraints),
-      m_stages(ZORVA_NEW(Stages, kMemTempJobAlloc)(this, &m_batch, world))
+      m_contactSolver(GroupSolverDef(step, group), m_positionConstraints, m_velocityConstraints), m_stages(nullptr)
 {
 }
 
 b2IslandDiscreteSolver::~b2IslandDiscreteSolver()
 {
-    ZORVA_DELETE(m_stages, kMemTempJobAlloc);
+    if (m_stages != nullptr)
+        ZORVA_DELETE(m_stages, kMemTempJobAlloc);
     ZORVA_FREE(kMemTempJobAlloc, m_storage);
 }
 
-void b2IslandDiscreteSolver::Schedule(JobKickBatch& oneJobGroups)
+void b2IslandDiscreteSolver::Schedule(b2SolverPacks& packs)
 {
     b2PrepareDiscreteIslandContactIndexTask contacts(m_world, m_contacts, m_contactCount);
     b2PrepareDiscreteIslandJointIndexTask joints(m_world, m_joints, m_jointCount);
@@ -222,20 +291,20 @@ void b2IslandDiscreteSolver::Schedule(JobKickBatch& oneJobGroups)
     bodies.Execute();
 
     // A chain of stages that are one job each runs no faster on the workers than one job running them all,
-    // and costs a hand-over and a wake-up per stage: a small group is one job.
-    bool splits = false;
-    for (b2BatchTask* stage : m_stages->order)
-        splits |= stage->PrepareJobs() > 1;
-    if (GetJobQueue() == nullptr)
-    {
-        RunStagesHere(this);
-        return;
-    }
+    // and costs a hand-over and a wake-up per stage: a small group is one job. A stage splits into ranges
+    // only past its minimum per job, with any worker count.
+    const WorldJobOptions2D& options = GetWorldStepValues2D().settings;
+    const bool splits = GetJobQueueThreadCount() > 0 && (m_bodyCount > options.m_IslandSolverBodiesPerJob ||
+                                                         m_contactCount > options.m_IslandSolverContactsPerJob);
     if (!splits)
     {
-        oneJobGroups.ScheduleJobDepends(m_finalFence, &b2IslandDiscreteSolver::RunStagesHere, this, JobFence());
+        if (GetJobQueue() == nullptr)
+            RunWhole();
+        else
+            packs.Add(this, b2IslandCost(m_bodyCount, m_contactCount, m_jointCount));
         return;
     }
+    m_stages = ZORVA_NEW(Stages, kMemTempJobAlloc)(this, &m_batch, m_world);
     JobFence fence;
     for (b2BatchTask* stage : m_stages->order)
         fence = stage->Schedule(fence);
@@ -243,10 +312,32 @@ void b2IslandDiscreteSolver::Schedule(JobKickBatch& oneJobGroups)
     m_finalFence = fence;
 }
 
-void b2IslandDiscreteSolver::RunStagesHere(void* solver)
+void b2IslandDiscreteSolver::RunWhole()
 {
-    for (b2BatchTask* stage : static_cast<b2IslandDiscreteSolver*>(solver)->m_stages->order)
-        stage->RunHere();
+    // The stages in their order, each over all its items as one range.
+    if (m_bodyCount > 0)
+        IntegrateVelocities(0, 0, m_bodyCount);
+    if (m_contactCount > 0)
+    {
+        InitializeContacts(0, 0, m_contactCount);
+        InitializeVelocityConstraints(0, 0, m_contactCount);
+        WarmStart();
+    }
+    if (m_jointCount > 0)
+        InitializeJoints();
+    if (m_contactCount + m_jointCount > 0)
+        SolveVelocities();
+    if (m_contactCount > 0)
+        StoreImpulses(0, 0, m_contactCount);
+    if (m_bodyCount > 0)
+        IntegratePoses();
+    SolvePositions();
+    if (m_bodyCount > 0)
+        WritePoses(0, 0, m_bodyCount);
+    if (m_contactCount > 0)
+        RecordPostSolve(0, 0, m_contactCount);
+    if (m_bodyCount > 0)
+        UpdateSleep(0, 0, m_bodyCount);
 }
 
 void b2IslandDiscreteSolver::Complete()
@@ -258,12 +349,14 @@ void b2IslandDiscreteSolver::Complete()
 
 void b2IslandDiscreteSolver::PutStaticBodiesToRest()
 {
-    const b2SolveDiscreteIslandBodySleepTask& sleep = m_stages->sleep;
-    for (int32 j = 0; j < sleep.m_jobCount; ++j)
+    // A group run whole had one sleep range, all of its bodies.
+    const JobRange whole{0, size_t(m_bodyCount), 1};
+    const int32 ranges = m_stages != nullptr ? m_stages->sleep.m_jobCount : 1;
+    for (int32 j = 0; j < ranges; ++j)
     {
         if (!m_rangeAtRest[j])
             continue;
-        const JobRange& range = sleep.m_ranges[j];
+        const JobRange& range = m_stages != nullptr ? m_stages->sleep.m_ranges[j] : whole;
         for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
             if (m_bodies[i]->m_type == b2_staticBody)
                 m_bodies[i]->PutToRest();

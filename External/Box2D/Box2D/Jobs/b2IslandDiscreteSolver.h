@@ -34,6 +34,8 @@ struct b2IslandGroup
     int32 Cost() const;
 };
 
+int64_t b2IslandCost(int64_t bodies, int64_t contacts, int64_t joints);
+
 // The search of the job form. Islands are found as in the serial solve; a static body is taken into a group
 // once, by its first island there. A group is handed over as soon as its cost reaches the threshold, the rest
 // after the last seed.
@@ -77,6 +79,42 @@ struct b2PostSolveRecord
     b2ContactImpulse impulse;
 };
 
+class b2IslandDiscreteSolver;
+
+// Groups that are one job each go to the workers in packs: a group of a few small islands is a few
+// microseconds of work, less than what its own hand-over and wake-up would cost. A pack is handed over once its
+// cost reaches a share of the world's whole cost, so that a step makes a few packs per thread however small its
+// islands are, and the first packs reach the workers while the search goes on.
+class b2SolverPacks
+{
+public:
+    explicit b2SolverPacks(b2World* world);
+    ~b2SolverPacks();
+    b2SolverPacks(const b2SolverPacks&) = delete;
+    b2SolverPacks& operator=(const b2SolverPacks&) = delete;
+
+    void Add(b2IslandDiscreteSolver* solver, int64_t cost);
+    // Hands over the open pack, then waits for every pack.
+    void Complete();
+
+private:
+    struct Pack
+    {
+        b2IslandDiscreteSolver** solvers;
+        int32 count;
+        JobFence fence;
+    };
+    static void RunPack(void* pack);
+    void Close();
+
+    // Reserved for the most groups a step can make, as running packs point into it.
+    dynamic_array<b2IslandDiscreteSolver*> m_solvers{kMemTempJobAlloc};
+    dynamic_array<Pack> m_packs{kMemTempJobAlloc};
+    size_t m_open = 0;
+    int64_t m_cost = 0;
+    int64_t m_bar = 0;
+};
+
 class b2IslandDiscreteSolver
 {
 public:
@@ -86,9 +124,8 @@ public:
     b2IslandDiscreteSolver& operator=(const b2IslandDiscreteSolver&) = delete;
 
     // Caches the island indices (so the search may take the static bodies into the next group), then hands
-    // the stages to the workers. A group that is one job goes into the given batch, which the caller kicks:
-    // a wake-up per small group would cost the stepping thread about as much as the group's work.
-    void Schedule(JobKickBatch& oneJobGroups);
+    // the stages to the workers. A group that is one job goes into the packs.
+    void Schedule(b2SolverPacks& packs);
     // Waits for the last stage.
     void Complete();
     // Puts static bodies of ranges that fell asleep to rest; only once every group is done, since groups still
@@ -115,10 +152,11 @@ public:
     void RecordPostSolve(int32 job, int32 first, int32 count);
     void UpdateSleep(int32 job, int32 first, int32 count);
 
+    // Every stage, one after another, each over all its items, on the calling thread: the group is not split.
+    void RunWhole();
+
 private:
     struct Stages;
-    // Every stage, one after another, on the calling thread.
-    static void RunStagesHere(void* solver);
 
     const b2Vec2* m_gravity;
     bool m_positionSolved = false;
@@ -142,6 +180,7 @@ private:
     b2ContactSolver m_contactSolver;
     // Set by the sleep stage for each of its ranges that fell asleep.
     bool m_rangeAtRest[kMaxJobRanges] = {};
+    // Only for a group whose stages split into ranges.
     Stages* m_stages;
 };
 

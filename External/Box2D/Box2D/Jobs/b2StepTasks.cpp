@@ -11,9 +11,25 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace zorva2d
 {
+namespace
+{
+uint64_t g_RunHereBar = JobQueue::kWorthWakingNanoseconds;
+} // namespace
+
+uint64_t GetStepTaskRunHereBar2D()
+{
+    return g_RunHereBar;
+}
+
+void SetStepTaskRunHereBar2D(uint64_t nanoseconds)
+{
+    g_RunHereBar = nanoseconds;
+}
+
 void b2RangedTask::Schedule(bool wait)
 {
     const int32 n = GetItemCount();
@@ -26,10 +42,24 @@ void b2RangedTask::Schedule(bool wait)
     // One range gains nothing from a worker: the hand-over would cost more than most ranges' work.
     if (GetJobQueue() == nullptr || m_jobCount == 1)
     {
-        RunJob(this, 0);
+        RunRange(0, m_ranges[0].startIndex, m_ranges[0].count);
         return;
     }
-    ScheduleJobForEach(m_fence, &b2RangedTask::RunJob, this, unsigned(m_jobCount));
+    // A type that never ran in ranges starts here and learns its cost.
+    b2RangedJobKind& kind = GetJobKind();
+    const uint64_t picoseconds = kind.picosecondsPerItem.load(std::memory_order_relaxed);
+    if (g_RunHereBar > 0 && picoseconds * uint64_t(n) < g_RunHereBar * 1000)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int32 j = 0; j < m_jobCount; ++j)
+            RunRange(j, m_ranges[j].startIndex, m_ranges[j].count);
+        NoteCost(
+            uint64_t(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()),
+            size_t(n));
+        return;
+    }
+    ScheduleJobForEach(m_fence, kind.run, this, unsigned(m_jobCount));
     if (wait)
         Complete();
 }
@@ -41,11 +71,27 @@ void b2RangedTask::Complete()
     m_fence.Clear();
 }
 
-void b2RangedTask::RunJob(void* task, unsigned job)
+void b2RangedTask::RunTimedJob(unsigned job)
 {
-    b2RangedTask* self = static_cast<b2RangedTask*>(task);
-    const JobRange& range = self->m_ranges[job];
-    self->RunRange(int32(job), range.startIndex, range.count);
+    const JobRange& range = m_ranges[job];
+    const auto start = std::chrono::steady_clock::now();
+    RunRange(int32(job), range.startIndex, range.count);
+    NoteCost(
+        uint64_t(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()),
+        range.count);
+}
+
+void b2RangedTask::NoteCost(uint64_t nanoseconds, size_t items) const
+{
+    if (items == 0)
+        return;
+    // Jobs of one task that race here lose a sample, which only makes the record a little older.
+    std::atomic<uint32_t>& record = GetJobKind().picosecondsPerItem;
+    const uint64_t sample = std::max<uint64_t>(1, nanoseconds * 1000 / items);
+    const uint64_t last = record.load(std::memory_order_relaxed);
+    const uint64_t smoothed = last == 0 ? sample : (3 * last + sample) / 4;
+    record.store(uint32_t(std::min<uint64_t>(smoothed, 0xFFFFFFFFu)), std::memory_order_relaxed);
 }
 
 JobFence b2BatchTask::Schedule(JobFence dependency)
@@ -66,26 +112,16 @@ void b2BatchTask::RunJob(void* task)
     static_cast<b2BatchTask*>(task)->Run();
 }
 
-int32 b2BatchRangedTask::PrepareJobs()
+JobFence b2BatchRangedTask::Schedule(JobFence dependency)
 {
     const int32 n = GetItemCount();
     m_jobCount = n > 0 ? ConfigureJobRanges(m_ranges, size_t(n), size_t(m_minItemsPerJob)) : 0;
-    return m_jobCount;
-}
-
-void b2BatchRangedTask::RunHere()
-{
-    for (int32 j = 0; j < m_jobCount; ++j)
-        RunJob(this, unsigned(j));
-}
-
-JobFence b2BatchRangedTask::Schedule(JobFence dependency)
-{
-    if (PrepareJobs() <= 0)
+    if (m_jobCount <= 0)
         return dependency;
     if (GetJobQueue() == nullptr)
     {
-        RunHere();
+        for (int32 j = 0; j < m_jobCount; ++j)
+            RunJob(this, unsigned(j));
         return JobFence();
     }
     m_batch->ScheduleJobForEachDepends(m_fence, &b2BatchRangedTask::RunJob, this, unsigned(m_jobCount), nullptr,
@@ -383,7 +419,7 @@ void b2FindNewContactsTask::CreateContacts()
             for (const Candidate& c : m_candidates[j])
                 all.push_back(c);
         SortWhole(all, [](const Candidate& a, const Candidate& b)
-                     { return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB); });
+                  { return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB); });
         for (size_t i = 0; i < all.size(); ++i)
         {
             if (i > 0 && all[i - 1].proxyIdA == all[i].proxyIdA && all[i - 1].proxyIdB == all[i].proxyIdB)

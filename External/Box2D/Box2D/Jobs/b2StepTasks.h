@@ -15,6 +15,9 @@
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace zorva2d
 {
 class b2World;
@@ -34,6 +37,16 @@ protected:
     ~b2Task() = default;
 };
 
+// The job function and cost record of one task type. The job queue estimates a job's cost by the address of
+// its function, and the step weighs a task's workers against running it here by its type's last runs: each
+// type has its own, as a flag-clearing range and a collide range differ a hundredfold.
+struct b2RangedJobKind
+{
+    JobForEachFunc run;
+    // Smoothed over the type's last runs, here or on the workers.
+    std::atomic<uint32_t> picosecondsPerItem{0};
+};
+
 class b2RangedTask : public b2Task
 {
 public:
@@ -44,6 +57,8 @@ public:
     virtual int32 GetItemCount() const = 0;
     // Waits for the scheduled jobs; nothing when none were scheduled.
     void Complete();
+    // One range, timed for the type's cost record.
+    void RunTimedJob(unsigned job);
 
     int32 m_minItemsPerJob;
     int32 m_jobCount = 0;
@@ -51,14 +66,30 @@ public:
 
 protected:
     ~b2RangedTask() = default;
-    // Makes the ranges and schedules one job per range; a single range (always so without a job queue) runs
-    // here at once.
+    // Makes the ranges and schedules one job per range. A single range (always so without a job queue) runs
+    // here at once, and so do all of them when the type's last runs say their whole work is less than a
+    // worker's wake-up is worth: the stepping thread would pay the kick and wait for the wake-up.
     void Schedule(bool wait);
     virtual void RunRange(int32 job, size_t first, size_t count) = 0;
+    virtual b2RangedJobKind& GetJobKind() const = 0;
 
 private:
-    static void RunJob(void* task, unsigned job);
+    void NoteCost(uint64_t nanoseconds, size_t items) const;
 };
+
+template <class Task> struct b2RangedJobOf
+{
+    static void Run(void* task, unsigned job)
+    {
+        static_cast<Task*>(static_cast<b2RangedTask*>(task))->RunTimedJob(job);
+    }
+    static inline b2RangedJobKind kind{&Run};
+};
+
+// Below this much work, in nanoseconds, a task's ranges run on the stepping thread (0: never). Tests of the
+// job paths set 0, so that their small scenes still go to the workers.
+uint64_t GetStepTaskRunHereBar2D();
+void SetStepTaskRunHereBar2D(uint64_t nanoseconds);
 
 // Shared by the tasks over a body or contact array.
 template <class T> class b2ArrayTask : public b2RangedTask
@@ -93,14 +124,6 @@ public:
     // Adds the stage behind the dependency and returns the fence the next stage waits for; a stage without
     // work passes the dependency on. Without a job queue the stage runs at once.
     virtual JobFence Schedule(JobFence dependency);
-    // How many jobs Schedule would add (none without work); a ranged stage makes its ranges here.
-    virtual int32 PrepareJobs() { return HasWork() ? 1 : 0; }
-    // The stage's whole work on this thread, its ranges in order; after PrepareJobs.
-    virtual void RunHere()
-    {
-        if (HasWork())
-            Run();
-    }
     virtual ~b2BatchTask() = default;
 
     JobKickBatch* m_batch;
@@ -125,8 +148,6 @@ public:
     {
     }
     JobFence Schedule(JobFence dependency) override;
-    int32 PrepareJobs() override;
-    void RunHere() override;
     virtual int32 GetItemCount() const = 0;
 
     int32 m_minItemsPerJob;
@@ -144,6 +165,10 @@ private:
 class b2PrepareDiscreteIslandContactIndexTask final : public b2ContactArrayTask
 {
 public:
+    b2RangedJobKind& GetJobKind() const override
+    {
+        return b2RangedJobOf<b2PrepareDiscreteIslandContactIndexTask>::kind;
+    }
     b2PrepareDiscreteIslandContactIndexTask(b2World* world, b2Contact** contacts, int32 count);
 
 protected:
@@ -153,6 +178,7 @@ protected:
 class b2PrepareDiscreteIslandJointIndexTask final : public b2ArrayTask<b2Joint>
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2PrepareDiscreteIslandJointIndexTask>::kind; }
     b2PrepareDiscreteIslandJointIndexTask(b2World* world, b2Joint** joints, int32 count);
 
 protected:
@@ -162,6 +188,7 @@ protected:
 class b2PrepareDiscreteIslandBodyIndexTask final : public b2BodyArrayTask
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2PrepareDiscreteIslandBodyIndexTask>::kind; }
     b2PrepareDiscreteIslandBodyIndexTask(b2World* world, b2Body** bodies, int32 count);
     void Execute() override { Schedule(true); }
 
@@ -182,6 +209,7 @@ public:
 class b2ClearBodyForcesTask final : public b2BodyArrayTask
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2ClearBodyForcesTask>::kind; }
     b2ClearBodyForcesTask(b2World* world, dynamic_array<b2Body*>& bodies);
 
 protected:
@@ -200,6 +228,7 @@ protected:
 class b2ClearBodyIslandFlagsTask final : public b2ClearFlagsTask<b2Body>
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2ClearBodyIslandFlagsTask>::kind; }
     using b2ClearFlagsTask::b2ClearFlagsTask;
 
 protected:
@@ -209,6 +238,7 @@ protected:
 class b2ClearContactIslandFlagsTask final : public b2ClearFlagsTask<b2Contact>
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2ClearContactIslandFlagsTask>::kind; }
     using b2ClearFlagsTask::b2ClearFlagsTask;
 
 protected:
@@ -224,6 +254,7 @@ template <class T> using b2ClearContinuousFlagsTask = b2ClearFlagsTask<T>;
 class b2ClearContinuousBodyIslandFlagsTask final : public b2ClearContinuousFlagsTask<b2Body>
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2ClearContinuousBodyIslandFlagsTask>::kind; }
     using b2ClearFlagsTask::b2ClearFlagsTask;
 
 protected:
@@ -233,6 +264,10 @@ protected:
 class b2ClearContinuousContactIslandFlagsTask final : public b2ClearContinuousFlagsTask<b2Contact>
 {
 public:
+    b2RangedJobKind& GetJobKind() const override
+    {
+        return b2RangedJobOf<b2ClearContinuousContactIslandFlagsTask>::kind;
+    }
     using b2ClearFlagsTask::b2ClearFlagsTask;
 
 protected:
@@ -242,6 +277,7 @@ protected:
 class b2ContactsCollideTask final : public b2ContactResultTask
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2ContactsCollideTask>::kind; }
     b2ContactsCollideTask(b2World* world, dynamic_array<b2Contact*>& contacts);
     // Destroys, wakes and calls the listener for the recorded contacts, in job order.
     void ApplyDeferred();
@@ -256,6 +292,7 @@ bool b2IsSensorContactToUpdate(const b2Contact* contact);
 class b2UpdateTriggerContactsTask final : public b2ContactResultTask
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2UpdateTriggerContactsTask>::kind; }
     b2UpdateTriggerContactsTask(b2World* world, dynamic_array<b2Contact*>& contacts);
     // The immediate update of every recorded sensor contact, in job order.
     void ApplyUpdates();
@@ -268,6 +305,7 @@ protected:
 class b2FindNewContactsTask final : public b2RangedTask
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2FindNewContactsTask>::kind; }
     struct Candidate
     {
         int32 proxyIdA;
@@ -319,6 +357,7 @@ protected:
 class b2SynchronizeFixturesTask final : public b2ProxyMoveTask
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2SynchronizeFixturesTask>::kind; }
     explicit b2SynchronizeFixturesTask(b2World* world);
     void Execute() override;
 
@@ -331,6 +370,7 @@ protected:
 class b2SynchronizeContinuousFixturesTask final : public b2ProxyMoveTask
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2SynchronizeContinuousFixturesTask>::kind; }
     b2SynchronizeContinuousFixturesTask(b2World* world, b2Body** bodies, int32 count);
     void Execute() override;
 
@@ -342,6 +382,10 @@ protected:
 class b2SolveContinuousIslandIntegrationPositionsTask final : public b2BodyArrayTask
 {
 public:
+    b2RangedJobKind& GetJobKind() const override
+    {
+        return b2RangedJobOf<b2SolveContinuousIslandIntegrationPositionsTask>::kind;
+    }
     b2SolveContinuousIslandIntegrationPositionsTask(b2World* world, b2Body** bodies, b2Position* positions,
                                                     b2Velocity* velocities, int32 count, float h);
     void Execute() override { Schedule(true); }
@@ -360,6 +404,7 @@ struct b2ImpactInput;
 class b2FindMinimumContactTask final : public b2ContactArrayTask
 {
 public:
+    b2RangedJobKind& GetJobKind() const override { return b2RangedJobOf<b2FindMinimumContactTask>::kind; }
     b2FindMinimumContactTask(b2World* world, dynamic_array<b2Contact*>& contacts, const b2ImpactInput* inputs);
     void Execute() override { Schedule(true); }
     // The earliest over the jobs in job order; of equal times the first in the array wins.

@@ -401,13 +401,12 @@ struct SolverDispatch final : b2IslandGroupSearch::Dispatcher
     void Dispatch(const b2IslandGroup& group) override
     {
         b2IslandDiscreteSolver* solver = ZORVA_NEW(b2IslandDiscreteSolver, kMemTempJobAlloc)(world, step, group);
-        solver->Schedule(oneJobGroups);
+        solver->Schedule(packs);
         solvers.push_back(solver);
     }
     b2World* world;
     b2TimeStep step;
-    // Handed to the workers a worker's worth of groups at a time, and the rest once the search is done.
-    JobKickBatch oneJobGroups{0, JobKickBatch::kKickAtWorkerCount};
+    b2SolverPacks packs{world};
     dynamic_array<b2IslandDiscreteSolver*> solvers{kMemTempJobAlloc};
 };
 } // namespace
@@ -419,7 +418,7 @@ void b2World::SolveDiscreteJobs(const b2TimeStep& step)
     {
         b2IslandGroupSearch search(this);
         search.Run(dispatch);
-        dispatch.oneJobGroups.Kick();
+        dispatch.packs.Complete();
         for (b2IslandDiscreteSolver* solver : dispatch.solvers)
             solver->Complete();
         for (b2IslandDiscreteSolver* solver : dispatch.solvers)

@@ -421,4 +421,65 @@ TEST_F(IslandGroupJobsTest, PileStepsToTheSameBitsWithAnyWorkerCount)
         EXPECT_TRUE(SameBits(StepPile(kSteps), alone)) << workers << " workers";
     }
 }
+
+namespace
+{
+struct StacksRecord
+{
+    std::vector<float> poses;
+    int32 awake = 0;
+};
+
+// Sixty stacks of three boxes, each an island that makes a small group with its neighbour, beside a heap of
+// eighty boxes whose group splits into ranges; the stacks may fall asleep.
+StacksRecord StepStacksBesideAHeap(int steps)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2Body* ground = AddBody(world, b2_staticBody, b2Vec2(0.0f, -1.0f));
+    AddBox(ground, 200.0f, 1.0f);
+    std::vector<b2Body*> boxes;
+    for (int stack = 0; stack < 60; ++stack)
+        for (int level = 0; level < 3; ++level)
+            boxes.push_back(AddBoxBody(world, b2_dynamicBody,
+                                       b2Vec2(-90.0f + 3.0f * float(stack), 0.5f + 1.0f * float(level)), 0.5f));
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 10; ++column)
+        {
+            b2Body* box =
+                AddBoxBody(world, b2_dynamicBody,
+                           b2Vec2(100.0f + 1.05f * float(column) + 0.25f * float(row % 2), 0.5f + float(row)), 0.5f);
+            box->SetSleepingAllowed(false);
+            boxes.push_back(box);
+        }
+    for (int i = 0; i < steps; ++i)
+        world.Step(0.02f, 8, 3);
+    StacksRecord record;
+    for (b2Body* b : boxes)
+    {
+        record.poses.insert(record.poses.end(), {b->GetPosition().x, b->GetPosition().y, b->GetAngle()});
+        record.awake += b->IsAwake() ? 1 : 0;
+    }
+    return record;
+}
+} // namespace
+
+TEST_F(IslandGroupJobsTest, SmallGroupsInPacksStepToTheSameBitsWithAnyWorkerCount)
+{
+    constexpr int kSteps = 200;
+    UseJobs(100, 16);
+    UseQueue(0);
+    const StacksRecord alone = StepStacksBesideAHeap(kSteps);
+    // The stacks must have gone to sleep and the heap stayed awake, or the run shows neither.
+    EXPECT_EQ(alone.awake, 80);
+    for (bool runHere : {false, true})
+        for (int workers : {1, 3, 7})
+        {
+            UseQueue(workers);
+            if (runHere)
+                SetStepTaskRunHereBar2D(JobQueue::kWorthWakingNanoseconds);
+            const StacksRecord jobs = StepStacksBesideAHeap(kSteps);
+            EXPECT_TRUE(SameBits(jobs.poses, alone.poses)) << workers << " workers, run here " << runHere;
+            EXPECT_EQ(jobs.awake, alone.awake) << workers << " workers, run here " << runHere;
+        }
+}
 } // namespace zorva2d

@@ -183,6 +183,28 @@ TEST_F(StepJobsTest, EmptyArraySchedulesNothingAndTenItemsSplitIntoFourRanges)
     EXPECT_TRUE(serial.m_fence.IsEmpty());
 }
 
+TEST_F(StepJobsTest, TasksOfShortRunsRunHereInTheirRanges)
+{
+    UseQueue(4);
+    SetStepTaskRunHereBar2D(JobQueue::kWorthWakingNanoseconds);
+    UseJobs(true, 3);
+    b2World world(b2Vec2(0.0f, 0.0f));
+    for (int i = 0; i < 10; ++i)
+        AddBoxBody(world, b2_dynamicBody, b2Vec2(3.0f * float(i), 0.0f), 0.5f);
+    // The first run learns the type's cost here; ten bodies' forces are far below a wake-up's worth after it.
+    for (int run = 0; run < 2; ++run)
+    {
+        for (b2Body* b : world.m_nonStaticBodies)
+            b->ApplyForceToCenter(b2Vec2(1.0f, 2.0f), true);
+        b2ClearBodyForcesTask task(&world, world.m_nonStaticBodies);
+        task.Execute();
+        EXPECT_TRUE(task.m_fence.IsEmpty()) << run;
+        EXPECT_EQ(task.m_jobCount, 4) << run;
+        for (b2Body* b : world.m_nonStaticBodies)
+            EXPECT_EQ(b->GetForce().y, 0.0f) << run;
+    }
+}
+
 TEST_F(StepJobsTest, CollideAndSensorResultsDoNotDependOnTheWorkerCount)
 {
     UseJobs(true, 2);
@@ -214,6 +236,11 @@ TEST_F(StepJobsTest, OneIslandStepsToTheSamePosesWithJobsOffAndOn)
     const std::vector<float> jobs = StepStack(200);
     ASSERT_EQ(jobs.size(), serial.size());
     EXPECT_EQ(0, std::memcmp(jobs.data(), serial.data(), serial.size() * sizeof(float)));
+    // The same with the phases' own choice of running short tasks on the stepping thread.
+    SetStepTaskRunHereBar2D(JobQueue::kWorthWakingNanoseconds);
+    const std::vector<float> here = StepStack(200);
+    ASSERT_EQ(here.size(), serial.size());
+    EXPECT_EQ(0, std::memcmp(here.data(), serial.data(), serial.size() * sizeof(float)));
 }
 
 TEST_F(StepJobsTest, DeferredContactEffectsApplyOnTheSteppingThread)

@@ -3,6 +3,7 @@
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
 
 #include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
@@ -106,18 +107,22 @@ struct RecordingListener : b2ContactListener
 };
 
 // Replaces the global job queue by one of that many workers; none for 0.
+// Tasks of several ranges go to the workers however short they ran before: the tests' scenes are small, and
+// the step would run all of them on the stepping thread.
 inline void UseTestJobQueue(int workers)
 {
     if (GetJobQueue() != nullptr)
         JobQueue::DestroyGlobal();
     if (workers > 0)
         JobQueue::CreateGlobal("Job", "Worker", workers);
+    SetStepTaskRunHereBar2D(0);
 }
 
 // The queue and the step's job options as they were before the test.
 inline void ResetStepJobs()
 {
     UseTestJobQueue(0);
+    SetStepTaskRunHereBar2D(JobQueue::kWorthWakingNanoseconds);
     SetWorldTuning2D(WorldTuning2D());
 }
 
