@@ -100,7 +100,9 @@ void Report(benchmark::State& state, const Scene& scene, int64_t changed)
 }
 
 // Counts the transforms the write-back queued as changed (their hierarchy's changed bits for the has-changed
-// system are set by every write).
+// system are set by every write). Both sides count inside the timed loop, the same work on each: with the timing
+// paused around it, the process CPU left out the worker's time whenever the worker went to sleep during the
+// pause, as the kernel charges a thread running on another core only when it next stops.
 int64_t CountChanged(const Scene& scene)
 {
     int64_t changed = 0;
@@ -125,9 +127,7 @@ void BM_NavAgentSyncJobs(benchmark::State& state)
         scene.Nudge(++frame);
         manager.SyncMovedAgentsToCrowd();
         manager.SyncAgentTransformsFromCrowd(kDeltaTime);
-        state.PauseTiming();
         changed += CountChanged(scene);
-        state.ResumeTiming();
     }
     Report(state, scene, changed);
 }
@@ -158,9 +158,7 @@ void BM_NavAgentSyncOneThread(benchmark::State& state)
         }
         dispatch.VisitChangedTransforms(moveBit, [](void*, uint32_t, const TransformAccess*, const uint64_t*, uint32_t) {},
                                         nullptr);
-        state.PauseTiming();
         changed += CountChanged(scene);
-        state.ResumeTiming();
     }
     Report(state, scene, changed);
 }

@@ -19,12 +19,15 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "artifacts/iOS/codegenerator/AIScriptingClasses.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <numeric>
 
@@ -94,22 +97,44 @@ float FrameDeltaTime()
     return time != nullptr ? time->GetDeltaTime() : 0.0f;
 }
 
-// One write-back job's range of the sorted agents.
-struct AgentWriteBackBatch
+// One write-back job's range of the sorted agents, in runs of one hierarchy each. The thread that runs the job
+// takes runs from the front and the thread that waits for it takes them from the back: neither waits for more
+// than the one run the other is writing, and no hierarchy is written by two threads.
+struct alignas(64) AgentWriteBackBatch
 {
     NavMeshAgent* const* agents;
     const TransformAccess* accesses;
     int32_t* results;
-    int32_t count;
+    // Run r holds the agents from runStarts[r] up to runStarts[r + 1].
+    const int32_t* runStarts;
     float deltaTime;
+    uint32_t firstRun;
+    // The runs no thread has taken: the first in the low half, the end in the high half.
+    std::atomic<uint64_t> runs;
 };
 
-void WriteBack(const AgentWriteBackBatch& batch)
+// The next run from the front or the back of the batch, -1 when every run is taken. Taking a run is all the
+// threads agree on: what they write is published by the job's fence.
+int32_t TakeRun(AgentWriteBackBatch& batch, bool fromBack)
 {
-    for (int32_t i = 0; i < batch.count; ++i)
+    uint64_t left = batch.runs.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const uint32_t front = uint32_t(left), end = uint32_t(left >> 32);
+        if (front >= end)
+            return -1;
+        const uint64_t next = fromBack ? (uint64_t(end - 1) << 32) | front : left + 1;
+        if (batch.runs.compare_exchange_weak(left, next, std::memory_order_relaxed))
+            return int32_t(fromBack ? end - 1 : front);
+    }
+}
+
+void WriteBackRun(const AgentWriteBackBatch& batch, int32_t run)
+{
+    for (int32_t i = batch.runStarts[run]; i < batch.runStarts[run + 1]; ++i)
     {
         const int32_t changed = batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy,
-                                                                            batch.accesses[i].index, batch.deltaTime)
+                                                                             batch.accesses[i].index, batch.deltaTime)
                                     ? 1
                                     : 0;
         if (batch.results[i] != changed)
@@ -119,7 +144,29 @@ void WriteBack(const AgentWriteBackBatch& batch)
 
 void WriteBackJob(void* userData)
 {
-    WriteBack(*static_cast<const AgentWriteBackBatch*>(userData));
+    AgentWriteBackBatch& batch = *static_cast<AgentWriteBackBatch*>(userData);
+    for (int32_t run = TakeRun(batch, false); run >= 0; run = TakeRun(batch, false))
+        WriteBackRun(batch, run);
+}
+
+// The write-back's batches per thread: enough for the threads to even out how long their batches take.
+constexpr int kBatchesPerThread = 2;
+
+// How long a wait for the last run of a batch on another thread spins before it sleeps: a sleep costs this
+// thread a system call and a switch, and the other thread a wake, about as much processor time, and the wake
+// comes tens of microseconds later.
+constexpr auto kLastRunSpin = std::chrono::microseconds(20);
+
+void WaitForLastRun(const JobFence& fence)
+{
+    const auto until = std::chrono::steady_clock::now() + kLastRunSpin;
+    while (!IsFenceDone(fence))
+    {
+        for (int k = 0; k < 16; ++k)
+            Thread::YieldProcessor();
+        if (std::chrono::steady_clock::now() > until)
+            return;
+    }
 }
 
 // Batch b's home key: it runs where batch b ran last frame, on a thread whose caches still hold its blocks.
@@ -844,9 +891,10 @@ void NavMeshManager::SyncAgentToCrowd(NavMeshAgent& agent)
         a.hierarchy->systemChanged[a.index] &= ~(1ull << move);
 }
 
-int NavMeshManager::SplitAgentBatches(const TransformHierarchy* const* hierarchies, int n, int* starts, int* counts)
+int NavMeshManager::SplitAgentBatches(const TransformHierarchy* const* hierarchies, int n, int* starts, int* counts,
+                                      int most)
 {
-    const int maxBatches = std::min(n / kAgentsPerBatch + 1, kMaxAgentBatches);
+    const int maxBatches = std::min(n / kAgentsPerBatch + 1, std::clamp(most, 1, int(kMaxAgentBatches)));
     int start = 0, b = 0;
     while (start < n && b < maxBatches)
     {
@@ -925,15 +973,44 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
     // Every agent's result is written by the one batch that holds it.
     dynamic_array<int32_t>& results = m_WriteBackResults;
     results.resize_uninitialized(size_t(count));
+    const TransformHierarchy* const* batchHierarchies = hierarchies.data() + first;
+    // Each hierarchy's agents are one run.
+    dynamic_array<int32_t>& runStarts = m_WriteBackRuns;
+    runStarts.resize_uninitialized(size_t(count) + 1);
+    int runCount = 0;
+    for (int i = 0; i < count; ++i)
+        if (i == 0 || batchHierarchies[i] != batchHierarchies[i - 1])
+        {
+            if (runStarts[size_t(runCount)] != i)
+                runStarts[size_t(runCount)] = i;
+            ++runCount;
+        }
+    if (runStarts[size_t(runCount)] != count)
+        runStarts[size_t(runCount)] = count;
     int starts[kMaxAgentBatches], counts[kMaxAgentBatches];
-    const int batchCount = SplitAgentBatches(hierarchies.data() + first, count, starts, counts);
+    // Every batch costs its group's kick, timing and wait; a few per thread are enough, as a waiting thread
+    // shares the batch it waits for.
+    const int batchCount =
+        SplitAgentBatches(batchHierarchies, count, starts, counts, kBatchesPerThread * (GetJobQueueThreadCount() + 1));
     AgentWriteBackBatch batches[kMaxAgentBatches];
-    for (int b = 0; b < batchCount; ++b)
-        batches[b] = AgentWriteBackBatch{batchAgents + starts[b], batchAccesses + starts[b], results.data() + starts[b],
-                                         counts[b], deltaTime};
+    // Batches start at hierarchy borders, so at runs.
+    for (int b = 0, run = 0; b < batchCount; ++b)
+    {
+        const int begin = run;
+        while (run < runCount && runStarts[size_t(run)] < starts[b] + counts[b])
+            ++run;
+        AgentWriteBackBatch& batch = batches[b];
+        batch.agents = batchAgents;
+        batch.accesses = batchAccesses;
+        batch.results = results.data();
+        batch.runStarts = runStarts.data();
+        batch.deltaTime = deltaTime;
+        batch.firstRun = uint32_t(begin);
+        batch.runs.store((uint64_t(uint32_t(run)) << 32) | uint32_t(begin), std::memory_order_relaxed);
+    }
     if (batchCount == 1 || !JobQueueExists())
         for (int b = 0; b < batchCount; ++b)
-            WriteBack(batches[b]);
+            WriteBackJob(&batches[b]);
     else
     {
         JobFence fences[kMaxAgentBatches];
@@ -944,9 +1021,19 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
         }
         // A wait takes its batch if no thread has yet: waiting from the last batch down leaves the first ones to
         // the workers, which take their homes' batches from the first up, so each keeps its batches frame after
-        // frame.
+        // frame. A batch another thread has begun is shared from its back, so that the wait is for one run at
+        // most and seldom sleeps.
         for (int b = batchCount - 1; b >= 0; --b)
+        {
+            AgentWriteBackBatch& batch = batches[b];
+            if (uint32_t(batch.runs.load(std::memory_order_relaxed)) != batch.firstRun)
+            {
+                for (int32_t run = TakeRun(batch, true); run >= 0; run = TakeRun(batch, true))
+                    WriteBackRun(batch, run);
+                WaitForLastRun(fences[b]);
+            }
             CompleteFence(fences[b]);
+        }
     }
 
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();

@@ -154,10 +154,10 @@ public:
     // positions and rotations go back to the transforms in jobs split at hierarchy borders.
     void SyncMovedAgentsToCrowd();
     void SyncAgentTransformsFromCrowd(float deltaTime);
-    // Splits n agents sorted by hierarchy into at most min(n / 10 + 1, 16) batches, never splitting one
-    // hierarchy over two; answers the batch count.
-    static int SplitAgentBatches(const TransformHierarchy* const* hierarchies, int n, int* starts, int* counts);
-
+    // Splits n agents sorted by hierarchy into at most min(n / 10 + 1, most) batches (most up to 16), never
+    // splitting one hierarchy over two; answers the batch count.
+    static int SplitAgentBatches(const TransformHierarchy* const* hierarchies, int n, int* starts, int* counts,
+                                 int most = kMaxAgentBatches);
 
     NavMesh* GetNavMesh() const { return m_NavMesh.get(); }
     NavMeshQuery* GetQuery() const { return m_Query.get(); }
@@ -195,6 +195,8 @@ private:
     dynamic_array<TransformAccess> m_WriteBackAccesses;
     dynamic_array<const TransformHierarchy*> m_WriteBackHierarchies;
     dynamic_array<int32_t> m_WriteBackResults;
+    // Where each hierarchy's agents begin in that order, the agent count after the last.
+    dynamic_array<int32_t> m_WriteBackRuns;
     dynamic_array<ObstacleEntry> m_Obstacles;
     dynamic_array<OffMeshLink*> m_OffMeshLinks;
     std::unique_ptr<CrowdManager> m_Crowd;

@@ -15,10 +15,11 @@ namespace
 {
 using navcomponenttest::NavComponentTest;
 
-std::vector<int> Batches(const std::vector<const TransformHierarchy*>& hierarchies)
+std::vector<int> Batches(const std::vector<const TransformHierarchy*>& hierarchies,
+                         int most = NavMeshManager::kMaxAgentBatches)
 {
     int starts[NavMeshManager::kMaxAgentBatches], counts[NavMeshManager::kMaxAgentBatches];
-    const int n = NavMeshManager::SplitAgentBatches(hierarchies.data(), int(hierarchies.size()), starts, counts);
+    const int n = NavMeshManager::SplitAgentBatches(hierarchies.data(), int(hierarchies.size()), starts, counts, most);
     std::vector<int> out;
     int next = 0;
     for (int b = 0; b < n; ++b)
@@ -53,6 +54,57 @@ TEST(NavMeshWriteBackBatches, AboutTenAgentsABatchNeverSplittingAHierarchy)
     // One hierarchy holds everything: one batch.
     EXPECT_EQ((std::vector<int>{30}), Batches(std::vector<const TransformHierarchy*>(30, shared[0])));
 }
+
+TEST(NavMeshWriteBackBatches, TheBatchCountIsCappedByTheGivenMost)
+{
+    EXPECT_EQ((std::vector<int>{50, 50, 50, 50}), Batches(Distinct(200), 4));
+    EXPECT_EQ((std::vector<int>{25}), Batches(Distinct(25), 1));
+    // A most below one is one batch, one above 16 is 16.
+    EXPECT_EQ((std::vector<int>{25}), Batches(Distinct(25), 0));
+    EXPECT_EQ(16u, Batches(Distinct(200), 64).size());
+}
+
+// Squads of one to five agents: the write-back's batches are shared run by run (one hierarchy a run) between the
+// thread that runs a batch and the one that waits for it; every agent must be written once, wherever its run
+// went, with any number of workers.
+class NavSquadWriteBackTest : public NavComponentTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(NavSquadWriteBackTest, EveryAgentOfEverySquadIsWrittenBackWhateverThreadTakesItsRun)
+{
+    const int workers = GetParam();
+    GlobalJobQueueScope queue(workers);
+    PlaceFloor();
+    std::vector<NavMeshAgent*> agents;
+    for (int s = 0; s < 40; ++s)
+    {
+        // The agents first: the fixture destroys its objects in the order they came, and a squad takes its agents.
+        const size_t first = agents.size();
+        for (int k = 0; k <= s % 5; ++k)
+            agents.push_back(
+                &NewAgent(Vector3f(1.0f + float(s % 8) + 0.1f * float(k), 0.3f, 1.0f + float(s / 8) * 2.0f)));
+        GameObject& squad = At("Squad", Vector3f(1.0f + float(s % 8), 0, 1.0f + float(s / 8) * 2.0f));
+        for (size_t i = first; i < agents.size(); ++i)
+            ASSERT_TRUE(TransformOf(*agents[i]).SetParent(squad.QueryComponent<Transform>()));
+    }
+    manager->Update(0.1f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        // Every agent steps somewhere of its own, so that a run left out shows.
+        for (size_t i = 0; i < agents.size(); ++i)
+            SlotOf(*agents[i]).position.x += 0.001f * float(i % 13 + 1) * float(frame + 1);
+        manager->SyncAgentTransformsFromCrowd(0.1f);
+        for (size_t i = 0; i < agents.size(); ++i)
+        {
+            const Vector3f written = TransformOf(*agents[i]).GetPosition();
+            const Vector3f crowd = SlotOf(*agents[i]).position;
+            EXPECT_NEAR(crowd.x, written.x, 1e-4f) << workers << " workers, agent " << i << " frame " << frame;
+            EXPECT_NEAR(crowd.z, written.z, 1e-4f) << workers << " workers, agent " << i << " frame " << frame;
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Workers, NavSquadWriteBackTest, ::testing::Values(1, 3));
 
 // The write-back keeps last frame's agent order while it is still sorted by hierarchy: agents taken into other
 // hierarchies between frames must be sorted again, or one hierarchy would be written by several jobs at once.
@@ -124,7 +176,8 @@ TEST_F(NavComponentTest, TheFrameUpdateSettlesAgentsOnlyWhenTimePassesAndHandles
         EXPECT_NEAR(0.0f, TransformOf(*agent).GetPosition().y, 1e-4f) << "written back onto the floor";
     // The test world has no project settings to give the link its agent type's tolerance from.
     std::string messages = NavigationMessages();
-    for (size_t at; (at = messages.find("NavMeshBuildSettings for agent type ID: 0 wasn't found\n")) != std::string::npos;)
+    for (size_t at;
+         (at = messages.find("NavMeshBuildSettings for agent type ID: 0 wasn't found\n")) != std::string::npos;)
         messages.erase(at, 55);
     EXPECT_EQ("", messages);
 }
