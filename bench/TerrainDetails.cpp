@@ -99,14 +99,14 @@ void DestroyAll(Generated& generated)
             DestroyObjectHighLevel(mesh);
 }
 
-// One iteration's end: its meshes kept alive for the compiler, then destroyed outside the timing.
-void FinishIteration(benchmark::State& state, Generated& generated, int64_t& vertices)
+// One iteration's end: its meshes kept alive for the compiler, then destroyed.
+void FinishIteration(Generated& generated, int64_t& vertices)
 {
     vertices += generated.vertices;
     Keep(generated.meshes.back()->GetVertexData().GetData()[0]);
-    state.PauseTiming();
+    // Timed on every side: a worker that goes to sleep while the timing is paused has its processor time
+    // counted only then, outside the measured time.
     DestroyAll(generated);
-    state.ResumeTiming();
 }
 
 void ReportCounts(benchmark::State& state, int64_t patches, int64_t vertices)
@@ -124,7 +124,7 @@ void RunGeneration(benchmark::State& state, int workers, bool oneAtATime)
     for (auto _ : state)
     {
         Generated generated = GenerateAll(oneAtATime);
-        FinishIteration(state, generated, vertices);
+        FinishIteration(generated, vertices);
     }
     JobQueue::DestroyGlobal();
     ReportCounts(state, kPatches * kPatches, vertices);
@@ -172,7 +172,7 @@ void BM_DetailPatchesFromPrecomputedArrays(benchmark::State& state)
             generated.meshes.push_back(mesh);
             generated.vertices += int64_t(count);
         }
-        FinishIteration(state, generated, vertices);
+        FinishIteration(generated, vertices);
     }
     JobQueue::DestroyGlobal();
     ReportCounts(state, int64_t(vertexBytes.size()), vertices);
