@@ -22,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -554,6 +556,72 @@ TEST_F(AnimatorBindingTest, TransformWritesNormaliseAndMarkOnlyChanges)
     EXPECT_FALSE(WriteRootTransform(bindings, Values(), Root(), true, 0));
     EXPECT_TRUE(WriteRootTransform(bindings, Values(), Root(), false, 0));
     EXPECT_EQ(Vector3f(5, 0, 0), Root().GetLocalPosition());
+}
+// The writes grouped by transform give what the writes in curve order give, over a score of transforms, with the
+// root skipped and a curve whose path names no transform.
+TEST_F(AnimatorBindingTest, GroupedTransformWritesMatchTheWritesInCurveOrder)
+{
+    constexpr int kChildren = 21;
+    std::vector<std::string> names;
+    for (int i = 0; i < kChildren; ++i)
+        names.push_back("C" + std::to_string(i));
+    for (const std::string& name : names)
+        Child(name.c_str());
+    m_Set.transforms = {{0, kBindTransformPosition}, {Crc("Missing"), kBindTransformPosition}};
+    for (const std::string& name : names)
+        for (uint32_t attribute : {kBindTransformPosition, kBindTransformRotation, kBindTransformScale})
+            m_Set.transforms.push_back({Crc(name.c_str()), attribute});
+    m_Set.animated = int32_t(m_Set.transforms.size());
+    ControllerBindings& bindings = BindToHierarchy(Avatar({{"", -1}}));
+    ASSERT_EQ(nullptr, bindings.transformCurves[1].targetObject) << "no transform has the path";
+    dynamic_array<TransformWrite> writes(kMemTempAlloc);
+    BuildTransformWrites(bindings, writes);
+    ASSERT_FALSE(writes.empty());
+
+    kestrane::ValueArray& values = Values();
+    for (uint32_t i = 0; i < values.m_PositionCount; ++i)
+        values.m_PositionValues[i] = kestrane::float3(float(i), 0.5f * float(i), -float(i));
+    for (uint32_t i = 0; i < values.m_QuaternionCount; ++i)
+        values.m_QuaternionValues[i] = kestrane::float4(0.1f * float(i), 0.3f, 0.0f, 2.0f);
+    for (uint32_t i = 0; i < values.m_ScaleCount; ++i)
+        values.m_ScaleValues[i] = kestrane::float3(1.0f + float(i), 1.0f, 0.5f);
+
+    const auto locals = [this]() {
+        std::vector<std::array<float, 10>> all;
+        for (int c = -1; c < Root().GetChildrenCount(); ++c)
+        {
+            Transform& t = c < 0 ? Root() : *Root().GetChild(c);
+            const Vector3f p = t.GetLocalPosition(), s = t.GetLocalScale();
+            const Quaternionf q = t.GetLocalRotation();
+            all.push_back({p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z});
+        }
+        return all;
+    };
+    const auto reset = [this]() {
+        for (int c = -1; c < Root().GetChildrenCount(); ++c)
+        {
+            Transform& t = c < 0 ? Root() : *Root().GetChild(c);
+            t.SetLocalPosition(Vector3f(0, 0, 0));
+            t.SetLocalRotation(Quaternionf::identity());
+            t.SetLocalScale(Vector3f(1, 1, 1));
+            t.SetHasChanged(false);
+        }
+    };
+    const std::vector<std::array<float, 10>> before = locals();
+    WriteTransformBindings(bindings, values, &Root(), 0);
+    const std::vector<std::array<float, 10>> inOrder = locals();
+    reset();
+    WriteTransformBindings(bindings, writes, values, &Root(), 0);
+    EXPECT_EQ(inOrder, locals());
+    EXPECT_EQ(before[0], locals()[0]) << "the skipped root";
+    for (int c = 0; c < Root().GetChildrenCount(); ++c)
+        EXPECT_TRUE(Root().GetChild(c)->GetHasChanged()) << c;
+
+    for (int c = 0; c < Root().GetChildrenCount(); ++c)
+        Root().GetChild(c)->SetHasChanged(false);
+    WriteTransformBindings(bindings, writes, values, &Root(), 0);
+    for (int c = 0; c < Root().GetChildrenCount(); ++c)
+        EXPECT_FALSE(Root().GetChild(c)->GetHasChanged()) << "the same values again: " << c;
 }
 } // namespace animatorbindingtest
 } // namespace
