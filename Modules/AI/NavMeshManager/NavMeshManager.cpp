@@ -19,7 +19,6 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -27,7 +26,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <numeric>
 
@@ -151,23 +149,6 @@ void WriteBackJob(void* userData)
 
 // The write-back's batches per thread: enough for the threads to even out how long their batches take.
 constexpr int kBatchesPerThread = 2;
-
-// How long a wait for the last run of a batch on another thread spins before it sleeps: a sleep costs this
-// thread a system call and a switch, and the other thread a wake, about as much processor time, and the wake
-// comes tens of microseconds later.
-constexpr auto kLastRunSpin = std::chrono::microseconds(20);
-
-void WaitForLastRun(const JobFence& fence)
-{
-    const auto until = std::chrono::steady_clock::now() + kLastRunSpin;
-    while (!IsFenceDone(fence))
-    {
-        for (int k = 0; k < 16; ++k)
-            Thread::YieldProcessor();
-        if (std::chrono::steady_clock::now() > until)
-            return;
-    }
-}
 
 // Batch b's home key: it runs where batch b ran last frame, on a thread whose caches still hold its blocks.
 const char gWriteBackHomes[NavMeshManager::kMaxAgentBatches] = {};
@@ -1022,7 +1003,7 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
         // A wait takes its batch if no thread has yet: waiting from the last batch down leaves the first ones to
         // the workers, which take their homes' batches from the first up, so each keeps its batches frame after
         // frame. A batch another thread has begun is shared from its back, so that the wait is for one run at
-        // most and seldom sleeps.
+        // most, which the wait's spin covers.
         for (int b = batchCount - 1; b >= 0; --b)
         {
             AgentWriteBackBatch& batch = batches[b];
@@ -1030,7 +1011,6 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
             {
                 for (int32_t run = TakeRun(batch, true); run >= 0; run = TakeRun(batch, true))
                     WriteBackRun(batch, run);
-                WaitForLastRun(fences[b]);
             }
             CompleteFence(fences[b]);
         }
