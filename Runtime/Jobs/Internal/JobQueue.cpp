@@ -702,9 +702,6 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
         WakeWorkers(jobCount);
         return;
     }
-    // Short jobs keep to a few workers: each woken one pays a wake and a sleep whatever it runs. A group whose
-    // home is past them goes to the one of them with the fewest groups, and the homes follow who runs the jobs
-    // from then on.
     // The sum of many jobs' estimates of one function carries each job's noise many times over: one job held up
     // by the machine moves the sum of 64 by milliseconds. A kick's sum is smoothed over its last kicks (by its
     // first keyed job's function), each within half and twice the estimate, lest such a job spread the homes
@@ -712,10 +709,14 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
     if (timed && kickFunction)
     {
         const uint64_t last = LastCost(m_KickCosts, kKickCostSlots, kickFunction);
-        const uint64_t sample = last == 0 ? keyedNanoseconds : std::clamp<uint64_t>(keyedNanoseconds, last / 2, 2 * last);
+        const uint64_t sample =
+            last == 0 ? keyedNanoseconds : std::clamp<uint64_t>(keyedNanoseconds, last / 2, 2 * last);
         NoteCost(m_KickCosts, kKickCostSlots, kickFunction, sample, 7);
         keyedNanoseconds = LastCost(m_KickCosts, kKickCostSlots, kickFunction);
     }
+    // Short jobs keep to a few workers: each woken one pays a wake and a sleep whatever it runs. A group whose
+    // home is past them goes to the one of them with the fewest groups, and the homes follow who runs the jobs
+    // from then on.
     const int lastHomeWorkers = m_HomeWorkers.load(std::memory_order_relaxed);
     const int homeWorkers = timed ? HomeWorkersWorth(keyedNanoseconds, lastHomeWorkers) : m_WorkerCount;
     if (lastHomeWorkers != homeWorkers)

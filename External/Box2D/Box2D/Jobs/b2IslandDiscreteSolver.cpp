@@ -21,18 +21,16 @@ size_t AlignedSize(size_t size)
 }
 } // namespace
 
-int32 b2IslandGroup::Cost() const
-{
-    const WorldJobOptions2D& options = GetWorldStepValues2D().settings;
-    return bodyCount * options.m_IslandSolverBodyCostScale + contactCount * options.m_IslandSolverContactCostScale +
-           jointCount * options.m_IslandSolverJointCostScale;
-}
-
 int64_t b2IslandCost(int64_t bodies, int64_t contacts, int64_t joints)
 {
     const WorldJobOptions2D& options = GetWorldStepValues2D().settings;
     return bodies * options.m_IslandSolverBodyCostScale + contacts * options.m_IslandSolverContactCostScale +
            joints * options.m_IslandSolverJointCostScale;
+}
+
+int32 b2IslandGroup::Cost() const
+{
+    return int32(b2IslandCost(bodyCount, contactCount, jointCount));
 }
 
 namespace
