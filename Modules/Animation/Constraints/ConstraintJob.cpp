@@ -583,10 +583,99 @@ CONSTRAINT_INLINE Vector3f FinishPosition(const RecordContext& c, const Vector3f
     return SelectAxes(rest + (p - rest) * c.record.weight, c.current.t, c.record.translationAxes);
 }
 
+// Four quaternions, one a lane: x, y, z and w each hold that component of the four.
+struct QuaternionLanes
+{
+    __m128 x, y, z, w;
+};
+
+CONSTRAINT_INLINE QuaternionLanes ToLanes(const Quaternionf& a, const Quaternionf& b, const Quaternionf& c,
+                                          const Quaternionf& d)
+{
+    __m128 x = _mm_loadu_ps(&a.x), y = _mm_loadu_ps(&b.x), z = _mm_loadu_ps(&c.x), w = _mm_loadu_ps(&d.x);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    return QuaternionLanes{x, y, z, w};
+}
+
+CONSTRAINT_INLINE void FromLanes(QuaternionLanes l, Quaternionf* q)
+{
+    _MM_TRANSPOSE4_PS(l.x, l.y, l.z, l.w);
+    _mm_storeu_ps(&q[0].x, l.x);
+    _mm_storeu_ps(&q[1].x, l.y);
+    _mm_storeu_ps(&q[2].x, l.z);
+    _mm_storeu_ps(&q[3].x, l.w);
+}
+
+// The lane forms below take each lane through the operations of the one-quaternion helpers above in their
+// order, so that every lane has the bits its quaternion has there.
+CONSTRAINT_INLINE __m128 DotLanes(const QuaternionLanes& a, const QuaternionLanes& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+// BlendTowards of each lane.
+CONSTRAINT_INLINE QuaternionLanes BlendTowardsLanes(const QuaternionLanes& a, const QuaternionLanes& to, __m128 t)
+{
+    const __m128 flip = _mm_cmplt_ps(DotLanes(a, to), _mm_setzero_ps());
+    const QuaternionLanes b{_mm_blendv_ps(to.x, -to.x, flip), _mm_blendv_ps(to.y, -to.y, flip),
+                            _mm_blendv_ps(to.z, -to.z, flip), _mm_blendv_ps(to.w, -to.w, flip)};
+    QuaternionLanes r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+    const __m128 scale = RsqrtRefined(DotLanes(r, r));
+    return QuaternionLanes{r.x * scale, r.y * scale, r.z * scale, r.w * scale};
+}
+
+// EulerRadiansToQuaternion of each lane's angles.
+CONSTRAINT_INLINE QuaternionLanes EulerRadiansToQuaternionLanes(const __m128* radians)
+{
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 hx = radians[0] * half, hy = radians[1] * half, hz = radians[2] * half;
+    const __m128 sx = kestrane::math::FastSin(hx), sy = kestrane::math::FastSin(hy), sz = kestrane::math::FastSin(hz);
+    const __m128 cx = kestrane::math::FastCos(hx), cy = kestrane::math::FastCos(hy), cz = kestrane::math::FastCos(hz);
+    return QuaternionLanes{cz * sx * cy + sy * cx * sz, -sx * sz * cy + sy * cx * cz, cx * sz * cy - sy * cz * sx,
+                           cx * cz * cy + sy * sx * sz};
+}
+
+// FinishRotations of four records with their quaternions as lanes: the blend, the conversion to angles and, with
+// every axis driven in all four, the conversion back. Records that keep an axis take their angles through the
+// one-record selection.
+CONSTRAINT_INLINE void FinishFourRotations(const RecordContext* const* c, Quaternionf* q)
+{
+    const Quaternionf rest[4] = {
+        EulerDegreesToQuaternion(c[0]->record.rotationAtRest, c[0]->record.restRotation),
+        EulerDegreesToQuaternion(c[1]->record.rotationAtRest, c[1]->record.restRotation),
+        EulerDegreesToQuaternion(c[2]->record.rotationAtRest, c[2]->record.restRotation),
+        EulerDegreesToQuaternion(c[3]->record.rotationAtRest, c[3]->record.restRotation),
+    };
+    const __m128 weights =
+        _mm_setr_ps(c[0]->record.weight, c[1]->record.weight, c[2]->record.weight, c[3]->record.weight);
+    const QuaternionLanes blended =
+        BlendTowardsLanes(ToLanes(rest[0], rest[1], rest[2], rest[3]), ToLanes(q[0], q[1], q[2], q[3]), weights);
+    __m128 angles[3];
+    QuaternionToEulerSimd<kOrderZXY>(blended.x, blended.y, blended.z, blended.w, angles);
+    if ((c[0]->record.rotationAxes & c[1]->record.rotationAxes & c[2]->record.rotationAxes & c[3]->record.rotationAxes &
+         7) == 7)
+    {
+        FromLanes(EulerRadiansToQuaternionLanes(angles), q);
+        return;
+    }
+    alignas(16) float lanes[3][4];
+    for (int axis = 0; axis < 3; ++axis)
+        _mm_store_ps(lanes[axis], angles[axis]);
+    for (int k = 0; k < 4; ++k)
+        q[k] =
+            SelectAngles(Vector3f(lanes[0][k], lanes[1][k], lanes[2][k]), c[k]->current.q, c[k]->record.rotationAxes);
+}
+
 // The weight blend from the at-rest rotation, then the axis selection, of N records step by step: each step of
 // one record is independent of the others', so their long chains of dependent steps overlap.
 template <int N> CONSTRAINT_INLINE void FinishRotations(const RecordContext* const* c, Quaternionf* q)
 {
+    if constexpr (N % 4 == 0)
+    {
+        for (int k = 0; k < N; k += 4)
+            FinishFourRotations(c + k, q + k);
+        return;
+    }
     Quaternionf blended[N];
     for (int k = 0; k < N; ++k)
         blended[k] = BlendTowards(EulerDegreesToQuaternion(c[k]->record.rotationAtRest, c[k]->record.restRotation),

@@ -92,3 +92,46 @@ template <int Order> [[gnu::always_inline]] inline Vector4f QuaternionToEulerSim
     result[c] = angles[2];
     return result;
 }
+
+// Four quaternions at once, one a lane: x, y, z and w each hold that component of the four. The angles about x,
+// y and z come out in angles[0..2], lane k for the quaternion of lane k, each with the bits the one-quaternion
+// form above gives it: every lane takes the same operations in the same order, and the branch on gimbal lock
+// becomes a choice per lane between the two argument sets. Where a NaN arises on the way (a NaN component, or
+// infinities that cancel) an angle is NaN or a zero in both forms, its sign as the compiler ordered the operands
+// of each form.
+template <int Order>
+[[gnu::always_inline]] inline void QuaternionToEulerSimd(__m128 x, __m128 y, __m128 z, __m128 w, __m128* angles)
+{
+    static_assert(Order >= 0 && Order < kRotationOrderCount, "rotation order out of range");
+    using namespace quaterniontoeulersimd;
+
+    const __m128 two = _mm_set1_ps(2.0f), one = _mm_set1_ps(1.0f);
+    const __m128 xx = x * x, yy = y * y, zz = z * z, ww = w * w;
+    // The expressions of the one-quaternion form, term for term.
+    const __m128 m[3][3] = {
+        {ww + xx - yy - zz, two * (x * y - z * w), two * (z * x + y * w)},
+        {two * (x * y + z * w), ww - xx + yy - zz, two * (y * z - x * w)},
+        {two * (z * x - y * w), two * (y * z + x * w), ww - xx - yy + zz},
+    };
+    const __m128 q[4] = {x, y, z, w};
+
+    constexpr int a = kAxes[Order][0], b = kAxes[Order][1], c = kAxes[Order][2];
+    constexpr float p = (Order & 1) ? -1.0f : 1.0f;
+    const __m128 s = -p * m[c][a];
+    const __m128 regular = _mm_cmplt_ps(s * s, _mm_set1_ps(0.99999595f));
+
+    // Clamp(s, -1, 1) as the scalar one chooses (NaN stays); a regular lane's s lies inside, so one form
+    // serves both sets.
+    __m128 clamped = _mm_blendv_ps(s, one, _mm_cmpgt_ps(s, one));
+    clamped = _mm_blendv_ps(clamped, -one, _mm_cmplt_ps(s, -one));
+    const __m128 middle = clamped * RsqrtRefined(one - clamped * clamped);
+    const __m128 qa = q[a];
+    const __m128 firstY = _mm_blendv_ps(two * w * qa, p * m[c][b], regular);
+    const __m128 firstX = _mm_blendv_ps(ww - qa * qa, m[c][c], regular);
+    const __m128 lastY = _mm_and_ps(p * m[b][a], regular);
+    const __m128 lastX = _mm_blendv_ps(one, m[a][a], regular);
+
+    angles[a] = Atan2(firstY, firstX);
+    angles[b] = Atan2(middle, one);
+    angles[c] = Atan2(lastY, lastX);
+}

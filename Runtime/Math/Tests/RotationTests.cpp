@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -185,6 +189,162 @@ TEST(RotationSimd, FixedOrderFormGivesTheRunTimeFormsBits)
             }
         }
     }
+}
+
+namespace
+{
+float FromBits(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+uint32_t BitsOf(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// Whether the conversion of q meets a NaN on the way: a NaN component, or a product or sum of its matrix terms
+// that is one (infinities that cancel, zero times infinity).
+bool MeetsNaN(const Quaternionf& q)
+{
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    const float xx = x * x, yy = y * y, zz = z * z, ww = w * w;
+    const float terms[] = {x,
+                           y,
+                           z,
+                           w,
+                           ww + xx - yy - zz,
+                           ww - xx + yy - zz,
+                           ww - xx - yy + zz,
+                           x * y - z * w,
+                           x * y + z * w,
+                           z * x + y * w,
+                           z * x - y * w,
+                           y * z - x * w,
+                           y * z + x * w,
+                           w * x,
+                           w * y,
+                           w * z,
+                           ww - xx,
+                           ww - yy,
+                           ww - zz};
+    for (float t : terms)
+        if (std::isnan(t))
+            return true;
+    return false;
+}
+
+// Where a NaN arose, which of two NaNs an operation passes on (and so the sign of a zero angle made from it)
+// follows the compiler's order of the operands: both forms give a NaN, or both a zero.
+bool SameNaNOutcome(float a, float b)
+{
+    return (std::isnan(a) && std::isnan(b)) || (a == 0.0f && b == 0.0f);
+}
+
+// The four-lane form of one order over the cases, each case in every lane beside other cases, against the
+// one-quaternion form's bits; the number of components that differ. Where a NaN arose on the way, a NaN
+// against a NaN and a zero against a zero count as the same.
+template <int Order> int LaneFormDifferences(const std::vector<Quaternionf>& cases)
+{
+    int differences = 0;
+    const size_t n = cases.size();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            // Case i in lane `lane`, its neighbours in the others.
+            Quaternionf q[4];
+            for (size_t k = 0; k < 4; ++k)
+                q[k] = cases[(i + n + k - lane) % n];
+            __m128 angles[3];
+            QuaternionToEulerSimd<Order>(
+                _mm_setr_ps(q[0].x, q[1].x, q[2].x, q[3].x), _mm_setr_ps(q[0].y, q[1].y, q[2].y, q[3].y),
+                _mm_setr_ps(q[0].z, q[1].z, q[2].z, q[3].z), _mm_setr_ps(q[0].w, q[1].w, q[2].w, q[3].w), angles);
+            alignas(16) float lanes[3][4];
+            for (int axis = 0; axis < 3; ++axis)
+                _mm_store_ps(lanes[axis], angles[axis]);
+            const Vector4f expected = QuaternionToEulerSimd<Order>(q[lane]);
+            const bool nan = MeetsNaN(q[lane]);
+            for (int axis = 0; axis < 3; ++axis)
+                if (BitsOf(lanes[axis][lane]) != BitsOf(expected[axis]) &&
+                    !(nan && SameNaNOutcome(lanes[axis][lane], expected[axis])))
+                {
+                    if (++differences <= 10)
+                        ADD_FAILURE() << "order " << Order << " axis " << axis << " lane " << lane << " of "
+                                      << q[lane].x << " " << q[lane].y << " " << q[lane].z << " " << q[lane].w << ": "
+                                      << lanes[axis][lane] << " against " << expected[axis];
+                }
+        }
+    return differences;
+}
+
+template <int... Orders>
+int LaneFormDifferences(const std::vector<Quaternionf>& cases, std::integer_sequence<int, Orders...>)
+{
+    return (LaneFormDifferences<Orders>(cases) + ...);
+}
+} // namespace
+
+TEST(RotationSimd, FourLaneFormGivesTheOneQuaternionFormsBits)
+{
+    const float half = kPI / 2, inf = std::numeric_limits<float>::infinity(),
+                nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Quaternionf> cases = {
+        Quaternionf::identity(),
+        Quaternionf(0.0f, 0.0f, 0.0f, 0.0f),
+        Quaternionf(-0.0f, -0.0f, -0.0f, -0.0f),
+        Quaternionf(-0.0f, 0.0f, -0.0f, 1.0f),
+        Quaternionf(1.0f, 0.0f, 0.0f, 0.0f),
+        Quaternionf(0.0f, -1.0f, 0.0f, 0.0f),
+        Quaternionf(0.0f, 0.0f, 1.0f, 0.0f),
+        Quaternionf(0.0f, 0.0f, 0.0f, -4.0f),
+        Quaternionf(0.5f, 0.5f, 0.5f, 0.5f),
+        Quaternionf(-0.5f, 0.5f, -0.5f, 0.5f),
+        Quaternionf(0.70710677f, 0.0f, 0.0f, 0.70710677f),
+        Quaternionf(0.0f, 0.70710677f, 0.0f, -0.70710677f),
+        Quaternionf(0.0f, 0.0f, -0.70710677f, 0.70710677f),
+        Quaternionf(1e-20f, -1e-20f, 1e-20f, 1e-20f),
+        Quaternionf(FromBits(1), FromBits(0x80000001u), 0.0f, FromBits(0x007fffffu)),
+        Quaternionf(1e19f, -3e18f, 2e19f, 1e19f),
+        Quaternionf(3e38f, 3e38f, -3e38f, 3e38f),
+        Quaternionf(inf, 0.0f, 0.0f, 1.0f),
+        Quaternionf(0.0f, -inf, 0.0f, 0.0f),
+        Quaternionf(inf, inf, inf, inf),
+        Quaternionf(nan, 0.0f, 0.0f, 1.0f),
+        Quaternionf(0.0f, 0.0f, 0.0f, -nan),
+        Quaternionf(0.1f, FromBits(0xffc00001u), 0.3f, 0.9f),
+    };
+    // Per order: at, near and past gimbal lock on both sides, scaled, and the far side of the sphere.
+    for (int order = 0; order < kRotationOrderCount; ++order)
+        for (float middle : {half, -half, 89.88f * kDeg2Rad, -89.88f * kDeg2Rad, 89.89f * kDeg2Rad, -89.89f * kDeg2Rad,
+                             89.9999f * kDeg2Rad})
+        {
+            Vector3f e(0.3f, 0.6f, -0.8f);
+            e[kMiddleAxis[order]] = middle;
+            const Quaternionf q = EulerToQuaternion(e, order);
+            for (float scale : {1.0f, -1.0f, 2.5f, 0.2f})
+                cases.push_back(q * scale);
+        }
+    // Random rotations, random raw bit patterns (NaNs, infinities and subnormals among them), and random
+    // components around the lock threshold's |s| = 0.9999980.
+    std::mt19937 random(20270103);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int i = 0; i < 4000; ++i)
+    {
+        const Quaternionf q(unit(random), unit(random), unit(random), unit(random));
+        cases.push_back(q);
+        cases.push_back(Normalize(q));
+        cases.push_back(Quaternionf(FromBits(random()), FromBits(random()), FromBits(random()), FromBits(random())));
+        // Two components near 1/sqrt(2) and two near 0 put s near +-1 for some order.
+        const float spread = i % 2 != 0 ? 1e-3f : 1e-6f;
+        const float big = 0.70710677f + unit(random) * spread, small = unit(random) * spread;
+        cases.push_back(Quaternionf(big, small, unit(random) * 1e-3f, big));
+        cases.push_back(Quaternionf(small, -big, big, unit(random) * 1e-3f));
+    }
+    EXPECT_EQ(0, LaneFormDifferences(cases, std::make_integer_sequence<int, kRotationOrderCount>()));
 }
 
 TEST(Rotation, MatrixConversions)

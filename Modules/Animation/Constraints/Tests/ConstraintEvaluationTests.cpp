@@ -505,6 +505,57 @@ TEST_F(ConstraintEvaluationTest, GroupedRotationsEvaluateAsAlone)
     }
 }
 
+// Groups whose records all get past the first steps are evaluated four to a register: a score of them, under
+// parents and not, every axis driven in some groups and not in others, turned near and through the lock of the
+// middle angle and blended across the far side of the sphere, must each give bit for bit its own evaluation.
+TEST_F(ConstraintEvaluationTest, RotationsEvaluatedFourAtATimeEvaluateAsAlone)
+{
+    GameObject& parent = Place("Parent", Vector3f(1, 2, 3), Vector3f(10, 20, 30), Vector3f(1, -2, 1));
+    const Vector3f turns[] = {{0, 0, 0},         {90, 0, 0},   {-90, 30, 10},  {89.9f, 45, -20},
+                              {-89.95f, 0, 170}, {180, 0, 0},  {0, 180, 0},    {45, -135, 90},
+                              {89.89f, 5, 5},    {10, 20, 30}, {-60, 200, 15}, {0, 0, -179.9f}};
+    std::vector<GameObject*> sources;
+    for (size_t i = 0; i < std::size(turns); ++i)
+        sources.push_back(&Place("Source", Vector3f(float(i), 0, 0), turns[i]));
+    std::vector<RotationConstraint*> constraints;
+    std::vector<ConstraintJobRecord> records;
+    for (int i = 0; i < 40; ++i)
+    {
+        GameObject& target = Place("Target", Vector3f(0, 0, 0), Vector3f(float(i) * 7.0f, 40, -50), Vector3f(1, 1, 1),
+                                   i % 5 == 3 ? &parent : nullptr);
+        RotationConstraint& c = AddComponent<RotationConstraint>(target);
+        c.AddSource(Source(*sources[size_t(i) % sources.size()], 1.0f + float(i % 3)));
+        c.AddSource(Source(*sources[size_t(i * 7 + 3) % sources.size()], 0.5f + float(i % 4)));
+        if (i % 6 == 1)
+            c.AddSource(Source(*sources[size_t(i * 5 + 1) % sources.size()], 2.0f));
+        // The first two groups of eight drive every axis; the others mix in records that keep one.
+        c.SetRotationAxes(i < 16 || i % 4 != 2 ? 7 : 5);
+        c.SetRotationOffset(i % 3 == 0 ? Vector3f(0, 0, 0) : Vector3f(15, -30, 45));
+        c.SetRotationAtRest(i % 2 == 0 ? Vector3f(5, 10, 15) : Vector3f(90, 0, 0));
+        c.SetWeight(i % 7 == 0 ? 1.0f : 0.6f);
+        constraints.push_back(&c);
+    }
+    // Set up once every object stands: a new child moves its parent's block.
+    for (RotationConstraint* c : constraints)
+        records.push_back(SetupRotationConstraintJob(*c));
+    const std::vector<ConstraintJobRecord> alone = records;
+
+    std::vector<ConstraintJobResult> results(records.size());
+    std::vector<int32_t> written(records.size(), -1);
+    const JobRange range{0, records.size(), 1};
+    ConstraintJobData data{&range, records.data(), results.data(), written.data()};
+    EvaluateConstraintsJob(&data, 0);
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        int32_t expectedWritten = -1;
+        const ConstraintJobResult expected = Evaluate(alone[i], &expectedWritten);
+        EXPECT_EQ(kConstraintWroteRotation, written[i]);
+        EXPECT_EQ(expectedWritten, written[i]);
+        EXPECT_EQ(0, std::memcmp(&expected.rotation, &results[i].rotation, sizeof expected.rotation));
+    }
+}
+
 TEST_F(ConstraintEvaluationTest, RangesEvaluateOnlyTheirRecords)
 {
     GameObject& target = Place("Target");
