@@ -384,6 +384,9 @@ void RefreshEvaluateAndWriteRange(void* userData, unsigned rangeIndex)
     const ConstraintJobData& job = data.writing.job;
     const JobRange& range = job.ranges[rangeIndex];
     const size_t end = range.startIndex + range.count;
+    // The range's results and written words start as new ones here, on the thread that writes them next.
+    std::fill(job.results + range.startIndex, job.results + end, ConstraintJobResult());
+    std::fill(job.writtenComponents + range.startIndex, job.writtenComponents + end, 0);
     ConstraintRecordGrouping grouping(job, [&data](size_t i) { WriteRecord(data.writing, i); });
     for (size_t i = range.startIndex; i < end; ++i)
     {
@@ -698,17 +701,20 @@ void ConstraintManager::Update()
     m_Apart.resize_initialized(m_BatchEnds.size(), 0);
     m_ApartOrders.resize_initialized(m_BatchEnds.size(), 0);
     m_ApartStructures.resize_initialized(m_BatchEnds.size(), ~uint64_t(0));
+    // Each batch's results, written words and change flags stand at its records' place, so that from frame to
+    // frame the same thread writes them: a batch run here keeps its lines in this thread's caches, and a kept
+    // batch's shares in their homes'.
+    m_Results.resize_uninitialized(m_Ordered.size());
+    m_Written.resize_uninitialized(m_Ordered.size());
+    m_Changed.resize_uninitialized(m_Ordered.size());
+    m_Deferred.resize_uninitialized(m_Ordered.size());
     for (size_t b = 0, first = 0; b < m_BatchEnds.size(); first = m_BatchEnds[b++])
     {
         const size_t count = m_BatchEnds[b] - first;
-        m_Results.resize_uninitialized(count);
-        std::fill(m_Results.begin(), m_Results.end(), ConstraintJobResult());
-        m_Written.resize_uninitialized(count);
-        std::fill(m_Written.begin(), m_Written.end(), 0);
-        m_Changed.resize_uninitialized(count);
         ConstraintJobRecord* records = m_Records.data() + first;
-        constraintmanager::WritingJobData whole{{nullptr, records, m_Results.data(), m_Written.data()},
-                                                m_Changed.data()};
+        ConstraintJobResult* const results = m_Results.data() + first;
+        int32_t* const written = m_Written.data() + first;
+        constraintmanager::WritingJobData whole{{nullptr, records, results, written}, m_Changed.data() + first};
 
         // A batch found to write apart under this order and structure, without aims (whose up objects are
         // read through their references at each set-up), keeps what it reads and writes: its jobs set up
@@ -721,6 +727,8 @@ void ConstraintManager::Update()
             UpdateKeptBatch(first, count, whole);
             continue;
         }
+        std::fill(results, results + count, ConstraintJobResult());
+        std::fill(written, written + count, 0);
 
         if (SetUpRecords(first, m_BatchEnds[b]) == 0)
             continue;
@@ -762,14 +770,14 @@ void ConstraintManager::Update()
                 run(userData, unsigned(r));
         }
         if (apart)
-            QueueWrittenBlocks(records, count);
+            QueueWrittenBlocks(records, whole.changed, count);
         else
             for (size_t r = 0; r < count; ++r)
-                WriteConstraintResult(records[r], m_Results[r], m_Written[r]);
+                WriteConstraintResult(records[r], results[r], written[r]);
     }
 }
 
-void ConstraintManager::QueueWrittenBlocks(const ConstraintJobRecord* records, size_t count)
+void ConstraintManager::QueueWrittenBlocks(const ConstraintJobRecord* records, const uint8_t* changed, size_t count)
 {
     // The blocks queued in record order, as writing them one after another does.
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
@@ -777,7 +785,7 @@ void ConstraintManager::QueueWrittenBlocks(const ConstraintJobRecord* records, s
         {
             if (r + 8 < count && records[r + 8].target.hierarchy != nullptr)
                 __builtin_prefetch(&records[r + 8].target.hierarchy->changeDispatchIndex);
-            if (m_Changed[r] != 0)
+            if (changed[r] != 0)
                 dispatch->QueueHierarchy(*records[r].target.hierarchy);
         }
 }
@@ -785,8 +793,7 @@ void ConstraintManager::QueueWrittenBlocks(const ConstraintJobRecord* records, s
 void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintmanager::WritingJobData& whole)
 {
     using namespace constraintmanager;
-    m_Deferred.resize_uninitialized(count);
-    KeptJobData data{whole, m_Records.data() + first, m_Ordered.data() + first, m_Deferred.data()};
+    KeptJobData data{whole, m_Records.data() + first, m_Ordered.data() + first, m_Deferred.data() + first};
     JobRange ranges[kMaxJobRanges];
     const int rangeCount = ConfigureJobRanges(ranges, count, kConstraintsPerJob);
     data.writing.job.ranges = ranges;
@@ -817,10 +824,10 @@ void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintma
     }
     // What the jobs left: set up here, then evaluated and written as the jobs would have.
     for (size_t r = 0; r < count; ++r)
-        if (m_Deferred[r] != 0)
+        if (data.deferred[r] != 0)
         {
             SetUpRecords(first + r, first + r + 1);
             EvaluateAndWriteRecord(whole, r);
         }
-    QueueWrittenBlocks(whole.job.records, count);
+    QueueWrittenBlocks(whole.job.records, whole.changed, count);
 }

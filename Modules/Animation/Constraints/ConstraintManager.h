@@ -54,7 +54,7 @@ private:
     size_t SetUpRecords(size_t first, size_t end);
     // A batch that writes apart and keeps what its records read: set up, evaluated and written in its jobs.
     void UpdateKeptBatch(size_t first, size_t count, constraintmanager::WritingJobData& whole);
-    void QueueWrittenBlocks(const ConstraintJobRecord* records, size_t count);
+    void QueueWrittenBlocks(const ConstraintJobRecord* records, const uint8_t* changed, size_t count);
     // The kept order, made again when what it read no longer stands.
     void EnsureOrder();
     bool OrderStands();
@@ -88,7 +88,7 @@ private:
     bool m_MarksValid = false;
     // One record per ordered constraint, kept from frame to frame for their room and for what their set-up
     // resolved: while the order made in m_RecordOrders[i] stands, record i's references are not resolved again.
-    // Then the results and written components of the batch being evaluated.
+    // Then the results and written components, one per ordered constraint: a batch's stand at its records' place.
     dynamic_array<ConstraintJobRecord, 16> m_Records{kMemAnimation};
     dynamic_array<uint64_t> m_RecordOrders{kMemAnimation};
     uint64_t m_OrderCount = 0;
