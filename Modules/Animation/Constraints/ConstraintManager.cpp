@@ -478,6 +478,29 @@ bool HasAims(const ConstraintJobRecord* records, size_t count)
             return true;
     return false;
 }
+
+// Per record of a batch, whether it reads a block that one of the batches before it in the frame writes on the
+// main thread (those too small for a kick): the target's ancestors, the sources and the up object, by block.
+void MarkMainThreadReads(const ConstraintJobRecord* earlier, size_t earlierCount, const uint32_t* batchEnds,
+                         size_t batches, const ConstraintJobRecord* records, size_t count, uint8_t* reads)
+{
+    core::hash_set<const TransformHierarchy*> written(kMemTempAlloc);
+    for (size_t b = 0, first = 0; b < batches && first < earlierCount; first = batchEnds[b++])
+        if (batchEnds[b] - first < kConstraintsWorthAKick)
+            for (size_t r = first; r < batchEnds[b]; ++r)
+                if (earlier[r].target.hierarchy != nullptr)
+                    written.insert(earlier[r].target.hierarchy);
+    const auto readsWritten = [&](const TransformAccess& read)
+    { return read.hierarchy != nullptr && written.find(read.hierarchy) != written.end(); };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ConstraintJobRecord& r = records[i];
+        bool any = readsWritten(r.target) || readsWritten(r.worldUpObject);
+        for (const TransformAccess& source : r.sources)
+            any = any || readsWritten(source);
+        reads[i] = any ? 1 : 0;
+    }
+}
 } // namespace constraintmanager
 
 ConstraintManager* GetConstraintManager()
@@ -708,6 +731,7 @@ void ConstraintManager::Update()
     m_Written.resize_uninitialized(m_Ordered.size());
     m_Changed.resize_uninitialized(m_Ordered.size());
     m_Deferred.resize_uninitialized(m_Ordered.size());
+    m_MainThreadReads.resize_initialized(m_Ordered.size(), 0);
     for (size_t b = 0, first = 0; b < m_BatchEnds.size(); first = m_BatchEnds[b++])
     {
         const size_t count = m_BatchEnds[b] - first;
@@ -743,6 +767,8 @@ void ConstraintManager::Update()
                                                                          : constraintmanager::kApartWithoutAims;
             m_ApartOrders[b] = m_OrderCount;
             m_ApartStructures[b] = setUpUnder == structure ? setUpUnder : ~uint64_t(0);
+            constraintmanager::MarkMainThreadReads(m_Records.data(), first, m_BatchEnds.data(), b, records, count,
+                                                   m_MainThreadReads.data() + first);
         }
         const bool apart = m_Apart[b] != constraintmanager::kNotApart;
 
@@ -806,21 +832,36 @@ void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintma
         // in the caches of the thread that ran it the frame before, instead of moving to whichever thread
         // takes the share first. The keys are the shares' first records, kept from frame to frame.
         const int shares = ConfigureKickedShares(ranges, count);
+        // A share with records that read blocks this thread wrote in the frame's earlier batches runs here:
+        // elsewhere each of those reads, and this thread's next write of the block, would fetch its lines from
+        // another core's caches.
+        const uint8_t* mainThreadReads = m_MainThreadReads.data() + first;
+        bool here[kMaxJobRanges];
+        for (int s = 0; s < shares; ++s)
+        {
+            const uint8_t* const begin = mainThreadReads + ranges[s].startIndex;
+            here[s] = std::find(begin, begin + ranges[s].count, uint8_t(1)) != begin + ranges[s].count;
+        }
         KeptShare jobs[kMaxJobRanges];
         JobFence fences[kMaxJobRanges];
         {
             JobKickBatch kick;
             for (int s = 0; s < shares; ++s)
-            {
-                jobs[s] = KeptShare{&data, unsigned(s)};
-                kick.ScheduleJobDepends(fences[s], &RefreshEvaluateAndWriteShare, &jobs[s], JobFence(),
-                                        data.records + ranges[s].startIndex);
-            }
+                if (!here[s])
+                {
+                    jobs[s] = KeptShare{&data, unsigned(s)};
+                    kick.ScheduleJobDepends(fences[s], &RefreshEvaluateAndWriteShare, &jobs[s], JobFence(),
+                                            data.records + ranges[s].startIndex);
+                }
         }
+        for (int s = 0; s < shares; ++s)
+            if (here[s])
+                RefreshEvaluateAndWriteRange(&data, unsigned(s));
         // Waiting from the last share down leaves the first ones to the workers, which take their homes'
         // shares from the first up.
         for (int s = shares; s-- > 0;)
-            CompleteFence(fences[s]);
+            if (!here[s])
+                CompleteFence(fences[s]);
     }
     // What the jobs left: set up here, then evaluated and written as the jobs would have.
     for (size_t r = 0; r < count; ++r)

@@ -102,6 +102,9 @@ private:
     dynamic_array<uint64_t> m_ApartStructures{kMemAnimation};
     dynamic_array<uint8_t> m_Changed{kMemAnimation};
     dynamic_array<uint8_t> m_Deferred{kMemAnimation};
+    // Per ordered record, found with its batch's apartness: whether it reads a block that an earlier batch of
+    // the frame writes on the main thread.
+    dynamic_array<uint8_t> m_MainThreadReads{kMemAnimation};
     // Counters of the marks the ordering leaves on the constraints.
     uint64_t m_OrderPass = 0;
     uint64_t m_GatherMark = 0;

@@ -703,6 +703,13 @@ TEST_F(ConstraintBatchWriteTest, ABatchWrittenInItsJobsEndsAsOneWrittenAfterThem
     ExpectWrittenAsBefore(260);
 }
 
+// A first batch of 200 records runs on the main thread and the second, of 400, in jobs: the shares whose records
+// read what the first wrote run on the main thread, the others in the jobs.
+TEST_F(ConstraintBatchWriteTest, AKickedBatchReadingWhatTheMainThreadWroteEndsAsOneWrittenAfterThem)
+{
+    ExpectWrittenAsBefore(200);
+}
+
 // Batches of 200 and 100 records are too small to kick jobs for: the main thread sets them up, evaluates and
 // writes them record by record, the source under a job's fence among them.
 TEST_F(ConstraintBatchWriteTest, ABatchWrittenOnTheMainThreadEndsAsOneWrittenAfterIt)
