@@ -638,7 +638,7 @@ CONSTRAINT_INLINE QuaternionLanes EulerRadiansToQuaternionLanes(const __m128* ra
 // FinishRotations of four records with their quaternions as lanes: the blend, the conversion to angles and, with
 // every axis driven in all four, the conversion back. Records that keep an axis take their angles through the
 // one-record selection.
-CONSTRAINT_INLINE void FinishFourRotations(const RecordContext* const* c, Quaternionf* q)
+CONSTRAINT_INLINE void FinishFourRotations(const RecordContext* const* c, const QuaternionLanes& in, Quaternionf* q)
 {
     const Quaternionf rest[4] = {
         EulerDegreesToQuaternion(c[0]->record.rotationAtRest, c[0]->record.restRotation),
@@ -648,8 +648,7 @@ CONSTRAINT_INLINE void FinishFourRotations(const RecordContext* const* c, Quater
     };
     const __m128 weights =
         _mm_setr_ps(c[0]->record.weight, c[1]->record.weight, c[2]->record.weight, c[3]->record.weight);
-    const QuaternionLanes blended =
-        BlendTowardsLanes(ToLanes(rest[0], rest[1], rest[2], rest[3]), ToLanes(q[0], q[1], q[2], q[3]), weights);
+    const QuaternionLanes blended = BlendTowardsLanes(ToLanes(rest[0], rest[1], rest[2], rest[3]), in, weights);
     __m128 angles[3];
     QuaternionToEulerSimd<kOrderZXY>(blended.x, blended.y, blended.z, blended.w, angles);
     if ((c[0]->record.rotationAxes & c[1]->record.rotationAxes & c[2]->record.rotationAxes & c[3]->record.rotationAxes &
@@ -673,7 +672,7 @@ template <int N> CONSTRAINT_INLINE void FinishRotations(const RecordContext* con
     if constexpr (N % 4 == 0)
     {
         for (int k = 0; k < N; k += 4)
-            FinishFourRotations(c + k, q + k);
+            FinishFourRotations(c + k, ToLanes(q[k], q[k + 1], q[k + 2], q[k + 3]), q + k);
         return;
     }
     Quaternionf blended[N];
@@ -702,8 +701,87 @@ CONSTRAINT_INLINE Vector3f EvaluatePosition(const RecordContext& c)
 }
 
 // N rotation records step by step, as FinishRotations.
+// BlendSourceRotations of four records with as many sources each, their rotations as lanes: a lane whose
+// source weighs too little keeps its rotation, and its first source that counts blends in fully.
+CONSTRAINT_INLINE QuaternionLanes BlendFourSourceRotations(const RecordContext* const* c)
+{
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    QuaternionLanes q{zero, zero, zero, one};
+    __m128 first = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (size_t i = 0; i < c[0]->count; ++i)
+    {
+        Quaternionf from[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const TransformAccess& source = c[k]->record.sources[i];
+            from[k] = WorldRotation(*source.hierarchy, source.index);
+        }
+        const __m128 weight = _mm_setr_ps(c[0]->weights[i], c[1]->weights[i], c[2]->weights[i], c[3]->weights[i]);
+        const __m128 counts = _mm_cmpge_ps(weight, _mm_set1_ps(1e-6f));
+        const QuaternionLanes blended =
+            BlendTowardsLanes(q, ToLanes(from[0], from[1], from[2], from[3]), _mm_blendv_ps(weight, one, first));
+        q = QuaternionLanes{_mm_blendv_ps(q.x, blended.x, counts), _mm_blendv_ps(q.y, blended.y, counts),
+                            _mm_blendv_ps(q.z, blended.z, counts), _mm_blendv_ps(q.w, blended.w, counts)};
+        first = _mm_andnot_ps(counts, first);
+    }
+    // NormalizeSafe of each lane.
+    const __m128 n = DotLanes(q, q);
+    const __m128 scale = one / _mm_sqrt_ps(n);
+    const __m128 ok = _mm_cmpgt_ps(n, _mm_set1_ps(1e-30f));
+    return QuaternionLanes{_mm_and_ps(q.x * scale, ok), _mm_and_ps(q.y * scale, ok), _mm_and_ps(q.z * scale, ok),
+                           _mm_blendv_ps(one, q.w * scale, ok)};
+}
+
+// The Hamilton product of each lane, as operator*.
+CONSTRAINT_INLINE QuaternionLanes MultiplyLanes(const QuaternionLanes& a, const QuaternionLanes& b)
+{
+    return QuaternionLanes{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                           a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
+                           a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+// EvaluateRotations of four records, their rotations as lanes from the blend of their sources on (the blend one
+// record at a time where their source counts differ).
+CONSTRAINT_INLINE void EvaluateFourRotations(const RecordContext* const* c, Quaternionf* q)
+{
+    QuaternionLanes blended;
+    if (c[0]->count == c[1]->count && c[0]->count == c[2]->count && c[0]->count == c[3]->count)
+        blended = BlendFourSourceRotations(c);
+    else
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const ConstraintJobRecord& r = c[k]->record;
+            q[k] = BlendSourceRotations(c[k]->weights, c[k]->count,
+                                        [&](size_t i)
+                                        { return WorldRotation(*r.sources[i].hierarchy, r.sources[i].index); });
+        }
+        blended = ToLanes(q[0], q[1], q[2], q[3]);
+    }
+    if (c[0]->parent >= 0 || c[1]->parent >= 0 || c[2]->parent >= 0 || c[3]->parent >= 0)
+    {
+        FromLanes(blended, q);
+        for (int k = 0; k < 4; ++k)
+            q[k] = RotationIntoParent(*c[k], q[k]);
+        blended = ToLanes(q[0], q[1], q[2], q[3]);
+    }
+    const Quaternionf offsets[4] = {
+        EulerDegreesToQuaternion(c[0]->record.rotationOffset, c[0]->record.offsetRotation),
+        EulerDegreesToQuaternion(c[1]->record.rotationOffset, c[1]->record.offsetRotation),
+        EulerDegreesToQuaternion(c[2]->record.rotationOffset, c[2]->record.offsetRotation),
+        EulerDegreesToQuaternion(c[3]->record.rotationOffset, c[3]->record.offsetRotation),
+    };
+    FinishFourRotations(c, MultiplyLanes(blended, ToLanes(offsets[0], offsets[1], offsets[2], offsets[3])), q);
+}
+
 template <int N> CONSTRAINT_INLINE void EvaluateRotations(const RecordContext* const* c, Quaternionf* q)
 {
+    if constexpr (N % 4 == 0)
+    {
+        for (int k = 0; k < N; k += 4)
+            EvaluateFourRotations(c + k, q + k);
+        return;
+    }
     for (int k = 0; k < N; ++k)
     {
         const ConstraintJobRecord& r = c[k]->record;

@@ -506,8 +506,9 @@ TEST_F(ConstraintEvaluationTest, GroupedRotationsEvaluateAsAlone)
 }
 
 // Groups whose records all get past the first steps are evaluated four to a register: a score of them, under
-// parents and not, every axis driven in some groups and not in others, turned near and through the lock of the
-// middle angle and blended across the far side of the sphere, must each give bit for bit its own evaluation.
+// parents and not, with two sources or three, every axis driven in some groups and not in others, turned near and
+// through the lock of the middle angle and blended across the far side of the sphere, must each give bit for bit
+// its own evaluation.
 TEST_F(ConstraintEvaluationTest, RotationsEvaluatedFourAtATimeEvaluateAsAlone)
 {
     GameObject& parent = Place("Parent", Vector3f(1, 2, 3), Vector3f(10, 20, 30), Vector3f(1, -2, 1));
@@ -524,9 +525,11 @@ TEST_F(ConstraintEvaluationTest, RotationsEvaluatedFourAtATimeEvaluateAsAlone)
         GameObject& target = Place("Target", Vector3f(0, 0, 0), Vector3f(float(i) * 7.0f, 40, -50), Vector3f(1, 1, 1),
                                    i % 5 == 3 ? &parent : nullptr);
         RotationConstraint& c = AddComponent<RotationConstraint>(target);
-        c.AddSource(Source(*sources[size_t(i) % sources.size()], 1.0f + float(i % 3)));
+        // Some first sources weigh too little to count: the next one blends in fully.
+        c.AddSource(Source(*sources[size_t(i) % sources.size()], i % 9 == 4 || i == 25 ? 1e-7f : 1.0f + float(i % 3)));
         c.AddSource(Source(*sources[size_t(i * 7 + 3) % sources.size()], 0.5f + float(i % 4)));
-        if (i % 6 == 1)
+        // Three sources in one group of four and here and there elsewhere.
+        if (i % 6 == 1 || (i >= 24 && i < 28))
             c.AddSource(Source(*sources[size_t(i * 5 + 1) % sources.size()], 2.0f));
         // The first two groups of eight drive every axis; the others mix in records that keep one.
         c.SetRotationAxes(i < 16 || i % 4 != 2 ? 7 : 5);
