@@ -541,51 +541,9 @@ void DirectorManager::EvaluateJobRange(void* userData, size_t begin, size_t end)
 
 namespace
 {
+// Range k's home key: range k of every pass goes to the thread that ran range k last.
 const char gRangeHomes[kMaxJobRanges] = {};
 
-struct HomedRange
-{
-    void (*function)(void*, unsigned);
-    void* userData;
-    unsigned index;
-};
-
-void RunHomedRange(void* userData)
-{
-    const HomedRange& range = *static_cast<const HomedRange*>(userData);
-    range.function(range.userData, range.index);
-}
-} // namespace
-
-void RunDirectorJobRanges(void (*function)(void* userData, unsigned index), void* userData, unsigned count)
-{
-    if (GetJobQueue() == nullptr)
-    {
-        for (unsigned i = 0; i < count; ++i)
-            function(userData, i);
-        return;
-    }
-    HomedRange ranges[kMaxJobRanges];
-    JobFence fences[kMaxJobRanges];
-    // More ranges than homes go in rounds.
-    for (unsigned first = 0; first < count; first += kMaxJobRanges)
-    {
-        const unsigned round = std::min(count - first, unsigned(kMaxJobRanges));
-        {
-            JobKickBatch batch;
-            for (unsigned i = 0; i < round; ++i)
-            {
-                ranges[i] = HomedRange{function, userData, first + i};
-                batch.ScheduleJobDepends(fences[i], &RunHomedRange, &ranges[i], JobFence(), &gRangeHomes[i]);
-            }
-        }
-        for (unsigned i = 0; i < round; ++i)
-            CompleteFence(fences[i]);
-    }
-}
-
-namespace
-{
 // A range in pieces. The pieces no thread has taken run from the low half's piece up to the high half's.
 struct alignas(64) SharedRange
 {
@@ -672,7 +630,7 @@ void RunSharedDirectorJobRanges(void (*function)(void* userData, size_t begin, s
                 s.end = range.startIndex + range.count;
                 s.piece = piece;
                 s.left.store(uint64_t(uint32_t((range.count + piece - 1) / piece)) << 32, std::memory_order_relaxed);
-                // Range k keeps the home key of RunDirectorJobRanges' range k: the same thread meets it.
+                // Range k goes where range k of the last pass ran.
                 batch.ScheduleJobDepends(fences[i], &RunSharedRange, &s, JobFence(), &gRangeHomes[i]);
             }
         }
@@ -687,6 +645,37 @@ void RunSharedDirectorJobRanges(void (*function)(void* userData, size_t begin, s
             }
             CompleteFence(fences[i]);
         }
+    }
+}
+
+namespace
+{
+// RunDirectorJobRanges' ranges as ranges of one item each, the item's index the range's.
+struct IndexedRanges
+{
+    void (*function)(void*, unsigned);
+    void* userData;
+};
+
+void RunIndexed(void* userData, size_t begin, size_t end)
+{
+    const IndexedRanges& indexed = *static_cast<const IndexedRanges*>(userData);
+    for (size_t k = begin; k < end; ++k)
+        indexed.function(indexed.userData, unsigned(k));
+}
+} // namespace
+
+void RunDirectorJobRanges(void (*function)(void* userData, unsigned index), void* userData, unsigned count)
+{
+    IndexedRanges indexed{function, userData};
+    JobRange ranges[kMaxJobRanges];
+    // More ranges than homes go in rounds.
+    for (unsigned first = 0; first < count; first += kMaxJobRanges)
+    {
+        const unsigned round = std::min(count - first, unsigned(kMaxJobRanges));
+        for (unsigned i = 0; i < round; ++i)
+            ranges[i] = JobRange{first + i, 1, count};
+        RunSharedDirectorJobRanges(&RunIndexed, &indexed, ranges, round, 1);
     }
 }
 
