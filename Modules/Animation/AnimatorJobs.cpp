@@ -86,12 +86,14 @@ void PrefetchRecord(const AnimatorJob& record)
     __builtin_prefetch(record.transform.hierarchy);
 }
 
-void RunRange(void* userData, unsigned index)
+// Records run in pieces of this many: a thread done with its own ranges takes the others' pieces from their
+// back, and waits at most for the piece another thread is on (a record's steps take about a microsecond).
+constexpr size_t kRecordsPerPiece = 8;
+
+void RunRecords(void* userData, size_t begin, size_t end)
 {
     const RecordJobData& data = *static_cast<const RecordJobData*>(userData);
-    const JobRange& range = data.ranges[index];
-    const size_t end = range.startIndex + range.count;
-    for (size_t i = range.startIndex; i < end; ++i)
+    for (size_t i = begin; i < end; ++i)
     {
         if (i + 1 < end)
             PrefetchRecord(data.records[i + 1]);
@@ -476,7 +478,8 @@ int RunAnimatorRecordJobs(std::vector<AnimatorJob>& records, AnimatorRecordStep 
     JobRange ranges[kMaxJobRanges];
     const int count = ConfigureJobRanges(ranges, records.size(), AnimatorMinRecordsPerJob(records.size()));
     RecordJobData data{ranges, records.data(), nullptr, step, userData};
-    RunEach(&RunRange, data, unsigned(count));
+    // Each record's step reads and writes its own Animator's data alone: any thread may take any record.
+    RunSharedDirectorJobRanges(&RunRecords, &data, ranges, unsigned(count), kRecordsPerPiece);
     return count;
 }
 

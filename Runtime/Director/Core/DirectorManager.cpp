@@ -1,6 +1,8 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <new>
 
@@ -20,6 +22,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
@@ -525,51 +528,93 @@ void DirectorManager::EvaluateJobEntry(void* userData, unsigned index)
 
 namespace
 {
-// The job pass's graphs in ranges: a job per graph costs the job system more than a small graph costs.
-struct GraphRanges
-{
-    JobRange ranges[kMaxJobRanges];
-    void* entries;
-};
+// The job pass's graphs in ranges, a job per graph costs the job system more than a small graph costs; and
+// the ranges in pieces of this many graphs, which a waiting thread shares.
+constexpr size_t kGraphsPerPiece = 8;
 } // namespace
 
-void DirectorManager::EvaluateJobRange(void* userData, unsigned index)
+void DirectorManager::EvaluateJobRange(void* userData, size_t begin, size_t end)
 {
-    const GraphRanges& data = *static_cast<const GraphRanges*>(userData);
-    const JobRange& range = data.ranges[index];
-    for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
-        EvaluateJobEntry(data.entries, unsigned(i));
+    for (size_t i = begin; i < end; ++i)
+        EvaluateJobEntry(userData, unsigned(i));
 }
 
 namespace
 {
+// Range k's home key: range k of every pass goes to the thread that ran range k last.
 const char gRangeHomes[kMaxJobRanges] = {};
 
-struct HomedRange
+// A range in pieces. The pieces no thread has taken run from the low half's piece up to the high half's.
+struct alignas(64) SharedRange
 {
-    void (*function)(void*, unsigned);
+    void (*function)(void*, size_t, size_t);
     void* userData;
-    unsigned index;
+    size_t begin;
+    size_t end;
+    size_t piece;
+    std::atomic<uint64_t> left;
 };
 
-void RunHomedRange(void* userData)
+// The next piece from the front or the back, -1 when every piece is taken. Taking a piece is all the threads
+// agree on: what a piece writes is published by the range's fence.
+int64_t TakePiece(SharedRange& range, bool fromBack)
 {
-    const HomedRange& range = *static_cast<const HomedRange*>(userData);
-    range.function(range.userData, range.index);
+    uint64_t left = range.left.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const uint32_t front = uint32_t(left), end = uint32_t(left >> 32);
+        if (front >= end)
+            return -1;
+        const uint64_t next = fromBack ? (uint64_t(end - 1) << 32) | front : left + 1;
+        if (range.left.compare_exchange_weak(left, next, std::memory_order_relaxed))
+            return int64_t(fromBack ? end - 1 : front);
+    }
+}
+
+void RunPieces(SharedRange& range, bool fromBack)
+{
+    for (int64_t p = TakePiece(range, fromBack); p >= 0; p = TakePiece(range, fromBack))
+    {
+        const size_t begin = range.begin + size_t(p) * range.piece;
+        range.function(range.userData, begin, std::min(begin + range.piece, range.end));
+    }
+}
+
+void RunSharedRange(void* userData)
+{
+    RunPieces(*static_cast<SharedRange*>(userData), false);
+}
+
+// How long a wait for the last piece of a range on another thread spins before it sleeps: a sleep costs this
+// thread a system call and a switch, and the other a wake, and the wake comes tens of microseconds later.
+constexpr auto kLastPieceSpin = std::chrono::microseconds(20);
+
+void WaitForLastPiece(const JobFence& fence)
+{
+    const auto until = std::chrono::steady_clock::now() + kLastPieceSpin;
+    while (!IsFenceDone(fence))
+    {
+        for (int k = 0; k < 16; ++k)
+            Thread::YieldProcessor();
+        if (std::chrono::steady_clock::now() > until)
+            return;
+    }
 }
 } // namespace
 
-void RunDirectorJobRanges(void (*function)(void* userData, unsigned index), void* userData, unsigned count)
+void RunSharedDirectorJobRanges(void (*function)(void* userData, size_t begin, size_t end), void* userData,
+                                const JobRange* ranges, unsigned count, size_t piece)
 {
     if (GetJobQueue() == nullptr)
     {
         for (unsigned i = 0; i < count; ++i)
-            function(userData, i);
+            if (ranges[i].count != 0)
+                function(userData, ranges[i].startIndex, ranges[i].startIndex + ranges[i].count);
         return;
     }
-    HomedRange ranges[kMaxJobRanges];
+    piece = std::max<size_t>(piece, 1);
+    SharedRange shared[kMaxJobRanges];
     JobFence fences[kMaxJobRanges];
-    // More ranges than homes go in rounds.
     for (unsigned first = 0; first < count; first += kMaxJobRanges)
     {
         const unsigned round = std::min(count - first, unsigned(kMaxJobRanges));
@@ -577,12 +622,60 @@ void RunDirectorJobRanges(void (*function)(void* userData, unsigned index), void
             JobKickBatch batch;
             for (unsigned i = 0; i < round; ++i)
             {
-                ranges[i] = HomedRange{function, userData, first + i};
-                batch.ScheduleJobDepends(fences[i], &RunHomedRange, &ranges[i], JobFence(), &gRangeHomes[i]);
+                const JobRange& range = ranges[first + i];
+                SharedRange& s = shared[i];
+                s.function = function;
+                s.userData = userData;
+                s.begin = range.startIndex;
+                s.end = range.startIndex + range.count;
+                s.piece = piece;
+                s.left.store(uint64_t(uint32_t((range.count + piece - 1) / piece)) << 32, std::memory_order_relaxed);
+                // Range k goes where range k of the last pass ran.
+                batch.ScheduleJobDepends(fences[i], &RunSharedRange, &s, JobFence(), &gRangeHomes[i]);
             }
         }
+        // A range that another thread began is shared from its back; one not begun is left to its home thread,
+        // whose caches hold its data, or run here by the wait.
         for (unsigned i = 0; i < round; ++i)
+        {
+            if (uint32_t(shared[i].left.load(std::memory_order_relaxed)) != 0)
+            {
+                RunPieces(shared[i], true);
+                WaitForLastPiece(fences[i]);
+            }
             CompleteFence(fences[i]);
+        }
+    }
+}
+
+namespace
+{
+// RunDirectorJobRanges' ranges as ranges of one item each, the item's index the range's.
+struct IndexedRanges
+{
+    void (*function)(void*, unsigned);
+    void* userData;
+};
+
+void RunIndexed(void* userData, size_t begin, size_t end)
+{
+    const IndexedRanges& indexed = *static_cast<const IndexedRanges*>(userData);
+    for (size_t k = begin; k < end; ++k)
+        indexed.function(indexed.userData, unsigned(k));
+}
+} // namespace
+
+void RunDirectorJobRanges(void (*function)(void* userData, unsigned index), void* userData, unsigned count)
+{
+    IndexedRanges indexed{function, userData};
+    JobRange ranges[kMaxJobRanges];
+    // More ranges than homes go in rounds.
+    for (unsigned first = 0; first < count; first += kMaxJobRanges)
+    {
+        const unsigned round = std::min(count - first, unsigned(kMaxJobRanges));
+        for (unsigned i = 0; i < round; ++i)
+            ranges[i] = JobRange{first + i, 1, count};
+        RunSharedDirectorJobRanges(&RunIndexed, &indexed, ranges, round, 1);
     }
 }
 
@@ -597,10 +690,11 @@ void DirectorManager::EvaluateRowGraphs(int row)
             e.time = time;
         if (GetJobQueue() != nullptr)
         {
-            GraphRanges data;
-            data.entries = jobs.data();
-            const int count = ConfigureJobRanges(data.ranges, jobs.size(), 1);
-            RunDirectorJobRanges(&EvaluateJobRange, &data, static_cast<unsigned>(count));
+            JobRange ranges[kMaxJobRanges];
+            const int count = ConfigureJobRanges(ranges, jobs.size(), 1);
+            // Each job graph evaluates alone (that is what puts it in the job pass): any thread may take any.
+            RunSharedDirectorJobRanges(&EvaluateJobRange, jobs.data(), ranges, static_cast<unsigned>(count),
+                                       kGraphsPerPiece);
         }
         else // without a job system the job pass runs inline, with its job rules
             for (unsigned i = 0; i < jobs.size(); ++i)

@@ -15,6 +15,7 @@
 
 class PlayableGraph;
 struct PlayablePorts;
+struct JobRange;
 
 enum : int
 {
@@ -141,7 +142,7 @@ private:
     bool ApplyCommand(PlayableGraph& graph, uint32_t kind);
     const DirectorFrameTime& RowTime(int row) const { return row <= 1 ? m_FixedTime : m_DynamicTime; }
     static void EvaluateJobEntry(void* userData, unsigned index);
-    static void EvaluateJobRange(void* userData, unsigned index);
+    static void EvaluateJobRange(void* userData, size_t begin, size_t end);
     static void EvaluateEntry(const GraphEntry& entry, bool inJob);
 
     DirectorFrameTime m_DynamicTime;
@@ -182,3 +183,9 @@ DirectorManager& GetDirectorManager();
 // pass and the passes that its outputs' callbacks run split the same objects in the same order, so each thread
 // meets the same objects in every pass and frame, while their data are still in its caches.
 void RunDirectorJobRanges(void (*function)(void* userData, unsigned index), void* userData, unsigned count);
+// The same for ranges of items whose items may run in any order on any thread: each range is cut into pieces of
+// `piece` items, its job takes them from the front and the thread that waits for it takes them from the back,
+// so that a thread done with its own ranges shares the others' instead of waiting for them.
+// function(userData, begin, end) runs items begin to end - 1; without a job system the ranges run in order.
+void RunSharedDirectorJobRanges(void (*function)(void* userData, size_t begin, size_t end), void* userData,
+                                const JobRange* ranges, unsigned count, size_t piece);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/Player.h"
@@ -272,6 +274,86 @@ TEST(DirectorJobRangesTest, EveryRangeRunsOnceBeforeTheCallReturns)
                     EXPECT_EQ(k < ranges ? 1 : 0, runs.counts[k].load())
                         << workers << " workers, " << ranges << " ranges, range " << k;
             }
+    }
+}
+
+// Ranges cut into pieces that threads share: every item runs once, inside its own range's piece, and all are
+// done when the call returns; without a job system the ranges run whole and in order. Ranges of unequal
+// lengths (an empty one among them), pieces of one item, of a few and longer than a range, fewer ranges than
+// homes and more.
+TEST(DirectorJobRangesTest, SharedRangesRunEveryItemOnceInsideItsRange)
+{
+    constexpr size_t kItems = 600;
+    struct Runs
+    {
+        const JobRange* ranges;
+        unsigned rangeCount;
+        std::atomic<int> counts[kItems];
+        std::atomic<int> strayPieces;
+        std::vector<std::pair<size_t, size_t>> serialCalls;
+        bool serial;
+    };
+    const auto run = [](void* userData, size_t begin, size_t end)
+    {
+        Runs& runs = *static_cast<Runs*>(userData);
+        bool inside = false;
+        for (unsigned r = 0; r < runs.rangeCount; ++r)
+            inside = inside ||
+                     (begin >= runs.ranges[r].startIndex && end <= runs.ranges[r].startIndex + runs.ranges[r].count);
+        if (!inside || begin >= end)
+            runs.strayPieces.fetch_add(1, std::memory_order_relaxed);
+        if (runs.serial)
+            runs.serialCalls.emplace_back(begin, end);
+        for (size_t i = begin; i < end; ++i)
+        {
+            // A little work per item, so that the threads meet inside ranges.
+            volatile uint32_t spin = 0;
+            for (int k = 0; k < 200; ++k)
+                spin = spin + uint32_t(k);
+            runs.counts[i].fetch_add(1, std::memory_order_relaxed);
+        }
+    };
+    std::vector<std::vector<size_t>> layouts = {{}, {37}, {100, 0, 150, 1, 149}, {}};
+    layouts.back().assign(40, 15);
+    for (int workers : {0, 1, 4})
+    {
+        std::unique_ptr<GlobalJobQueueScope> queue;
+        if (workers > 0)
+            queue = std::make_unique<GlobalJobQueueScope>(workers);
+        for (const std::vector<size_t>& layout : layouts)
+            for (size_t piece : {size_t(1), size_t(3), size_t(8), size_t(500)})
+                for (int pass = 0; pass < 3; ++pass)
+                {
+                    // Consecutive ranges of the layout's lengths from item 0.
+                    std::vector<JobRange> ranges;
+                    size_t start = 0;
+                    for (size_t length : layout)
+                    {
+                        ranges.push_back(JobRange{start, length, layout.size()});
+                        start += length;
+                    }
+                    Runs runs;
+                    runs.ranges = ranges.data();
+                    runs.rangeCount = unsigned(ranges.size());
+                    runs.strayPieces.store(0);
+                    runs.serial = workers == 0;
+                    for (std::atomic<int>& c : runs.counts)
+                        c.store(0);
+                    RunSharedDirectorJobRanges(run, &runs, ranges.data(), unsigned(ranges.size()), piece);
+                    const std::string where = std::to_string(workers) + " workers, " + std::to_string(ranges.size()) +
+                                              " ranges, pieces of " + std::to_string(piece);
+                    EXPECT_EQ(0, runs.strayPieces.load()) << where;
+                    for (size_t i = 0; i < kItems; ++i)
+                        ASSERT_EQ(i < start ? 1 : 0, runs.counts[i].load()) << where << ", item " << i;
+                    if (workers == 0)
+                    {
+                        std::vector<std::pair<size_t, size_t>> whole;
+                        for (const JobRange& range : ranges)
+                            if (range.count != 0)
+                                whole.emplace_back(range.startIndex, range.startIndex + range.count);
+                        EXPECT_EQ(whole, runs.serialCalls) << where;
+                    }
+                }
     }
 }
 
