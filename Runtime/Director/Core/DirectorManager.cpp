@@ -1,7 +1,6 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -17,6 +16,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Jobs/SharedIndexRange.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -544,7 +544,7 @@ namespace
 // Range k's home key: range k of every pass goes to the thread that ran range k last.
 const char gRangeHomes[kMaxJobRanges] = {};
 
-// A range in pieces. The pieces no thread has taken run from the low half's piece up to the high half's.
+// A range in pieces, which its job takes from the front and a waiting thread from the back.
 struct alignas(64) SharedRange
 {
     void (*function)(void*, size_t, size_t);
@@ -552,28 +552,12 @@ struct alignas(64) SharedRange
     size_t begin;
     size_t end;
     size_t piece;
-    std::atomic<uint64_t> left;
+    SharedIndexRange pieces;
 };
-
-// The next piece from the front or the back, -1 when every piece is taken. Taking a piece is all the threads
-// agree on: what a piece writes is published by the range's fence.
-int64_t TakePiece(SharedRange& range, bool fromBack)
-{
-    uint64_t left = range.left.load(std::memory_order_relaxed);
-    for (;;)
-    {
-        const uint32_t front = uint32_t(left), end = uint32_t(left >> 32);
-        if (front >= end)
-            return -1;
-        const uint64_t next = fromBack ? (uint64_t(end - 1) << 32) | front : left + 1;
-        if (range.left.compare_exchange_weak(left, next, std::memory_order_relaxed))
-            return int64_t(fromBack ? end - 1 : front);
-    }
-}
 
 void RunPieces(SharedRange& range, bool fromBack)
 {
-    for (int64_t p = TakePiece(range, fromBack); p >= 0; p = TakePiece(range, fromBack))
+    for (int64_t p = range.pieces.Take(fromBack); p >= 0; p = range.pieces.Take(fromBack))
     {
         const size_t begin = range.begin + size_t(p) * range.piece;
         range.function(range.userData, begin, std::min(begin + range.piece, range.end));
@@ -629,7 +613,7 @@ void RunSharedDirectorJobRanges(void (*function)(void* userData, size_t begin, s
                 s.begin = range.startIndex;
                 s.end = range.startIndex + range.count;
                 s.piece = piece;
-                s.left.store(uint64_t(uint32_t((range.count + piece - 1) / piece)) << 32, std::memory_order_relaxed);
+                s.pieces.Reset(0, uint32_t((range.count + piece - 1) / piece));
                 // Range k goes where range k of the last pass ran.
                 batch.ScheduleJobDepends(fences[i], &RunSharedRange, &s, JobFence(), &gRangeHomes[i]);
             }
@@ -638,7 +622,7 @@ void RunSharedDirectorJobRanges(void (*function)(void* userData, size_t begin, s
         // whose caches hold its data, or run here by the wait.
         for (unsigned i = 0; i < round; ++i)
         {
-            if (uint32_t(shared[i].left.load(std::memory_order_relaxed)) != 0)
+            if (shared[i].pieces.Front() != 0)
             {
                 RunPieces(shared[i], true);
                 WaitForLastPiece(fences[i]);
