@@ -202,6 +202,9 @@ ParticleSystemUpdateJobData* ParticleSystemManager::CreateUpdateJobData(Particle
     job->settings = &system.GetReadOnlyState();
     job->state = &system.GetState();
     job->deltaTime = deltaTime;
+    // Read here, so that the job reads only what this thread wrote for it.
+    job->updateFlags = IsWorldPlaying() ? 0u : uint32_t(ParticleSystem::kUpdateFixedStep);
+    job->raycastBudget = system.m_RaycastAllotment;
     GameObject* gameObject = system.GetGameObjectPtr();
     if (Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr)
         ParticleSystem::PrepareJobData(*job, *transform);
@@ -368,7 +371,10 @@ void ParticleSystemManager::ScheduleUpdates(float multiplier)
     for (size_t i = 0; i < m_ActiveSystems.size(); ++i)
     {
         m_ActiveSystems[i]->SyncJobs(false);
-        m_ActiveSystems[i]->GetState().isSubEmitter = false;
+        // Written only when set: a store takes the line from the thread that updated the system.
+        ParticleSystemState& state = m_ActiveSystems[i]->GetState();
+        if (state.isSubEmitter)
+            state.isSubEmitter = false;
     }
     for (size_t i = 0; i < m_ActiveSystems.size(); ++i)
         m_ActiveSystems[i]->MarkSubEmitters();

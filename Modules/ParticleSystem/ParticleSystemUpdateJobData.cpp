@@ -8,6 +8,7 @@
 
 ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystemUpdateJobData&& other) noexcept
     : system(other.system), settings(other.settings), state(other.state), deltaTime(other.deltaTime),
+      updateFlags(other.updateFlags), raycastBudget(other.raycastBudget),
       subEmitters(other.subEmitters), subEmitterCount(other.subEmitterCount),
       externalForceSources(std::move(other.externalForceSources)), windTime(other.windTime), scratch(std::move(other.scratch))
 {

@@ -58,6 +58,9 @@ struct ParticleSystemUpdateJobData
     ParticleSystemReadOnlyState* settings = nullptr;
     ParticleSystemState* state = nullptr;
     float deltaTime = 0.0f;
+    // The update's flags and collision query budget, as the manager's schedule found them.
+    uint32_t updateFlags = 0;
+    int32_t raycastBudget = 0;
     SubEmitterJobEntry* subEmitters = nullptr;
     uint64_t subEmitterCount = 0;
     SubEmitterJobEntry* kindStarts[kSubEmitterKindCount] = {};
