@@ -103,7 +103,7 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
 {
     m_State = ZORVA_NEW(ParticleSystemState, label)(label);
     m_ReadOnlyState = ZORVA_NEW(ParticleSystemReadOnlyState, label)(label);
-    m_Modules = ZORVA_NEW_ALIGNED(ParticleSystemModuleSet, label, 16)(label);
+    m_Modules = ZORVA_NEW(ParticleSystemModuleSet, label)(label);
     m_Buffer = ZORVA_NEW_ALIGNED(ParticleBuffer, label, 16)(label);
     m_Modules->shape.SetOwner(this);
 }
