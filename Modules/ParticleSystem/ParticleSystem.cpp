@@ -98,7 +98,7 @@ double GetParticleSystemTimeNow()
 }
 
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
-    : Component(label, mode), m_ScriptJobData(nullptr), m_ScriptJob(nullptr), m_Scheduled(false), m_ManagerIndex(-1),
+    : Component(label, mode), m_ScriptJobData(nullptr), m_ScriptJob(nullptr), m_Scheduled(false), m_JobData(nullptr), m_ManagerIndex(-1),
       m_LastCollisionQuality(0), m_QueryInterval(0), m_QueryCountdown(0), m_RaycastAllotment(0)
 {
     m_State = ZORVA_NEW(ParticleSystemState, label)(label);
@@ -118,6 +118,8 @@ ParticleSystem::~ParticleSystem()
         manager->ForgetUnlisted(*this);
     }
     const MemLabelId label = GetMemoryLabel();
+    if (m_JobData != nullptr)
+        ZORVA_DELETE(m_JobData, label);
     ZORVA_DELETE(m_State, label);
     ZORVA_DELETE(m_ReadOnlyState, label);
     // Render jobs that still read the particles destroy them when they end.
@@ -676,6 +678,7 @@ void ParticleSystem::SyncJobs(bool flush)
         m_Scheduled = false;
         CompleteFence(m_JobFence);
         m_JobFence.Clear();
+        m_JobData->ReleaseFrameData();
         m_Modules->shape.ReleaseAfterEmission();
         if (FrameDeltaTime(m_ReadOnlyState->useUnscaledTime) != 0.0f)
             ApplyUpdateResult();

@@ -313,6 +313,9 @@ private:
     // they keep off the line of what the job reads.
     alignas(64) bool m_Scheduled;
     JobFence m_JobFence;
+    // The record the manager's schedule fills for each update job, kept from frame to frame; null until the
+    // first schedule.
+    ParticleSystemUpdateJobData* m_JobData;
     int32_t m_ManagerIndex;
     int32_t m_LastCollisionQuality;
     int32_t m_QueryInterval;

@@ -199,7 +199,6 @@ void ParticleSystem::UpdateJob(void* data)
 {
     ParticleSystemUpdateJobData* job = static_cast<ParticleSystemUpdateJobData*>(data);
     RunUpdate(*job, job->updateFlags, job->raycastBudget);
-    ZORVA_DELETE(job, kMemTempJobAlloc);
 }
 
 void ParticleSystem::UpdateNow(uint32_t flags, int32_t budget, float dt)
