@@ -218,6 +218,28 @@ TEST_F(ParticleManagerTest, ASubEmitterOfTwoRootsIsReportedAndUpdatedAgainUnderT
     EXPECT_NEAR(start + 1.0f, Age(first), 1e-3f);
 }
 
+TEST_F(ParticleManagerTest, ASystemThatDropsItsSubEmittersSpawnsNothingIntoThemTheFrameAfter)
+{
+    // Each system's job record carries over from frame to frame: last frame's sub-emitter entries must not.
+    // The parent's particles die within a frame, and each death spawns into the sub-emitter, whose own
+    // particles outlive the test.
+    ParticleSystem& sub = SystemWithParticles("Sub", 0);
+    sub.GetModules().emission.data.m_BurstCount = 1;
+    sub.GetModules().emission.data.bursts[0].countCurve.Reset(MinMaxCurveMode::Scalar, 3.0f);
+    ParticleSystem& parent = SystemWithParticles("Parent", 0, 0.05f);
+    parent.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 100.0f);
+    AddSubEmitter(parent, sub, kSubEmitterDeath);
+    Frame(0.1);
+    Frame(0.1);
+    const size_t spawned = sub.GetParticleCount();
+    ASSERT_GT(spawned, 0u);
+
+    parent.GetModules().sub.enabled = false;
+    Frame(0.1);
+    EXPECT_GT(parent.GetParticleCount(), 0u);
+    EXPECT_EQ(spawned, sub.GetParticleCount());
+}
+
 TEST_F(ParticleManagerTest, UnscaledTimeAdvancesASystemWhileTheTimeScaleIsZero)
 {
     ParticleSystem& scaled = SystemWithParticles("Scaled", 4);
