@@ -359,7 +359,6 @@ void ParticleSystemManager::ScheduleTree(FrameSchedule& frame, ParticleSystem& r
             // Its job may still wait in this batch: hand the batch over before waiting for it.
             frame.batch.Kick();
             CompleteFence(sub->m_JobFence);
-            sub->m_JobData->ReleaseFrameData();
         }
         const ParticleSystemModuleSet& modules = system.GetModules();
         if (modules.trigger.enabled || (modules.collision.enabled && modules.collision.type == CollisionModule::kWorld))

@@ -240,6 +240,30 @@ TEST_F(ParticleManagerTest, ASystemThatDropsItsSubEmittersSpawnsNothingIntoThemT
     EXPECT_EQ(spawned, sub.GetParticleCount());
 }
 
+TEST_F(ParticleManagerTest, ASubEmitterUpdatedAgainUnderASecondRootStillSpawnsIntoItsOwnSubEmitters)
+{
+    // Its job record is filled again for the second update, after the first tree's: what the second filled in
+    // must reach that update. Births spawn into the last system at its rate from the middle one's particles.
+    const auto spawned = [this](bool secondRoot)
+    {
+        ParticleSystem& last = SystemWithParticles("Last", 0);
+        last.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 50.0f);
+        ParticleSystem& sub = SystemWithParticles("Sub", 4);
+        AddSubEmitter(sub, last, kSubEmitterBirth);
+        ParticleSystem& first = SystemWithParticles("First", 4);
+        AddSubEmitter(first, sub);
+        if (secondRoot)
+            AddSubEmitter(SystemWithParticles("Second", 4), sub);
+        Frame(0.1);
+        const size_t count = last.GetParticleCount();
+        DestroyGameObjects();
+        return count;
+    };
+    const size_t once = spawned(false);
+    ASSERT_GT(once, 0u);
+    EXPECT_GT(spawned(true), once);
+}
+
 TEST_F(ParticleManagerTest, UnscaledTimeAdvancesASystemWhileTheTimeScaleIsZero)
 {
     ParticleSystem& scaled = SystemWithParticles("Scaled", 4);
