@@ -98,8 +98,8 @@ double GetParticleSystemTimeNow()
 }
 
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
-    : Component(label, mode), m_ScriptJobData(nullptr), m_ScriptJob(nullptr), m_Scheduled(false), m_JobData(nullptr), m_ManagerIndex(-1),
-      m_LastCollisionQuality(0), m_QueryInterval(0), m_QueryCountdown(0), m_RaycastAllotment(0)
+    : Component(label, mode), m_ScriptJobData(nullptr), m_ScriptJob(nullptr), m_Scheduled(false), m_JobData(nullptr),
+      m_ManagerIndex(-1), m_LastCollisionQuality(0), m_QueryInterval(0), m_QueryCountdown(0), m_RaycastAllotment(0)
 {
     m_State = ZORVA_NEW(ParticleSystemState, label)(label);
     m_ReadOnlyState = ZORVA_NEW(ParticleSystemReadOnlyState, label)(label);
@@ -1021,7 +1021,8 @@ void ParticleSystem::SendScriptMessages()
     if (gameObject == nullptr || gameObject->IsDestroying())
         return;
     const CollisionModule& collision = m_Modules->collision;
-    const bool collisionMessages = collision.enabled && collision.collisionMessages && !m_Buffer->collisionEvents.empty();
+    const bool collisionMessages =
+        collision.enabled && collision.collisionMessages && !m_Buffer->collisionEvents.empty();
     // Without a message to send the restrictions stay untouched: they are one word that every system's sync
     // would write while other systems' jobs run on.
     if (!collisionMessages && !m_Modules->trigger.enabled)

@@ -9,9 +9,9 @@
 
 ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystemUpdateJobData&& other) noexcept
     : system(other.system), settings(other.settings), state(other.state), deltaTime(other.deltaTime),
-      updateFlags(other.updateFlags), raycastBudget(other.raycastBudget),
-      subEmitters(other.subEmitters), subEmitterCount(other.subEmitterCount),
-      externalForceSources(std::move(other.externalForceSources)), windTime(other.windTime), scratch(std::move(other.scratch))
+      updateFlags(other.updateFlags), raycastBudget(other.raycastBudget), subEmitters(other.subEmitters),
+      subEmitterCount(other.subEmitterCount), externalForceSources(std::move(other.externalForceSources)),
+      windTime(other.windTime), scratch(std::move(other.scratch))
 {
     for (int k = 0; k < kSubEmitterKindCount; ++k)
     {
