@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(ParticleSystem, 198, kTypeNoFlags, &ParticleSystem::InitializeClass, nullptr,
@@ -97,12 +98,12 @@ double GetParticleSystemTimeNow()
 }
 
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
-    : Component(label, mode), m_LastCollisionQuality(0), m_QueryInterval(0), m_QueryCountdown(0), m_RaycastAllotment(0),
-      m_ManagerIndex(-1), m_Scheduled(false), m_ScriptJobData(nullptr), m_ScriptJob(nullptr)
+    : Component(label, mode), m_ScriptJobData(nullptr), m_ScriptJob(nullptr), m_Scheduled(false), m_JobData(nullptr),
+      m_ManagerIndex(-1), m_LastCollisionQuality(0), m_QueryInterval(0), m_QueryCountdown(0), m_RaycastAllotment(0)
 {
     m_State = ZORVA_NEW(ParticleSystemState, label)(label);
     m_ReadOnlyState = ZORVA_NEW(ParticleSystemReadOnlyState, label)(label);
-    m_Modules = ZORVA_NEW_ALIGNED(ParticleSystemModuleSet, label, 16)(label);
+    m_Modules = ZORVA_NEW(ParticleSystemModuleSet, label)(label);
     m_Buffer = ZORVA_NEW_ALIGNED(ParticleBuffer, label, 16)(label);
     m_Modules->shape.SetOwner(this);
 }
@@ -117,6 +118,8 @@ ParticleSystem::~ParticleSystem()
         manager->ForgetUnlisted(*this);
     }
     const MemLabelId label = GetMemoryLabel();
+    if (m_JobData != nullptr)
+        ZORVA_DELETE(m_JobData, label);
     ZORVA_DELETE(m_State, label);
     ZORVA_DELETE(m_ReadOnlyState, label);
     // Render jobs that still read the particles destroy them when they end.
@@ -675,6 +678,7 @@ void ParticleSystem::SyncJobs(bool flush)
         m_Scheduled = false;
         CompleteFence(m_JobFence);
         m_JobFence.Clear();
+        m_JobData->ReleaseFrameData();
         m_Modules->shape.ReleaseAfterEmission();
         if (FrameDeltaTime(m_ReadOnlyState->useUnscaledTime) != 0.0f)
             ApplyUpdateResult();
@@ -994,17 +998,40 @@ void ParticleSystem::ApplyUpdateResult()
     }
     if (state.playState == 0 || (state.culled && !CouldBeAliveAfterCull(GetParticleSystemTimeNow())))
         SetTransformInterests(false);
-    state.previousEmitterPosition = state.simulationMatrix.GetPosition();
+    // Stored only when it moved: the state's line stays shared with the thread that updates the system.
+    const Vector3f position = state.simulationMatrix.GetPosition();
+    if (std::memcmp(&position, &state.previousEmitterPosition, sizeof(position)) != 0)
+        state.previousEmitterPosition = position;
 }
+
+namespace
+{
+// Lists already empty are not written: the buffer's lines stay shared with the thread that updates it.
+void ClearTriggerLists(ParticleBuffer& buffer)
+{
+    for (dynamic_array<uint32_t>& list : buffer.triggerLists)
+        if (!list.empty())
+            list.clear();
+}
+} // namespace
 
 void ParticleSystem::SendScriptMessages()
 {
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || gameObject->IsDestroying())
         return;
-    const uint32_t restrictions = SetScriptCallRestrictions(GetScriptCallRestrictions() | kForbidImmediateDestroy);
     const CollisionModule& collision = m_Modules->collision;
-    if (collision.enabled && collision.collisionMessages && !m_Buffer->collisionEvents.empty())
+    const bool collisionMessages =
+        collision.enabled && collision.collisionMessages && !m_Buffer->collisionEvents.empty();
+    // Without a message to send the restrictions stay untouched: they are one word that every system's sync
+    // would write while other systems' jobs run on.
+    if (!collisionMessages && !m_Modules->trigger.enabled)
+    {
+        ClearTriggerLists(*m_Buffer);
+        return;
+    }
+    const uint32_t restrictions = SetScriptCallRestrictions(GetScriptCallRestrictions() | kForbidImmediateDestroy);
+    if (collisionMessages)
     {
         // Once per distinct collider: to its game object about this one, and to this one about it.
         dynamic_array<int32_t> sent(kMemTempAlloc);
@@ -1038,8 +1065,7 @@ void ParticleSystem::SendScriptMessages()
         for (size_t i = 0; i < m_Buffer->GetCount(); ++i)
             age[i] = std::min(age[i], ParticleBuffer::kDeadAge);
     }
-    for (dynamic_array<uint32_t>& list : m_Buffer->triggerLists)
-        list.clear();
+    ClearTriggerLists(*m_Buffer);
     SetScriptCallRestrictions(restrictions);
 }
 

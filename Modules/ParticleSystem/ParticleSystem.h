@@ -302,19 +302,25 @@ private:
     // Before the system goes away or drops its particles: its own job and any job that may emit into it.
     void WaitForJobsWritingThis();
 
+    // Read by the update job.
     ParticleBuffer* m_Buffer;
     ParticleSystemReadOnlyState* m_ReadOnlyState;
     ParticleSystemState* m_State;
     ParticleSystemModuleSet* m_Modules;
+    void* m_ScriptJobData;
+    void* m_ScriptJob;
+    // The main thread's own: written in both halves of every frame while another thread may run the update,
+    // they keep off the line of what the job reads.
+    alignas(64) bool m_Scheduled;
+    JobFence m_JobFence;
+    // The record the manager's schedule fills for each update job, kept from frame to frame; null until the
+    // first schedule.
+    ParticleSystemUpdateJobData* m_JobData;
+    int32_t m_ManagerIndex;
     int32_t m_LastCollisionQuality;
     int32_t m_QueryInterval;
     int32_t m_QueryCountdown;
     int32_t m_RaycastAllotment;
-    int32_t m_ManagerIndex;
-    bool m_Scheduled;
-    JobFence m_JobFence;
-    void* m_ScriptJobData;
-    void* m_ScriptJob;
 };
 
 // The distinct live systems that a system's sub-emitter module lists (none while it is disabled), for one

@@ -23,6 +23,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -197,11 +198,27 @@ float ParticleSystemManager::DeltaTimeOf(const ParticleSystem& system, float dt,
 
 ParticleSystemUpdateJobData* ParticleSystemManager::CreateUpdateJobData(ParticleSystem& system, float deltaTime)
 {
-    ParticleSystemUpdateJobData* job = ZORVA_NEW_ALIGNED(ParticleSystemUpdateJobData, kMemTempJobAlloc, 16)();
-    job->system = &system;
-    job->settings = &system.GetReadOnlyState();
-    job->state = &system.GetState();
-    job->deltaTime = deltaTime;
+    // One record per system, filled again for each update: a fresh one each frame would be written whole by
+    // this thread and read whole by the thread that runs the update, every line of it crossing between them.
+    ParticleSystemUpdateJobData* job = system.m_JobData;
+    if (job == nullptr)
+    {
+        job = system.m_JobData = ZORVA_NEW(ParticleSystemUpdateJobData, system.GetMemoryLabel())();
+        job->system = &system;
+        job->settings = &system.GetReadOnlyState();
+        job->state = &system.GetState();
+    }
+    // What an update of this frame that no sync applied left (a sub-emitter completed out of its tree).
+    job->ReleaseFrameData();
+    // Each value stored only when it changed, and the flags read here, so that the job reads only what this
+    // thread wrote for it.
+    const uint32_t updateFlags = IsWorldPlaying() ? 0u : uint32_t(ParticleSystem::kUpdateFixedStep);
+    if (job->deltaTime != deltaTime || std::signbit(job->deltaTime) != std::signbit(deltaTime))
+        job->deltaTime = deltaTime;
+    if (job->updateFlags != updateFlags)
+        job->updateFlags = updateFlags;
+    if (job->raycastBudget != system.m_RaycastAllotment)
+        job->raycastBudget = system.m_RaycastAllotment;
     GameObject* gameObject = system.GetGameObjectPtr();
     if (Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr)
         ParticleSystem::PrepareJobData(*job, *transform);
@@ -368,7 +385,10 @@ void ParticleSystemManager::ScheduleUpdates(float multiplier)
     for (size_t i = 0; i < m_ActiveSystems.size(); ++i)
     {
         m_ActiveSystems[i]->SyncJobs(false);
-        m_ActiveSystems[i]->GetState().isSubEmitter = false;
+        // Written only when set: a store takes the line from the thread that updated the system.
+        ParticleSystemState& state = m_ActiveSystems[i]->GetState();
+        if (state.isSubEmitter)
+            state.isSubEmitter = false;
     }
     for (size_t i = 0; i < m_ActiveSystems.size(); ++i)
         m_ActiveSystems[i]->MarkSubEmitters();

@@ -35,7 +35,7 @@ void ParticleSystemReadOnlyState::CheckConsistency()
         startDelay.Reset(MinMaxCurveMode::Scalar, 0.0f);
 }
 
-ParticleSystemState::ParticleSystemState(MemLabelId label) : pendingEmissions(label), colliderForces(label)
+ParticleSystemState::ParticleSystemState(MemLabelId label) : colliderForces(label), pendingEmissions(label)
 {
     simulationMatrix.SetIdentity();
     emitterMatrix.SetIdentity();

@@ -75,24 +75,21 @@ struct ColliderForceRecord
 };
 
 // What a system keeps while it runs; it is never serialized, and between updates only it and the particle
-// buffer carry over.
-struct ParticleSystemState
+// buffer carry over. The main thread reads the flags, the matrices and the collider forces of every listed
+// system in each half of the frame while another thread may update the system: what the update writes every
+// step lies on lines of its own, so that those reads find the flags' lines still in their cache.
+struct alignas(64) ParticleSystemState
 {
     explicit ParticleSystemState(MemLabelId label);
 
     // Nothing of the runtime state is stored.
     template <class TransferFunction> void Transfer(TransferFunction&) {}
 
-    // Seconds still to simulate, and start delay not yet waited.
-    float accumulatedTime = 0.0f;
-    float startDelayRemaining = 0.0f;
     // 0 stopped, 1 playing, 2 paused.
     int32_t playState = 0;
     // While set, a play restarts the system's time, seeds and start delay.
     bool restartPending = true;
     bool stoppedEmitting = false;
-    int64_t collisionQueryBudget = 0;
-    int64_t collisionQueryCursor = 0;
     bool isSubEmitter = false;
     bool procedural = true;
     // Keeps the system out of closed-form simulation until its next start.
@@ -102,33 +99,40 @@ struct ParticleSystemState
     bool script3DSize = false;
     bool culled = false;
     bool needsTransformRefresh = true;
+    bool rigidbodyVelocityValid = false;
     double cullTime = 0.0;
     double stopTime = 0.0;
-    int32_t cycleCount = 0;
+    Vector3f previousEmitterPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f shapeScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Vector3f rigidbodyPreviousPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f rigidbodyPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f rigidbodyVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     // Simulation space to world, the emitter within the simulation space, and world to simulation space.
     Matrix4x4f simulationMatrix;
     Quaternionf emitterRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
     Matrix4x4f emitterMatrix;
     Matrix4x4f inverseSimulationMatrix;
     Matrix3x3f localRotationMatrix;
-    Vector3f previousEmitterPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    dynamic_array<ColliderForceRecord> colliderForces;
+
+    // Written by every update.
+    // Seconds still to simulate, and start delay not yet waited.
+    alignas(64) float accumulatedTime = 0.0f;
+    float startDelayRemaining = 0.0f;
+    // Seconds into the current cycle.
+    float systemTime = 0.0f;
+    int32_t cycleCount = 0;
+    int64_t collisionQueryBudget = 0;
+    int64_t collisionQueryCursor = 0;
     Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-    Vector3f shapeScale = Vector3f(1.0f, 1.0f, 1.0f);
-    Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
-    bool rigidbodyVelocityValid = false;
-    Vector3f rigidbodyPreviousPosition = Vector3f(0.0f, 0.0f, 0.0f);
-    Vector3f rigidbodyPosition = Vector3f(0.0f, 0.0f, 0.0f);
-    Vector3f rigidbodyVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     // Particle bounds in simulation space, empty until measured.
     Vector3f boundsMin;
     Vector3f boundsMax;
     float maxScriptParticleSize = 0.0f;
-    // Seconds into the current cycle.
-    float systemTime = 0.0f;
     int32_t ringBufferIndex = 0;
-    dynamic_array<PendingEmission> pendingEmissions;
     ParticleSystemEmissionState emission;
-    dynamic_array<ColliderForceRecord> colliderForces;
+    dynamic_array<PendingEmission> pendingEmissions;
 };
 
 // The system time grows by dt; a looping system wraps once past the duration and counts the cycle, any other

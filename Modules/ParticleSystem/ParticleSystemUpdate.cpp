@@ -198,8 +198,7 @@ std::pair<float, float> GetCurveRangeScaleOffset(float x, float y)
 void ParticleSystem::UpdateJob(void* data)
 {
     ParticleSystemUpdateJobData* job = static_cast<ParticleSystemUpdateJobData*>(data);
-    RunUpdate(*job, IsWorldPlaying() ? 0u : uint32_t(kUpdateFixedStep), job->system->m_RaycastAllotment);
-    ZORVA_DELETE(job, kMemTempJobAlloc);
+    RunUpdate(*job, job->updateFlags, job->raycastBudget);
 }
 
 void ParticleSystem::UpdateNow(uint32_t flags, int32_t budget, float dt)
@@ -294,7 +293,8 @@ void ParticleSystem::UpdateRigidbodyVelocity(ParticleSystemUpdateJobData& job, T
 {
     // Rigid bodies reach the particles through the physics modules only; without them the emitter's own
     // motion gives the velocity.
-    job.state->rigidbodyVelocityValid = false;
+    if (job.state->rigidbodyVelocityValid)
+        job.state->rigidbodyVelocityValid = false;
 }
 
 void ParticleSystem::RunUpdate(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t budget)

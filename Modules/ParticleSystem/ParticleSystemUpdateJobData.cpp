@@ -1,5 +1,6 @@
 #include "Modules/ParticleSystem/ParticleSystemUpdateJobData.h"
 
+#include "Modules/ParticleSystem/Modules/CollisionModule.h"
 #include "Modules/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
@@ -8,8 +9,9 @@
 
 ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystemUpdateJobData&& other) noexcept
     : system(other.system), settings(other.settings), state(other.state), deltaTime(other.deltaTime),
-      subEmitters(other.subEmitters), subEmitterCount(other.subEmitterCount),
-      externalForceSources(std::move(other.externalForceSources)), windTime(other.windTime), scratch(std::move(other.scratch))
+      updateFlags(other.updateFlags), raycastBudget(other.raycastBudget), subEmitters(other.subEmitters),
+      subEmitterCount(other.subEmitterCount), externalForceSources(std::move(other.externalForceSources)),
+      windTime(other.windTime), scratch(std::move(other.scratch))
 {
     for (int k = 0; k < kSubEmitterKindCount; ++k)
     {
@@ -45,12 +47,32 @@ SubEmitterJobEntry* ParticleSystemUpdateJobData::AllocateSubEmitters(uint64_t co
 void ParticleSystemUpdateJobData::ReleaseSubEmitters()
 {
     if (subEmitters != nullptr)
+    {
         ZORVA_FREE(kMemTempJobAlloc, subEmitters);
-    subEmitters = nullptr;
-    subEmitterCount = 0;
+        subEmitters = nullptr;
+    }
+    if (subEmitterCount != 0)
+        subEmitterCount = 0;
+    // Stored only where set: an unchanged record stays shared with the thread that read it.
     for (int k = 0; k < kSubEmitterKindCount; ++k)
     {
-        kindStarts[k] = nullptr;
-        kindCounts[k] = 0;
+        if (kindStarts[k] != nullptr)
+            kindStarts[k] = nullptr;
+        if (kindCounts[k] != 0)
+            kindCounts[k] = 0;
     }
+}
+
+void ParticleSystemUpdateJobData::ReleaseFrameData()
+{
+    ReleaseSubEmitters();
+    ExternalForcesModule::ReleaseForceSources(*this);
+    if (externalForceSources.data() != nullptr)
+        externalForceSources.clear_dealloc();
+    CollisionModule::ReleasePlanes(*this);
+    if (windTime != 0.0f)
+        windTime = 0.0f;
+    for (uint64_t& word : scratchWords)
+        if (word != 0)
+            word = 0;
 }

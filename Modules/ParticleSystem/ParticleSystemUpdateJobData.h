@@ -1,8 +1,9 @@
 #pragma once
 // What one update of one particle system works on: the system, its settings and runtime state, the delta
-// time, the sub-emitters it spawns into, and scratch space of the modules that need it. A job data record is
-// made per system and update, under "TempJobAlloc", and freed when the update ends; it owns its sub-emitter
-// entries, which the manager's schedule fills with the sub-emitters' own job data.
+// time, the sub-emitters it spawns into, and scratch space of the modules that need it. The manager's
+// schedule keeps one record per system and fills it again for every update; what an update adds to it
+// (sub-emitter entries, force sources, planes) lives under "TempJobAlloc" and goes when the update is synced.
+// It owns its sub-emitter entries, which the schedule fills with the sub-emitters' own job data.
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -53,11 +54,18 @@ struct ParticleSystemUpdateJobData
     // count entries under "TempJobAlloc", zeroed; the per-kind starts are the caller's to set.
     SubEmitterJobEntry* AllocateSubEmitters(uint64_t count);
     void ReleaseSubEmitters();
+    // Drops what an update added (sub-emitter entries, force sources, planes, the wind time); the system,
+    // settings, state and the update's own values stay for the schedule to set. A record that holds nothing
+    // more is not written: its lines stay shared with the thread that ran the update.
+    void ReleaseFrameData();
 
     ParticleSystem* system = nullptr;
     ParticleSystemReadOnlyState* settings = nullptr;
     ParticleSystemState* state = nullptr;
     float deltaTime = 0.0f;
+    // The update's flags and collision query budget, as the manager's schedule found them.
+    uint32_t updateFlags = 0;
+    int32_t raycastBudget = 0;
     SubEmitterJobEntry* subEmitters = nullptr;
     uint64_t subEmitterCount = 0;
     SubEmitterJobEntry* kindStarts[kSubEmitterKindCount] = {};

@@ -188,8 +188,11 @@ void CollisionModule::PlanesToSimulationSpace(ParticleSystemUpdateJobData& job, 
 
 void CollisionModule::ReleasePlanes(ParticleSystemUpdateJobData& job)
 {
-    job.scratch.clear_dealloc();
-    job.scratchWords[0] = 0;
+    // A record kept from update to update is written only when it holds planes.
+    if (job.scratch.data() != nullptr)
+        job.scratch.clear_dealloc();
+    if (job.scratchWords[0] != 0)
+        job.scratchWords[0] = 0;
 }
 
 const CollisionPlane* CollisionModule::GetPlanes(const ParticleSystemUpdateJobData& job, size_t& count)

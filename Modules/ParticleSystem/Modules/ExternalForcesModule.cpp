@@ -453,7 +453,8 @@ void ExternalForcesModule::ReleaseForceSources(ParticleSystemUpdateJobData& job)
     for (const ExternalForceSource& source : job.externalForceSources)
         if (source.shape != ExternalForceSource::kWindZone && source.parameters != nullptr)
             source.parameters->Release();
-    job.externalForceSources.clear();
+    if (!job.externalForceSources.empty())
+        job.externalForceSources.clear();
 }
 
 void ExternalForcesModule::Update(const ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,

@@ -216,13 +216,15 @@ private:
     template <class TransferFunction> void UpgradeStored(TransferFunction& transfer, int32_t storedType);
     friend struct ShapeEmitters;
 
-    RandomGenerator4 m_Random;
+    // Written by every emission, on lines of their own: the main thread reads the settings and the resolved
+    // sources around them for every system and frame while other systems' updates emit.
+    alignas(64) RandomGenerator4 m_Random;
     // Current and previous phase of each walked parameter.
     float m_RadiusPhase[2] = {0.0f, 0.0f};
     float m_ArcPhase[2] = {0.0f, 0.0f};
     float m_MeshSpawnPhase[2] = {0.0f, 0.0f};
     uint32_t m_EmittedCount = 0;
-    InstanceID m_ResolvedTexture = kInstanceIDNone;
+    alignas(64) InstanceID m_ResolvedTexture = kInstanceIDNone;
     bool m_TextureResolved = false;
     dynamic_array<ColorRGBA32> m_TexturePixels;
     int32_t m_TextureWidth = 0;

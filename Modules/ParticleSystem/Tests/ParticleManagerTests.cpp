@@ -218,6 +218,52 @@ TEST_F(ParticleManagerTest, ASubEmitterOfTwoRootsIsReportedAndUpdatedAgainUnderT
     EXPECT_NEAR(start + 1.0f, Age(first), 1e-3f);
 }
 
+TEST_F(ParticleManagerTest, ASystemThatDropsItsSubEmittersSpawnsNothingIntoThemTheFrameAfter)
+{
+    // Each system's job record carries over from frame to frame: last frame's sub-emitter entries must not.
+    // The parent's particles die within a frame, and each death spawns into the sub-emitter, whose own
+    // particles outlive the test.
+    ParticleSystem& sub = SystemWithParticles("Sub", 0);
+    sub.GetModules().emission.data.m_BurstCount = 1;
+    sub.GetModules().emission.data.bursts[0].countCurve.Reset(MinMaxCurveMode::Scalar, 3.0f);
+    ParticleSystem& parent = SystemWithParticles("Parent", 0, 0.05f);
+    parent.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 100.0f);
+    AddSubEmitter(parent, sub, kSubEmitterDeath);
+    Frame(0.1);
+    Frame(0.1);
+    const size_t spawned = sub.GetParticleCount();
+    ASSERT_GT(spawned, 0u);
+
+    parent.GetModules().sub.enabled = false;
+    Frame(0.1);
+    EXPECT_GT(parent.GetParticleCount(), 0u);
+    EXPECT_EQ(spawned, sub.GetParticleCount());
+}
+
+TEST_F(ParticleManagerTest, ASubEmitterUpdatedAgainUnderASecondRootStillSpawnsIntoItsOwnSubEmitters)
+{
+    // Its job record is filled again for the second update, after the first tree's: what the second filled in
+    // must reach that update. Births spawn into the last system at its rate from the middle one's particles.
+    const auto spawned = [this](bool secondRoot)
+    {
+        ParticleSystem& last = SystemWithParticles("Last", 0);
+        last.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 50.0f);
+        ParticleSystem& sub = SystemWithParticles("Sub", 4);
+        AddSubEmitter(sub, last, kSubEmitterBirth);
+        ParticleSystem& first = SystemWithParticles("First", 4);
+        AddSubEmitter(first, sub);
+        if (secondRoot)
+            AddSubEmitter(SystemWithParticles("Second", 4), sub);
+        Frame(0.1);
+        const size_t count = last.GetParticleCount();
+        DestroyGameObjects();
+        return count;
+    };
+    const size_t once = spawned(false);
+    ASSERT_GT(once, 0u);
+    EXPECT_GT(spawned(true), once);
+}
+
 TEST_F(ParticleManagerTest, UnscaledTimeAdvancesASystemWhileTheTimeScaleIsZero)
 {
     ParticleSystem& scaled = SystemWithParticles("Scaled", 4);

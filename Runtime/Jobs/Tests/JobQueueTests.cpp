@@ -588,6 +588,81 @@ TEST_F(JobQueueTest, OneHeldUpJobDoesNotSpreadShortJobsWithHomes)
     }
 }
 
+// Runs about 0.1 ms and notes its thread.
+struct LongHomedJob
+{
+    std::thread::id ranOn;
+};
+void RunLongHomed(void* userData)
+{
+    static_cast<LongHomedJob*>(userData)->ranOn = std::this_thread::get_id();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(100))
+        Thread::YieldProcessor();
+}
+
+// Jobs whose homes all lie with the waiting thread, as when every worker was held up while it ran them, still
+// wake a sleeping worker when one worker is busy with a long job: the kick is worth a worker, and no thread
+// here runs them. Each round's jobs run exactly once, on a worker from the third round on.
+TEST_F(JobQueueTest, AKickOfJobsHomedOnTheWaiterWakesASleeperWhileAnotherWorkerIsBusy)
+{
+    StartQueue(2);
+    TimedBlocker blockers[2];
+    JobFence blocked[2];
+    for (int b = 0; b < 2; ++b)
+    {
+        blocked[b] = ScheduleJobAndGetFence(BlockWorkerForAWhile, &blockers[b]);
+        while (!blockers[b].started)
+            Thread::YieldThread();
+    }
+    static const int keys[8] = {};
+    const std::thread::id self = std::this_thread::get_id();
+    for (int round = 0; round < 3; ++round)
+    {
+        // The second blocked worker is let go before the last round and goes to sleep; the first stays busy.
+        if (round == 2)
+        {
+            blockers[1].release = true;
+            CompleteFence(blocked[1]);
+            Thread::Sleep(0.02);
+        }
+        LongHomedJob jobs[8];
+        std::vector<JobFence> fences(8);
+        JobKickBatch batch;
+        for (int k = 0; k < 8; ++k)
+            batch.ScheduleJobDepends(fences[size_t(k)], RunLongHomed, &jobs[k], JobFence(), &keys[k]);
+        batch.Kick();
+        if (round < 2)
+        {
+            // Both workers are held: this thread runs every job and becomes their home, timed there.
+            for (JobFence& fence : fences)
+                CompleteFence(fence);
+            for (const LongHomedJob& job : jobs)
+                EXPECT_EQ(self, job.ranOn) << "round " << round;
+            continue;
+        }
+        // Not run here: only a worker that the kick woke can end them.
+        const auto start = std::chrono::steady_clock::now();
+        bool done = false;
+        while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        {
+            done = true;
+            for (const JobFence& fence : fences)
+                done = done && IsFenceDone(fence);
+            Thread::YieldThread();
+        }
+        EXPECT_TRUE(done) << "no worker was woken for the kick";
+        for (JobFence& fence : fences)
+            CompleteFence(fence);
+        for (const LongHomedJob& job : jobs)
+            EXPECT_NE(self, job.ranOn);
+    }
+    blockers[0].release = true;
+    CompleteFence(blocked[0]);
+    EXPECT_FALSE(blockers[0].timedOut.load());
+    EXPECT_FALSE(blockers[1].timedOut.load());
+}
+
 // The only worker runs a job that waits for a group queued behind it: the thread waiting for that job must
 // start the queued group itself, or neither would ever end.
 TEST_F(JobQueueTest, WaitingThreadStartsQueuedGroupsThatTheBusyWorkerWaitsFor)
