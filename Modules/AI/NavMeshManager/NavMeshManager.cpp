@@ -618,6 +618,7 @@ void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int32_t& index)
 {
     index = int32_t(m_Agents.size());
     m_Agents.push_back(&agent);
+    ++m_AgentChanges;
     GameObject* go = agent.GetGameObjectPtr();
     const NavMeshObstacle* obstacle = go != nullptr ? go->QueryComponent<NavMeshObstacle>() : nullptr;
     if (obstacle != nullptr && obstacle->GetRegistryIndex() != -1)
@@ -635,6 +636,7 @@ void NavMeshManager::UnregisterAgent(int32_t& index)
     }
     m_Agents.pop_back();
     index = -1;
+    ++m_AgentChanges;
 }
 
 void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int32_t& index)
@@ -890,7 +892,7 @@ int NavMeshManager::SplitAgentBatches(const TransformHierarchy* const* hierarchi
     return b;
 }
 
-void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
+void NavMeshManager::GatherWriteBack()
 {
     const int n = int(m_Agents.size());
     dynamic_array<NavMeshAgent*>& agents = m_WriteBackAgents;
@@ -921,7 +923,8 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
             agents[size_t(i)] = agent;
         if (!(sorted[size_t(i)] == a))
             sorted[size_t(i)] = a;
-        hierarchies[size_t(i)] = a.hierarchy;
+        if (hierarchies[size_t(i)] != a.hierarchy)
+            hierarchies[size_t(i)] = a.hierarchy;
     }
     if (!inOrder)
     {
@@ -946,16 +949,12 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
     int first = 0;
     while (first < n && hierarchies[size_t(first)] == nullptr)
         ++first;
+    m_WriteBackFirst = first;
     const int count = n - first;
-    if (count == 0)
-        return;
-    NavMeshAgent* const* batchAgents = agents.data() + first;
-    const TransformAccess* batchAccesses = sorted.data() + first;
     // Every agent's result is written by the one batch that holds it.
-    dynamic_array<int32_t>& results = m_WriteBackResults;
-    results.resize_uninitialized(size_t(count));
-    const TransformHierarchy* const* batchHierarchies = hierarchies.data() + first;
+    m_WriteBackResults.resize_uninitialized(size_t(count));
     // Each hierarchy's agents are one run.
+    const TransformHierarchy* const* batchHierarchies = hierarchies.data() + first;
     dynamic_array<int32_t>& runStarts = m_WriteBackRuns;
     runStarts.resize_uninitialized(size_t(count) + 1);
     int runCount = 0;
@@ -968,6 +967,32 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
         }
     if (runStarts[size_t(runCount)] != count)
         runStarts[size_t(runCount)] = count;
+    m_WriteBackRunCount = runCount;
+}
+
+void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
+{
+    // What the gathering read changes only with the registry or the transforms' structure (parents, blocks,
+    // elements, component lists): while neither moved, last frame's order, blocks and runs still hold, and the
+    // gathering's serial walk over every agent, game object and transform is spared.
+    const uint64_t structure = Transform::GetStructureChangeCount();
+    if (!m_WriteBackGathered || structure != m_WriteBackStructure || m_AgentChanges != m_WriteBackAgentChanges)
+    {
+        GatherWriteBack();
+        m_WriteBackGathered = true;
+        m_WriteBackStructure = structure;
+        m_WriteBackAgentChanges = m_AgentChanges;
+    }
+    const int first = m_WriteBackFirst;
+    const int count = int(m_Agents.size()) - first;
+    if (count == 0)
+        return;
+    const int runCount = m_WriteBackRunCount;
+    const dynamic_array<int32_t>& runStarts = m_WriteBackRuns;
+    dynamic_array<int32_t>& results = m_WriteBackResults;
+    const TransformHierarchy* const* batchHierarchies = m_WriteBackHierarchies.data() + first;
+    NavMeshAgent* const* batchAgents = m_WriteBackAgents.data() + first;
+    const TransformAccess* batchAccesses = m_WriteBackAccesses.data() + first;
     int starts[kMaxAgentBatches], counts[kMaxAgentBatches];
     // Every batch costs its group's kick, timing and wait; a few per thread are enough, as a waiting thread
     // shares the batch it waits for.
