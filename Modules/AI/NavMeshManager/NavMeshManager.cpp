@@ -129,15 +129,14 @@ int32_t TakeRun(AgentWriteBackBatch& batch, bool fromBack)
 
 void WriteBackRun(const AgentWriteBackBatch& batch, int32_t run)
 {
+    int32_t changed = 0;
     for (int32_t i = batch.runStarts[run]; i < batch.runStarts[run + 1]; ++i)
-    {
-        const int32_t changed = batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy,
-                                                                             batch.accesses[i].index, batch.deltaTime)
-                                    ? 1
-                                    : 0;
-        if (batch.results[i] != changed)
-            batch.results[i] = changed;
-    }
+        changed |= batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy, batch.accesses[i].index,
+                                                                batch.deltaTime)
+                       ? 1
+                       : 0;
+    if (batch.results[run] != changed)
+        batch.results[run] = changed;
 }
 
 void WriteBackJob(void* userData)
@@ -951,8 +950,6 @@ void NavMeshManager::GatherWriteBack()
         ++first;
     m_WriteBackFirst = first;
     const int count = n - first;
-    // Every agent's result is written by the one batch that holds it.
-    m_WriteBackResults.resize_uninitialized(size_t(count));
     // Each hierarchy's agents are one run.
     const TransformHierarchy* const* batchHierarchies = hierarchies.data() + first;
     dynamic_array<int32_t>& runStarts = m_WriteBackRuns;
@@ -968,6 +965,8 @@ void NavMeshManager::GatherWriteBack()
     if (runStarts[size_t(runCount)] != count)
         runStarts[size_t(runCount)] = count;
     m_WriteBackRunCount = runCount;
+    // Each run's result is written by the thread that took the run.
+    m_WriteBackResults.resize_uninitialized(size_t(runCount));
 }
 
 void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
@@ -1044,14 +1043,10 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     if (dispatch == nullptr)
         return;
-    // Agents of one hierarchy are neighbours in the sorted order: each hierarchy is queued once.
-    const TransformHierarchy* queued = nullptr;
-    for (int i = 0; i < count; ++i)
-        if (results[size_t(i)] != 0 && batchAccesses[i].hierarchy != queued)
-        {
-            queued = batchAccesses[i].hierarchy;
-            dispatch->QueueHierarchy(*batchAccesses[i].hierarchy);
-        }
+    // A run is one hierarchy's agents: each hierarchy written is queued once.
+    for (int run = 0; run < runCount; ++run)
+        if (results[size_t(run)] != 0)
+            dispatch->QueueHierarchy(*batchAccesses[runStarts[size_t(run)]].hierarchy);
     // The positions just written are not outside moves.
     const TransformChangeSystemHandle move = NavMeshAgent::GetMoveInterest();
     if (move >= 0)

@@ -193,9 +193,10 @@ private:
     // The registry indices of the agents in the write-back's order (by hierarchy, then index), kept for the next
     // frame.
     dynamic_array<int32_t> m_WriteBackOrder;
-    // The write-back's agents, their blocks and hierarchies in that order, and each agent's last result, kept too
-    // and written only where they changed: the lines that the jobs read and write then stay in their threads'
-    // caches from one frame to the next.
+    // The write-back's agents, their blocks and hierarchies in that order, and each run's last result (whether it
+    // changed a transform), kept too and written only where they changed: the lines that the jobs read and write
+    // then stay in their threads' caches from one frame to the next, and the main thread reads one result a
+    // hierarchy.
     dynamic_array<NavMeshAgent*> m_WriteBackAgents;
     dynamic_array<TransformAccess> m_WriteBackAccesses;
     dynamic_array<const TransformHierarchy*> m_WriteBackHierarchies;
