@@ -1,5 +1,6 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -239,6 +240,12 @@ void TransformChangeDispatch::Dequeue(TransformHierarchy& h)
 
 namespace
 {
+// A range is worth a worker when it holds this many blocks or this many elements, whichever is fewer blocks:
+// below both, walking it costs the calling thread less than waking a worker for it and then reading the lines
+// that worker wrote. Larger blocks keep the ranges the worker count allows.
+constexpr uint64_t kMinBlocksPerVisitJob = 256;
+constexpr uint64_t kMinElementsPerVisitJob = 4096;
+
 // One visit's shared record; each job takes the range of its index.
 struct VisitJobData
 {
@@ -307,14 +314,24 @@ void TransformChangeDispatch::VisitChangedTransforms(uint64_t mask, VisitCallbac
         return;
 
     // Every job that may still write a queued block finishes before the visit reads it.
+    uint64_t elements = 0;
     for (TransformHierarchy* h : m_Queue)
+    {
         CompleteFenceAndClear(*h);
+        elements += h->deepChildCount[0];
+    }
 
     JobRange ranges[kMaxJobRanges];
     int jobs = 1;
-    ranges[0] = JobRange{0, m_Queue.size(), 1};
+    const uint64_t blocks = m_Queue.size();
+    ranges[0] = JobRange{0, blocks, 1};
     if (JobQueueExists())
-        jobs = ConfigureJobRanges(ranges, m_Queue.size(), 1);
+    {
+        const uint64_t forElements =
+            elements > 0 ? (kMinElementsPerVisitJob * blocks + elements - 1) / elements : kMinBlocksPerVisitJob;
+        const uint64_t minBlocks = std::max<uint64_t>(1, std::min(kMinBlocksPerVisitJob, forElements));
+        jobs = ConfigureJobRanges(ranges, blocks, minBlocks);
+    }
     for (int j = 0; j < jobs; ++j)
         m_VisitRanges[j] =
             VisitRange{static_cast<uint32_t>(ranges[j].startIndex), static_cast<uint32_t>(ranges[j].count), 0};

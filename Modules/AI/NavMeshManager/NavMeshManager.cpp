@@ -129,15 +129,14 @@ int32_t TakeRun(AgentWriteBackBatch& batch, bool fromBack)
 
 void WriteBackRun(const AgentWriteBackBatch& batch, int32_t run)
 {
+    int32_t changed = 0;
     for (int32_t i = batch.runStarts[run]; i < batch.runStarts[run + 1]; ++i)
-    {
-        const int32_t changed = batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy,
-                                                                             batch.accesses[i].index, batch.deltaTime)
-                                    ? 1
-                                    : 0;
-        if (batch.results[i] != changed)
-            batch.results[i] = changed;
-    }
+        changed |= batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy, batch.accesses[i].index,
+                                                                batch.deltaTime)
+                       ? 1
+                       : 0;
+    if (batch.results[run] != changed)
+        batch.results[run] = changed;
 }
 
 void WriteBackJob(void* userData)
@@ -618,6 +617,7 @@ void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int32_t& index)
 {
     index = int32_t(m_Agents.size());
     m_Agents.push_back(&agent);
+    ++m_AgentChanges;
     GameObject* go = agent.GetGameObjectPtr();
     const NavMeshObstacle* obstacle = go != nullptr ? go->QueryComponent<NavMeshObstacle>() : nullptr;
     if (obstacle != nullptr && obstacle->GetRegistryIndex() != -1)
@@ -635,6 +635,7 @@ void NavMeshManager::UnregisterAgent(int32_t& index)
     }
     m_Agents.pop_back();
     index = -1;
+    ++m_AgentChanges;
 }
 
 void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int32_t& index)
@@ -890,7 +891,7 @@ int NavMeshManager::SplitAgentBatches(const TransformHierarchy* const* hierarchi
     return b;
 }
 
-void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
+void NavMeshManager::GatherWriteBack()
 {
     const int n = int(m_Agents.size());
     dynamic_array<NavMeshAgent*>& agents = m_WriteBackAgents;
@@ -921,7 +922,8 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
             agents[size_t(i)] = agent;
         if (!(sorted[size_t(i)] == a))
             sorted[size_t(i)] = a;
-        hierarchies[size_t(i)] = a.hierarchy;
+        if (hierarchies[size_t(i)] != a.hierarchy)
+            hierarchies[size_t(i)] = a.hierarchy;
     }
     if (!inOrder)
     {
@@ -946,16 +948,10 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
     int first = 0;
     while (first < n && hierarchies[size_t(first)] == nullptr)
         ++first;
+    m_WriteBackFirst = first;
     const int count = n - first;
-    if (count == 0)
-        return;
-    NavMeshAgent* const* batchAgents = agents.data() + first;
-    const TransformAccess* batchAccesses = sorted.data() + first;
-    // Every agent's result is written by the one batch that holds it.
-    dynamic_array<int32_t>& results = m_WriteBackResults;
-    results.resize_uninitialized(size_t(count));
-    const TransformHierarchy* const* batchHierarchies = hierarchies.data() + first;
     // Each hierarchy's agents are one run.
+    const TransformHierarchy* const* batchHierarchies = hierarchies.data() + first;
     dynamic_array<int32_t>& runStarts = m_WriteBackRuns;
     runStarts.resize_uninitialized(size_t(count) + 1);
     int runCount = 0;
@@ -968,6 +964,34 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
         }
     if (runStarts[size_t(runCount)] != count)
         runStarts[size_t(runCount)] = count;
+    m_WriteBackRunCount = runCount;
+    // Each run's result is written by the thread that took the run.
+    m_WriteBackResults.resize_uninitialized(size_t(runCount));
+}
+
+void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
+{
+    // What the gathering read changes only with the registry or the transforms' structure (parents, blocks,
+    // elements, component lists): while neither moved, last frame's order, blocks and runs still hold, and the
+    // gathering's serial walk over every agent, game object and transform is spared.
+    const uint64_t structure = Transform::GetStructureChangeCount();
+    if (!m_WriteBackGathered || structure != m_WriteBackStructure || m_AgentChanges != m_WriteBackAgentChanges)
+    {
+        GatherWriteBack();
+        m_WriteBackGathered = true;
+        m_WriteBackStructure = structure;
+        m_WriteBackAgentChanges = m_AgentChanges;
+    }
+    const int first = m_WriteBackFirst;
+    const int count = int(m_Agents.size()) - first;
+    if (count == 0)
+        return;
+    const int runCount = m_WriteBackRunCount;
+    const dynamic_array<int32_t>& runStarts = m_WriteBackRuns;
+    dynamic_array<int32_t>& results = m_WriteBackResults;
+    const TransformHierarchy* const* batchHierarchies = m_WriteBackHierarchies.data() + first;
+    NavMeshAgent* const* batchAgents = m_WriteBackAgents.data() + first;
+    const TransformAccess* batchAccesses = m_WriteBackAccesses.data() + first;
     int starts[kMaxAgentBatches], counts[kMaxAgentBatches];
     // Every batch costs its group's kick, timing and wait; a few per thread are enough, as a waiting thread
     // shares the batch it waits for.
@@ -1019,14 +1043,10 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     if (dispatch == nullptr)
         return;
-    // Agents of one hierarchy are neighbours in the sorted order: each hierarchy is queued once.
-    const TransformHierarchy* queued = nullptr;
-    for (int i = 0; i < count; ++i)
-        if (results[size_t(i)] != 0 && batchAccesses[i].hierarchy != queued)
-        {
-            queued = batchAccesses[i].hierarchy;
-            dispatch->QueueHierarchy(*batchAccesses[i].hierarchy);
-        }
+    // A run is one hierarchy's agents: each hierarchy written is queued once.
+    for (int run = 0; run < runCount; ++run)
+        if (results[size_t(run)] != 0)
+            dispatch->QueueHierarchy(*batchAccesses[runStarts[size_t(run)]].hierarchy);
     // The positions just written are not outside moves.
     const TransformChangeSystemHandle move = NavMeshAgent::GetMoveInterest();
     if (move >= 0)

@@ -180,23 +180,36 @@ private:
     void UpdateLinksAndCrowd(float deltaTime);
     void UpdateCrowd(float deltaTime);
     void RelocateFromTransform(NavMeshAgent& agent, const TransformHierarchy& h, uint32_t index);
+    // The write-back's agents in its order with their blocks, the first with a block and the runs of one
+    // hierarchy each.
+    void GatherWriteBack();
 
     float m_TimeHorizon = 2.0f;
     int32_t m_PathIterationsPerFrame = 100;
     Vector3f m_LinkExtents = Vector3f(0.5f, 0.4f, 0.5f);
     dynamic_array<NavMeshAgent*> m_Agents;
+    // Moves with every registration and removal of an agent.
+    uint64_t m_AgentChanges = 0;
     // The registry indices of the agents in the write-back's order (by hierarchy, then index), kept for the next
     // frame.
     dynamic_array<int32_t> m_WriteBackOrder;
-    // The write-back's agents, their blocks and hierarchies in that order, and each agent's last result, kept too
-    // and written only where they changed: the lines that the jobs read and write then stay in their threads'
-    // caches from one frame to the next.
+    // The write-back's agents, their blocks and hierarchies in that order, and each run's last result (whether it
+    // changed a transform), kept too and written only where they changed: the lines that the jobs read and write
+    // then stay in their threads' caches from one frame to the next, and the main thread reads one result a
+    // hierarchy.
     dynamic_array<NavMeshAgent*> m_WriteBackAgents;
     dynamic_array<TransformAccess> m_WriteBackAccesses;
     dynamic_array<const TransformHierarchy*> m_WriteBackHierarchies;
     dynamic_array<int32_t> m_WriteBackResults;
     // Where each hierarchy's agents begin in that order, the agent count after the last.
     dynamic_array<int32_t> m_WriteBackRuns;
+    int32_t m_WriteBackRunCount = 0;
+    // The first agent of that order with a transform block.
+    int32_t m_WriteBackFirst = 0;
+    // The registry's and the transforms' structure change counts the gathering saw.
+    bool m_WriteBackGathered = false;
+    uint64_t m_WriteBackStructure = 0;
+    uint64_t m_WriteBackAgentChanges = 0;
     dynamic_array<ObstacleEntry> m_Obstacles;
     dynamic_array<OffMeshLink*> m_OffMeshLinks;
     std::unique_ptr<CrowdManager> m_Crowd;

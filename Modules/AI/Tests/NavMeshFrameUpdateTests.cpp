@@ -8,6 +8,8 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,69 @@ TEST_F(NavComponentTest, AgentsTakenIntoOtherHierarchiesBetweenFramesAreWrittenB
             EXPECT_NEAR(crowd.x, written.x, 1e-4f) << "agent " << i << " frame " << frame;
             EXPECT_NEAR(0.0f, written.y, 1e-4f) << "agent " << i << " frame " << frame;
             EXPECT_NEAR(crowd.z, written.z, 1e-4f) << "agent " << i << " frame " << frame;
+        }
+    }
+}
+
+// The write-back keeps its gathered agents, blocks and runs while neither the registry nor the transforms'
+// structure changed. An agent disabled or enabled, or a squad whose block grows (every agent in it moves to a new
+// block) between frames must be gathered again: kept, the write-back would leave an agent out or write into a freed
+// block.
+TEST_F(NavComponentTest, TheWriteBackGathersAgainAfterTheRegistryOrABlockChanged)
+{
+    GlobalJobQueueScope queue(3);
+    PlaceFloor();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 25; ++i)
+        agents.push_back(&NewAgent(Vector3f(1.0f + 0.3f * float(i % 12), 0.3f, 1.0f + 2.0f * float(i / 12))));
+    // Enabled only once the write-back has gathered the others, with no transform changed since.
+    agents[24]->SetEnabled(false);
+    // Before the squad, as the fixture destroys its objects in the order they came and a squad takes its members.
+    std::vector<Transform*> members;
+    for (int k = 0; k < 40; ++k)
+        members.push_back(At("Member", Vector3f(2, 0, 6)).QueryComponent<Transform>());
+    GameObject& squad = At("Squad", Vector3f(2, 0, 6));
+    for (int i = 12; i < 24; ++i)
+        ASSERT_TRUE(TransformOf(*agents[size_t(i)]).SetParent(squad.QueryComponent<Transform>()));
+    manager->Update(0.1f);
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}},
+        {"an agent disabled", [&] { agents[3]->SetEnabled(false); }},
+        {"an agent enabled", [&] { agents[24]->SetEnabled(true); }},
+        {"an agent enabled again", [&] { agents[3]->SetEnabled(true); }},
+        {"the squad's block grown",
+         [&]
+         {
+             for (Transform* member : members)
+                 ASSERT_TRUE(member->SetParent(squad.QueryComponent<Transform>()));
+         }},
+    };
+    for (size_t s = 0; s < std::size(steps); ++s)
+    {
+        steps[s].apply();
+        std::vector<Vector3f> before;
+        for (NavMeshAgent* agent : agents)
+            before.push_back(TransformOf(*agent).GetPosition());
+        for (size_t i = 0; i < agents.size(); ++i)
+            if (agents[i]->InCrowd())
+                SlotOf(*agents[i]).position.x += 0.01f * float(i % 5 + 1);
+        manager->SyncAgentTransformsFromCrowd(0.1f);
+        for (size_t i = 0; i < agents.size(); ++i)
+        {
+            const Vector3f written = TransformOf(*agents[i]).GetPosition();
+            if (!agents[i]->InCrowd())
+            {
+                EXPECT_EQ(before[i].x, written.x) << steps[s].change << ": agent " << i << " is out of the crowd";
+                continue;
+            }
+            const Vector3f crowd = SlotOf(*agents[i]).position;
+            EXPECT_NEAR(crowd.x, written.x, 1e-4f) << steps[s].change << ": agent " << i;
+            EXPECT_NEAR(crowd.z, written.z, 1e-4f) << steps[s].change << ": agent " << i;
         }
     }
 }

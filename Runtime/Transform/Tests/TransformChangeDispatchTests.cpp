@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <vector>
 
@@ -371,6 +372,74 @@ TEST_F(TransformChangeVisitJobsTest, RangesRunAsJobsAndKeptBlocksAreCompactedWit
     Dispatch().UnregisterSystem(b);
     for (GameObject* go : roots)
         DestroyGameObject(*go);
+    JobQueue::DestroyGlobal();
+}
+
+// A visit over few but large blocks is still spread over jobs, and the blocks kept in each range are compacted
+// to the front with their slots; a visit over few small blocks is not worth a worker and runs as one range.
+TEST_F(TransformChangeVisitJobsTest, LargeBlocksSpreadOverJobsAndSmallVisitsRunAsOne)
+{
+    JobQueue::CreateGlobal("Job", "Worker", 3);
+    TransformChangeSystemHandle a = Dispatch().RegisterSystem("a", kT);
+    TransformChangeSystemHandle b = Dispatch().RegisterSystem("b", kT);
+    struct Seen
+    {
+        std::atomic<uint32_t> jobs{0};
+        std::atomic<uint32_t> transforms{0};
+    };
+    const auto visitA = [&](Seen& seen)
+    {
+        Dispatch().VisitChangedTransforms(
+            uint64_t(1) << a,
+            [](void* data, uint32_t jobIndex, const TransformAccess*, const uint64_t*, uint32_t count)
+            {
+                Seen& s = *static_cast<Seen*>(data);
+                s.jobs.fetch_or(1u << jobIndex, std::memory_order_relaxed);
+                s.transforms.fetch_add(count, std::memory_order_relaxed);
+            },
+            &seen);
+    };
+    const auto run = [&](int rootCount, int childrenPerRoot, Seen& seen)
+    {
+        std::vector<GameObject*> roots;
+        for (int i = 0; i < rootCount; ++i)
+        {
+            GameObject& root = NewGameObject("root");
+            T(root).SetHierarchyCapacity(uint32_t(childrenPerRoot + 1));
+            for (int k = 0; k < childrenPerRoot; ++k)
+                EXPECT_TRUE(T(NewGameObject("child")).SetParent(&T(root)));
+            roots.push_back(&root);
+            Interest(root, a);
+            if (i % 2 == 0)
+                Interest(root, b);
+        }
+        Changed(a);
+        Changed(b);
+        for (int i = 0; i < rootCount; ++i)
+            T(*roots[i]).SetLocalPosition(Vector3f(float(i), 2, 2));
+        visitA(seen);
+        EXPECT_EQ(uint32_t(rootCount), seen.transforms.load());
+        std::vector<int32_t> slots;
+        for (int i = 0; i < rootCount; i += 2)
+            slots.push_back(T(*roots[i]).GetTransformAccess().hierarchy->changeDispatchIndex);
+        std::sort(slots.begin(), slots.end());
+        for (size_t k = 0; k < slots.size(); ++k)
+            EXPECT_EQ(int32_t(k), slots[k]);
+        EXPECT_EQ(size_t(rootCount + 1) / 2, Changed(b).size());
+        EXPECT_EQ(0u, Dispatch().GetQueueSize());
+        for (GameObject* go : roots)
+            DestroyGameObject(*go);
+    };
+
+    Seen large;
+    run(16, 1023, large);
+    EXPECT_GT(std::popcount(large.jobs.load()), 1) << "sixteen blocks of 1,024 transforms are split into ranges";
+    Seen small;
+    run(16, 3, small);
+    EXPECT_EQ(1u, small.jobs.load()) << "sixteen blocks of four transforms are one range";
+
+    Dispatch().UnregisterSystem(a);
+    Dispatch().UnregisterSystem(b);
     JobQueue::DestroyGlobal();
 }
 } // namespace
