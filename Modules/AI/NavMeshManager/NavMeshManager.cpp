@@ -19,13 +19,13 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Jobs/SharedIndexRange.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "artifacts/iOS/codegenerator/AIScriptingClasses.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <numeric>
 
@@ -107,25 +107,9 @@ struct alignas(64) AgentWriteBackBatch
     const int32_t* runStarts;
     float deltaTime;
     uint32_t firstRun;
-    // The runs no thread has taken: the first in the low half, the end in the high half.
-    std::atomic<uint64_t> runs;
+    // The runs no thread has taken.
+    SharedIndexRange runs;
 };
-
-// The next run from the front or the back of the batch, -1 when every run is taken. Taking a run is all the
-// threads agree on: what they write is published by the job's fence.
-int32_t TakeRun(AgentWriteBackBatch& batch, bool fromBack)
-{
-    uint64_t left = batch.runs.load(std::memory_order_relaxed);
-    for (;;)
-    {
-        const uint32_t front = uint32_t(left), end = uint32_t(left >> 32);
-        if (front >= end)
-            return -1;
-        const uint64_t next = fromBack ? (uint64_t(end - 1) << 32) | front : left + 1;
-        if (batch.runs.compare_exchange_weak(left, next, std::memory_order_relaxed))
-            return int32_t(fromBack ? end - 1 : front);
-    }
-}
 
 void WriteBackRun(const AgentWriteBackBatch& batch, int32_t run)
 {
@@ -142,8 +126,8 @@ void WriteBackRun(const AgentWriteBackBatch& batch, int32_t run)
 void WriteBackJob(void* userData)
 {
     AgentWriteBackBatch& batch = *static_cast<AgentWriteBackBatch*>(userData);
-    for (int32_t run = TakeRun(batch, false); run >= 0; run = TakeRun(batch, false))
-        WriteBackRun(batch, run);
+    for (int64_t run = batch.runs.Take(false); run >= 0; run = batch.runs.Take(false))
+        WriteBackRun(batch, int32_t(run));
 }
 
 // The write-back's batches per thread: enough for the threads to even out how long their batches take.
@@ -1011,7 +995,7 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
         batch.runStarts = runStarts.data();
         batch.deltaTime = deltaTime;
         batch.firstRun = uint32_t(begin);
-        batch.runs.store((uint64_t(uint32_t(run)) << 32) | uint32_t(begin), std::memory_order_relaxed);
+        batch.runs.Reset(uint32_t(begin), uint32_t(run));
     }
     if (batchCount == 1 || !JobQueueExists())
         for (int b = 0; b < batchCount; ++b)
@@ -1031,10 +1015,10 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
         for (int b = batchCount - 1; b >= 0; --b)
         {
             AgentWriteBackBatch& batch = batches[b];
-            if (uint32_t(batch.runs.load(std::memory_order_relaxed)) != batch.firstRun)
+            if (batch.runs.Front() != batch.firstRun)
             {
-                for (int32_t run = TakeRun(batch, true); run >= 0; run = TakeRun(batch, true))
-                    WriteBackRun(batch, run);
+                for (int64_t run = batch.runs.Take(true); run >= 0; run = batch.runs.Take(true))
+                    WriteBackRun(batch, int32_t(run));
             }
             CompleteFence(fences[b]);
         }
