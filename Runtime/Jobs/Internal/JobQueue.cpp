@@ -771,10 +771,8 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
             }
         }
     // The shared queue's groups wake a searcher as any kick does. Those queued for the threads that are not
-    // workers are run by the one that waits for them, or by a worker: one is woken unless a worker was woken by
-    // name for this kick or searches. A worker merely awake is no such worker: it may be held by a long job while
-    // another sleeps, and the homes the waiting thread then takes stay on it from kick to kick.
-    if (sharedFirst || (forOthers && woken == 0))
+    // workers are run by the one that waits for them, or by a worker awake: one is woken when none is.
+    if (sharedFirst || (forOthers && woken == 0 && m_ActiveWorkers.load() == 0))
         WakeSearcher();
 }
 
