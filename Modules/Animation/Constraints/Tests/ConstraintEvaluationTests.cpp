@@ -39,6 +39,34 @@ Quaternionf Euler(float x, float y, float z)
 
 class ConstraintEvaluationTest : public ConstraintTest
 {
+protected:
+    // Evaluates the records together as one job's range, and each alone from a copy taken before: every record must
+    // give in its group what it gives by itself, bit for bit (its written word and its rotation, and with allValues
+    // its position and scale too). Returns the words written together.
+    static std::vector<int32_t> ExpectTogetherAsAlone(std::vector<ConstraintJobRecord>& records, bool allValues)
+    {
+        // Copies taken before anything was evaluated: what a record keeps from its evaluation is not shared.
+        const std::vector<ConstraintJobRecord> alone = records;
+        std::vector<ConstraintJobResult> results(records.size());
+        std::vector<int32_t> written(records.size(), -1);
+        const JobRange range{0, records.size(), 1};
+        ConstraintJobData data{&range, records.data(), results.data(), written.data()};
+        EvaluateConstraintsJob(&data, 0);
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            int32_t expectedWritten = -1;
+            const ConstraintJobResult expected = Evaluate(alone[i], &expectedWritten);
+            EXPECT_EQ(expectedWritten, written[i]);
+            EXPECT_EQ(0, std::memcmp(&expected.rotation, &results[i].rotation, sizeof expected.rotation));
+            if (allValues)
+            {
+                EXPECT_EQ(0, std::memcmp(&expected.position, &results[i].position, sizeof expected.position));
+                EXPECT_EQ(0, std::memcmp(&expected.scale, &results[i].scale, sizeof expected.scale));
+            }
+        }
+        return written;
+    }
 };
 
 TEST_F(ConstraintEvaluationTest, PositionWeightsRestAndAxes)
@@ -485,24 +513,7 @@ TEST_F(ConstraintEvaluationTest, GroupedRotationsEvaluateAsAlone)
     noTarget.target = TransformAccess::Null();
     records.insert(records.begin() + 2, noTarget);
 
-    // Copies taken before anything was evaluated: what a record keeps from its evaluation is not shared.
-    const std::vector<ConstraintJobRecord> alone = records;
-
-    std::vector<ConstraintJobResult> results(records.size());
-    std::vector<int32_t> written(records.size(), -1);
-    const JobRange range{0, records.size(), 1};
-    ConstraintJobData data{&range, records.data(), results.data(), written.data()};
-    EvaluateConstraintsJob(&data, 0);
-    for (size_t i = 0; i < records.size(); ++i)
-    {
-        SCOPED_TRACE(i);
-        int32_t expectedWritten = -1;
-        const ConstraintJobResult expected = Evaluate(alone[i], &expectedWritten);
-        EXPECT_EQ(expectedWritten, written[i]);
-        EXPECT_EQ(0, std::memcmp(&expected.position, &results[i].position, sizeof expected.position));
-        EXPECT_EQ(0, std::memcmp(&expected.rotation, &results[i].rotation, sizeof expected.rotation));
-        EXPECT_EQ(0, std::memcmp(&expected.scale, &results[i].scale, sizeof expected.scale));
-    }
+    ExpectTogetherAsAlone(records, true);
 }
 
 // Groups whose records all get past the first steps are evaluated four to a register: a score of them, under
@@ -541,22 +552,9 @@ TEST_F(ConstraintEvaluationTest, RotationsEvaluatedFourAtATimeEvaluateAsAlone)
     // Set up once every object stands: a new child moves its parent's block.
     for (RotationConstraint* c : constraints)
         records.push_back(SetupRotationConstraintJob(*c));
-    const std::vector<ConstraintJobRecord> alone = records;
-
-    std::vector<ConstraintJobResult> results(records.size());
-    std::vector<int32_t> written(records.size(), -1);
-    const JobRange range{0, records.size(), 1};
-    ConstraintJobData data{&range, records.data(), results.data(), written.data()};
-    EvaluateConstraintsJob(&data, 0);
+    const std::vector<int32_t> written = ExpectTogetherAsAlone(records, false);
     for (size_t i = 0; i < records.size(); ++i)
-    {
-        SCOPED_TRACE(i);
-        int32_t expectedWritten = -1;
-        const ConstraintJobResult expected = Evaluate(alone[i], &expectedWritten);
-        EXPECT_EQ(kConstraintWroteRotation, written[i]);
-        EXPECT_EQ(expectedWritten, written[i]);
-        EXPECT_EQ(0, std::memcmp(&expected.rotation, &results[i].rotation, sizeof expected.rotation));
-    }
+        EXPECT_EQ(kConstraintWroteRotation, written[i]) << i;
 }
 
 TEST_F(ConstraintEvaluationTest, RangesEvaluateOnlyTheirRecords)
