@@ -45,10 +45,16 @@ void JobKickBatch::ScheduleJobDepends(JobFence& fence, JobFunc function, void* u
                                       const void* homeKey)
 {
     CompleteFence(fence);
-    JobGroup* group = GetJobQueue()->CreateGroupForBatch(1, dependency.IsEmpty() ? m_DefaultDependency : dependency);
-    group->lastJob->Set((void*)function, userData, 0, group);
+    const JobFence after = dependency.IsEmpty() ? m_DefaultDependency : dependency;
+    JobQueue* queue = GetJobQueue();
+    JobGroup* group;
     if (homeKey)
-        GetJobQueue()->SetGroupHome(group, homeKey);
+        group = queue->CreateKeyedGroupForBatch(function, userData, after, homeKey);
+    else
+    {
+        group = queue->CreateGroupForBatch(1, after);
+        group->lastJob->Set((void*)function, userData, 0, group);
+    }
     AddGroup(group, 1, fence);
 }
 

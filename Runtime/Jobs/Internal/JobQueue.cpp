@@ -52,6 +52,8 @@ void FreeGroupNode(AtomicNode* node)
     JobGroup* group = static_cast<JobGroup*>(node->Data(0));
     if (group->dependencies)
         ZORVA_FREE(MemLabelId((MemLabelIdentifier)group->dependencyLabel), group->dependencies);
+    if (group->ownJob)
+        ZORVA_FREE(kMemThread, group->ownJob);
     group->~JobGroup();
     ZORVA_FREE(kMemThread, group);
     ZORVA_FREE(kMemThread, node);
@@ -160,12 +162,21 @@ JobInfo* AllocateJobInfo()
 {
     if (AtomicNode* node = t_NodeCaches.jobs.Take(g_JobPool))
         return static_cast<JobInfo*>(node);
-    return static_cast<JobInfo*>(ZORVA_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), 16));
+    JobInfo* job = static_cast<JobInfo*>(ZORVA_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), 16));
+    job->_data[2] = nullptr;
+    return job;
 }
 
+bool IsOwnJob(const JobInfo* job)
+{
+    return ((uint32_t)(uintptr_t)job->_data[2] & JobInfo::kOwnJobBit) != 0;
+}
+
+// A group's own job stays with the group.
 void ReleaseJobInfo(JobInfo* job)
 {
-    t_NodeCaches.jobs.Give(g_JobPool, job, &FreeJobNode);
+    if (!IsOwnJob(job))
+        t_NodeCaches.jobs.Give(g_JobPool, job, &FreeJobNode);
 }
 
 void ReleaseJobInfos(JobInfo* first)
@@ -360,6 +371,10 @@ void JobQueue::Shutdown(int mode)
     ZORVA_FREE(kMemDynamicArray, m_Workers);
     m_Workers = nullptr;
     FreeGroup(m_IdleFence.group);
+    // Kept groups still queued go with the queues below, the others now.
+    for (std::atomic<JobGroup*>& kept : m_KeptGroups)
+        if (JobGroup* group = kept.exchange(nullptr))
+            ReleaseKeptGroup(group);
     const auto freeGroup = [this](JobGroup* group) { FreeGroup(group); };
     DrainGroupQueue(m_GroupQueue, freeGroup);
     for (int slot = 0; slot <= m_WorkerCount; ++slot)
@@ -410,7 +425,19 @@ JobGroup* JobQueue::CreateGroup(unsigned jobCount, JobFence dependency)
 
     JobInfo* first = nullptr;
     JobInfo* last = nullptr;
-    for (unsigned i = 0; i < jobCount; ++i)
+    if (jobCount == 1)
+    {
+        if (!group->ownJob)
+        {
+            JobInfo* job = AllocateJobInfo();
+            job->_data[2] = (void*)(uintptr_t)JobInfo::kOwnJobBit;
+            group->ownJob = job;
+        }
+        first = last = group->ownJob;
+        first->group = group;
+        first->SetNext(nullptr);
+    }
+    for (unsigned i = jobCount == 1 ? 1 : 0; i < jobCount; ++i)
     {
         JobInfo* job = AllocateJobInfo();
         job->group = group;
@@ -851,8 +878,66 @@ void JobQueue::NoteHome(const void* key, int slot)
 
 void JobQueue::SetGroupHome(JobGroup* group, const void* key)
 {
-    group->homeKey = key;
-    group->home.store(key != nullptr ? HomeOf(key) : -1, std::memory_order_relaxed);
+    // Stored only when changed: a kept group's line then stays in the caches of the threads that read it.
+    if (group->homeKey != key)
+        group->homeKey = key;
+    const int home = key != nullptr ? HomeOf(key) : -1;
+    if (group->home.load(std::memory_order_relaxed) != home)
+        group->home.store(home, std::memory_order_relaxed);
+}
+
+JobGroup* JobQueue::CreateKeyedGroupForBatch(JobFunc function, void* userData, JobFence dependency, const void* key)
+{
+    std::atomic<JobGroup*>& slot = m_KeptGroups[HomeSlotOf(key)];
+    JobGroup* group = slot.exchange(nullptr, std::memory_order_acquire);
+    if (group)
+    {
+        // Done, and held by nothing but the table: no queue node of it is left and no thread reads its jobs.
+        const AtomicPointerPair head = group->head.Load();
+        const bool idle = group->homeKey == key && head.pointer == nullptr && (head.tag & 1) == 0 &&
+                          group->remaining.load(std::memory_order_acquire) == JobGroup::kKeptReference;
+        if (!idle)
+        {
+            ReleaseKeptGroup(group);
+            group = nullptr;
+        }
+    }
+    if (group)
+    {
+        // The same values as last time are not stored again.
+        JobInfo* job = group->ownJob;
+        if (FunctionOf(job) != function || job->_data[1] != userData || (IndexWordOf(job) & ~JobInfo::kOwnJobBit) != 0 ||
+            job->group != group)
+            job->Set((void*)function, userData, 0, group);
+        if (job->Next() != nullptr)
+            job->SetNext(nullptr);
+        group->node->SetNext(nullptr);
+        if (!(group->dependency == dependency))
+            group->dependency = dependency;
+        group->remaining.store(1u | JobGroup::kKeptReference | JobGroup::kQueueReference, std::memory_order_relaxed);
+        group->head.Store(job, group->head.LoadTag());
+        m_PendingJobs.fetch_add(1);
+    }
+    else
+    {
+        group = CreateGroupForBatch(1, dependency);
+        group->lastJob->Set((void*)function, userData, 0, group);
+        group->remaining.fetch_or(JobGroup::kKeptReference);
+    }
+    SetGroupHome(group, key);
+    if (JobGroup* other = slot.exchange(group, std::memory_order_release))
+        ReleaseKeptGroup(other);
+    return group;
+}
+
+void JobQueue::ReleaseKeptGroup(JobGroup* group)
+{
+    if (group->remaining.fetch_sub(JobGroup::kKeptReference) - JobGroup::kKeptReference != 0)
+        return;
+    // The finishing thread may still be between its last count and the exchange of the head.
+    while (group->head.LoadTag() & 1)
+        Thread::YieldProcessor();
+    FreeGroup(group);
 }
 
 bool JobQueue::HasQueuedGroups() const
@@ -938,7 +1023,9 @@ int JobQueue::ExecuteJob(JobInfo* job, uint64_t finalTag, uint32_t decrement)
     ReleaseWaiters(static_cast<JobInfo*>(group->head.StoreTag(finalTag)));
     if (remaining == 0)
         FreeGroup(group);
-    ReleaseJobInfo(job);
+    // A group's own job went with it: its bit is read from before the group could be reused.
+    if (!(indexWord & JobInfo::kOwnJobBit))
+        ReleaseJobInfo(job);
     return 1;
 }
 

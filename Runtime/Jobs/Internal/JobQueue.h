@@ -23,11 +23,12 @@ struct JobInfo : AtomicNode
 {
     JobGroup* group;
 
+    // The own-job bit stays.
     void Set(void* function, void* userData, uint32_t indexWord, JobGroup* owner)
     {
         _data[0] = function;
         _data[1] = userData;
-        _data[2] = (void*)(uintptr_t)indexWord;
+        _data[2] = (void*)(uintptr_t)(indexWord | ((uint32_t)(uintptr_t)_data[2] & kOwnJobBit));
         group = owner;
     }
 
@@ -35,14 +36,16 @@ struct JobInfo : AtomicNode
     static constexpr uint32_t kForEachBit = 1u << 29;
     // A for-each job of a group scheduled with kJobQueueNoEagerWake.
     static constexpr uint32_t kNoEagerWakeBit = 1u << 30;
+    // The job node of a one-job group, which stays with its group in the group pool (JobGroup::ownJob).
+    static constexpr uint32_t kOwnJobBit = 1u << 31;
 };
 
 struct alignas(16) JobGroup
 {
     // Tag T even with the jobs while waiting to start; {waiters, T + 1} while running; {null, T + 2} done.
     AtomicTaggedPointer head;
-    // Bits 0..30: jobs not finished (+1 with a completion function); bit 31: the group queue's or a batch
-    // chain's reference.
+    // Bits 0..29: jobs not finished (+1 with a completion function); bit 30: the kept-group table's reference
+    // (JobQueue::CreateKeyedGroupForBatch); bit 31: the group queue's or a batch chain's reference.
     std::atomic<uint32_t> remaining;
     uint8_t manual;
     uint16_t dependencyLabel;
@@ -57,9 +60,14 @@ struct alignas(16) JobGroup
     // the thread that runs it is noted as the home of the next group of that key.
     std::atomic<int32_t> home;
     const void* homeKey;
+    // The job node of the group whenever it carries one job, never given to the job pool: the scheduling thread
+    // fills the node it filled before instead of one that the thread which ran a job gave back, whose pool
+    // link it would read from that thread's core first. Freed with the group.
+    JobInfo* ownJob = nullptr;
 
     static constexpr uint32_t kQueueReference = 0x80000000u;
-    static constexpr uint32_t kCountMask = 0x7FFFFFFFu;
+    static constexpr uint32_t kKeptReference = 0x40000000u;
+    static constexpr uint32_t kCountMask = 0x3FFFFFFFu;
 };
 
 struct JobFunctionAndData
@@ -114,6 +122,11 @@ public:
     JobGroup* CreateGroupForBatch(unsigned jobCount, JobFence dependency);
     JobGroup* CreateForEachGroupForBatch(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
                                          JobFence dependency, int flags = 0);
+    // A batch's one-job group under a home key (SetGroupHome): the group that the key's last job ran in, kept
+    // from one schedule to the next once it is done, else a new one that is kept from then on. The scheduling
+    // thread then writes only what changed of the group and its job, on lines it wrote itself before, instead
+    // of a pooled group and job node that the thread which ran them gave back.
+    JobGroup* CreateKeyedGroupForBatch(JobFunc function, void* userData, JobFence dependency, const void* key);
     // Enqueues groups linked through their group nodes; wakes workers for jobCount jobs.
     void KickGroupChain(JobGroup* first, JobGroup* last, int jobCount);
     // A group for work that comes back each frame on the same data under the same key (a component's own fence,
@@ -142,6 +155,8 @@ private:
     JobGroup* CreateForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
                                  JobFence dependency, int flags);
     void FreeGroup(JobGroup* group);
+    // Drops the kept-group table's reference; the group goes back to the pool once nothing else holds it.
+    void ReleaseKeptGroup(JobGroup* group);
     // The calling thread's slot: 0 for threads that are not workers, 1 + the index for workers.
     int OwnSlot() const;
     int HomeOf(const void* key) const;
@@ -291,6 +306,9 @@ public:
 private:
     // Per slot: the key's address above, 1 + the thread slot that last ran its group in the low byte.
     alignas(64) std::atomic<uint64_t> m_Homes[kHomeSlots] = {};
+    // The kept groups of keyed batch jobs, by the keys' home hash: taken out by the scheduling thread while it
+    // fills one and put back after, so that two threads never fill the same group.
+    alignas(64) std::atomic<JobGroup*> m_KeptGroups[kHomeSlots] = {};
 };
 
 // The global queue.

@@ -428,6 +428,58 @@ TEST_F(JobQueueTest, BatchJobsWithHomesRunExactlyOnceWhoeverTakesThem)
     }
 }
 
+// Waits, ten seconds at most, for a fence that the workers complete, without running its jobs here.
+void WaitForTheWorkers(const JobFence& fence)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!IsFenceDone(fence) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        Thread::YieldThread();
+}
+
+// A job under a home key runs in the group its key's last job ran in once that one is done, so that the
+// scheduling thread refills its own lines: the earlier fences of the group stay done. While the key's last job
+// is still queued, the next one takes another group; each runs once, and the key keeps the newer group.
+TEST_F(JobQueueTest, AKeyedBatchJobReusesItsKeysGroupOnlyOnceThatIsDone)
+{
+    StartQueue(1);
+    static const int key = 0;
+    std::atomic<int> runs{0};
+    const auto scheduleOne = [&]() {
+        JobFence fence;
+        JobKickBatch batch;
+        batch.ScheduleJobDepends(fence, Increment, &runs, JobFence(), &key);
+        batch.Kick();
+        return fence;
+    };
+    const JobFence first = scheduleOne();
+    WaitForTheWorkers(first);
+    const JobFence second = scheduleOne();
+    EXPECT_EQ(first.group, second.group);
+    EXPECT_NE(first.version, second.version);
+    EXPECT_TRUE(IsFenceDone(first));
+    WaitForTheWorkers(second);
+    EXPECT_EQ(2, runs.load());
+
+    // The only worker is held: the key's next job stays queued while another one is scheduled.
+    Blocker blocker;
+    JobFence blocked = ScheduleJobAndGetFence(BlockWorker, &blocker);
+    while (!blocker.started)
+        Thread::YieldThread();
+    const JobFence queued = scheduleOne();
+    const JobFence next = scheduleOne();
+    EXPECT_NE(queued.group, next.group);
+    EXPECT_FALSE(IsFenceDone(queued));
+    blocker.release = true;
+    CompleteFence(blocked);
+    WaitForTheWorkers(queued);
+    WaitForTheWorkers(next);
+    EXPECT_EQ(4, runs.load());
+    const JobFence last = scheduleOne();
+    EXPECT_EQ(next.group, last.group);
+    WaitForTheWorkers(last);
+    EXPECT_EQ(5, runs.load());
+}
+
 // Notes its thread, waits (two seconds at most) until the other job of its round has started too, and runs
 // about 0.4 ms in all: two such jobs run side by side, never one after the other on one thread.
 struct PairedJob
