@@ -716,4 +716,98 @@ TEST_F(ConstraintBatchWriteTest, ABatchWrittenOnTheMainThreadEndsAsOneWrittenAft
 {
     ExpectWrittenAsBefore(100);
 }
+
+// A kicked batch whose jobs start before the small batches ahead of it: three-constraint cycles put one member
+// in a small first batch that reads the target of another in the kicked batch, whose third member follows later;
+// fillers, each with seven constraints below it, make the kicked batch one worth its jobs. The manager's copy
+// must end as the one run batch after batch and queue its targets' blocks in the same order.
+TEST_F(ConstraintBatchWriteTest, AKickedBatchStartedBeforeTheSmallBatchesAheadOfItEndsAsOneRunAfterThem)
+{
+    TransformChangeSystemHandle system = Dispatch().RegisterSystem("watch", 1u << TransformChangeDispatch::kOwnValue);
+    std::vector<Transform*> sources;
+    for (int i = 0; i < 6; ++i)
+        sources.push_back(&TransformOf(Place("Source", Vector3f(float(i), 0, 0))));
+    const auto build = [&]()
+    {
+        Copy copy;
+        const auto constrain = [&](GameObject& go, std::initializer_list<Transform*> from)
+        {
+            PositionConstraint& p = AddComponent<PositionConstraint>(go);
+            float weight = 1.0f;
+            for (Transform* s : from)
+                p.AddSource(Source(s, weight += 0.5f));
+            copy.constraints.push_back(&p);
+            copy.targets.push_back(&TransformOf(go));
+            return &p;
+        };
+        const auto withKids = [&](const char* name, int kids, int n)
+        {
+            GameObject& go = Place(name, Vector3f(float(n % 5), 1, 0));
+            for (int k = 0; k < kids; ++k)
+                constrain(Place("Kid", Vector3f(0, float(k), 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), &go),
+                          {sources[size_t(n + k) % sources.size()]});
+            return &go;
+        };
+        for (int n = 0; n < 100; ++n)
+        {
+            GameObject* e = withKids("E", 2, n);
+            GameObject* l = withKids("L", 1, n);
+            GameObject* m = withKids("M", 0, n);
+            constrain(*e, {&TransformOf(*l), sources[size_t(n) % sources.size()]});
+            constrain(*l, {&TransformOf(*m)});
+            constrain(*m, {&TransformOf(*e), sources[size_t(n + 1) % sources.size()]});
+        }
+        for (int n = 0; n < 156; ++n)
+            constrain(*withKids("Filler", 7, n), {sources[size_t(n) % sources.size()]});
+        return copy;
+    };
+    Copy run = build();
+    Copy as = build();
+    for (IConstraint* c : run.constraints)
+        c->SetActive(true);
+    for (Copy* copy : {&run, &as})
+        for (Transform* t : copy->targets)
+        {
+            const TransformAccess a = t->GetTransformAccess();
+            Dispatch().SetSystemInterested(*a.hierarchy, a.index, system, true);
+        }
+    Changed(system);
+    std::vector<size_t> sizes;
+    for (const BatchView& batch : Batches())
+        sizes.push_back(batch.constraints.size());
+    ASSERT_EQ((std::vector<size_t>{100, 256, 100, 1392}), sizes);
+    // Each copy's targets by the queue places of their blocks, as ranks from the first.
+    const auto queueOrder = [](const Copy& copy)
+    {
+        std::vector<int32_t> places;
+        for (Transform* t : copy.targets)
+            places.push_back(t->GetTransformAccess().hierarchy->changeDispatchIndex);
+        const int32_t first = *std::min_element(places.begin(), places.end());
+        for (int32_t& place : places)
+            place -= first;
+        return places;
+    };
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        for (size_t i = 0; i < sources.size(); ++i)
+            sources[i]->SetLocalPosition(Vector3f(float(i) + float(frame), float(frame) * 0.5f, 0));
+        dynamic_array<ConstraintBatch> batches(kMemTempAlloc);
+        Manager().CollectBatches(batches);
+        Manager().Update();
+        const std::vector<int32_t> runOrder = queueOrder(run);
+        Changed(system);
+        RunAsBefore(run, as, batches);
+        EXPECT_EQ(queueOrder(as), runOrder);
+        Changed(system);
+        size_t differing = 0;
+        for (size_t i = 0; i < run.targets.size(); ++i)
+        {
+            const Vector3f p = run.targets[i]->GetLocalPosition(), q = as.targets[i]->GetLocalPosition();
+            differing += std::memcmp(&p, &q, sizeof p) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(0u, differing);
+    }
+    Dispatch().UnregisterSystem(system);
+}
 } // namespace
