@@ -476,10 +476,21 @@ struct KeptBatchRun
     // Kicked shares, 0 for a batch this thread runs whole.
     int shares = 0;
     bool kicked[kMaxJobRanges];
+    bool waited = false;
     KeptShare jobs[kMaxJobRanges];
     JobFence fences[kMaxJobRanges];
     ShareChanges changes[kMaxJobRanges];
 };
+
+void WaitForShares(KeptBatchRun& run)
+{
+    // Waiting from the last share down leaves the first ones to the workers, which take their homes' shares from
+    // the first up.
+    for (int s = run.shares; s-- > 0 && !run.waited;)
+        if (run.kicked[s])
+            CompleteFence(run.fences[s]);
+    run.waited = true;
+}
 
 struct ElementHash
 {
@@ -830,7 +841,7 @@ void ConstraintManager::Update()
     {
         if (b == earlyBatch)
         {
-            FinishKeptBatch(early);
+            FinishKeptBatch(early, nullptr);
             continue;
         }
         const size_t count = m_BatchEnds[b] - first;
@@ -844,7 +855,7 @@ void ConstraintManager::Update()
         {
             constraintmanager::KeptBatchRun run;
             StartKeptBatch(first, count, run);
-            FinishKeptBatch(run);
+            FinishKeptBatch(run, b < earlyBatch && earlyBatch < m_BatchEnds.size() ? &early : nullptr);
             continue;
         }
         std::fill(results, results + count, ConstraintJobResult());
@@ -960,7 +971,7 @@ void ConstraintManager::StartKeptBatch(size_t first, size_t count, constraintman
     }
 }
 
-void ConstraintManager::FinishKeptBatch(constraintmanager::KeptBatchRun& run)
+void ConstraintManager::FinishKeptBatch(constraintmanager::KeptBatchRun& run, constraintmanager::KeptBatchRun* underWay)
 {
     using namespace constraintmanager;
     KeptJobData& data = run.data;
@@ -976,16 +987,15 @@ void ConstraintManager::FinishKeptBatch(constraintmanager::KeptBatchRun& run)
                 here.push_back(uint32_t(r));
         RefreshEvaluateAndWrite(
             data, here.size(), [&here](size_t k) { return size_t(here[k]); }, [](size_t) { return true; }, write);
-        // Waiting from the last share down leaves the first ones to the workers, which take their homes'
-        // shares from the first up.
-        for (int s = run.shares; s-- > 0;)
-            if (run.kicked[s])
-                CompleteFence(run.fences[s]);
+        WaitForShares(run);
     }
-    // What the jobs left: set up here, then evaluated and written as the jobs would have.
+    // What the jobs left: set up here, then evaluated and written as the jobs would have. A set-up completes and
+    // clears the fences of the blocks it reads, which the jobs of a batch under way read too: they finish first.
     for (size_t r = 0; r < run.count; ++r)
         if (data.deferred[r] != 0)
         {
+            if (underWay != nullptr)
+                WaitForShares(*underWay);
             SetUpRecords(run.first + r, run.first + r + 1);
             EvaluateAndWriteRecord(data.writing, r);
         }

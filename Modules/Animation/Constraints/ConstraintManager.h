@@ -53,10 +53,11 @@ private:
     // Sets up the records [first, end); the number of them of a kind evaluated here.
     size_t SetUpRecords(size_t first, size_t end);
     // Whether batch b, whose records begin at first, writes apart and keeps what its records read: then it is
-    // set up, evaluated and written in its jobs, which StartKeptBatch kicks and FinishKeptBatch waits for.
+    // set up, evaluated and written in its jobs, which StartKeptBatch kicks and FinishKeptBatch waits for; the
+    // jobs of a later batch may be under way meanwhile.
     bool IsKeptBatch(size_t b, size_t first, uint64_t structure) const;
     void StartKeptBatch(size_t first, size_t count, constraintmanager::KeptBatchRun& run);
-    void FinishKeptBatch(constraintmanager::KeptBatchRun& run);
+    void FinishKeptBatch(constraintmanager::KeptBatchRun& run, constraintmanager::KeptBatchRun* underWay);
     void QueueWrittenBlocks(const ConstraintJobRecord* records, const uint8_t* changed, size_t count);
     // The kept order, made again when what it read no longer stands.
     void EnsureOrder();

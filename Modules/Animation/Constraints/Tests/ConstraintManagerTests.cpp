@@ -597,6 +597,20 @@ protected:
         }
     }
 
+    // The manager runs the first copy; the system watches both copies' targets, from no change on.
+    void Watch(const Copy& run, const Copy& as, TransformChangeSystemHandle system)
+    {
+        for (IConstraint* c : run.constraints)
+            c->SetActive(true);
+        for (const Copy* copy : {&run, &as})
+            for (Transform* t : copy->targets)
+            {
+                const TransformAccess a = t->GetTransformAccess();
+                Dispatch().SetSystemInterested(*a.hierarchy, a.index, system, true);
+            }
+        Changed(system);
+    }
+
     // Two copies of `chains` chains with their followers, one run by the manager, the other as before, over
     // four frames of moving sources and weights.
     void ExpectWrittenAsBefore(int chains);
@@ -636,15 +650,7 @@ void ConstraintBatchWriteTest::ExpectWrittenAsBefore(int chains)
         }
         Copy run = Build(sources, chains, 2, parents[0], parentCount);
         Copy as = Build(sources, chains, 2, parents[1], parentCount);
-        for (IConstraint* c : run.constraints)
-            c->SetActive(true);
-        for (Copy* copy : {&run, &as})
-            for (Transform* t : copy->targets)
-            {
-                const TransformAccess a = t->GetTransformAccess();
-                Dispatch().SetSystemInterested(*a.hierarchy, a.index, system, true);
-            }
-        Changed(system);
+        Watch(run, as, system);
         for (int frame = 1; frame <= 4; ++frame)
         {
             SCOPED_TRACE(frame);
@@ -763,15 +769,7 @@ TEST_F(ConstraintBatchWriteTest, AKickedBatchStartedBeforeTheSmallBatchesAheadOf
     };
     Copy run = build();
     Copy as = build();
-    for (IConstraint* c : run.constraints)
-        c->SetActive(true);
-    for (Copy* copy : {&run, &as})
-        for (Transform* t : copy->targets)
-        {
-            const TransformAccess a = t->GetTransformAccess();
-            Dispatch().SetSystemInterested(*a.hierarchy, a.index, system, true);
-        }
-    Changed(system);
+    Watch(run, as, system);
     std::vector<size_t> sizes;
     for (const BatchView& batch : Batches())
         sizes.push_back(batch.constraints.size());
