@@ -856,7 +856,9 @@ TEST_F(ConstraintCycleBatchTest, TheBlocksOfTheRecordsTheMainThreadWroteAreQueue
         // The members follow the frame before's values of the ones that follow them, which move from the first.
         const std::vector<Transform*> changed = Changed(linked);
         if (frame > 1)
+        {
             EXPECT_EQ(linkSet, std::set<Transform*>(changed.begin(), changed.end()));
+        }
     }
     Dispatch().UnregisterSystem(others);
     Dispatch().UnregisterSystem(linked);
