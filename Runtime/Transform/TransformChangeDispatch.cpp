@@ -216,12 +216,15 @@ void MarkSelfAndDescendants(TransformHierarchy& h, uint32_t index, uint64_t self
 
 void TransformChangeDispatch::QueueHierarchy(TransformHierarchy& h)
 {
-    m_CombinedChanged |= h.combinedSystemChanged;
-    if (h.changeDispatchIndex == -1 && (h.combinedSystemChanged & ~m_NotQueued) != 0)
-    {
-        h.changeDispatchIndex = static_cast<int32_t>(m_Queue.size());
-        m_Queue.push_back(&h);
-    }
+    CombineChanged(h.combinedSystemChanged);
+    if (WouldQueue(h))
+        Enqueue(h);
+}
+
+void TransformChangeDispatch::Enqueue(TransformHierarchy& h)
+{
+    h.changeDispatchIndex = static_cast<int32_t>(m_Queue.size());
+    m_Queue.push_back(&h);
 }
 
 void TransformChangeDispatch::Dequeue(TransformHierarchy& h)

@@ -79,6 +79,17 @@ public:
 
     void QueueHierarchy(TransformHierarchy& h);
     void Dequeue(TransformHierarchy& h);
+    // QueueHierarchy in two steps, for a job that alone writes the block while the queue's own thread does other
+    // work: the job combines the block's changes into a mask of its own and asks whether the block would be
+    // queued; that thread then adds the mask and queues those blocks, in the order of the QueueHierarchy calls
+    // they stand for.
+    bool WouldQueue(const TransformHierarchy& h) const
+    {
+        return h.changeDispatchIndex == -1 && (h.combinedSystemChanged & ~m_NotQueued) != 0;
+    }
+    void CombineChanged(uint64_t changed) { m_CombinedChanged |= changed; }
+    // A block WouldQueue accepted.
+    void Enqueue(TransformHierarchy& h);
 
     void VisitChangedTransforms(uint64_t systemMask, VisitCallback callback, void* userData);
     uint64_t CountCandidateTransforms(uint64_t systemMask);

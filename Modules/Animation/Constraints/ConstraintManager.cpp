@@ -351,6 +351,19 @@ struct KeptJobData
     ConstraintJobRecord* records;
     IConstraint* const* constraints;
     uint8_t* deferred;
+    // Per record, whether the main thread runs it rather than the share's job; null when that thread runs the
+    // whole batch.
+    const uint8_t* onMainThread;
+};
+
+// A batch's change flags: whether a record changed its target and, for a kept batch's job, whether that job
+// already combined the block's changes and found that the block is queued or waits to be.
+enum WrittenChange : uint8_t
+{
+    kUnchanged = 0,
+    kChangedToQueue = 1,
+    kChangedToEnqueue = 2,
+    kChangedCombined = 3,
 };
 
 // Writes one evaluated record of a batch whose records write apart.
@@ -378,45 +391,105 @@ void EvaluateAndWriteRange(void* userData, unsigned rangeIndex)
             WriteConstraintValues(data.job.records[i], data.job.results[i], data.job.writtenComponents[i]) ? 1 : 0;
 }
 
-void RefreshEvaluateAndWriteRange(void* userData, unsigned rangeIndex)
+// Sets up, evaluates and writes the records index(0) to index(n - 1) that take(i) accepts; done(i) writes one.
+template <class Index, class Take, class Done>
+void RefreshEvaluateAndWrite(KeptJobData& data, size_t n, const Index& index, const Take& take, const Done& done)
 {
-    KeptJobData& data = *static_cast<KeptJobData*>(userData);
     const ConstraintJobData& job = data.writing.job;
-    const JobRange& range = job.ranges[rangeIndex];
-    const size_t end = range.startIndex + range.count;
-    // The range's results and written words start as new ones here, on the thread that writes them next.
-    std::fill(job.results + range.startIndex, job.results + end, ConstraintJobResult());
-    std::fill(job.writtenComponents + range.startIndex, job.writtenComponents + end, 0);
-    ConstraintRecordGrouping grouping(job, [&data](size_t i) { WriteRecord(data.writing, i); });
-    for (size_t i = range.startIndex; i < end; ++i)
+    ConstraintRecordGrouping grouping(job, done);
+    for (size_t k = 0; k < n; ++k)
     {
         // Each record waits on a chain of scattered loads: the record, then its block's header, then the
-        // target's values; the stages start that far ahead.
-        if (i + 8 < end)
-            PrefetchRecordLines(data.records[i + 8], *data.constraints[i + 8]);
-        if (i + 4 < end)
-            PrefetchRecord(data.records[i + 4], *data.constraints[i + 4]);
-        if (i + 2 < end)
-            PrefetchTargetValues(data.records[i + 2]);
-        ConstraintJobRecord& record = data.records[i];
-        data.deferred[i] = RefreshKeptConstraintJob(*data.constraints[i], record) ? 0 : 1;
+        // target's values; the stages start that far ahead, for the records this thread takes alone.
+        if (k + 8 < n && take(index(k + 8)))
+            PrefetchRecordLines(data.records[index(k + 8)], *data.constraints[index(k + 8)]);
+        if (k + 4 < n && take(index(k + 4)))
+            PrefetchRecord(data.records[index(k + 4)], *data.constraints[index(k + 4)]);
+        if (k + 2 < n && take(index(k + 2)))
+            PrefetchTargetValues(data.records[index(k + 2)]);
+        const size_t i = index(k);
+        if (!take(i))
+            continue;
+        // The record's result and written word start as new ones here, on the thread that writes them next.
+        job.results[i] = ConstraintJobResult();
+        job.writtenComponents[i] = 0;
+        data.deferred[i] = RefreshKeptConstraintJob(*data.constraints[i], data.records[i]) ? 0 : 1;
         if (data.deferred[i] == 0)
             grouping.Evaluate(i);
     }
     grouping.Flush();
 }
 
+// A range's records, but for those the main thread runs.
+template <class Done> void RefreshEvaluateAndWriteRange(KeptJobData& data, unsigned rangeIndex, const Done& done)
+{
+    const JobRange& range = data.writing.job.ranges[rangeIndex];
+    const uint8_t* const onMainThread = data.onMainThread;
+    RefreshEvaluateAndWrite(
+        data, range.count, [&range](size_t k) { return range.startIndex + k; },
+        [onMainThread](size_t i) { return onMainThread == nullptr || onMainThread[i] == 0; }, done);
+}
+
+// The changes of the blocks one job wrote, on a line of their own.
+struct alignas(64) ShareChanges
+{
+    uint64_t combined;
+};
+
 // One share of a kept batch as a job of its own.
 struct KeptShare
 {
     KeptJobData* data;
     unsigned range;
+    ShareChanges* changes;
 };
 
 void RefreshEvaluateAndWriteShare(void* userData)
 {
     const KeptShare& share = *static_cast<const KeptShare*>(userData);
-    RefreshEvaluateAndWriteRange(share.data, share.range);
+    KeptJobData& data = *share.data;
+    // The job does the reading part of its blocks' queueing, on the lines it has just written: the main thread
+    // then reads its flags and mask instead of each block's header, and touches a block only to queue it.
+    const TransformChangeDispatch* const dispatch = TransformChangeDispatch::Get();
+    uint64_t combined = 0;
+    RefreshEvaluateAndWriteRange(data, share.range,
+                                 [&data, dispatch, &combined](size_t i)
+                                 {
+                                     WriteRecord(data.writing, i);
+                                     if (data.writing.changed[i] == kUnchanged || dispatch == nullptr)
+                                         return;
+                                     const TransformHierarchy& h = *data.records[i].target.hierarchy;
+                                     combined |= h.combinedSystemChanged;
+                                     data.writing.changed[i] =
+                                         dispatch->WouldQueue(h) ? kChangedToEnqueue : kChangedCombined;
+                                 });
+    share.changes->combined = combined;
+}
+// A kept batch under way: the jobs of its shares may run while the main thread does other work.
+struct KeptBatchRun
+{
+    KeptJobData data;
+    size_t first = 0;
+    size_t count = 0;
+    JobRange ranges[kMaxJobRanges];
+    int rangeCount = 0;
+    // Kicked shares, 0 for a batch this thread runs whole.
+    int shares = 0;
+    bool kicked[kMaxJobRanges];
+    bool waited = false;
+    KeptShare jobs[kMaxJobRanges];
+    JobFence fences[kMaxJobRanges];
+    ShareChanges changes[kMaxJobRanges];
+};
+
+void WaitForShares(KeptBatchRun& run)
+{
+    // Waiting from the last share down leaves the first ones to the workers, which take their homes' shares from
+    // the first up.
+    for (int s = run.shares; s-- > 0 && !run.waited;)
+        if (run.kicked[s])
+            CompleteFence(run.fences[s]);
+    run.waited = true;
 }
 
 struct ElementHash
@@ -480,24 +553,35 @@ bool HasAims(const ConstraintJobRecord* records, size_t count)
 }
 
 // Per record of a batch, whether it reads a block that one of the batches before it in the frame writes on the
-// main thread (those too small for a kick): the target's ancestors, the sources and the up object, by block.
+// main thread (those too small for a kick): the target's ancestors, the sources and the up object, by block; or
+// whether such a batch reads the block it writes. The others may run while those batches do.
 void MarkMainThreadReads(const ConstraintJobRecord* earlier, size_t earlierCount, const uint32_t* batchEnds,
                          size_t batches, const ConstraintJobRecord* records, size_t count, uint8_t* reads)
 {
     core::hash_set<const TransformHierarchy*> written(kMemTempAlloc);
+    core::hash_set<const TransformHierarchy*> read(kMemTempAlloc);
+    const auto add = [](core::hash_set<const TransformHierarchy*>& blocks, const TransformAccess& access)
+    {
+        if (access.hierarchy != nullptr)
+            blocks.insert(access.hierarchy);
+    };
     for (size_t b = 0, first = 0; b < batches && first < earlierCount; first = batchEnds[b++])
         if (batchEnds[b] - first < kConstraintsWorthAKick)
             for (size_t r = first; r < batchEnds[b]; ++r)
-                if (earlier[r].target.hierarchy != nullptr)
-                    written.insert(earlier[r].target.hierarchy);
-    const auto readsWritten = [&](const TransformAccess& read)
-    { return read.hierarchy != nullptr && written.find(read.hierarchy) != written.end(); };
+            {
+                add(written, earlier[r].target);
+                add(read, earlier[r].worldUpObject);
+                for (const TransformAccess& source : earlier[r].sources)
+                    add(read, source);
+            }
+    const auto in = [](const core::hash_set<const TransformHierarchy*>& blocks, const TransformAccess& access)
+    { return access.hierarchy != nullptr && blocks.find(access.hierarchy) != blocks.end(); };
     for (size_t i = 0; i < count; ++i)
     {
         const ConstraintJobRecord& r = records[i];
-        bool any = readsWritten(r.target) || readsWritten(r.worldUpObject);
+        bool any = in(written, r.target) || in(read, r.target) || in(written, r.worldUpObject);
         for (const TransformAccess& source : r.sources)
-            any = any || readsWritten(source);
+            any = any || in(written, source);
         reads[i] = any ? 1 : 0;
     }
 }
@@ -732,23 +816,46 @@ void ConstraintManager::Update()
     m_Changed.resize_uninitialized(m_Ordered.size());
     m_Deferred.resize_uninitialized(m_Ordered.size());
     m_MainThreadReads.resize_initialized(m_Ordered.size(), 0);
+
+    // A kicked kept batch whose earlier batches all run here starts before them: its records that read or write
+    // what those batches touch run here after them (see MarkMainThreadReads), the others read and write none of
+    // it, so its jobs work while this thread runs the earlier batches.
+    constraintmanager::KeptBatchRun early;
+    size_t earlyBatch = m_BatchEnds.size();
     for (size_t b = 0, first = 0; b < m_BatchEnds.size(); first = m_BatchEnds[b++])
     {
+        if (!IsKeptBatch(b, first, Transform::GetStructureChangeCount()))
+            break;
+        if (m_BatchEnds[b] - first >= constraintmanager::kConstraintsWorthAKick)
+        {
+            if (b != 0)
+            {
+                earlyBatch = b;
+                StartKeptBatch(first, m_BatchEnds[b] - first, early);
+            }
+            break;
+        }
+    }
+
+    for (size_t b = 0, first = 0; b < m_BatchEnds.size(); first = m_BatchEnds[b++])
+    {
+        if (b == earlyBatch)
+        {
+            FinishKeptBatch(early, nullptr);
+            continue;
+        }
         const size_t count = m_BatchEnds[b] - first;
         ConstraintJobRecord* records = m_Records.data() + first;
         ConstraintJobResult* const results = m_Results.data() + first;
         int32_t* const written = m_Written.data() + first;
         constraintmanager::WritingJobData whole{{nullptr, records, results, written}, m_Changed.data() + first};
 
-        // A batch found to write apart under this order and structure, without aims (whose up objects are
-        // read through their references at each set-up), keeps what it reads and writes: its jobs set up
-        // its records again too.
         const uint64_t structure = Transform::GetStructureChangeCount();
-        if (JobQueueExists() && m_Apart[b] == constraintmanager::kApartWithoutAims &&
-            m_ApartOrders[b] == m_OrderCount && m_ApartStructures[b] == structure &&
-            count >= 2 * constraintmanager::kConstraintsPerJob)
+        if (IsKeptBatch(b, first, structure))
         {
-            UpdateKeptBatch(first, count, whole);
+            constraintmanager::KeptBatchRun run;
+            StartKeptBatch(first, count, run);
+            FinishKeptBatch(run, b < earlyBatch && earlyBatch < m_BatchEnds.size() ? &early : nullptr);
             continue;
         }
         std::fill(results, results + count, ConstraintJobResult());
@@ -816,59 +923,99 @@ void ConstraintManager::QueueWrittenBlocks(const ConstraintJobRecord* records, c
         }
 }
 
-void ConstraintManager::UpdateKeptBatch(size_t first, size_t count, constraintmanager::WritingJobData& whole)
+bool ConstraintManager::IsKeptBatch(size_t b, size_t first, uint64_t structure) const
+{
+    // A batch found to write apart under this order and structure, without aims (whose up objects are read
+    // through their references at each set-up), keeps what it reads and writes: its jobs set up its records
+    // again too.
+    return JobQueueExists() && m_Apart[b] == constraintmanager::kApartWithoutAims && m_ApartOrders[b] == m_OrderCount &&
+           m_ApartStructures[b] == structure && m_BatchEnds[b] - first >= 2 * constraintmanager::kConstraintsPerJob;
+}
+
+void ConstraintManager::StartKeptBatch(size_t first, size_t count, constraintmanager::KeptBatchRun& run)
 {
     using namespace constraintmanager;
-    KeptJobData data{whole, m_Records.data() + first, m_Ordered.data() + first, m_Deferred.data() + first};
-    JobRange ranges[kMaxJobRanges];
-    const int rangeCount = ConfigureJobRanges(ranges, count, kConstraintsPerJob);
-    data.writing.job.ranges = ranges;
+    run.data = KeptJobData{
+        {{nullptr, m_Records.data() + first, m_Results.data() + first, m_Written.data() + first},
+         m_Changed.data() + first},
+        m_Records.data() + first,
+        m_Ordered.data() + first,
+        m_Deferred.data() + first,
+        nullptr,
+    };
+    run.first = first;
+    run.count = count;
+    run.data.writing.job.ranges = run.ranges;
+    run.rangeCount = ConfigureJobRanges(run.ranges, count, kConstraintsPerJob);
     if (count < kConstraintsWorthAKick)
-        for (int r = 0; r < rangeCount; ++r)
-            RefreshEvaluateAndWriteRange(&data, unsigned(r));
+        return;
+    // Each share is a job of its own with a home: its targets' blocks, which it writes every frame, stay in the
+    // caches of the thread that ran it the frame before, instead of moving to whichever thread takes the share
+    // first. The keys are the shares' first records, kept from frame to frame. Records that read blocks this
+    // thread writes in the frame's earlier batches run here: elsewhere each of those reads, and this thread's
+    // next write of the block, would fetch its lines from another core's caches.
+    run.shares = ConfigureKickedShares(run.ranges, count);
+    const uint8_t* const onMainThread = m_MainThreadReads.data() + first;
+    run.data.onMainThread = onMainThread;
+    JobKickBatch kick;
+    for (int s = 0; s < run.shares; ++s)
+    {
+        const uint8_t* const begin = onMainThread + run.ranges[s].startIndex;
+        run.kicked[s] = std::find(begin, begin + run.ranges[s].count, uint8_t(0)) != begin + run.ranges[s].count;
+        if (run.kicked[s])
+        {
+            run.jobs[s] = KeptShare{&run.data, unsigned(s), &run.changes[s]};
+            kick.ScheduleJobDepends(run.fences[s], &RefreshEvaluateAndWriteShare, &run.jobs[s], JobFence(),
+                                    run.data.records + run.ranges[s].startIndex);
+        }
+    }
+}
+
+void ConstraintManager::FinishKeptBatch(constraintmanager::KeptBatchRun& run, constraintmanager::KeptBatchRun* underWay)
+{
+    using namespace constraintmanager;
+    KeptJobData& data = run.data;
+    const auto write = [&data](size_t i) { WriteRecord(data.writing, i); };
+    if (run.shares == 0)
+        for (int r = 0; r < run.rangeCount; ++r)
+            RefreshEvaluateAndWriteRange(data, unsigned(r), write);
     else
     {
-        // Each share is a job of its own with a home: its targets' blocks, which it writes every frame, stay
-        // in the caches of the thread that ran it the frame before, instead of moving to whichever thread
-        // takes the share first. The keys are the shares' first records, kept from frame to frame.
-        const int shares = ConfigureKickedShares(ranges, count);
-        // A share with records that read blocks this thread wrote in the frame's earlier batches runs here:
-        // elsewhere each of those reads, and this thread's next write of the block, would fetch its lines from
-        // another core's caches.
-        const uint8_t* mainThreadReads = m_MainThreadReads.data() + first;
-        bool here[kMaxJobRanges];
-        for (int s = 0; s < shares; ++s)
-        {
-            const uint8_t* const begin = mainThreadReads + ranges[s].startIndex;
-            here[s] = std::find(begin, begin + ranges[s].count, uint8_t(1)) != begin + ranges[s].count;
-        }
-        KeptShare jobs[kMaxJobRanges];
-        JobFence fences[kMaxJobRanges];
-        {
-            JobKickBatch kick;
-            for (int s = 0; s < shares; ++s)
-                if (!here[s])
-                {
-                    jobs[s] = KeptShare{&data, unsigned(s)};
-                    kick.ScheduleJobDepends(fences[s], &RefreshEvaluateAndWriteShare, &jobs[s], JobFence(),
-                                            data.records + ranges[s].startIndex);
-                }
-        }
-        for (int s = 0; s < shares; ++s)
-            if (here[s])
-                RefreshEvaluateAndWriteRange(&data, unsigned(s));
-        // Waiting from the last share down leaves the first ones to the workers, which take their homes'
-        // shares from the first up.
-        for (int s = shares; s-- > 0;)
-            if (!here[s])
-                CompleteFence(fences[s]);
+        dynamic_array<uint32_t> here(kMemTempAlloc);
+        for (size_t r = 0; r < run.count; ++r)
+            if (data.onMainThread[r] != 0)
+                here.push_back(uint32_t(r));
+        RefreshEvaluateAndWrite(
+            data, here.size(), [&here](size_t k) { return size_t(here[k]); }, [](size_t) { return true; }, write);
+        WaitForShares(run);
     }
-    // What the jobs left: set up here, then evaluated and written as the jobs would have.
-    for (size_t r = 0; r < count; ++r)
+    // What the jobs left: set up here, then evaluated and written as the jobs would have. A set-up completes and
+    // clears the fences of the blocks it reads, which the jobs of a batch under way read too: they finish first.
+    for (size_t r = 0; r < run.count; ++r)
         if (data.deferred[r] != 0)
         {
-            SetUpRecords(first + r, first + r + 1);
-            EvaluateAndWriteRecord(whole, r);
+            if (underWay != nullptr)
+                WaitForShares(*underWay);
+            SetUpRecords(run.first + r, run.first + r + 1);
+            EvaluateAndWriteRecord(data.writing, r);
         }
-    QueueWrittenBlocks(whole.job.records, whole.changed, count);
+    TransformChangeDispatch* const dispatch = TransformChangeDispatch::Get();
+    if (dispatch == nullptr)
+        return;
+    for (int s = 0; s < run.shares; ++s)
+        if (run.kicked[s])
+            dispatch->CombineChanged(run.changes[s].combined);
+    // The blocks queued in record order, as writing them one after another does.
+    const uint8_t* const changed = data.writing.changed;
+    const auto toQueue = [changed](size_t r)
+    { return changed[r] == kChangedToQueue || changed[r] == kChangedToEnqueue; };
+    for (size_t r = 0; r < run.count; ++r)
+    {
+        if (r + 8 < run.count && toQueue(r + 8))
+            __builtin_prefetch(&data.records[r + 8].target.hierarchy->changeDispatchIndex);
+        if (changed[r] == kChangedToQueue)
+            dispatch->QueueHierarchy(*data.records[r].target.hierarchy);
+        else if (changed[r] == kChangedToEnqueue)
+            dispatch->Enqueue(*data.records[r].target.hierarchy);
+    }
 }

@@ -19,7 +19,7 @@
 class IConstraint;
 namespace constraintmanager
 {
-struct WritingJobData;
+struct KeptBatchRun;
 }
 
 // Constraints of one depth, evaluated together: none depends on another through sources or ancestry.
@@ -52,8 +52,12 @@ public:
 private:
     // Sets up the records [first, end); the number of them of a kind evaluated here.
     size_t SetUpRecords(size_t first, size_t end);
-    // A batch that writes apart and keeps what its records read: set up, evaluated and written in its jobs.
-    void UpdateKeptBatch(size_t first, size_t count, constraintmanager::WritingJobData& whole);
+    // Whether batch b, whose records begin at first, writes apart and keeps what its records read: then it is
+    // set up, evaluated and written in its jobs, which StartKeptBatch kicks and FinishKeptBatch waits for; the
+    // jobs of a later batch may be under way meanwhile.
+    bool IsKeptBatch(size_t b, size_t first, uint64_t structure) const;
+    void StartKeptBatch(size_t first, size_t count, constraintmanager::KeptBatchRun& run);
+    void FinishKeptBatch(constraintmanager::KeptBatchRun& run, constraintmanager::KeptBatchRun* underWay);
     void QueueWrittenBlocks(const ConstraintJobRecord* records, const uint8_t* changed, size_t count);
     // The kept order, made again when what it read no longer stands.
     void EnsureOrder();
@@ -103,7 +107,7 @@ private:
     dynamic_array<uint8_t> m_Changed{kMemAnimation};
     dynamic_array<uint8_t> m_Deferred{kMemAnimation};
     // Per ordered record, found with its batch's apartness: whether it reads a block that an earlier batch of
-    // the frame writes on the main thread.
+    // the frame writes on the main thread, or writes one that such a batch reads.
     dynamic_array<uint8_t> m_MainThreadReads{kMemAnimation};
     // Counters of the marks the ordering leaves on the constraints.
     uint64_t m_OrderPass = 0;

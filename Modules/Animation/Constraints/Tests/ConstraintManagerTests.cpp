@@ -597,6 +597,20 @@ protected:
         }
     }
 
+    // The manager runs the first copy; the system watches both copies' targets, from no change on.
+    void Watch(const Copy& run, const Copy& as, TransformChangeSystemHandle system)
+    {
+        for (IConstraint* c : run.constraints)
+            c->SetActive(true);
+        for (const Copy* copy : {&run, &as})
+            for (Transform* t : copy->targets)
+            {
+                const TransformAccess a = t->GetTransformAccess();
+                Dispatch().SetSystemInterested(*a.hierarchy, a.index, system, true);
+            }
+        Changed(system);
+    }
+
     // Two copies of `chains` chains with their followers, one run by the manager, the other as before, over
     // four frames of moving sources and weights.
     void ExpectWrittenAsBefore(int chains);
@@ -636,15 +650,7 @@ void ConstraintBatchWriteTest::ExpectWrittenAsBefore(int chains)
         }
         Copy run = Build(sources, chains, 2, parents[0], parentCount);
         Copy as = Build(sources, chains, 2, parents[1], parentCount);
-        for (IConstraint* c : run.constraints)
-            c->SetActive(true);
-        for (Copy* copy : {&run, &as})
-            for (Transform* t : copy->targets)
-            {
-                const TransformAccess a = t->GetTransformAccess();
-                Dispatch().SetSystemInterested(*a.hierarchy, a.index, system, true);
-            }
-        Changed(system);
+        Watch(run, as, system);
         for (int frame = 1; frame <= 4; ++frame)
         {
             SCOPED_TRACE(frame);
@@ -715,5 +721,146 @@ TEST_F(ConstraintBatchWriteTest, AKickedBatchReadingWhatTheMainThreadWroteEndsAs
 TEST_F(ConstraintBatchWriteTest, ABatchWrittenOnTheMainThreadEndsAsOneWrittenAfterIt)
 {
     ExpectWrittenAsBefore(100);
+}
+
+// Three-constraint cycles put one member in a small first batch that reads the target of another in a kicked
+// batch, whose third member follows later; fillers, each with seven constraints below it, make the kicked batch one
+// worth its jobs, which start before the small batch ahead of it.
+class ConstraintCycleBatchTest : public ConstraintBatchWriteTest
+{
+protected:
+    // The constraints and targets in order; `links` gets the targets of the cycles' members in the kicked batch.
+    Copy Build(std::vector<Transform*>* links = nullptr)
+    {
+        for (int i = int(sources.size()); i < 6; ++i)
+            sources.push_back(&TransformOf(Place("Source", Vector3f(float(i), 0, 0))));
+        Copy copy;
+        const auto constrain = [&](GameObject& go, std::initializer_list<Transform*> from)
+        {
+            PositionConstraint& p = AddComponent<PositionConstraint>(go);
+            float weight = 1.0f;
+            for (Transform* s : from)
+                p.AddSource(Source(s, weight += 0.5f));
+            copy.constraints.push_back(&p);
+            copy.targets.push_back(&TransformOf(go));
+            return &p;
+        };
+        // Kids of weight 0 stay at rest: their writes change nothing and queue no block.
+        const auto withKids = [&](const char* name, int kids, int n, float kidWeight = 1.0f)
+        {
+            GameObject& go = Place(name, Vector3f(float(n % 5), 1, 0));
+            for (int k = 0; k < kids; ++k)
+                constrain(Place("Kid", Vector3f(0, float(k), 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), &go),
+                          {sources[size_t(n + k) % sources.size()]})
+                    ->SetWeight(kidWeight);
+            return &go;
+        };
+        for (int n = 0; n < 100; ++n)
+        {
+            GameObject* e = withKids("E", 2, n);
+            GameObject* l = withKids("L", 1, n, 0.0f);
+            GameObject* m = withKids("M", 0, n);
+            constrain(*e, {&TransformOf(*l), sources[size_t(n) % sources.size()]});
+            constrain(*l, {&TransformOf(*m)});
+            constrain(*m, {&TransformOf(*e), sources[size_t(n + 1) % sources.size()]});
+            if (links != nullptr)
+                links->push_back(&TransformOf(*l));
+        }
+        for (int n = 0; n < 156; ++n)
+            constrain(*withKids("Filler", 7, n), {sources[size_t(n) % sources.size()]});
+        return copy;
+    }
+
+    std::vector<size_t> BatchSizes()
+    {
+        std::vector<size_t> sizes;
+        for (const BatchView& batch : Batches())
+            sizes.push_back(batch.constraints.size());
+        return sizes;
+    }
+
+    void MoveSources(int frame)
+    {
+        for (size_t i = 0; i < sources.size(); ++i)
+            sources[i]->SetLocalPosition(Vector3f(float(i) + float(frame), float(frame) * 0.5f, 0));
+    }
+
+    std::vector<Transform*> sources;
+};
+
+// The manager's copy ends as the one run batch after batch and queues its targets' blocks in the same order.
+TEST_F(ConstraintCycleBatchTest, AKickedBatchStartedBeforeTheSmallBatchesAheadOfItEndsAsOneRunAfterThem)
+{
+    TransformChangeSystemHandle system = Dispatch().RegisterSystem("watch", 1u << TransformChangeDispatch::kOwnValue);
+    Copy run = Build();
+    Copy as = Build();
+    Watch(run, as, system);
+    ASSERT_EQ((std::vector<size_t>{100, 256, 100, 1392}), BatchSizes());
+    // Each copy's targets by the queue places of their blocks, as ranks from the first.
+    const auto queueOrder = [](const Copy& copy)
+    {
+        std::vector<int32_t> places;
+        for (Transform* t : copy.targets)
+            places.push_back(t->GetTransformAccess().hierarchy->changeDispatchIndex);
+        const int32_t first = *std::min_element(places.begin(), places.end());
+        for (int32_t& place : places)
+            place -= first;
+        return places;
+    };
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        MoveSources(frame);
+        dynamic_array<ConstraintBatch> batches(kMemTempAlloc);
+        Manager().CollectBatches(batches);
+        Manager().Update();
+        const std::vector<int32_t> runOrder = queueOrder(run);
+        Changed(system);
+        RunAsBefore(run, as, batches);
+        EXPECT_EQ(queueOrder(as), runOrder);
+        Changed(system);
+        size_t differing = 0;
+        for (size_t i = 0; i < run.targets.size(); ++i)
+        {
+            const Vector3f p = run.targets[i]->GetLocalPosition(), q = as.targets[i]->GetLocalPosition();
+            differing += std::memcmp(&p, &q, sizeof p) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(0u, differing);
+    }
+    Dispatch().UnregisterSystem(system);
+}
+
+// While the blocks of the records its jobs write stay queued, the main thread still queues those of the records it
+// wrote itself: a system watching only the cycles' kicked members sees every one of them change, frame by frame.
+TEST_F(ConstraintCycleBatchTest, TheBlocksOfTheRecordsTheMainThreadWroteAreQueuedWhileTheJobsAreStayQueued)
+{
+    TransformChangeSystemHandle linked = Dispatch().RegisterSystem("links", 1u << TransformChangeDispatch::kOwnValue);
+    TransformChangeSystemHandle others = Dispatch().RegisterSystem("others", 1u << TransformChangeDispatch::kOwnValue);
+    std::vector<Transform*> links;
+    Copy run = Build(&links);
+    for (IConstraint* c : run.constraints)
+        c->SetActive(true);
+    ASSERT_EQ((std::vector<size_t>{100, 256, 100, 1392}), BatchSizes());
+    const std::set<Transform*> linkSet(links.begin(), links.end());
+    for (Transform* t : run.targets)
+    {
+        const TransformAccess a = t->GetTransformAccess();
+        if (a.index == 0)
+            Dispatch().SetSystemInterested(*a.hierarchy, a.index, linkSet.count(t) != 0 ? linked : others, true);
+    }
+    for (int frame = 1; frame <= 5; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        MoveSources(frame);
+        Manager().Update();
+        // The members follow the frame before's values of the ones that follow them, which move from the first.
+        const std::vector<Transform*> changed = Changed(linked);
+        if (frame > 1)
+        {
+            EXPECT_EQ(linkSet, std::set<Transform*>(changed.begin(), changed.end()));
+        }
+    }
+    Dispatch().UnregisterSystem(others);
+    Dispatch().UnregisterSystem(linked);
 }
 } // namespace
