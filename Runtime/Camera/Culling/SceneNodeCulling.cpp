@@ -94,9 +94,9 @@ template <int Mode> inline bool PassesLayerTest(const AABB& box, uint32_t layer,
 #else
 #define CULL_LOOP_ALIGNED __attribute__((optimize("align-loops=64")))
 #endif
-template <int Groups, int Mode, bool SkipShadowsOnly>
+template <int Groups, int Mode, bool SkipShadowsOnly, bool KeepGroups>
 CULL_LOOP_ALIGNED void CullRange(const AABB* bounds, const SceneNode* nodes, size_t first, size_t end,
-               const CullingParameters& parameters, const PlaneGroups& groups, IndexList& out)
+                                 const CullingParameters& parameters, const PlaneGroups& groups, IndexList& out)
 {
     int32_t* indices = out.indices;
     int32_t size = out.size;
@@ -104,7 +104,7 @@ CULL_LOOP_ALIGNED void CullRange(const AABB* bounds, const SceneNode* nodes, siz
     for (size_t i = first; i < end; ++i)
     {
         const SceneNode& node = nodes[i];
-        if (!test.Passes(node))
+        if (!test.Passes<KeepGroups>(node))
             continue;
         if (SkipShadowsOnly && node.flags >= 0xC0000000u)
             continue;
@@ -124,14 +124,27 @@ void CullByPlanesDispatch(const AABB* bounds, const SceneNode* nodes, size_t fir
 {
     if (parameters.cullingPlaneCount <= 0)
         return;
-    const PlaneGroups groups(parameters);
+    const PlaneGroups planeGroups(parameters);
     typedef void (*Variant)(const AABB*, const SceneNode*, size_t, size_t, const CullingParameters&, const PlaneGroups&,
                             IndexList&);
-    static const Variant kVariants[3][3] = {
-        {&CullRange<1, 0, SkipShadowsOnly>, &CullRange<1, 1, SkipShadowsOnly>, &CullRange<1, 2, SkipShadowsOnly>},
-        {&CullRange<2, 0, SkipShadowsOnly>, &CullRange<2, 1, SkipShadowsOnly>, &CullRange<2, 2, SkipShadowsOnly>},
-        {&CullRange<3, 0, SkipShadowsOnly>, &CullRange<3, 1, SkipShadowsOnly>, &CullRange<3, 2, SkipShadowsOnly>},
-    };
+    static const Variant kVariants[2][3][3] = {
+        {{&CullRange<1, 0, SkipShadowsOnly, false>, &CullRange<1, 1, SkipShadowsOnly, false>,
+          &CullRange<1, 2, SkipShadowsOnly, false>},
+         {&CullRange<2, 0, SkipShadowsOnly, false>, &CullRange<2, 1, SkipShadowsOnly, false>,
+          &CullRange<2, 2, SkipShadowsOnly, false>},
+         {&CullRange<3, 0, SkipShadowsOnly, false>, &CullRange<3, 1, SkipShadowsOnly, false>,
+          &CullRange<3, 2, SkipShadowsOnly, false>}},
+        {{&CullRange<1, 0, SkipShadowsOnly, true>, &CullRange<1, 1, SkipShadowsOnly, true>,
+          &CullRange<1, 2, SkipShadowsOnly, true>},
+         {&CullRange<2, 0, SkipShadowsOnly, true>, &CullRange<2, 1, SkipShadowsOnly, true>,
+          &CullRange<2, 2, SkipShadowsOnly, true>},
+         {&CullRange<3, 0, SkipShadowsOnly, true>, &CullRange<3, 1, SkipShadowsOnly, true>,
+          &CullRange<3, 2, SkipShadowsOnly, true>}}};
+    // Only a selection with groups has a group to keep: elsewhere the group compare would be one more test a node
+    // for nothing.
+    bool groups = false;
+    for (int32_t i = 0; i < parameters.lodDataCount && !groups; ++i)
+        groups = parameters.lodData[i].count > 1;
     int mode = parameters.layerCull >= 0 && parameters.layerCull <= 2 ? parameters.layerCull : 0;
     // Planar distances that all sit on the far plane repeat its test: the planes make it already.
     if (mode == kLayerCullPlanar && parameters.cullingPlaneCount > kCullingPlaneFar)
@@ -143,7 +156,7 @@ void CullByPlanesDispatch(const AABB* bounds, const SceneNode* nodes, size_t fir
         if (onFarPlane)
             mode = kLayerCullNone;
     }
-    kVariants[groups.count - 1][mode](bounds, nodes, first, end, parameters, groups, out);
+    kVariants[groups ? 1 : 0][planeGroups.count - 1][mode](bounds, nodes, first, end, parameters, planeGroups, out);
 }
 
 template <class Keep> void Compact(IndexList& list, Keep keep)

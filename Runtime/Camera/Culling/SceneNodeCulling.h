@@ -10,6 +10,8 @@
 #include "Runtime/Geometry/AABB.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // The layer is in the culling mask, the node has a renderer and waits for no removal, and it has no LOD group
 // or its LOD mask shares a bit with its group's selection. Taken out of the parameters once: the slice loops
@@ -25,12 +27,33 @@ struct CullingNodeTest
     const uint8_t* activeMasks = nullptr;
     size_t activeCount = 0;
 
+    // The LOD data index and group of the last node that had its group looked up, as GroupKey reads them, and
+    // that group's selection; bit 16 (a LOD mask bit, which GroupKey clears) matches no node.
+    uint64_t lastGroup = uint64_t(1) << 16;
+    uint8_t lastSelection = 0;
+
     explicit CullingNodeTest(const CullingParameters& parameters)
         : cullingMask(parameters.cullingMask), lodData(parameters.lodData), lodDataCount(parameters.lodDataCount)
     {
     }
-    bool Passes(const SceneNode& node)
+    bool Passes(const SceneNode& node) { return Passes<false>(node); }
+    // With KeepGroup, a node of the group (and LOD data) looked up last takes that group's selection by one
+    // compare of its group word: a group's nodes nearly always sit side by side, and one with no level selected
+    // rejects every node of it before any other test.
+    template <bool KeepGroup> bool Passes(const SceneNode& node)
     {
+        uint64_t key = 0;
+        if constexpr (KeepGroup)
+        {
+            key = GroupKey(node);
+            if (key == lastGroup)
+            {
+                if (lastSelection == 0 || (cullingMask & (1u << (node.layer & 31))) == 0 ||
+                    (lastSelection & node.lodMask) == 0)
+                    return false;
+                return node.renderer != nullptr && (node.flags & kSceneNodePendingRemoval) == 0;
+            }
+        }
         // The layer first and the LOD level next, then the tests that nearly never fail: in a LOD scene most
         // nodes are rejected by the first two, and each test less on their path is an instruction less a node.
         if ((cullingMask & (1u << (node.layer & 31))) == 0)
@@ -47,10 +70,28 @@ struct CullingNodeTest
                 activeMasks = lodData[node.lodDataIndex].activeMasks;
                 activeCount = lodData[node.lodDataIndex].count;
             }
-            if (group >= activeCount || (activeMasks[group] & node.lodMask) == 0)
+            if (group >= activeCount)
+                return false;
+            const uint8_t selected = activeMasks[group];
+            if constexpr (KeepGroup)
+            {
+                lastGroup = key;
+                lastSelection = selected;
+            }
+            if ((selected & node.lodMask) == 0)
                 return false;
         }
         return node.renderer != nullptr && (node.flags & kSceneNodePendingRemoval) == 0;
+    }
+
+    // The node's LOD data index (bits 0-15) and LOD group (bits 32-59), in one load.
+    static uint64_t GroupKey(const SceneNode& node)
+    {
+        static_assert(offsetof(SceneNode, flags) == offsetof(SceneNode, lodDataIndex) + 4,
+                      "the group key reads the LOD data index and the flags in one word");
+        uint64_t word;
+        std::memcpy(&word, reinterpret_cast<const char*>(&node) + offsetof(SceneNode, lodDataIndex), sizeof(word));
+        return word & ((uint64_t(kSceneNodeLODGroupMask) << 32) | 0xFFFFu);
     }
 };
 

@@ -146,6 +146,64 @@ TEST(SceneCulling, NodesOfDifferentLODSelectionsInARowAnswerEachByItsOwn)
         EXPECT_EQ(visible[i], CullingNodePasses(range.nodes[i], parameters)) << "node " << i;
 }
 
+// Nodes that follow others of their group take the group's selection from them, and only nodes of that very
+// group and LOD data do; each still answers by its own layer, mask and removal, as a node culled alone would.
+TEST(SceneCulling, NodesAfterOthersOfTheirGroupAnswerByTheirOwnGroupAndTests)
+{
+    // Group 65537 shares its low 16 bits with group 1.
+    constexpr uint32_t kFarGroup = 0x10001;
+    std::vector<uint8_t> firstMasks(kFarGroup + 1, 0);
+    firstMasks[2] = 0x2;
+    firstMasks[kFarGroup] = 0x1;
+    const uint8_t secondMasks[2] = {0, 0x1};
+    const LODDataArray lod[2] = {{firstMasks.data(), nullptr, firstMasks.size()}, {secondMasks, nullptr, 2}};
+    struct Node
+    {
+        const char* what;
+        uint16_t lodDataIndex;
+        uint32_t flags;
+        uint8_t lodMask;
+        uint32_t layer;
+        bool visible;
+    };
+    const Node nodes[] = {
+        {"group 1 has no level", 0, 1, 0x1, 0, false},
+        {"group 1 again", 0, 1, 0x2, 0, false},
+        {"group 1 of the other selection", 1, 1, 0x1, 0, true},
+        {"group 1 after another selection", 0, 1, 0x4, 0, false},
+        {"a level of group 2 not selected", 0, 2, 0x1, 0, false},
+        {"the selected level of group 2", 0, 2, 0x2, 0, true},
+        {"a level of group 2 not selected after the selected one", 0, 2, 0x1, 0, false},
+        {"group 2 on a layer outside the mask", 0, 2, 0x2, 5, false},
+        {"group 2 waiting for removal", 0, 2 | kSceneNodePendingRemoval, 0x2, 0, false},
+        {"the selected level of group 2 again", 0, 2, 0x3, 0, true},
+        {"no group", 0, 0, 0, 0, true},
+        {"group 3 on a layer outside the mask", 0, 3, 0x1, 5, false},
+        {"group 3 has no level", 0, 3, 0x1, 0, false},
+        {"group 1 behind group 3", 0, 1, 0x1, 0, false},
+        {"group 65537 after group 1", 0, kFarGroup, 0x1, 0, true},
+        {"group 2 casting shadows", 0, 2 | (1u << 30), 0x2, 0, true},
+        {"group 1 of the other selection waiting for removal", 1, 1 | kSceneNodePendingRemoval, 0x1, 0, false},
+    };
+    RangeFixture range;
+    std::vector<int32_t> expected;
+    for (size_t i = 0; i < sizeof(nodes) / sizeof(nodes[0]); ++i)
+    {
+        SceneNode& node = range.Add(Vector3f(0, 0, 0), nodes[i].layer, nodes[i].flags);
+        node.lodDataIndex = nodes[i].lodDataIndex;
+        node.lodMask = nodes[i].lodMask;
+        if (nodes[i].visible)
+            expected.push_back(int32_t(i));
+    }
+    CullingParameters parameters = BoxParameters();
+    parameters.cullingMask = ~(1u << 5);
+    parameters.lodData = lod;
+    parameters.lodDataCount = 2;
+    EXPECT_EQ(expected, range.Cull(parameters));
+    for (size_t i = 0; i < range.nodes.size(); ++i)
+        EXPECT_EQ(nodes[i].visible, CullingNodePasses(range.nodes[i], parameters)) << nodes[i].what;
+}
+
 TEST(SceneCulling, SevenPlanesInTwoGroupsAnswerAsThePlanesOneByOne)
 {
     std::mt19937 random(7);
