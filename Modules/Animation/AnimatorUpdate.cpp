@@ -659,9 +659,16 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
     if (outputs.empty())
         return;
     const float unscaled = GetTimeManagerPtr() != nullptr ? GetTimeManager().GetUnscaledDeltaTime() : deltaTime;
-    for (PlayableOutput* base : outputs)
+    // The outputs' source playables are the lines the graph jobs just wrote: loaded a few outputs ahead.
+    for (size_t i = 0; i < outputs.size(); ++i)
     {
-        AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(base);
+        if (i + 3 < outputs.size())
+            outputs[i + 3]->PrefetchSourceHandle();
+        if (i + 2 < outputs.size())
+            __builtin_prefetch(static_cast<const AnimationPlayableOutput*>(outputs[i + 2])->GetTarget());
+        if (i + 1 < outputs.size())
+            outputs[i + 1]->PrefetchSourcePlayable();
+        AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(outputs[i]);
         if (Animator* animator = AnimatorOfTarget(output.GetTarget());
             animator != nullptr && output.ResolveSource() == nullptr)
             animator->Prepare();
