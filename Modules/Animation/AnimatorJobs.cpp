@@ -286,6 +286,7 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
     // reaches the cache before it is read. Prefetches never fault; the pointers read are those the loop reads
     // later, each from a line asked for a step before.
     const size_t count = outputs.size();
+    const bool rootMotion = pass == AnimatorPass::kRootMotion;
     const auto targetOf = [&outputs](size_t i)
     { return static_cast<AnimationPlayableOutput*>(outputs[i])->GetTarget(); };
     const auto prefetch = [&](size_t i)
@@ -311,8 +312,12 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
         if (i + 3 < count)
             if (const Animator* next = AnimatorOfTarget(targetOf(i + 3)))
             {
-                __builtin_prefetch(next->m_BoundOutputs.data());
-                __builtin_prefetch(next->m_CollectedGraphs.data());
+                // The bound outputs and collected graphs are read by the root-motion pass alone.
+                if (rootMotion)
+                {
+                    __builtin_prefetch(next->m_BoundOutputs.data());
+                    __builtin_prefetch(next->m_CollectedGraphs.data());
+                }
                 __builtin_prefetch(next->m_ControllerPlayableHandle.node);
                 if (const GameObject* gameObject = next->GetGameObjectPtr())
                     for (size_t line = 0; line < 2; ++line)
@@ -322,8 +327,9 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
         if (i + 2 < count)
             if (const Animator* next = AnimatorOfTarget(targetOf(i + 2)))
             {
-                for (const BoundOutput& bound : next->m_BoundOutputs)
-                    __builtin_prefetch(bound.output.node);
+                if (rootMotion)
+                    for (const BoundOutput& bound : next->m_BoundOutputs)
+                        __builtin_prefetch(bound.output.node);
                 if (const HandleNode* node = next->m_ControllerPlayableHandle.node)
                     __builtin_prefetch(node->target);
                 if (const GameObject* gameObject = next->GetGameObjectPtr())
