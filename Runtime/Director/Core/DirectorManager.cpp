@@ -346,7 +346,7 @@ void DirectorManager::RefillPorts()
 
 PlayableGraph* DirectorManager::CreateGraph(const char* name)
 {
-    void* memory = ZORVA_MALLOC_ALIGNED(kMemDirector, sizeof(PlayableGraph), alignof(PlayableGraph));
+    void* memory = ZORVA_MALLOC_ALIGNED(kMemDirector, sizeof(PlayableGraph), 16);
     PlayableGraph* graph = new (memory) PlayableGraph(name);
     m_StoppedGraphs->push_back(*graph);
     return graph;

@@ -305,7 +305,7 @@ void PlayableGraph::SetResolver(ScriptingObjectPtr resolver)
 
 void PlayableGraph::EvaluatePass(uint32_t kind, uint64_t sampleTime, uint32_t sampleRate, bool inJob, double delta)
 {
-    if (m_Evaluation.evaluating)
+    if (m_Evaluating)
     {
         DebugStringToFile("A PlayableGraph is being directly or indirectly evaluated recursively.", kGraphSource, 0,
                           kLogModeError);
@@ -315,8 +315,8 @@ void PlayableGraph::EvaluatePass(uint32_t kind, uint64_t sampleTime, uint32_t sa
     {
         bool& flag;
         ~Guard() { flag = false; }
-    } guard{m_Evaluation.evaluating};
-    m_Evaluation.evaluating = true;
+    } guard{m_Evaluating};
+    m_Evaluating = true;
 
     FrameData frame;
     frame.frameId = m_FrameId;
@@ -325,7 +325,7 @@ void PlayableGraph::EvaluatePass(uint32_t kind, uint64_t sampleTime, uint32_t sa
     frame.sampleRate = sampleRate;
     frame.evaluationKind = kind;
     frame.inJob = inJob ? 1 : 0;
-    m_Evaluation.lastDeltaTime = delta;
+    m_LastDeltaTime = delta;
     if (m_Outputs.empty())
     {
         DebugStringToFile("PlayableGraph being evaluated with no outputs. Playables will not be updated", kGraphSource,
@@ -342,7 +342,7 @@ void PlayableGraph::EvaluatePass(uint32_t kind, uint64_t sampleTime, uint32_t sa
 
 void PlayableGraph::Evaluate(double delta, uint64_t sampleTime, uint32_t sampleRate)
 {
-    if (m_Evaluation.evaluating)
+    if (m_Evaluating)
     {
         DebugStringToFile("A PlayableGraph is being directly or indirectly evaluated recursively.", kGraphSource, 0,
                           kLogModeError);

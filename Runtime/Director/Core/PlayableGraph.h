@@ -109,9 +109,9 @@ public:
     const DirectorList<Playable>& GetPlayables() const { return m_Playables; }
     const DirectorList<PlayableOutput>& GetOutputs() const { return m_Outputs; }
     int GetPlayableCount() const { return m_PlayableCount; }
-    bool IsEvaluating() const { return m_Evaluation.evaluating; }
-    void SetEvaluating(bool evaluating) { m_Evaluation.evaluating = evaluating; }
-    double GetLastDeltaTime() const { return m_Evaluation.lastDeltaTime; }
+    bool IsEvaluating() const { return m_Evaluating; }
+    void SetEvaluating(bool evaluating) { m_Evaluating = evaluating; }
+    double GetLastDeltaTime() const { return m_LastDeltaTime; }
     const core::string& GetName() const { return m_Name; }
 
     uint64_t m_FrameId = 3735928559ull;
@@ -127,19 +127,13 @@ private:
     uint32_t m_UpdatePhase = 2;
     uint32_t m_TopologyVersion = 0;
     int32_t m_PlayableCount = 0;
+    double m_LastDeltaTime = 0;
     DirectorList<Playable> m_Playables;
     dynamic_array<HPlayable> m_PendingDestroy{kMemDirector};
     DirectorList<PlayableOutput> m_Outputs;
     ScriptingGCHandle m_Resolver;
+    bool m_Evaluating = false;
     core::string m_Name;
-    // What an evaluation writes, on a cache line of its own: a job evaluates the graph each frame, and the
-    // main thread reads the frame id, flags and topology version around it, which would otherwise bring the
-    // line back from the worker every frame.
-    struct alignas(64) Evaluation
-    {
-        double lastDeltaTime = 0;
-        bool evaluating = false;
-    } m_Evaluation;
 };
 
 // The shared walk of the preparation and processing passes: the visitor answers whether to descend.
