@@ -223,7 +223,10 @@ public:
     // The two passes over every output of a director row; forced for a disabled Animator's catch-up.
     static void UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool forced = false);
     static void UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool forced = false);
-    // The jobs' work on one record; they touch only this Animator's data.
+    // The jobs' work on one record; they touch only this Animator's data. The root-motion job starts with the
+    // frame's delta and flags of the avatar's evaluation, which only this Animator's jobs read: written by the
+    // thread that reads them next, their lines stay in its cache.
+    void StartRootMotionJob(const AnimatorJob& record);
     void ProcessRootMotionJob(AnimatorJob& record);
     void ProcessAnimationJob(AnimatorJob& record);
     // One record's end of the root-motion pass, after every record's job: the controllers' update stage moves

@@ -193,7 +193,6 @@ void AnimatorJobs::Clear()
     records.clear();
     fireEvents.clear();
     hasBehaviours.clear();
-    deltas.clear();
     humanoids.clear();
     groups.clear();
     humanoidGroups.clear();
@@ -281,30 +280,70 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
         jobs.fireEvents.reserve(outputs.size());
         jobs.hasBehaviours.reserve(outputs.size());
     }
-    // Outputs and their Animators lie apart in memory: the loop starts loading, an output further each step, the
-    // output, its target, the target's object and the Animator's data it reads below, so that each reaches
-    // the cache before it is read. Prefetches never fault; the pointers read are those the loop reads later.
+    // Outputs and their Animators lie apart in memory, and so do what each Animator's gathering reads behind
+    // them (its bound outputs and collected graphs, its game object's component list, its transform and the
+    // transform's block): the loop starts loading them, an output further each pointer followed, so that each
+    // reaches the cache before it is read. Prefetches never fault; the pointers read are those the loop reads
+    // later, each from a line asked for a step before.
+    const size_t count = outputs.size();
+    const bool rootMotion = pass == AnimatorPass::kRootMotion;
     const auto targetOf = [&outputs](size_t i)
     { return static_cast<AnimationPlayableOutput*>(outputs[i])->GetTarget(); };
     const auto prefetch = [&](size_t i)
     {
-        if (i + 4 < outputs.size())
+        if (i + 7 < count)
             for (size_t line = 0; line < sizeof(AnimationPlayableOutput); line += 64)
-                __builtin_prefetch(reinterpret_cast<const char*>(outputs[i + 4]) + line);
-        if (i + 3 < outputs.size())
-            __builtin_prefetch(targetOf(i + 3));
-        if (i + 2 < outputs.size())
-            if (AnimationOutputTarget* target = targetOf(i + 2))
+                __builtin_prefetch(reinterpret_cast<const char*>(outputs[i + 7]) + line);
+        if (i + 6 < count)
+            __builtin_prefetch(targetOf(i + 6));
+        if (i + 5 < count)
+            if (AnimationOutputTarget* target = targetOf(i + 5))
                 __builtin_prefetch(target->GetTargetObject());
-        if (i + 1 < outputs.size())
-            if (const Animator* next = AnimatorOfTarget(targetOf(i + 1)))
+        if (i + 4 < count)
+            if (const Animator* next = AnimatorOfTarget(targetOf(i + 4)))
                 for (const void* field :
                      {static_cast<const void*>(&next->m_Enabled), static_cast<const void*>(&next->m_BoundOutputs),
+                      static_cast<const void*>(&next->m_CollectedGraphs),
                       static_cast<const void*>(&next->m_ControllerPlayableHandle),
                       static_cast<const void*>(&next->m_AvatarDataSet),
                       static_cast<const void*>(&next->m_ControllerDataSet),
                       static_cast<const void*>(&next->m_Initialized)})
                     __builtin_prefetch(field);
+        if (i + 3 < count)
+            if (const Animator* next = AnimatorOfTarget(targetOf(i + 3)))
+            {
+                // The bound outputs and collected graphs are read by the root-motion pass alone.
+                if (rootMotion)
+                {
+                    __builtin_prefetch(next->m_BoundOutputs.data());
+                    __builtin_prefetch(next->m_CollectedGraphs.data());
+                }
+                __builtin_prefetch(next->m_ControllerPlayableHandle.node);
+                if (const GameObject* gameObject = next->GetGameObjectPtr())
+                    for (size_t line = 0; line < 2; ++line)
+                        __builtin_prefetch(reinterpret_cast<const char*>(&gameObject->GetComponentContainer()) +
+                                           64 * line);
+            }
+        if (i + 2 < count)
+            if (const Animator* next = AnimatorOfTarget(targetOf(i + 2)))
+            {
+                if (rootMotion)
+                    for (const BoundOutput& bound : next->m_BoundOutputs)
+                        __builtin_prefetch(bound.output.node);
+                if (const HandleNode* node = next->m_ControllerPlayableHandle.node)
+                    __builtin_prefetch(node->target);
+                if (const GameObject* gameObject = next->GetGameObjectPtr())
+                {
+                    __builtin_prefetch(gameObject->GetComponentContainer().data());
+                    if (const Transform* transform = gameObject->GetTransformPtr())
+                        transform->PrefetchTransformAccess();
+                }
+            }
+        if (i + 1 < count)
+            if (const Animator* next = AnimatorOfTarget(targetOf(i + 1)))
+                if (const GameObject* gameObject = next->GetGameObjectPtr())
+                    if (const Transform* transform = gameObject->GetTransformPtr())
+                        __builtin_prefetch(transform->GetTransformAccessNoFence().hierarchy);
     };
     for (size_t index = 0; index < outputs.size(); ++index)
     {

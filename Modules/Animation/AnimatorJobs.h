@@ -83,6 +83,8 @@ struct AnimatorJob
     ControllerDataSet* controller = nullptr;
     const EvalConstant* constant = nullptr;
     const EvalInput* input = nullptr;
+    // The root-motion pass's delta for this Animator (its update mode picks scaled or unscaled time).
+    float deltaTime = 0.0f;
     // This frame's animation events, collected by the root-motion job and fired on the main thread.
     dynamic_array<ClipEventSpan> events{kMemTempAlloc};
     bool rootMotionWanted = false;
@@ -133,7 +135,6 @@ struct AnimatorJobs
     // Per record, pass 1 only.
     std::vector<uint8_t> fireEvents;
     std::vector<uint8_t> hasBehaviours;
-    std::vector<float> deltas;
     // Pass 2 only: the Animators whose avatar has a human.
     std::vector<AnimatorJob> humanoids;
     std::vector<AnimatorWriteGroup> groups;

@@ -134,6 +134,8 @@ struct RootMotionPassData
 
 void RootMotionStep(AnimatorJob& record, void* userData)
 {
+    if (record.AnimatorAlive())
+        record.animator->StartRootMotionJob(record);
     if (record.IsLive())
         record.animator->ProcessRootMotionJob(record);
     const RootMotionPassData& pass = *static_cast<const RootMotionPassData*>(userData);
@@ -191,6 +193,17 @@ void Animator::SyncResultBuffer()
     // The poses own their value arrays; only the motion is shared.
     if (kestrane::AvatarOutputPoses* output = m_AvatarDataSet.output)
         output->m_Motion = m_Result != nullptr ? &m_Result->motion : nullptr;
+}
+
+void Animator::StartRootMotionJob(const AnimatorJob& record)
+{
+    if (m_AvatarDataSet.input != nullptr)
+    {
+        m_AvatarDataSet.input->m_DeltaTime = record.deltaTime;
+        m_AvatarDataSet.input->m_LinearVelocityBlending = m_LinearVelocityBlending;
+    }
+    if (m_AvatarDataSet.workspace != nullptr)
+        m_AvatarDataSet.workspace->writtenThisFrame = false;
 }
 
 void Animator::ProcessRootMotionJob(AnimatorJob& record)
@@ -646,9 +659,16 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
     if (outputs.empty())
         return;
     const float unscaled = GetTimeManagerPtr() != nullptr ? GetTimeManager().GetUnscaledDeltaTime() : deltaTime;
-    for (PlayableOutput* base : outputs)
+    // The outputs' source playables are the lines the graph jobs just wrote: loaded a few outputs ahead.
+    for (size_t i = 0; i < outputs.size(); ++i)
     {
-        AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(base);
+        if (i + 3 < outputs.size())
+            outputs[i + 3]->PrefetchSourceHandle();
+        if (i + 2 < outputs.size())
+            __builtin_prefetch(static_cast<const AnimationPlayableOutput*>(outputs[i + 2])->GetTarget());
+        if (i + 1 < outputs.size())
+            outputs[i + 1]->PrefetchSourcePlayable();
+        AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(outputs[i]);
         if (Animator* animator = AnimatorOfTarget(output.GetTarget());
             animator != nullptr && output.ResolveSource() == nullptr)
             animator->Prepare();
@@ -656,8 +676,6 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
     KeptAnimatorJobs kept;
     AnimatorJobs& jobs = *kept;
     GatherJobs(outputs, AnimatorPass::kRootMotion, forced, jobs);
-    std::vector<float>& deltas = jobs.deltas;
-    deltas.assign(jobs.records.size(), deltaTime);
     // Whether no script can run from the jobs to the pass's end: no events, behaviours or move handlers, and
     // only the Animators' own controllers, so that each job's end touches its own Animator's data alone.
     bool endInJobs = true;
@@ -665,19 +683,11 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
     {
         AnimatorJob& record = jobs.records[i];
         Animator& animator = *record.animator;
-        if (animator.m_UpdateMode == kUpdateUnscaledTime && IsWorldPlaying())
-            deltas[i] = unscaled;
-        if (animator.m_AvatarDataSet.input != nullptr)
-        {
-            animator.m_AvatarDataSet.input->m_DeltaTime = deltas[i];
-            animator.m_AvatarDataSet.input->m_LinearVelocityBlending = animator.m_LinearVelocityBlending;
-        }
+        record.deltaTime = animator.m_UpdateMode == kUpdateUnscaledTime && IsWorldPlaying() ? unscaled : deltaTime;
         animator.m_StreamHandles.RefreshProperties();
         if (!animator.m_JobFence.IsEmpty())
             CompleteFence(animator.m_JobFence);
         animator.m_JobFence.Clear();
-        if (animator.m_AvatarDataSet.workspace != nullptr)
-            animator.m_AvatarDataSet.workspace->writtenThisFrame = false;
         endInJobs = endInJobs && !record.rootMotionWanted && record.ownOutputOnly && jobs.fireEvents[i] == 0 &&
                     jobs.hasBehaviours[i] == 0 && animator.m_StreamHandles.GetTransforms().empty();
     }

@@ -272,6 +272,9 @@ TEST_F(AnimatorUpdateTest, AnUnscaledAnimatorAdvancesByTheRealFrameTimeWhileTheT
         ASSERT_NEAR(0.25f, time->GetUnscaledDeltaTime(), 1e-5f);
         EXPECT_NEAR(c.moved, Root(animator).x - before, 1e-4f);
         EXPECT_NEAR(c.moved * 2.0f, Arm(animator).GetLocalPosition().y - before * 2.0f, 1e-3f) << "both passes ran";
+        // The avatar's evaluation was given the frame's delta of the Animator's own mode.
+        ASSERT_NE(nullptr, animator.GetAvatarDataSet().input);
+        EXPECT_NEAR(c.moved / 2.0f, animator.GetAvatarDataSet().input->m_DeltaTime, 1e-5f);
         DestroyObjectHighLevel(&animator.GetGameObject());
         m_Hero = kInstanceIDNone;
     }

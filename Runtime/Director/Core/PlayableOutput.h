@@ -53,6 +53,14 @@ public:
     HPlayableOutput GetHandle();
     Playable* GetSourcePlayable() const { return m_Source.Resolve(); }
     Playable* GetLiveSourcePlayable() const;
+    // A loop over many outputs starts loading a later output's source handle, and a step after, the handle
+    // loaded, its playable. Prefetches never fault, whatever a stale handle names.
+    void PrefetchSourceHandle() const { __builtin_prefetch(m_Source.node); }
+    void PrefetchSourcePlayable() const
+    {
+        if (m_Source.node != nullptr)
+            __builtin_prefetch(m_Source.node->target);
+    }
     void SetUserData(ScriptingObjectPtr object);
     ScriptingObjectPtr GetUserData() const { return m_UserData.Resolve(); }
     float GetWeight() const { return m_Weight; }
