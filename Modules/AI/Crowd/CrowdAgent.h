@@ -122,10 +122,12 @@ struct CrowdAgentSlot
     Vector3f cornerPoints[kCrowdMaxCorners] = {};
     uint8_t cornerFlags[kCrowdMaxCorners] = {};
     int32_t cornerCount = 0;
-    Vector3f position = Vector3f(0, 0, 0);
+    // Position and velocity share a line of their own: the transform write-back, on other threads than the
+    // one that moved the agent, reads only these of what a frame changes in the slot, one line an agent.
+    alignas(64) Vector3f position = Vector3f(0, 0, 0);
+    Vector3f velocity = Vector3f(0, 0, 0);
     Vector3f displacement = Vector3f(0, 0, 0);
     Vector3f desiredVelocity = Vector3f(0, 0, 0);
-    Vector3f velocity = Vector3f(0, 0, 0);
     Vector3f newVelocity = Vector3f(0, 0, 0);
     Vector3f previousPosition = Vector3f(0, 0, 0);
     float remainingDistance = -1.0f;
