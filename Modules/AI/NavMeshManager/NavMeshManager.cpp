@@ -111,10 +111,42 @@ struct alignas(64) AgentWriteBackBatch
     SharedIndexRange runs;
 };
 
+void PrefetchLineForWrite(const void* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    // The builtin's write form compiles to a read prefetch unless the target names the instruction, and a line
+    // read first is fetched a second time to be owned for the store.
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+// A run's writes mark the agents' change bits and the block's combined mask, lines the main thread cleared since
+// this thread last wrote them: asked for as the run starts, they arrive while its first agent is worked out,
+// where the first mark would otherwise stall for their transfer.
+void PrefetchRunChangeBits(const AgentWriteBackBatch& batch, int32_t first, int32_t end)
+{
+    const TransformHierarchy& h = *batch.accesses[first].hierarchy;
+    PrefetchLineForWrite(&h.combinedSystemChanged);
+    uintptr_t line = 0;
+    for (int32_t i = first; i < end; ++i)
+    {
+        const uint64_t* bits = h.systemChanged + batch.accesses[i].index;
+        if (uintptr_t(bits) / 64 != line)
+        {
+            line = uintptr_t(bits) / 64;
+            PrefetchLineForWrite(bits);
+        }
+    }
+}
+
 void WriteBackRun(const AgentWriteBackBatch& batch, int32_t run)
 {
+    const int32_t first = batch.runStarts[run], end = batch.runStarts[run + 1];
+    PrefetchRunChangeBits(batch, first, end);
     int32_t changed = 0;
-    for (int32_t i = batch.runStarts[run]; i < batch.runStarts[run + 1]; ++i)
+    for (int32_t i = first; i < end; ++i)
         changed |= batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy, batch.accesses[i].index,
                                                                 batch.deltaTime)
                        ? 1
