@@ -107,6 +107,7 @@ struct alignas(64) AgentWriteBackBatch
     const int32_t* runStarts;
     float deltaTime;
     uint32_t firstRun;
+    uint32_t endRun;
     // The runs no thread has taken.
     SharedIndexRange runs;
 };
@@ -141,9 +142,22 @@ void PrefetchRunChangeBits(const AgentWriteBackBatch& batch, int32_t first, int3
     }
 }
 
-void WriteBackRun(const AgentWriteBackBatch& batch, int32_t run)
+// The main thread writes a block's header lines each frame as it queues and visits the block, and a run starts
+// with reads there (the addresses of the block's arrays) that all of its work waits for. Asked for as the run
+// before it starts, they arrive a run ahead.
+void PrefetchRunHeader(const AgentWriteBackBatch& batch, int32_t run)
+{
+    const TransformHierarchy& h = *batch.accesses[batch.runStarts[run]].hierarchy;
+    PrefetchLineForWrite(&h.combinedSystemChanged);
+    __builtin_prefetch(&h.changeDispatchIndex);
+}
+
+// next is the run this thread takes after this one if no other thread takes it first.
+void WriteBackRun(const AgentWriteBackBatch& batch, int32_t run, int32_t next)
 {
     const int32_t first = batch.runStarts[run], end = batch.runStarts[run + 1];
+    if (next >= int32_t(batch.firstRun) && next < int32_t(batch.endRun))
+        PrefetchRunHeader(batch, next);
     PrefetchRunChangeBits(batch, first, end);
     int32_t changed = 0;
     for (int32_t i = first; i < end; ++i)
@@ -159,7 +173,7 @@ void WriteBackJob(void* userData)
 {
     AgentWriteBackBatch& batch = *static_cast<AgentWriteBackBatch*>(userData);
     for (int64_t run = batch.runs.Take(false); run >= 0; run = batch.runs.Take(false))
-        WriteBackRun(batch, int32_t(run));
+        WriteBackRun(batch, int32_t(run), int32_t(run) + 1);
 }
 
 // The write-back's batches per thread: enough for the threads to even out how long their batches take.
@@ -1027,6 +1041,7 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
         batch.runStarts = runStarts.data();
         batch.deltaTime = deltaTime;
         batch.firstRun = uint32_t(begin);
+        batch.endRun = uint32_t(run);
         batch.runs.Reset(uint32_t(begin), uint32_t(run));
     }
     if (batchCount == 1 || !JobQueueExists())
@@ -1050,7 +1065,7 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
             if (batch.runs.Front() != batch.firstRun)
             {
                 for (int64_t run = batch.runs.Take(true); run >= 0; run = batch.runs.Take(true))
-                    WriteBackRun(batch, int32_t(run));
+                    WriteBackRun(batch, int32_t(run), int32_t(run) - 1);
             }
             CompleteFence(fences[b]);
         }
