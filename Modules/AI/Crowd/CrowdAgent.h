@@ -122,10 +122,14 @@ struct CrowdAgentSlot
     Vector3f cornerPoints[kCrowdMaxCorners] = {};
     uint8_t cornerFlags[kCrowdMaxCorners] = {};
     int32_t cornerCount = 0;
+    // Velocity stands beside position: of what a frame changes in the slot, the transform write-back (on other
+    // threads than the one that moved the agent) reads only these two, which side by side take it one line an
+    // agent for most placements of the slots, instead of two. Slots aligned to lines would make it certain but
+    // slow the crowd's own steps.
     Vector3f position = Vector3f(0, 0, 0);
+    Vector3f velocity = Vector3f(0, 0, 0);
     Vector3f displacement = Vector3f(0, 0, 0);
     Vector3f desiredVelocity = Vector3f(0, 0, 0);
-    Vector3f velocity = Vector3f(0, 0, 0);
     Vector3f newVelocity = Vector3f(0, 0, 0);
     Vector3f previousPosition = Vector3f(0, 0, 0);
     float remainingDistance = -1.0f;

@@ -107,14 +107,60 @@ struct alignas(64) AgentWriteBackBatch
     const int32_t* runStarts;
     float deltaTime;
     uint32_t firstRun;
+    uint32_t endRun;
     // The runs no thread has taken.
     SharedIndexRange runs;
 };
 
-void WriteBackRun(const AgentWriteBackBatch& batch, int32_t run)
+void PrefetchLineForWrite(const void* p)
 {
+#if defined(__x86_64__) || defined(__i386__)
+    // The builtin's write form compiles to a read prefetch unless the target names the instruction, and a line
+    // read first is fetched a second time to be owned for the store.
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+// A run's writes mark the agents' change bits and the block's combined mask, lines the main thread cleared since
+// this thread last wrote them: asked for as the run starts, they arrive while its first agent is worked out,
+// where the first mark would otherwise stall for their transfer.
+void PrefetchRunChangeBits(const AgentWriteBackBatch& batch, int32_t first, int32_t end)
+{
+    const TransformHierarchy& h = *batch.accesses[first].hierarchy;
+    PrefetchLineForWrite(&h.combinedSystemChanged);
+    uintptr_t line = 0;
+    for (int32_t i = first; i < end; ++i)
+    {
+        const uint64_t* bits = h.systemChanged + batch.accesses[i].index;
+        if (uintptr_t(bits) / 64 != line)
+        {
+            line = uintptr_t(bits) / 64;
+            PrefetchLineForWrite(bits);
+        }
+    }
+}
+
+// The main thread writes a block's header lines each frame as it queues and visits the block, and a run starts
+// with reads there (the addresses of the block's arrays) that all of its work waits for. Asked for as the run
+// before it starts, they arrive a run ahead.
+void PrefetchRunHeader(const AgentWriteBackBatch& batch, int32_t run)
+{
+    const TransformHierarchy& h = *batch.accesses[batch.runStarts[run]].hierarchy;
+    PrefetchLineForWrite(&h.combinedSystemChanged);
+    __builtin_prefetch(&h.changeDispatchIndex);
+}
+
+// next is the run this thread takes after this one if no other thread takes it first.
+void WriteBackRun(const AgentWriteBackBatch& batch, int32_t run, int32_t next)
+{
+    const int32_t first = batch.runStarts[run], end = batch.runStarts[run + 1];
+    if (next >= int32_t(batch.firstRun) && next < int32_t(batch.endRun))
+        PrefetchRunHeader(batch, next);
+    PrefetchRunChangeBits(batch, first, end);
     int32_t changed = 0;
-    for (int32_t i = batch.runStarts[run]; i < batch.runStarts[run + 1]; ++i)
+    for (int32_t i = first; i < end; ++i)
         changed |= batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy, batch.accesses[i].index,
                                                                 batch.deltaTime)
                        ? 1
@@ -127,7 +173,7 @@ void WriteBackJob(void* userData)
 {
     AgentWriteBackBatch& batch = *static_cast<AgentWriteBackBatch*>(userData);
     for (int64_t run = batch.runs.Take(false); run >= 0; run = batch.runs.Take(false))
-        WriteBackRun(batch, int32_t(run));
+        WriteBackRun(batch, int32_t(run), int32_t(run) + 1);
 }
 
 // The write-back's batches per thread: enough for the threads to even out how long their batches take.
@@ -995,6 +1041,7 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
         batch.runStarts = runStarts.data();
         batch.deltaTime = deltaTime;
         batch.firstRun = uint32_t(begin);
+        batch.endRun = uint32_t(run);
         batch.runs.Reset(uint32_t(begin), uint32_t(run));
     }
     if (batchCount == 1 || !JobQueueExists())
@@ -1018,7 +1065,7 @@ void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
             if (batch.runs.Front() != batch.firstRun)
             {
                 for (int64_t run = batch.runs.Take(true); run >= 0; run = batch.runs.Take(true))
-                    WriteBackRun(batch, int32_t(run));
+                    WriteBackRun(batch, int32_t(run), int32_t(run) - 1);
             }
             CompleteFence(fences[b]);
         }
