@@ -17,6 +17,7 @@
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Utilities/Prefetch.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -114,16 +115,7 @@ struct RenderNodeQueuePrepareContext
             PrefetchLineForWrite(line);
         PrefetchLineForWrite(end - 1);
     }
-    static void PrefetchLineForWrite(const char* line)
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        // The compiler makes a read prefetch of the builtin's write form unless the target names the
-        // instruction; a line read first needs a second trip to be owned for the store.
-        asm volatile("prefetchw %0" : : "m"(*line));
-#else
-        __builtin_prefetch(line, 1);
-#endif
-    }
+    static void PrefetchLineForWrite(const char* line) { ::PrefetchLineForWrite(line); }
 };
 
 // Advances context.position past every renderer it handles (at least one).

@@ -21,6 +21,7 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/SharedIndexRange.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Prefetch.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "artifacts/iOS/codegenerator/AIScriptingClasses.h"
@@ -111,17 +112,6 @@ struct alignas(64) AgentWriteBackBatch
     // The runs no thread has taken.
     SharedIndexRange runs;
 };
-
-void PrefetchLineForWrite(const void* p)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    // The builtin's write form compiles to a read prefetch unless the target names the instruction, and a line
-    // read first is fetched a second time to be owned for the store.
-    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
-#else
-    __builtin_prefetch(p, 1);
-#endif
-}
 
 // A run's writes mark the agents' change bits and the block's combined mask, lines the main thread cleared since
 // this thread last wrote them: asked for as the run starts, they arrive while its first agent is worked out,
