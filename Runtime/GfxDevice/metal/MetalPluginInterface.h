@@ -10,7 +10,7 @@ namespace ios
 {
 class FrameworkBundle;
 }
-class RenderSurfaceBase;
+struct RenderSurfaceBase;
 
 constexpr PluginInterfaceID kPluginMetalInterfaceID = {0x992C8EAEA95811E5ull, 0x9A62C4B5B9876117ull};
 constexpr PluginInterfaceID kPluginMetalInterfaceV2ID = {0x29F8F3D03833465Eull, 0x92138551C15D823Dull};
