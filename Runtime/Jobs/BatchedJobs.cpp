@@ -15,7 +15,8 @@ ProfilerMarker gCombineJobResultsMarker(kProfilerCategoryInternal, "CombineJobRe
 
 // ---- batch
 
-JobKickBatch::JobKickBatch(int flags, int kickLimit) : m_KickLimit(kickLimit)
+JobKickBatch::JobKickBatch(int flags, int kickLimit)
+    : m_KickLimit(kickLimit), m_CallerWorksOn((flags & kCallerWorksOnBeforeWaiting) != 0)
 {
     if (!(flags & kNoDefaultDependency) && GetJobQueue())
         m_DefaultDependency = GetJobQueue()->GetNoDependencyFence();
@@ -73,7 +74,7 @@ void JobKickBatch::ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc fun
 void JobKickBatch::Kick()
 {
     if (m_First && m_PendingJobs > 0)
-        GetJobQueue()->KickGroupChain(m_First, m_Last, m_PendingJobs);
+        GetJobQueue()->KickGroupChain(m_First, m_Last, m_PendingJobs, m_CallerWorksOn);
     m_First = m_Last = nullptr;
     m_PendingJobs = 0;
 }

@@ -16,6 +16,9 @@ public:
     enum
     {
         kNoDefaultDependency = 2,
+        // The thread that kicks runs other work before it waits for these jobs: the job queue gives them the
+        // home workers they are worth without that thread's share.
+        kCallerWorksOnBeforeWaiting = 8,
     };
     static constexpr int kNeverKick = -1;
     static constexpr int kKickAtWorkerCount = -2;
@@ -44,6 +47,7 @@ private:
     JobFence m_DefaultDependency;
     int m_KickLimit;
     int m_PendingJobs = 0;
+    bool m_CallerWorksOn;
 };
 
 void CreateJobSystem();

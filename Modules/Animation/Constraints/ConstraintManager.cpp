@@ -831,7 +831,7 @@ void ConstraintManager::Update()
             if (b != 0)
             {
                 earlyBatch = b;
-                StartKeptBatch(first, m_BatchEnds[b] - first, early);
+                StartKeptBatch(first, m_BatchEnds[b] - first, early, true);
             }
             break;
         }
@@ -854,7 +854,7 @@ void ConstraintManager::Update()
         if (IsKeptBatch(b, first, structure))
         {
             constraintmanager::KeptBatchRun run;
-            StartKeptBatch(first, count, run);
+            StartKeptBatch(first, count, run, false);
             FinishKeptBatch(run, b < earlyBatch && earlyBatch < m_BatchEnds.size() ? &early : nullptr);
             continue;
         }
@@ -932,7 +932,8 @@ bool ConstraintManager::IsKeptBatch(size_t b, size_t first, uint64_t structure) 
            m_ApartStructures[b] == structure && m_BatchEnds[b] - first >= 2 * constraintmanager::kConstraintsPerJob;
 }
 
-void ConstraintManager::StartKeptBatch(size_t first, size_t count, constraintmanager::KeptBatchRun& run)
+void ConstraintManager::StartKeptBatch(size_t first, size_t count, constraintmanager::KeptBatchRun& run,
+                                       bool worksOnFirst)
 {
     using namespace constraintmanager;
     run.data = KeptJobData{
@@ -957,7 +958,7 @@ void ConstraintManager::StartKeptBatch(size_t first, size_t count, constraintman
     run.shares = ConfigureKickedShares(run.ranges, count);
     const uint8_t* const onMainThread = m_MainThreadReads.data() + first;
     run.data.onMainThread = onMainThread;
-    JobKickBatch kick;
+    JobKickBatch kick(worksOnFirst ? JobKickBatch::kCallerWorksOnBeforeWaiting : 0);
     for (int s = 0; s < run.shares; ++s)
     {
         const uint8_t* const begin = onMainThread + run.ranges[s].startIndex;

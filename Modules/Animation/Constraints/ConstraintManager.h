@@ -56,7 +56,8 @@ private:
     // set up, evaluated and written in its jobs, which StartKeptBatch kicks and FinishKeptBatch waits for; the
     // jobs of a later batch may be under way meanwhile.
     bool IsKeptBatch(size_t b, size_t first, uint64_t structure) const;
-    void StartKeptBatch(size_t first, size_t count, constraintmanager::KeptBatchRun& run);
+    // worksOnFirst: this thread runs earlier batches before it waits for the kicked jobs.
+    void StartKeptBatch(size_t first, size_t count, constraintmanager::KeptBatchRun& run, bool worksOnFirst);
     void FinishKeptBatch(constraintmanager::KeptBatchRun& run, constraintmanager::KeptBatchRun* underWay);
     void QueueWrittenBlocks(const ConstraintJobRecord* records, const uint8_t* changed, size_t count);
     // The kept order, made again when what it read no longer stands.

@@ -688,7 +688,7 @@ JobGroup* JobQueue::CreateForEachGroupForBatch(JobForEachFunc function, void* us
     return group;
 }
 
-void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
+void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount, bool callerWorksOn)
 {
     // Groups with a home go to their thread's queue one by one, the others to the shared queue as one chain.
     AtomicNode* sharedFirst = nullptr;
@@ -745,7 +745,8 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
     // home is past them goes to the one of them with the fewest groups, and the homes follow who runs the jobs
     // from then on.
     const int lastHomeWorkers = m_HomeWorkers.load(std::memory_order_relaxed);
-    const int homeWorkers = timed ? HomeWorkersWorth(keyedNanoseconds, lastHomeWorkers) : m_WorkerCount;
+    const int homeWorkers =
+        timed ? HomeWorkersWorth(keyedNanoseconds, lastHomeWorkers, callerWorksOn) : m_WorkerCount;
     if (lastHomeWorkers != homeWorkers)
         m_HomeWorkers.store(homeWorkers, std::memory_order_relaxed);
     uint64_t wanted[kSleeperWords] = {};
@@ -803,8 +804,13 @@ void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
         WakeSearcher();
 }
 
-int JobQueue::HomeWorkersWorth(uint64_t nanoseconds, int last) const
+int JobQueue::HomeWorkersWorth(uint64_t nanoseconds, int last, bool callerWorksOn) const
 {
+    // The bar weighs a wake against work the kicking thread would share: one that works on first leaves its
+    // share to one worker more, counted apart so that the count of the workers the work is worth keeps its
+    // hysteresis.
+    if (callerWorksOn)
+        return std::min(m_WorkerCount, HomeWorkersWorth(nanoseconds, last - 1) + 1);
     const uint64_t bar = kWorthWakingNanoseconds;
     // The last count stays while the work stays near it: run times vary from frame to frame, and a count that
     // went back and forth would fold homes onto other workers and move their data each time. It stays only up

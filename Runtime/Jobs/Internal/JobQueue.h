@@ -127,12 +127,18 @@ public:
     // thread then writes only what changed of the group and its job, on lines it wrote itself before, instead
     // of a pooled group and job node that the thread which ran them gave back.
     JobGroup* CreateKeyedGroupForBatch(JobFunc function, void* userData, JobFence dependency, const void* key);
-    // Enqueues groups linked through their group nodes; wakes workers for jobCount jobs.
-    void KickGroupChain(JobGroup* first, JobGroup* last, int jobCount);
+    // Enqueues groups linked through their group nodes; wakes workers for jobCount jobs. A caller that works on
+    // before it waits (callerWorksOn) cannot take its share of keyed jobs at once: that share goes to one more
+    // home worker.
+    void KickGroupChain(JobGroup* first, JobGroup* last, int jobCount, bool callerWorksOn = false);
     // A group for work that comes back each frame on the same data under the same key (a component's own fence,
     // say): it is queued for the thread that last ran a group of that key, which still holds the data in its
     // caches; any other thread takes it when that one does not come for it.
     void SetGroupHome(JobGroup* group, const void* key);
+
+    // How many home workers the jobs of a kick with homes are worth, for their summed last run times; `last` is
+    // the count of the kick before. With callerWorksOn the kicking thread does not share them: one worker more.
+    int HomeWorkersWorth(uint64_t nanoseconds, int last, bool callerWorksOn = false) const;
 
     JobFence KickGroup(JobGroup* group, int mode);
     // mode 0 runs ready jobs while waiting; mode 1 only blocks.
@@ -160,9 +166,6 @@ private:
     // The calling thread's slot: 0 for threads that are not workers, 1 + the index for workers.
     int OwnSlot() const;
     int HomeOf(const void* key) const;
-    // How many workers the jobs of a kick with homes are worth, for their summed last run times; `last` is the
-    // count of the kick before.
-    int HomeWorkersWorth(uint64_t nanoseconds, int last) const;
     void NoteHome(const void* key, int slot);
     bool HasQueuedGroups() const;
     // The next kicked group for this thread: its own slot's first, then the shared queue's, then another

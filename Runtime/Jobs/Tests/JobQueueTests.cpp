@@ -583,6 +583,34 @@ TEST_F(JobQueueTest, ShortJobsWithHomesKeepToTheWorkersTheyAreWorth)
     }
 }
 
+// The home workers a keyed kick is given for its estimated work: one per 150 microseconds, at least one, a
+// count that stays while the work stays near it; a kicking thread that works on before it waits leaves its
+// share to one worker more, within the worker count, and keeps the same steadiness.
+TEST_F(JobQueueTest, AKickWhoseThreadWorksOnFirstIsGivenOneHomeWorkerMore)
+{
+    StartQueue(4);
+    struct Case
+    {
+        uint64_t microseconds;
+        int last;
+        bool callerWorksOn;
+        int expected;
+    };
+    const Case cases[] = {
+        {20, 1, false, 1}, {20, 1, true, 2},   {120, 1, false, 1},  {120, 1, true, 2},
+        {120, 2, true, 2}, {170, 2, false, 1}, {170, 2, true, 2},   {320, 1, false, 1},
+        {320, 2, true, 2}, {320, 3, false, 2}, {320, 3, true, 3},   {500, 4, false, 3},
+        {500, 4, true, 4}, {600, 4, true, 4},  {1000, 1, false, 4}, {1000, 1, true, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, GetJobQueue()->HomeWorkersWorth(c.microseconds * 1000, c.last, c.callerWorksOn))
+            << c.microseconds << " us after " << c.last << (c.callerWorksOn ? ", the caller working on" : "");
+
+    JobQueue::RestartGlobal(1);
+    EXPECT_EQ(1, GetJobQueue()->HomeWorkersWorth(120000, 1, true));
+    EXPECT_EQ(1, GetJobQueue()->HomeWorkersWorth(900000, 1, true));
+}
+
 // Waits for its release for at most about ten seconds, then notes that nobody released it.
 struct TimedBlocker
 {
