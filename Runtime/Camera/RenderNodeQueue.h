@@ -115,7 +115,6 @@ struct RenderNodeQueuePrepareContext
             PrefetchLineForWrite(line);
         PrefetchLineForWrite(end - 1);
     }
-    static void PrefetchLineForWrite(const char* line) { ::PrefetchLineForWrite(line); }
 };
 
 // Advances context.position past every renderer it handles (at least one).

@@ -21,9 +21,9 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/SharedIndexRange.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/Prefetch.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Prefetch.h"
 #include "artifacts/iOS/codegenerator/AIScriptingClasses.h"
 
 #include <algorithm>

@@ -12,6 +12,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -441,8 +442,8 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
             continue;
         }
         // The records ahead take their data from the same page, right after this one's.
-        RenderNodeQueuePrepareContext::PrefetchLineForWrite(static_cast<const char*>(memory) + kPageAhead);
-        RenderNodeQueuePrepareContext::PrefetchLineForWrite(static_cast<const char*>(memory) + kPageAhead + 64);
+        PrefetchLineForWrite(static_cast<const char*>(memory) + kPageAhead);
+        PrefetchLineForWrite(static_cast<const char*>(memory) + kPageAhead + 64);
         MeshDataRefs* refs = nullptr;
         if (inJob)
         {

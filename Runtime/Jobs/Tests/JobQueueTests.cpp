@@ -514,6 +514,14 @@ void RunShortHomed(void* userData)
 
 // Kicks the jobs of one round with their keys once every worker sleeps, and waits for them without running
 // any on this thread.
+template <class Job, size_t N> std::set<std::thread::id> ThreadsThatRan(const Job (&jobs)[N])
+{
+    std::set<std::thread::id> threads;
+    for (const Job& job : jobs)
+        threads.insert(job.ranOn);
+    return threads;
+}
+
 template <class Job> void KickHomedRound(Job* jobs, const int* keys, int count, void (*function)(void*))
 {
     // A worker of the last round goes to sleep within microseconds, unless a loaded machine holds it up.
@@ -571,9 +579,7 @@ TEST_F(JobQueueTest, ShortJobsWithHomesKeepToTheWorkersTheyAreWorth)
         KickHomedRound(jobs, keys, 8, RunShortHomed);
         if (round < 2)
             continue;
-        std::set<std::thread::id> threads;
-        for (const ShortHomedJob& job : jobs)
-            threads.insert(job.ranOn);
+        const std::set<std::thread::id> threads = ThreadsThatRan(jobs);
         EXPECT_EQ(1u, threads.size()) << "round " << round;
         if (round > 2)
         {
@@ -669,9 +675,7 @@ TEST_F(JobQueueTest, OneHeldUpJobDoesNotSpreadShortJobsWithHomes)
             KickHomedRound(jobs, keys, 32, RunHeldUpHomed);
             if (round < 7)
                 continue;
-            std::set<std::thread::id> threads;
-            for (const HeldUpHomedJob& job : jobs)
-                threads.insert(job.ranOn);
+            const std::set<std::thread::id> threads = ThreadsThatRan(jobs);
             if (threads.size() != 1)
                 spread += " round " + std::to_string(round) + ": " + std::to_string(threads.size()) + " threads;";
         }
