@@ -30,6 +30,26 @@ thread_local int t_JobSlot = 0;
 // The function of the last job this thread ran when it was a loop's job without the eager wake, else null.
 thread_local const void* t_LastQuietLoop = nullptr;
 
+// Jobs with a home come in rows of one function, a component's update each: the estimate their kicks weigh is
+// smoothed over many of them, and one in kKeyedJobsPerTiming, or the first of another function, keeps it as
+// good as all would. Each timing costs two clock reads, and its note stores to a line that every thread running
+// such jobs writes too, which goes back and forth between their cores with every job.
+constexpr unsigned kKeyedJobsPerTiming = 4;
+thread_local const void* t_LastTimedKeyedFunction = nullptr;
+thread_local unsigned t_KeyedJobsUntilTiming = 0;
+
+bool TimesKeyedJob(const void* function)
+{
+    if (function != t_LastTimedKeyedFunction || t_KeyedJobsUntilTiming == 0)
+    {
+        t_LastTimedKeyedFunction = function;
+        t_KeyedJobsUntilTiming = kKeyedJobsPerTiming - 1;
+        return true;
+    }
+    --t_KeyedJobsUntilTiming;
+    return false;
+}
+
 // The function of a waiter node that wakes a blocked thread instead of running a job.
 void SignalSemaphoreJob(void* semaphore)
 {
@@ -1001,7 +1021,8 @@ int JobQueue::ExecuteJob(JobInfo* job, uint64_t finalTag, uint32_t decrement)
                                               std::chrono::steady_clock::now() - start)
                                               .count());
     }
-    else if (group->homeKey && group->home.load(std::memory_order_relaxed) == OwnSlot())
+    else if (group->homeKey && group->home.load(std::memory_order_relaxed) == OwnSlot() &&
+             TimesKeyedJob(job->_data[0]))
     {
         // The run time of jobs with a home decides how many workers their next kick goes to: only runs at home
         // count, as a job taken by another thread runs slower on data that moved, and a count of workers built

@@ -3,6 +3,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -683,6 +684,31 @@ TEST_F(JobQueueTest, OneHeldUpJobDoesNotSpreadShortJobsWithHomes)
             break;
     }
     EXPECT_EQ("", spread);
+}
+
+// Not every job with a home is timed, yet their estimate follows them: short jobs that keep to one worker
+// spread over more once each lasts 3 ms, 24 ms a kick, worth every worker (an estimate that stopped at the
+// first jobs' would keep them on one worker for good).
+TEST_F(JobQueueTest, JobsWithHomesThatGrowLongSpreadOverMoreWorkers)
+{
+    StartQueue(4);
+    static const int keys[8] = {};
+    size_t mostThreads = 0;
+    for (int round = 0; round < 80 && mostThreads < 2; ++round)
+    {
+        HeldUpHomedJob jobs[8];
+        for (HeldUpHomedJob& job : jobs)
+            job.heldUp = round >= 5;
+        KickHomedRound(jobs, keys, 8, RunHeldUpHomed);
+        const size_t threads = ThreadsThatRan(jobs).size();
+        if (round >= 2 && round < 5)
+        {
+            EXPECT_EQ(1u, threads) << "round " << round;
+        }
+        if (round >= 5)
+            mostThreads = std::max(mostThreads, threads);
+    }
+    EXPECT_GE(mostThreads, 2u);
 }
 
 // The only worker runs a job that waits for a group queued behind it: the thread waiting for that job must
