@@ -123,8 +123,12 @@ AnimationPlayable* AnimationPlayableOutput::ResolveSource()
         current = entry.source;
         port = entry.sourcePort;
     }
-    m_ResolvedSource = AsAnimationPlayable(current);
-    return m_ResolvedSource;
+    // Stored only when it changed: the graph's job reads this output's line each frame, and the passes resolve
+    // the source several times a frame on the main thread.
+    AnimationPlayable* resolved = AsAnimationPlayable(current);
+    if (m_ResolvedSource != resolved)
+        m_ResolvedSource = resolved;
+    return resolved;
 }
 
 namespace

@@ -508,10 +508,8 @@ void DirectorManager::FixedSampleTime()
     AdvanceFrameIds(0, 1);
 }
 
-void DirectorManager::EvaluateEntry(const GraphEntry& entry, bool inJob)
+void DirectorManager::EvaluateEntry(PlayableGraph& graph, const DirectorFrameTime& t, bool inJob)
 {
-    PlayableGraph& graph = *entry.graph;
-    const DirectorFrameTime& t = entry.time;
     const uint32_t mode = graph.GetTimeUpdateMode();
     const double delta = mode == kTimeUpdateDSPClock           ? t.dspDeltaTime
                          : mode == kTimeUpdateGameTime         ? t.deltaTime
@@ -523,7 +521,8 @@ void DirectorManager::EvaluateEntry(const GraphEntry& entry, bool inJob)
 
 void DirectorManager::EvaluateJobEntry(void* userData, unsigned index)
 {
-    EvaluateEntry(static_cast<GraphEntry*>(userData)[index], true);
+    const JobPass& pass = *static_cast<const JobPass*>(userData);
+    EvaluateEntry(*pass.entries[index].graph, pass.time, true);
 }
 
 namespace
@@ -670,24 +669,24 @@ void DirectorManager::EvaluateRowGraphs(int row)
     dynamic_array<GraphEntry>& jobs = m_JobGraphs[row];
     if (!jobs.empty())
     {
-        for (GraphEntry& e : jobs)
-            e.time = time;
+        JobPass pass{jobs.data(), time};
         if (GetJobQueue() != nullptr)
         {
             JobRange ranges[kMaxJobRanges];
             const int count = ConfigureJobRanges(ranges, jobs.size(), 1);
             // Each job graph evaluates alone (that is what puts it in the job pass): any thread may take any.
-            RunSharedDirectorJobRanges(&EvaluateJobRange, jobs.data(), ranges, static_cast<unsigned>(count),
+            RunSharedDirectorJobRanges(&EvaluateJobRange, &pass, ranges, static_cast<unsigned>(count),
                                        kGraphsPerPiece);
         }
         else // without a job system the job pass runs inline, with its job rules
             for (unsigned i = 0; i < jobs.size(); ++i)
-                EvaluateJobEntry(jobs.data(), i);
+                EvaluateJobEntry(&pass, i);
     }
+    // Each main-thread graph takes the row's time as it stands when its turn comes.
     for (GraphEntry& e : m_MainGraphs[row])
     {
-        e.time = time;
-        EvaluateEntry(e, false);
+        const DirectorFrameTime now = time;
+        EvaluateEntry(*e.graph, now, false);
     }
     for (dynamic_array<GraphEntry>* list : {&jobs, &m_MainGraphs[row]})
         for (GraphEntry& e : *list)

@@ -120,8 +120,14 @@ public:
 private:
     struct GraphEntry
     {
-        DirectorFrameTime time;
         PlayableGraph* graph;
+    };
+    // A row's job graphs and the one copy of the row's time that all their jobs read: a copy per graph, written
+    // before each pass, cost each job a line that the main thread had just written.
+    struct JobPass
+    {
+        const GraphEntry* entries;
+        DirectorFrameTime time;
     };
     struct PhaseCallbackEntry
     {
@@ -143,7 +149,7 @@ private:
     const DirectorFrameTime& RowTime(int row) const { return row <= 1 ? m_FixedTime : m_DynamicTime; }
     static void EvaluateJobEntry(void* userData, unsigned index);
     static void EvaluateJobRange(void* userData, size_t begin, size_t end);
-    static void EvaluateEntry(const GraphEntry& entry, bool inJob);
+    static void EvaluateEntry(PlayableGraph& graph, const DirectorFrameTime& time, bool inJob);
 
     DirectorFrameTime m_DynamicTime;
     DirectorFrameTime m_FixedTime;

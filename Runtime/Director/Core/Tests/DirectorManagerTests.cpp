@@ -2,6 +2,7 @@
 // messages graphs and playables log.
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -37,12 +38,14 @@ struct NotingPlayable : Playable
     {
         ++prepared;
         deltas.push_back(data.deltaTime);
+        frameIds.push_back(data.frame->frameId);
         if (onPrepare)
             onPrepare();
     }
     void OnPlayStateChanged(int state) override { states.push_back(state); }
     int prepared = 0;
     std::vector<double> deltas;
+    std::vector<uint64_t> frameIds;
     std::vector<int> states;
     std::function<void()> onPrepare;
 };
@@ -140,6 +143,50 @@ TEST_F(DirectorLoopTest, RowZeroGraphIsEvaluatedOncePerFixedStep)
         Step(steps);
         EXPECT_EQ(steps, m_Root->prepared - before) << steps << " fixed steps";
     }
+}
+
+TEST_F(DirectorLoopTest, FrameIdAdvancesOncePerFrameOrFixedStepOfTheRowOnlyWhilePlaying)
+{
+    m_Graph->Play();
+    for (int frame = 0; frame < 3; ++frame)
+        Step(1);
+    ASSERT_EQ(3u, m_Root->frameIds.size());
+    EXPECT_EQ(m_Root->frameIds[0] + 1, m_Root->frameIds[1]);
+    EXPECT_EQ(m_Root->frameIds[1] + 1, m_Root->frameIds[2]);
+
+    // The frames a graph spends stopped do not count: the gap over a pause is the same however long it lasts.
+    std::vector<uint64_t> gaps;
+    for (int stoppedFrames : {1, 4})
+    {
+        const uint64_t before = m_Root->frameIds.back();
+        m_Graph->Stop();
+        for (int frame = 0; frame < stoppedFrames; ++frame)
+            Step(1);
+        m_Graph->Play();
+        Step(1);
+        gaps.push_back(m_Root->frameIds.back() - before);
+    }
+    EXPECT_EQ(gaps[0], gaps[1]);
+
+    // Moved to a fixed row, the graph advances once per fixed step and no longer with the frame.
+    m_Graph->Stop();
+    Step(1);
+    m_Graph->SetUpdatePhase(0);
+    m_Graph->Play();
+    Step(0);
+    const size_t first = m_Root->frameIds.size();
+    Step(3);
+    ASSERT_EQ(first + 3, m_Root->frameIds.size());
+    EXPECT_EQ(m_Root->frameIds[first] + 1, m_Root->frameIds[first + 1]);
+    EXPECT_EQ(m_Root->frameIds[first + 1] + 1, m_Root->frameIds[first + 2]);
+    Step(0);
+    Step(1);
+    EXPECT_EQ(m_Root->frameIds[first + 2] + 1, m_Root->frameIds.back()) << "frames without a fixed step do not count";
+
+    // A manual evaluation advances the id before its pass.
+    const uint64_t beforeManual = m_Root->frameIds.back();
+    m_Graph->Evaluate(0.0, 0, 0);
+    EXPECT_EQ(beforeManual + 1, m_Root->frameIds.back());
 }
 
 TEST_F(DirectorLoopTest, PlayThenStopInOneFrameApplyInThatOrder)
