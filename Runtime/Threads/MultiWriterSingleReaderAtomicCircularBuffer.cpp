@@ -32,20 +32,28 @@ MultiWriterSingleReaderAtomicCircularBuffer::~MultiWriterSingleReaderAtomicCircu
 
 uint32_t* MultiWriterSingleReaderAtomicCircularBuffer::ReserveSpaceForData(uint32_t length)
 {
-    const uint32_t mask = m_Size - 1;
+    // Offsets count bytes from the start and are masked only to address the ring: a reservation that read the
+    // offsets, then waited while the others went a whole lap round, must fail its exchange rather than succeed
+    // on the same masked offset and claim space by a read offset a lap old.
     uint32_t off = m_ReservedOffset.load(std::memory_order_relaxed);
     for (;;)
     {
         // Acquire: the reader cleared the bytes it gave back before it moved the read offset past them.
-        uint32_t r = m_ReadOffset.load(std::memory_order_acquire);
-        if (r - off == 1 || (r == 0 && off == mask))
-            return nullptr;
-        uint32_t next = off + MessageBytes(length);
-        if ((off < r && next >= r) || (off >= r && (next & mask) >= r && next != (next & mask)))
-            return nullptr;
-        if (m_ReservedOffset.compare_exchange_weak(off, next & mask, std::memory_order_relaxed))
+        const uint32_t r = m_ReadOffset.load(std::memory_order_acquire);
+        const uint32_t next = off + MessageBytes(length);
+        // At least one word stays free, so a full ring never looks empty to the reader.
+        if (next - r >= m_Size)
         {
-            uint32_t* message = reinterpret_cast<uint32_t*>(m_Start + off);
+            // Full, unless the reservation read above is one others have since moved past.
+            const uint32_t now = m_ReservedOffset.load(std::memory_order_relaxed);
+            if (now == off)
+                return nullptr;
+            off = now;
+            continue;
+        }
+        if (m_ReservedOffset.compare_exchange_weak(off, next, std::memory_order_relaxed))
+        {
+            uint32_t* message = reinterpret_cast<uint32_t*>(m_Start + (off & (m_Size - 1)));
             // Unpublished: the reader stops here until the commit sets the mark.
             StoreWord(message, length, std::memory_order_relaxed);
             return message;
@@ -85,14 +93,14 @@ void MultiWriterSingleReaderAtomicCircularBuffer::CommitWrite(uint32_t* message,
 
 uint32_t MultiWriterSingleReaderAtomicCircularBuffer::GetNextMessageSize() const
 {
-    const uint32_t word = LoadWord(reinterpret_cast<const uint32_t*>(m_Start + m_ReaderOffset));
+    const uint32_t word = LoadWord(reinterpret_cast<const uint32_t*>(m_Start + (m_ReaderOffset & (m_Size - 1))));
     return (word & kPublished) != 0 ? word & ~kPublished : 0;
 }
 
 bool MultiWriterSingleReaderAtomicCircularBuffer::ReadNextMessage(void* destination)
 {
     const uint32_t r = m_ReaderOffset;
-    uint32_t* word = reinterpret_cast<uint32_t*>(m_Start + r);
+    uint32_t* word = reinterpret_cast<uint32_t*>(m_Start + (r & (m_Size - 1)));
     const uint32_t published = LoadWord(word);
     if ((published & kPublished) == 0)
         return false;
@@ -114,14 +122,14 @@ bool MultiWriterSingleReaderAtomicCircularBuffer::ReadNextMessage(void* destinat
         memset(m_Start, 0, rounded - first);
     }
     StoreWord(word, 0, std::memory_order_relaxed);
-    const uint32_t next = (r + MessageBytes(length)) & (m_Size - 1);
+    const uint32_t next = r + MessageBytes(length);
     m_ReaderOffset = next;
     // The writers read the shared offset at every reservation: it moves on only when the reader has given
     // back a quarter of the ring or reaches a message not yet published, where it may stop.
     // Release: the writers that reserve the bytes given back see them cleared.
     const uint32_t shared = m_ReadOffset.load(std::memory_order_relaxed);
-    if (((next - shared) & (m_Size - 1)) >= m_Size / 4 ||
-        (LoadWord(reinterpret_cast<const uint32_t*>(m_Start + next)) & kPublished) == 0)
+    if (next - shared >= m_Size / 4 ||
+        (LoadWord(reinterpret_cast<const uint32_t*>(m_Start + (next & (m_Size - 1)))) & kPublished) == 0)
         m_ReadOffset.store(next, std::memory_order_release);
     return true;
 }

@@ -3,7 +3,8 @@
 // space by compare-and-swap; each publishes its own message by marking its length word, without waiting for
 // the writers before it. The reader takes messages in the order their space was claimed and stops at the
 // first one not yet published. A message is a 32-bit length word and the data rounded up to 4 bytes; data
-// may wrap at the buffer end, the length word never does.
+// may wrap at the buffer end, the length word never does. The offsets count bytes since the start and are
+// masked only to address the ring.
 
 #include <atomic>
 #include <cstdint>
