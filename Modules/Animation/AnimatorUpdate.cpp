@@ -685,12 +685,9 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
         Animator& animator = *record.animator;
         record.deltaTime = animator.m_UpdateMode == kUpdateUnscaledTime && IsWorldPlaying() ? unscaled : deltaTime;
         animator.m_StreamHandles.RefreshProperties();
-        // Cleared only when set: the line also holds flags that the jobs read, and a store here each frame took
-        // it from their cores' caches.
-        if (!animator.m_JobFence.IsEmpty())
-            CompleteFence(animator.m_JobFence);
-        if (animator.m_JobFence.group != nullptr || animator.m_JobFence.version != 0)
-            animator.m_JobFence.Clear();
+        // Completing clears a set fence and leaves a clear one unwritten: the line also holds flags that the jobs
+        // read, and a store here each frame took it from their cores' caches.
+        CompleteFence(animator.m_JobFence);
         endInJobs = endInJobs && !record.rootMotionWanted && record.ownOutputOnly && jobs.fireEvents[i] == 0 &&
                     jobs.hasBehaviours[i] == 0 && animator.m_StreamHandles.GetTransforms().empty();
     }

@@ -465,6 +465,7 @@ void RefreshEvaluateAndWriteShare(void* userData)
                                  });
     share.changes->combined = combined;
 }
+
 // A kept batch under way: the jobs of its shares may run while the main thread does other work.
 struct KeptBatchRun
 {
@@ -912,15 +913,23 @@ void ConstraintManager::Update()
 
 void ConstraintManager::QueueWrittenBlocks(const ConstraintJobRecord* records, const uint8_t* changed, size_t count)
 {
-    // The blocks queued in record order, as writing them one after another does.
-    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
-        for (size_t r = 0; r < count; ++r)
-        {
-            if (r + 8 < count && records[r + 8].target.hierarchy != nullptr)
-                __builtin_prefetch(&records[r + 8].target.hierarchy->changeDispatchIndex);
-            if (changed[r] != 0)
-                dispatch->QueueHierarchy(*records[r].target.hierarchy);
-        }
+    using namespace constraintmanager;
+    // The blocks queued in record order, as writing them one after another does. A kept batch's job may have
+    // combined a block's changes already (kChangedToEnqueue, kChangedCombined): only the queueing is left.
+    TransformChangeDispatch* const dispatch = TransformChangeDispatch::Get();
+    if (dispatch == nullptr)
+        return;
+    const auto toQueue = [changed](size_t r)
+    { return changed[r] == kChangedToQueue || changed[r] == kChangedToEnqueue; };
+    for (size_t r = 0; r < count; ++r)
+    {
+        if (r + 8 < count && toQueue(r + 8))
+            __builtin_prefetch(&records[r + 8].target.hierarchy->changeDispatchIndex);
+        if (changed[r] == kChangedToQueue)
+            dispatch->QueueHierarchy(*records[r].target.hierarchy);
+        else if (changed[r] == kChangedToEnqueue)
+            dispatch->Enqueue(*records[r].target.hierarchy);
+    }
 }
 
 bool ConstraintManager::IsKeptBatch(size_t b, size_t first, uint64_t structure) const
@@ -1000,23 +1009,9 @@ void ConstraintManager::FinishKeptBatch(constraintmanager::KeptBatchRun& run, co
             SetUpRecords(run.first + r, run.first + r + 1);
             EvaluateAndWriteRecord(data.writing, r);
         }
-    TransformChangeDispatch* const dispatch = TransformChangeDispatch::Get();
-    if (dispatch == nullptr)
-        return;
-    for (int s = 0; s < run.shares; ++s)
-        if (run.kicked[s])
-            dispatch->CombineChanged(run.changes[s].combined);
-    // The blocks queued in record order, as writing them one after another does.
-    const uint8_t* const changed = data.writing.changed;
-    const auto toQueue = [changed](size_t r)
-    { return changed[r] == kChangedToQueue || changed[r] == kChangedToEnqueue; };
-    for (size_t r = 0; r < run.count; ++r)
-    {
-        if (r + 8 < run.count && toQueue(r + 8))
-            __builtin_prefetch(&data.records[r + 8].target.hierarchy->changeDispatchIndex);
-        if (changed[r] == kChangedToQueue)
-            dispatch->QueueHierarchy(*data.records[r].target.hierarchy);
-        else if (changed[r] == kChangedToEnqueue)
-            dispatch->Enqueue(*data.records[r].target.hierarchy);
-    }
+    if (TransformChangeDispatch* const dispatch = TransformChangeDispatch::Get())
+        for (int s = 0; s < run.shares; ++s)
+            if (run.kicked[s])
+                dispatch->CombineChanged(run.changes[s].combined);
+    QueueWrittenBlocks(data.records, data.writing.changed, run.count);
 }

@@ -445,7 +445,8 @@ TEST_F(JobQueueTest, AKeyedBatchJobReusesItsKeysGroupOnlyOnceThatIsDone)
     StartQueue(1);
     static const int key = 0;
     std::atomic<int> runs{0};
-    const auto scheduleOne = [&]() {
+    const auto scheduleOne = [&]()
+    {
         JobFence fence;
         JobKickBatch batch;
         batch.ScheduleJobDepends(fence, Increment, &runs, JobFence(), &key);
@@ -513,8 +514,7 @@ void RunShortHomed(void* userData)
         Thread::YieldProcessor();
 }
 
-// Kicks the jobs of one round with their keys once every worker sleeps, and waits for them without running
-// any on this thread.
+// The threads that ran the jobs of one round.
 template <class Job, size_t N> std::set<std::thread::id> ThreadsThatRan(const Job (&jobs)[N])
 {
     std::set<std::thread::id> threads;
@@ -523,6 +523,8 @@ template <class Job, size_t N> std::set<std::thread::id> ThreadsThatRan(const Jo
     return threads;
 }
 
+// Kicks the jobs of one round with their keys once every worker sleeps, and waits for them without running
+// any on this thread.
 template <class Job> void KickHomedRound(Job* jobs, const int* keys, int count, void (*function)(void*))
 {
     // A worker of the last round goes to sleep within microseconds, unless a loaded machine holds it up.
