@@ -15,6 +15,7 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Utilities/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -301,6 +302,11 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
                 __builtin_prefetch(target->GetTargetObject());
         if (i + 4 < count)
             if (const Animator* next = AnimatorOfTarget(targetOf(i + 4)))
+            {
+                // The component's own fields (its game object) come first.
+                const char* component = reinterpret_cast<const char*>(static_cast<const Component*>(next));
+                __builtin_prefetch(component);
+                __builtin_prefetch(component + sizeof(Component) - 1);
                 for (const void* field :
                      {static_cast<const void*>(&next->m_Enabled), static_cast<const void*>(&next->m_BoundOutputs),
                       static_cast<const void*>(&next->m_CollectedGraphs),
@@ -309,6 +315,7 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
                       static_cast<const void*>(&next->m_ControllerDataSet),
                       static_cast<const void*>(&next->m_Initialized)})
                     __builtin_prefetch(field);
+            }
         if (i + 3 < count)
             if (const Animator* next = AnimatorOfTarget(targetOf(i + 3)))
             {
@@ -332,6 +339,14 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
                         __builtin_prefetch(bound.output.node);
                 if (const HandleNode* node = next->m_ControllerPlayableHandle.node)
                     __builtin_prefetch(node->target);
+                // The pose pass asks the bindings' counts and whether the avatar is a human's.
+                if (!rootMotion)
+                {
+                    if (const ControllerBindings* bindings = next->m_ControllerDataSet.bindings)
+                        __builtin_prefetch(&bindings->floatCount);
+                    if (const kestrane::AvatarConstant* avatar = next->m_AvatarDataSet.constant)
+                        __builtin_prefetch(&avatar->m_Human);
+                }
                 if (const GameObject* gameObject = next->GetGameObjectPtr())
                 {
                     __builtin_prefetch(gameObject->GetComponentContainer().data());
@@ -348,6 +363,14 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
     for (size_t index = 0; index < outputs.size(); ++index)
     {
         prefetch(index);
+        // The records are rewritten each frame, and the last frame's jobs left their lines in the workers'
+        // caches: the slot a few records on is asked for writing now. It lies within the reserved capacity.
+        if (jobs.records.size() + 2 < jobs.records.capacity())
+        {
+            const char* slot = reinterpret_cast<const char*>(jobs.records.data() + jobs.records.size() + 2);
+            for (size_t line = 0; line < sizeof(AnimatorJob); line += 64)
+                PrefetchLineForWrite(slot + line);
+        }
         AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(outputs[index]);
         AnimationPlayable* source = output.ResolveSource();
         AnimationOutputTarget* target = output.GetTarget();
