@@ -370,7 +370,8 @@ enum WrittenChange : uint8_t
 void WriteRecord(WritingJobData& data, size_t i)
 {
     const ConstraintJobData& job = data.job;
-    data.changed[i] = WriteConstraintValues(job.records[i], job.results[i], job.writtenComponents[i]) ? 1 : 0;
+    const bool changed = WriteConstraintValues(job.records[i], job.results[i], job.writtenComponents[i]);
+    data.changed[i] = changed ? kChangedToQueue : kUnchanged;
 }
 
 // Evaluates one record of a batch whose records write apart and writes its result at once.
@@ -387,8 +388,11 @@ void EvaluateAndWriteRange(void* userData, unsigned rangeIndex)
     EvaluateConstraintsJob(&data.job, rangeIndex);
     const JobRange& range = data.job.ranges[rangeIndex];
     for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
-        data.changed[i] =
-            WriteConstraintValues(data.job.records[i], data.job.results[i], data.job.writtenComponents[i]) ? 1 : 0;
+    {
+        const bool changed =
+            WriteConstraintValues(data.job.records[i], data.job.results[i], data.job.writtenComponents[i]);
+        data.changed[i] = changed ? kChangedToQueue : kUnchanged;
+    }
 }
 
 // Sets up, evaluates and writes the records index(0) to index(n - 1) that take(i) accepts; done(i) writes one.
