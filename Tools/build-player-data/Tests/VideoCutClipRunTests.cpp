@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,15 @@ bool FramesShown(const std::string& png, int& left, int& right)
     return true;
 }
 
-size_t Count(const std::string& text, const std::string& part)
+// The output's lines that start with "Error:".
+std::vector<std::string> ErrorLines(const std::string& output)
 {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Error:", 0) == 0)
+            lines.push_back(line);
+    return lines;
 }
 } // namespace
 
@@ -72,10 +76,9 @@ TEST_F(VideoCutClipRunTest, TheFramesAndSoundBeforeTheCutPlayThenEachPlayerStops
         ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
 
         // One line a player, naming the first frame that could not be read.
-        EXPECT_EQ(2u, Count(output, "Error:")) << output;
-        EXPECT_EQ(2u, Count(output, "Error: Unable to read frame " + std::to_string(c.firstUnreadable) +
-                                        " of Assets/Video/Colours64.webm"))
-            << output;
+        const std::string error =
+            "Error: Unable to read frame " + std::to_string(c.firstUnreadable) + " of Assets/Video/Colours64.webm";
+        EXPECT_EQ(ErrorLines(output), (std::vector<std::string>{error, error})) << output;
 
         const WavFile file = ReadWavFile(wav);
         ASSERT_EQ("", file.error);
