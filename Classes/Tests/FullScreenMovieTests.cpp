@@ -89,6 +89,9 @@ TEST_F(FullScreenMovieTest, TheEnginePausesUntilTheMovieEndsAndTheControllerShow
         EXPECT_EQ(!showControls, controller->prefersStatusBarHidden());
         EXPECT_TRUE(ZorvaIsPausedState());
 
+        // The load's seek to zero may still be on its way: landing after the clock moved, it would take the
+        // movie back to its start for good, as the test's clock moves no more.
+        ASSERT_TRUE(LandPendingSeeks(*m_Playback->videoPlayer()->player()));
         m_Clock.Advance(1.0);
         ASSERT_TRUE(PumpUntil([] { return !AVKitVideoPlayback::IsFullScreenMoviePlaying(); }));
         EXPECT_EQ(nullptr, m_App.root().presentedViewController());
@@ -243,6 +246,7 @@ TEST_F(FullScreenMovieTest, WithTheHostWindowTheMoviesFramesShowInItPlacedByTheG
         Start(ClipURL(32, 24, 10, 100), false,
               fitted ? ios::AVLayerVideoGravityResizeAspect : ios::AVLayerVideoGravityResize, false);
         ASSERT_TRUE(WaitPresented());
+        ASSERT_TRUE(LandPendingSeeks(*m_Playback->videoPlayer()->player()));
         const ios::AVPlayerViewController* controller = m_Playback->videoViewController();
         for (const int frame : {0, 2})
         {

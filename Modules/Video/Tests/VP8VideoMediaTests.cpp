@@ -234,8 +234,9 @@ TEST_F(VP8VideoMediaTest, BackwardSeekRestartsAtTheEarlierCueAndDecodesUpToTheTi
 
 TEST_F(VP8VideoMediaTest, AFileCutShortFailsItsReadOnceAndStaysFailed)
 {
-    // The frames before the cut play; the next read fails with one error naming the clip, and every read after
-    // it (a rewind's included) fails without another.
+    // The frames before the cut play; the next read fails with an error naming the clip and the frame, and every
+    // read after it (a rewind's included) fails. The media logs nothing: its playback reports the error when it
+    // reaches it.
     const std::vector<uint8_t> whole = webm_clip::WriteClip(video_test::SampleClip());
     Image frame(64, 64, 4);
     const video_test::CutSample cases[] = {
@@ -261,8 +262,10 @@ TEST_F(VP8VideoMediaTest, AFileCutShortFailsItsReadOnceAndStaysFailed)
         EXPECT_FALSE(media.ReadFrameRGBA(&frame, nullptr));
         EXPECT_TRUE(media.Rewind());
         EXPECT_FALSE(media.ReadFrameRGBA(&frame, nullptr));
-        EXPECT_EQ(1, log.Count("Error:")) << c.size;
-        EXPECT_EQ(1, log.Count("Error: Unable to read frame " + std::to_string(read) + " of " + path)) << c.size;
+        EXPECT_EQ("Error: Unable to read frame " + std::to_string(read) + " of " + path,
+                  std::string(media.GetErrorMessage().c_str()))
+            << c.size;
+        EXPECT_EQ(0, log.Count("Error:")) << c.size;
     }
 
     // Named by the clip's own name when the playback gives one; an open starts without the error.
@@ -271,10 +274,16 @@ TEST_F(VP8VideoMediaTest, AFileCutShortFailsItsReadOnceAndStaysFailed)
         LogCapture log;
         ASSERT_TRUE(media.OpenRequest(path.c_str(), "Assets/Video/Cut.webm", 0, 0, 'r', nullptr));
         EXPECT_EQ(0, media.GetError());
+        EXPECT_TRUE(media.GetErrorMessage().empty());
         while (media.ReadFrameRGBA(&frame, nullptr))
         {
         }
-        EXPECT_EQ(1, log.Count("Error: Unable to read frame 15 of Assets/Video/Cut.webm"));
+        EXPECT_EQ("Error: Unable to read frame 15 of Assets/Video/Cut.webm",
+                  std::string(media.GetErrorMessage().c_str()));
+        ASSERT_TRUE(media.OpenRequest(path.c_str(), "Assets/Video/Cut.webm", 0, 0, 'r', nullptr));
+        EXPECT_EQ(0, media.GetError());
+        EXPECT_TRUE(media.GetErrorMessage().empty());
+        EXPECT_EQ(0, log.Count("Error:"));
     }
 
     // Bytes after a whole segment are not the stream's: it plays to its end.

@@ -260,8 +260,12 @@ TEST_F(VideoClipPlaybackTest, AStreamThatEndsBeforeItsStatedDurationStillLoops)
     EXPECT_GT(wraps, 0);
 }
 
-TEST_F(VideoClipPlaybackTest, AClipCutShortFailsWithStatusTwoAndShowsNoFrameAfterTheCut)
+TEST_F(VideoClipPlaybackTest, AClipCutShortShowsEveryFrameAndItsSoundBeforeTheCutThenFails)
 {
+    // The decoder fails at the cut long before the clock gets there: the frames and sound read before it are
+    // still presented, one a step, and the error (logged once, then status 2) comes when the clock reaches the
+    // cut's time. Cut at 4,542 bytes the clip holds two frames, fewer than half the frame pool: it is ready
+    // with them.
     for (const video_test::CutSample& c : video_test::kCutSamples)
     {
         SCOPED_TRACE(c.size);
@@ -271,28 +275,56 @@ TEST_F(VideoClipPlaybackTest, AClipCutShortFailsWithStatusTwoAndShowsNoFrameAfte
                                                         nullptr, nullptr, false);
         ASSERT_NE(nullptr, made);
         VideoClipPlayback& playback = *static_cast<VideoClipPlayback*>(made);
+        playback.SetAudioTrackTarget(0, true, true, nullptr);
         ASSERT_TRUE(video_test::WaitUntilPrepared(playback));
+        const AudioSampleProvider::Ref provider = playback.GetAudioTrackProvider(0);
+        ASSERT_TRUE(provider);
+        DecodeAll(playback, 16);
+        EXPECT_TRUE(playback.IsReady());
+        EXPECT_EQ(0, playback.GetStatus()) << "the clock has not reached the cut";
+        EXPECT_EQ(0, log.Count("Error:"));
         Texture2D* texture = NewTexture();
         playback.SetLoop(true);
         playback.Play();
-        int64_t latest = -1;
-        int step = 0;
-        for (; step < 90 && playback.GetStatus() == 0; ++step)
+
+        const double period = 1.0 / 30.0;
+        const double cut = double(c.firstUnreadable) * period;
+        const double start = m_Source.now;
+        std::vector<int64_t> shown;
+        double failedAt = -1.0;
+        for (int step = 0; step < 90 && failedAt < 0.0; ++step)
         {
-            latest = std::max(latest, Frame(playback, texture));
-            m_Source.now += 1.0 / 30.0;
+            const int64_t index = Frame(playback, texture);
+            if (playback.GetStatus() != 0)
+                failedAt = m_Source.now - start;
+            else
+                EXPECT_EQ(0, log.Count("Error:")) << "logged when the playback reaches the failure";
+            if (index >= 0 && (shown.empty() || shown.back() != index))
+            {
+                shown.push_back(index);
+                EXPECT_TRUE(ShowsFrame(*texture, int(index))) << index;
+            }
+            m_Source.now += period;
         }
-        EXPECT_EQ(2, playback.GetStatus()) << "after " << step << " frames";
-        EXPECT_LT(latest, c.firstUnreadable);
-        // The decoder stays at the cut: no rewind, nothing more to show but what was decoded before it.
-        for (int more = 0; more < 30; ++more)
-        {
-            latest = std::max(latest, Frame(playback, texture));
-            m_Source.now += 1.0 / 30.0;
-        }
-        EXPECT_LT(latest, c.firstUnreadable);
+        std::vector<int64_t> expected(size_t(c.firstUnreadable));
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = int64_t(i);
+        EXPECT_EQ(expected, shown) << "every frame before the cut, each at its time";
+        EXPECT_EQ(2, playback.GetStatus());
+        EXPECT_GE(failedAt, cut - 1e-6) << "not before the last frame read has had its time";
+        EXPECT_LT(failedAt, cut + period) << "at the first update past it";
+        // Nothing was consumed: the provider holds the sound read before the cut, up to its time at least.
+        EXPECT_GE(double(provider->GetAvailableSampleFrameCount()), (cut - period) * provider->GetSampleRate());
         EXPECT_EQ(1, log.Count("Error:"));
         EXPECT_EQ(1, log.Count("Error: Unable to read frame " + std::to_string(c.firstUnreadable) + " of " + path));
+
+        // The decoder stays at the cut: no rewind, nothing more to show, nothing logged again.
+        for (int more = 0; more < 30; ++more)
+        {
+            EXPECT_EQ(-1, Frame(playback, texture));
+            m_Source.now += period;
+        }
+        EXPECT_EQ(1, log.Count("Error:"));
         m_Manager->ReleasePlayback(&playback);
     }
 }

@@ -15,6 +15,7 @@
 #include "ScriptAPI/Video/VideoClipPlayable.h"
 #include "ScriptAPI/Video/VideoPlayer.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
+#include "Tests/Support/InjectedClockTime.h"
 #include "Tests/Support/LogCapture.h"
 #include "artifacts/iOS/codegenerator/VideoScriptingClasses.h"
 
@@ -253,8 +254,16 @@ TEST_F(VideoScriptTest, PreparationErrorsReachTheScriptAsMessages)
     EXPECT_EQ(listed, manager.GetPlayers().size());
 }
 
-TEST_F(VideoScriptTest, AClipCutShortStopsThePlayerWithOneErrorNamingTheClip)
+TEST_F(VideoScriptTest, AClipCutShortPlaysToTheCutThenStopsThePlayerWithOneErrorNamingTheClip)
 {
+    // The engine's clock moves 1/32 s an update: the player prepares, plays what was read before the cut, and
+    // stops with its error once the clip's time has passed the cut.
+    struct TimeScope
+    {
+        TimeScope() { time.Install(); }
+        ~TimeScope() { time.Remove(); }
+        InjectedClockTime time;
+    } clock;
     for (const video_test::CutSample& c : video_test::kCutSamples)
     {
         SCOPED_TRACE(c.size);
@@ -269,21 +278,27 @@ TEST_F(VideoScriptTest, AClipCutShortStopsThePlayerWithOneErrorNamingTheClip)
         player.m_Looping = true;
         player.Play();
         ASSERT_NE(nullptr, player.GetPlayback());
+        int playingUpdates = 0;
         for (int i = 0; i < 5000 && player.GetPlayback() != nullptr; ++i)
         {
             GetVideoManager()->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (player.IsPrepared())
+            {
+                ++playingUpdates;
+                InjectedClockTime::Advance(2);
+            }
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         // Stopped: no playback, nothing prepared; more frames raise nothing more.
         EXPECT_EQ(nullptr, player.GetPlayback());
         EXPECT_FALSE(player.IsPrepared());
         EXPECT_FALSE(player.IsPreparing());
+        EXPECT_GE(playingUpdates, int(c.firstUnreadable * 32 / 30)) << "played up to the cut's time";
         for (int i = 0; i < 30; ++i)
             GetVideoManager()->Update();
         const std::string error = "Error: VideoPlayer cannot play clip : Assets/" + name + "\n\nCannot read file.";
-        EXPECT_EQ(1, std::count(s_Heard.begin(), s_Heard.end(), error));
-        EXPECT_EQ(1, std::count_if(s_Heard.begin(), s_Heard.end(),
-                                   [](const std::string& heard) { return heard.rfind("Error:", 0) == 0; }));
+        EXPECT_EQ(s_Heard, (std::vector<std::string>{"Started", "PrepareCompleted", error}));
         EXPECT_EQ(1, log.Count("Error:"));
         EXPECT_EQ(1,
                   log.Count("Error: Unable to read frame " + std::to_string(c.firstUnreadable) + " of Assets/" + name));

@@ -5,29 +5,17 @@
 
 #include "Tests/Support/AudioSamples.h"
 #include "Tools/build-player-data/Tests/SampleRuns.h"
+#include "Tools/build-player-data/Tests/VideoRunChecks.h"
 #include "Tools/build-player-data/VideoSampleSceneSource.h"
-#include "Tools/make-webm/WebmClipWriter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace
 {
-// The frame of the sample clip whose colour the pixel shows (within 8 per channel), or -1.
-int ClipFrameShown(const uint8_t* pixel)
-{
-    for (int frame = 0; frame < 30; ++frame)
-    {
-        const webm_clip::Colour colour = webm_clip::FrameColour(frame);
-        if (std::abs(int(pixel[0]) - colour.r) <= 8 && std::abs(int(pixel[1]) - colour.g) <= 8 &&
-            std::abs(int(pixel[2]) - colour.b) <= 8)
-            return frame;
-    }
-    return -1;
-}
+using video_run::ClipFrameShown;
 
 // The tone's phase in radians at the sample, from its correlation over a tenth of a second.
 double TonePhase(const std::vector<float>& samples, size_t from, int rate)

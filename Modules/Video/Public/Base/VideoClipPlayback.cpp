@@ -9,6 +9,7 @@
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,9 +209,25 @@ void VideoClipPlayback::Update()
     }
     VideoPlayback::Update();
     if (GetStatus() == 0 && OpenedMedia() != nullptr)
-        m_Status.store(m_Media->GetError(), std::memory_order_release);
+        TakeMediaError();
     ProcessCompletedSeeks();
     CheckEndReached();
+}
+
+void VideoClipPlayback::TakeMediaError()
+{
+    const int32_t error = m_Media->GetError();
+    if (error == 0)
+        return;
+    // A stream that cannot be read on ends where its readable part ends, as a stream's end does: the frames
+    // and the sound read before the failure are shown and heard first. The decoder reads no further once it
+    // has failed, so the end stays where it is.
+    if (m_Output != nullptr && m_Clock.GetPresentationTime() < m_Output->GetReadEndTime())
+        return;
+    const core::string message = m_Media->GetErrorMessage();
+    if (!message.empty())
+        ErrorString(message.c_str());
+    m_Status.store(error, std::memory_order_release);
 }
 
 void VideoClipPlayback::ProcessCompletedSeeks()
@@ -304,7 +321,9 @@ int32_t VideoClipPlayback::GetPixelFormat() const
 
 bool VideoClipPlayback::IsReady() const
 {
-    return m_Prepared && m_Output != nullptr && m_Output->IsReady();
+    // A stream that cannot be read on has no more frames to come than those it holds.
+    return m_Prepared && m_Output != nullptr &&
+           (m_Output->IsReady() || (OpenedMedia() != nullptr && m_Media->GetError() != 0));
 }
 
 uint16_t VideoClipPlayback::GetAudioTrackCount() const

@@ -123,6 +123,8 @@ private:
     static void SkipSeekCompleted(void* playback);
     // False when the open ended in the playback's release.
     bool FinishOpen(OpenRecord* record);
+    // The media's error becomes the status once the clock has passed what was read before it.
+    void TakeMediaError();
     void ProcessCompletedSeeks();
     void CheckEndReached();
     bool AcquireFrameAt(Texture* texture, int64_t& frameIndex, double time);

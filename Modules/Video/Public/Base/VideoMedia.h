@@ -65,6 +65,8 @@ public:
     virtual int64_t TimeToFrame(double time) const;
     virtual double FrameToTime(int64_t frame) const;
     virtual int32_t GetError() const { return 0; }
+    // What went wrong, for whoever reports the error when it takes effect; empty without an error.
+    virtual core::string GetErrorMessage() const { return core::string(); }
     virtual core::string GetPath() const = 0;
 };
 

@@ -185,9 +185,19 @@ VideoMediaMemoryOutput::~VideoMediaMemoryOutput()
         DestroyObjectHighLevel(texture);
 }
 
-void VideoMediaMemoryOutput::ClearFramesJob(void* output)
+void VideoMediaMemoryOutput::ClearFramesJob(void* data)
 {
-    static_cast<VideoMediaMemoryOutput*>(output)->m_Queue.ClearFlags();
+    VideoMediaMemoryOutput& output = *static_cast<VideoMediaMemoryOutput*>(data);
+    output.m_Queue.ClearFlags();
+    output.m_ReadEnd.store(0.0, std::memory_order_release);
+}
+
+void VideoMediaMemoryOutput::ResetTimeOffsets()
+{
+    // The last frame read carries the queue's offset, which goes with the frames' own.
+    m_ReadEnd.store(m_ReadEnd.load(std::memory_order_acquire) - double(m_Queue.GetLoopOffset()),
+                    std::memory_order_release);
+    m_Queue.ResetTimeOffsets();
 }
 
 void VideoMediaMemoryOutput::ClearFrames(JobFence& fence, JobKickBatch& batch, JobFence dependsOn)
@@ -297,7 +307,9 @@ void VideoMediaMemoryOutput::DecodeJob(void* data)
         else
         {
             FeedAudio(record);
+            VideoMediaMemoryOutput& output = *static_cast<VideoMediaMemoryOutput*>(record.output);
             queue.MarkReady(*frame, int64_t(info.frameIndex), info.time);
+            output.m_ReadEnd.store(frame->GetTime() + output.Period(), std::memory_order_release);
             media.GetDecodeTiming().AddSample(ReadTimerTicks() - start);
         }
         // A read that found the end of the stream (its count now fixed) loops as well as the read of the last

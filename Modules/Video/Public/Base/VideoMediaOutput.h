@@ -58,6 +58,9 @@ public:
     virtual void ResetTimeOffsets() {}
     virtual VideoClipMedia* GetMedia() const = 0;
     virtual double GetDecodeLatencyFrames() { return 20.0; }
+    // The presentation time at which the frames read so far end (the last one's time and one period): a read
+    // failure takes effect there. 0 from an output that keeps no such reckoning: the failure takes effect at once.
+    virtual double GetReadEndTime() const { return 0.0; }
 
 protected:
     // What the decode jobs of one scheduling round share; the last job frees it.
@@ -155,9 +158,10 @@ public:
                             float speed) override;
     uint32_t GetFreeFrameSlots() override;
     void Initialize() override;
-    void ResetTimeOffsets() override { m_Queue.ResetTimeOffsets(); }
+    void ResetTimeOffsets() override;
     VideoClipMedia* GetMedia() const override { return m_Media; }
     double GetDecodeLatencyFrames() override;
+    double GetReadEndTime() const override { return m_ReadEnd.load(std::memory_order_acquire); }
 
     bool IsYUV() const { return m_YUV; }
     VideoFrameQueue& GetQueue() { return m_Queue; }
@@ -183,6 +187,8 @@ private:
     int32_t m_Height = 0;
     dynamic_array<float> m_Samples;
     double m_LatenessFactor = 1.0;
+    // Written by the decode jobs and the clearing job, in the frames' time (their loop offset included).
+    std::atomic<double> m_ReadEnd{0.0};
 };
 
 // The RGBA picture into the texture: directly when the texture keeps no pixels, else through its pixel block.

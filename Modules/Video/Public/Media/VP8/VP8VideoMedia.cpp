@@ -411,9 +411,16 @@ bool VP8VideoMedia::ReadDecodedFrame(vpx_image_t** image, vpx_image_t** alphaIma
 
 void VP8VideoMedia::FailRead()
 {
-    ErrorStringMsg("Error: Unable to read frame %lld of %s", (long long)TimeToFrame(m_CurrentTime),
-                   m_ClipName.empty() ? m_Path.c_str() : m_ClipName.c_str());
+    m_ErrorFrame = TimeToFrame(m_CurrentTime);
     m_Error.store(2, std::memory_order_release);
+}
+
+core::string VP8VideoMedia::GetErrorMessage() const
+{
+    if (GetError() == 0)
+        return core::string();
+    return Format("Error: Unable to read frame %lld of %s", (long long)m_ErrorFrame,
+                  m_ClipName.empty() ? m_Path.c_str() : m_ClipName.c_str());
 }
 
 void VP8VideoMedia::FinishFrameRead(VideoFrameInfo* info)
@@ -601,5 +608,6 @@ bool VP8VideoMedia::Close()
     m_Open = false;
     m_ClipName.clear();
     m_Error.store(0, std::memory_order_release);
+    m_ErrorFrame = -1;
     return true;
 }

@@ -54,6 +54,8 @@ public:
     core::string GetPath() const override { return m_Path; }
     // 2 (the file cannot be read) once a frame read found data it could not read; it stays until the next open.
     int32_t GetError() const override { return m_Error.load(std::memory_order_acquire); }
+    // "Error: Unable to read frame N of <clip>", N the first frame that could not be read.
+    core::string GetErrorMessage() const override;
 
     bool OpenPath(const char* path, char mode, const MediaAttributes* desired) override;
     bool Open(const char* path, uint64_t offset, uint64_t size, char mode, const MediaAttributes* desired) override;
@@ -80,7 +82,7 @@ private:
     void EstimateFrameRate();
     // The time of the frame just read, and the next one's.
     void FinishFrameRead(VideoFrameInfo* info);
-    // Logged once: later reads fail at once.
+    // Kept for the playback to report when it reaches the failure; later reads fail at once.
     void FailRead();
 
     double m_CurrentTime = -1.0;
@@ -94,6 +96,8 @@ private:
     core::string m_Path{kMemVideo};
     core::string m_ClipName{kMemVideo};
     std::atomic<int32_t> m_Error{0};
+    // Written before the error is stored.
+    int64_t m_ErrorFrame = -1;
     vpx_codec_ctx_t m_Decoder = {};
     vpx_codec_ctx_t m_AlphaDecoder = {};
     bool m_DecoderReady = false;
