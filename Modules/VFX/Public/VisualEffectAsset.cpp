@@ -5,6 +5,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <utility>
+
 ZORVA_IMPLEMENT_OBJECT(VisualEffectAsset, 2058629509, kTypeNoFlags)
 
 namespace
@@ -61,26 +63,32 @@ void VisualEffectAsset::RebuildDefaultAttributeBuffer()
 
 core::string VisualEffectAsset::FindOversizedData() const
 {
-    uint64_t words = 0;
-    for (size_t i = 0; i < m_Infos.m_CPUBuffers.size(); ++i)
+    // The buffer of the list at which the lists' elements of `unit` together pass `limit`, named; empty when none.
+    const auto pastLimit = [](const char* kind, const char* unit, uint64_t limit, size_t count, auto elementsOf)
     {
-        const VFXCPUBufferDesc& desc = m_Infos.m_CPUBuffers[i];
-        words += uint64_t(desc.capacity) * desc.stride;
-        if (words > kMaxCPUBufferWords)
-            return Format("its CPU buffer %zu of %u elements of %u words takes its CPU buffers past the %llu words "
-                          "an effect may hold",
-                          i, desc.capacity, desc.stride, (unsigned long long)kMaxCPUBufferWords);
-    }
-    uint64_t bytes = 0;
-    for (size_t i = 0; i < m_Infos.m_Buffers.size(); ++i)
-    {
-        const VFXGPUBufferDesc& desc = m_Infos.m_Buffers[i];
-        bytes += uint64_t(desc.size) * desc.stride;
-        if (bytes > kMaxGPUBufferBytes)
-            return Format("its GPU buffer %zu of %u elements of %u bytes takes its GPU buffers past the %llu bytes "
-                          "an effect may hold",
-                          i, desc.size, desc.stride, (unsigned long long)kMaxGPUBufferBytes);
-    }
+        uint64_t total = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto [elements, stride] = elementsOf(i);
+            total += uint64_t(elements) * stride;
+            if (total > limit)
+                return Format("its %s buffer %zu of %u elements of %u %s takes its %s buffers past the %llu %s an "
+                              "effect may hold",
+                              kind, i, elements, stride, unit, kind, (unsigned long long)limit, unit);
+        }
+        return core::string();
+    };
+    const dynamic_array<VFXCPUBufferDesc>& cpu = m_Infos.m_CPUBuffers;
+    core::string refusal =
+        pastLimit("CPU", "words", kMaxCPUBufferWords, cpu.size(),
+                  [&](size_t i) { return std::pair<uint32_t, uint32_t>(cpu[i].capacity, cpu[i].stride); });
+    if (!refusal.empty())
+        return refusal;
+    const dynamic_array<VFXGPUBufferDesc>& gpu = m_Infos.m_Buffers;
+    refusal = pastLimit("GPU", "bytes", kMaxGPUBufferBytes, gpu.size(),
+                        [&](size_t i) { return std::pair<uint32_t, uint32_t>(gpu[i].size, gpu[i].stride); });
+    if (!refusal.empty())
+        return refusal;
     if (m_Infos.m_PreWarmStepCount > kMaxPreWarmStepCount)
         return Format("its prewarm of %u steps is longer than the %u an effect may take", m_Infos.m_PreWarmStepCount,
                       kMaxPreWarmStepCount);
