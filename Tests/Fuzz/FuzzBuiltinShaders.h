@@ -16,7 +16,8 @@
 
 namespace fuzzshaders
 {
-inline std::vector<Shader*> LoadStoredBuiltinShaders()
+// With `fileIDs`, each shader's file ID in the built-in resources, in the same order.
+inline std::vector<Shader*> LoadStoredBuiltinShaders(std::vector<int64_t>* fileIDs = nullptr)
 {
     std::vector<BuiltinShaderSource> sources;
     std::string error;
@@ -38,6 +39,8 @@ inline std::vector<Shader*> LoadStoredBuiltinShaders()
         shader->PostRead();
         shader->AwakeFromLoad(kDidLoadFromDisk);
         shaders.push_back(shader);
+        if (fileIDs != nullptr)
+            fileIDs->push_back(entry.fileID);
     }
     DestroyBuiltinShaders(sources);
     return shaders;

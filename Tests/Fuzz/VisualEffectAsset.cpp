@@ -1,6 +1,9 @@
-// Fuzzes visual-effect assets the way the player takes them: a serialized file of the input's bytes is opened,
-// its first asset is read twice, by the fast reader and by the tolerant reader through the file's stored tree
-// (each read ends by building the default event attribute buffer), both are awoken and written back, the written
+// Fuzzes visual-effect assets the way the player takes them, on whatever the file says: a serialized file of the
+// input's bytes is opened, the objects its effect names (compute shaders, shaders and meshes) are read and awoken
+// first, as the loader reads an asset's dependencies, with references between the file's objects resolving to
+// them and references to the built-in resources to the built-in shaders. Its first asset is then read twice, by
+// the fast reader and by the tolerant reader through the file's stored tree (each read checks what the asset asks
+// for and ends by building the default event attribute buffer), both are awoken and written back, the written
 // form read again must write the same bytes, and the asset's attribute buffers are built from every CPU buffer
 // description, copied onto each other and themselves, planned between each other and into every GPU buffer
 // description, and gathered for the first, the fourth and the last element into the GPU words.
@@ -10,10 +13,13 @@
 // the expressions are evaluated twice into a baked texture sized for their bakes, and the overrides are written
 // back into the sheet.
 //
-// Each asset read is then played by a component on a game object, on the recording device with a manager in its
-// slot: built from the asset with the sheet, sent its events (with an attribute laid out as the asset's, without
-// one, and under a name it lacks) and a simulation request, run for three frames through the manager's three
-// passes (the second culled), written, and let go of as a destroyed asset's effects are.
+// Each asset read is then played by a component on a game object, on a recording device that takes the OpenGL ES
+// kernels the player data holds, with a manager in its slot: built from the asset with the sheet (its buffers and
+// systems, particle systems with their kernels and materials included), sent its events (with an attribute laid
+// out as the asset's, without one, and under a name it lacks) and a simulation request, run for three frames
+// through the manager's three passes (the second culled), written, and let go of as a destroyed asset's effects
+// are; then everything read is unloaded. At exit the target prints how many inputs reached the frame step, and
+// how many of those with a particle system.
 //
 // A visual-effect manager record of the file before that is read both ways, awoken, written back and read again,
 // then runs frames from its slot, idle without compute shaders, and its time steps of a few frame lengths.
@@ -22,12 +28,15 @@
 // through the animation binding by name and by every component, and the sheet's paths converted both ways.
 //
 // Input: byte 0 holds options (bit 0 the file's built-in resources flag); the rest is the file. With an empty
-// corpus folder the target seeds it with the player data's sample effect, an asset whose first CPU buffer holds
-// fewer initial words than its elements, one whose layouts reach past their elements, and the manager's record at
-// its defaults and with a fixed step of 0 and a negative maximum delta, and the sample with spawners beside its
-// own that are refused for bad buffer names, indices and task types or made with blocks mapping the wrong values.
+// corpus folder the target seeds it with the player data's sample effect as the data builder writes it (its
+// kernels and cube in the file, its two shaders in the built-in resources), the sample alone, an asset whose first
+// CPU buffer holds fewer initial words than its elements, one whose layouts reach past their elements, the sample
+// with its spawn-count buffer grown to 0x3FFFFFFF elements of 4 words, and the manager's record at its defaults
+// and with a fixed step of 0 and a negative maximum delta, and the sample with spawners beside its own that are
+// refused for bad buffer names, indices and task types or made with blocks mapping the wrong values.
 
 #include "Modules/VFX/Public/VisualEffectAsset.h"
+#include "Modules/VFX/Public/Systems/VFXSystem.h"
 #include "Modules/VFX/Public/VFXAttributeBuffer.h"
 #include "Modules/VFX/Public/VFXEvaluationContext.h"
 #include "Modules/VFX/Public/VFXEventAttribute.h"
@@ -40,19 +49,25 @@
 #include "Modules/VFX/Tests/VFXSheetBytes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/FastBinaryRead.h"
 #include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ComputeShaderTestSupport.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSerializedInput.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -62,8 +77,11 @@
 #include "Tools/build-player-data/VisualEffectSource.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,55 +91,126 @@ namespace vfxfuzz
 {
 // Lists beyond these counts are legal, but each pairing costs the square of them.
 constexpr size_t kMaxBuffers = 8;
-// The fuzzer's memory limit: an asset may ask for a zeroed CPU buffer of any 32-bit word count, which is a
-// legitimate allocation of up to 16 GiB; inputs whose buffers exceed this are left out before they are read.
-constexpr uint64_t kMaxBufferWords = 1u << 22;
 constexpr size_t kMaxStagingWords = 1u << 20;
+// Objects of the file an effect names that are read before it.
+constexpr size_t kMaxParts = 8;
+// The OpenGL ES 3.2 level the data builder writes the kernels for.
+constexpr int32_t kKernelLevel = 5;
 
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
 
-// Only the CPU buffer descriptions of a stored asset, read through the stored tree.
-struct StoredCPUBuffers
+// Inputs run, those whose component reached the frame step, and those of them with a particle system; and what
+// the input being run has reached.
+struct Counts
 {
-    struct Infos
-    {
-        dynamic_array<VFXCPUBufferDesc> m_CPUBuffers;
-        static const char* GetTypeString() { return "VisualEffectInfo"; }
-        template <class TransferFunction> void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(m_CPUBuffers, "m_CPUBuffers");
-        }
-    } m_Infos;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Infos, "m_Infos");
-    }
-};
+    unsigned long long runs = 0;
+    unsigned long long frames = 0;
+    unsigned long long particleFrames = 0;
+    bool frame = false;
+    bool particleFrame = false;
+} s_Counts;
 
-bool BuffersFit(const dynamic_array<VFXCPUBufferDesc>& descs)
+void PrintCounts()
 {
-    for (const VFXCPUBufferDesc& desc : descs)
-        if (uint64_t(desc.capacity) * desc.stride > kMaxBufferWords)
-            return false;
-    return true;
+    std::fprintf(stderr, "visual-effect runs: %llu, reached the frame step: %llu, with a particle system: %llu\n",
+                 s_Counts.runs, s_Counts.frames, s_Counts.particleFrames);
 }
 
-// Whether the CPU buffers the tree reads from the bytes stay within the fuzzer's memory.
-bool StoredBuffersFit(dynamic_array<uint8_t>& bytes, TypeTreeIterator tree)
+// The built-in shaders by file ID, loaded once as the player loads its built-in resources.
+std::map<int64_t, Shader*> s_Builtins;
+
+// The objects an effect may name: kernels, shaders and meshes.
+bool IsEffectPart(const RuntimeType* type)
 {
-    StoredCPUBuffers descs;
-    MemoryCacheReader cache(bytes);
-    SafeBinaryRead read(TransferFromSerializedFile);
-    read.InitSafeRead(cache, 0, bytes.size(), tree);
-    if (read.BeginTransfer("Base", "VisualEffectAsset", nullptr, AcceptAnyType) != SafeBinaryRead::kNotFound)
+    return type == TypeOf<ComputeShader>() || type == TypeOf<Shader>() || type == TypeOf<Mesh>();
+}
+
+// While alive, a reference to the file itself resolves to the part planned for its local identifier, one to the
+// built-in resources to the built-in shader of its file ID, any other to none; written references are null.
+class PartReferences
+{
+public:
+    explicit PartReferences(const SerializedFile& file) : m_Previous(GetPersistentReferenceConversion())
     {
-        descs.Transfer(read);
-        read.EndTransfer();
+        State& state = Current();
+        state.parts.clear();
+        state.builtinFile = -1;
+        const dynamic_array<ExternalFileReference>& externals = file.GetExternals();
+        for (size_t i = 0; i < externals.size(); ++i)
+            if (externals[i].pathName == kDefaultResourcesPath)
+                state.builtinFile = int32_t(i + 1);
+        SetPersistentReferenceConversion(&kConversion);
     }
-    return BuffersFit(descs.m_Infos.m_CPUBuffers);
+    ~PartReferences() { SetPersistentReferenceConversion(m_Previous); }
+    PartReferences(const PartReferences&) = delete;
+    PartReferences& operator=(const PartReferences&) = delete;
+
+    void Plan(int64_t localID, InstanceID id) { Current().parts[localID] = id; }
+
+private:
+    struct State
+    {
+        std::map<int64_t, InstanceID> parts;
+        int32_t builtinFile = -1;
+    };
+    static State& Current()
+    {
+        static State state;
+        return state;
+    }
+    static InstanceID Resolve(const LocalSerializedObjectIdentifier& identifier, TransferInstructionFlags)
+    {
+        const State& state = Current();
+        if (identifier.localSerializedFileIndex == 0)
+        {
+            const auto found = state.parts.find(identifier.localIdentifierInFile);
+            return found != state.parts.end() ? found->second : kInstanceIDNone;
+        }
+        if (identifier.localSerializedFileIndex != state.builtinFile)
+            return kInstanceIDNone;
+        const auto found = s_Builtins.find(identifier.localIdentifierInFile);
+        return found != s_Builtins.end() ? found->second->GetInstanceID() : kInstanceIDNone;
+    }
+    static void NoLocalIdentifier(InstanceID, LocalSerializedObjectIdentifier& identifier)
+    {
+        identifier.localSerializedFileIndex = 0;
+        identifier.localIdentifierInFile = 0;
+    }
+    static constexpr PersistentReferenceConversion kConversion = {&NoLocalIdentifier, &Resolve, nullptr};
+
+    const PersistentReferenceConversion* m_Previous;
+};
+
+// The parts of the file, read in file order, published and awoken as the loader integrates them; the first
+// kMaxParts.
+std::vector<Object*> LoadParts(SerializedFile& file, PartReferences& references)
+{
+    dynamic_array<int64_t> objects(kMemTempAlloc);
+    file.CollectCreatableObjects(objects);
+    std::vector<std::pair<int64_t, InstanceID>> planned;
+    InstanceID next = 2;
+    for (size_t i = 0; i < objects.size() && planned.size() < kMaxParts; ++i)
+        if (IsEffectPart(file.GetObjectType(objects[i])))
+        {
+            planned.emplace_back(objects[i], next);
+            references.Plan(objects[i], next);
+            next += 2;
+        }
+    std::vector<Object*> parts;
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    for (const auto& [localID, id] : planned)
+        if (Object* part = fuzzserialized::ReadObject(file, localID, id))
+        {
+            parts.push_back(part);
+            queue.Add(*part);
+        }
+    queue.PublishInstanceIDs();
+    queue.CheckConsistencyAll();
+    queue.AwakeFromLoadAll(kDidLoadFromDisk);
+    return parts;
 }
 
 // The manager's two time settings as a stored layout: no fixed step and a negative maximum delta.
@@ -244,8 +333,38 @@ void AddFaultySpawners(VisualEffectAsset& asset)
     infos.m_Events.push_back(event);
 }
 
+// The player data's sample effect as the data builder writes it: its kernels and cube beside it in the file, its
+// quads' and cube's shaders referred to in the built-in resources; then the same with its spawn-count buffer
+// grown from 1 by 1 to 0x3FFFFFFF elements of 4 words.
+void WritePlayerDataSeeds(const std::string& folder)
+{
+    std::vector<ComputeShader*> kernels;
+    std::string error;
+    if (!MakeSampleVisualEffectKernels(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders", kernels, error))
+        std::abort();
+    Mesh* cube = MakeSampleVisualEffectCube();
+    Shader* output = s_Builtins.at(sample_vfx::kOutputShaderFileID);
+    Shader* cubeShader = s_Builtins.at(sample_vfx::kCubeShaderFileID);
+    VisualEffectAsset* effect =
+        MakeSampleVisualEffectAsset(SampleVisualEffectProcessorsOf(kernels, output, cube, cubeShader));
+    std::vector<std::pair<int64_t, Object*>> numbered = {{1, effect}, {2, cube}};
+    for (ComputeShader* kernel : kernels)
+        numbered.emplace_back(int64_t(numbered.size() + 1), kernel);
+    const std::vector<ObjectFileReference> builtins = {
+        {kDefaultResourcesPath,
+         {{sample_vfx::kOutputShaderFileID, output}, {sample_vfx::kCubeShaderFileID, cubeShader}}}};
+    WriteSeed(folder + "/player-data-sample", ObjectFileWriter(numbered, builtins));
+    effect->GetInfos().m_CPUBuffers[0].capacity = 0x3FFFFFFF;
+    effect->GetInfos().m_CPUBuffers[0].stride = 4;
+    WriteSeed(folder + "/player-data-sample-damaged", ObjectFileWriter(numbered, builtins));
+    for (const auto& [localID, object] : numbered)
+        DestroyObjectHighLevel(object);
+}
+
 void WriteSeeds(const std::string& folder)
 {
+    WritePlayerDataSeeds(folder);
+    // The sample alone, its tasks without processors: its particle system is refused and its spawner plays.
     VisualEffectAsset* sample = MakeSampleVisualEffectAsset();
     WriteSeed(folder + "/sample", ObjectFileWriter({{1, sample}}));
 
@@ -389,9 +508,6 @@ VisualEffectAsset* NewAsset()
                                                            kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
 }
 
-// Bakes beyond this height are legal, but each costs a texture of that many rows.
-constexpr uint32_t kMaxBakedHeight = 1024;
-
 // The values a component builds from the asset: initialised, the sheet applied, two evaluations with a baked
 // texture, the overrides written back.
 void PlayValues(const VisualEffectAsset& asset, VFXPropertySheetExposed& sheet)
@@ -403,7 +519,7 @@ void PlayValues(const VisualEffectAsset& asset, VFXPropertySheetExposed& sheet)
     expressions.Refresh();
     Texture2D* baked = nullptr;
     const uint32_t curves = expressions.GetCurveCount(), gradients = expressions.GetGradientCount();
-    if ((curves != 0 || gradients != 0) && VFXTextureGenerator::GetHeight(curves, gradients) <= kMaxBakedHeight)
+    if (curves != 0 || gradients != 0)
     {
         baked = NewObject<Texture2D>();
         VFXTextureGenerator::InitTexture(curves, gradients, *baked);
@@ -423,9 +539,6 @@ void PlayValues(const VisualEffectAsset& asset, VFXPropertySheetExposed& sheet)
     if (baked != nullptr)
         DestroyObjectHighLevel(baked);
 }
-
-// Prewarms and simulation requests beyond this many steps are legal, but each step costs a frame.
-constexpr uint32_t kMaxPrewarmSteps = 64;
 
 // Curves bound on every exposed property by name and components, their values read and written back changed, the
 // enabled flag turned off and on, and sheet paths of each list converted.
@@ -468,15 +581,9 @@ void RunAnimationBinding(VisualEffect& effect)
                 effect, Format("m_PropertySheet.%s.m_Array.Array.data[%s].m_Value.y", list, index).c_str());
 }
 
-// A component playing the asset as a scene's would, with the sheet as it was read.
+// A component playing the asset as a scene's would, with the sheet as it was read, on the current device.
 void PlayComponent(VisualEffectAsset& asset, const VFXPropertySheetExposed& sheet)
 {
-    const VFXExpressionContainer& expressions = asset.GetInfos().m_Expressions;
-    if (asset.GetInfos().m_PreWarmStepCount > kMaxPrewarmSteps ||
-        VFXTextureGenerator::GetHeight(expressions.GetCurveCount(), expressions.GetGradientCount()) > kMaxBakedHeight)
-        return;
-    computetest::ComputeDevice device;
-    computetest::ComputeDeviceScope scope(device);
     VFXManager* manager = CreateObjectFromCode<VFXManager>();
     SetManagerInSlot(ManagerContext::kVFXManager, manager);
     GameObject& gameObject = CreateGameObject("Effect", "Transform", nullptr);
@@ -491,6 +598,9 @@ void PlayComponent(VisualEffectAsset& asset, const VFXPropertySheetExposed& shee
     effect->SendEvent(FastPropertyName("NoSuchEvent"), attribute);
     VFXEventAttribute::Destroy(attribute, kMemVFX);
     effect->Simulate(3, 0.02f);
+    s_Counts.frame = true;
+    for (const VFXSystem* system : effect->GetSystems())
+        s_Counts.particleFrame |= asset.GetSystemDescs()[system->GetSystemIndex()].type == kVFXParticleSystem;
     for (int frame = 0; frame < 3; ++frame)
     {
         effect->SetCulled(frame == 1);
@@ -559,6 +669,69 @@ void RunAttributeBuffers(const VisualEffectAsset& asset)
         }
     }
 }
+// The first effect asset of the file, read both ways, played and let go of; the file's manager records run in
+// their slot on the way.
+void RunFile(SerializedFile& file, const uint8_t* data, size_t size)
+{
+    const dynamic_array<SerializedObjectRecord>& objects = file.GetObjects();
+    for (const SerializedObjectRecord& record : objects)
+    {
+        const SerializedTypeRecord& type = file.GetTypes()[record.typeIndex];
+        if (type.type != TypeOf<VisualEffectAsset>() && type.type != TypeOf<VFXManager>())
+            continue;
+        if (uint64_t(record.byteStart) + record.byteSize > size - 1)
+            return;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.assign(data + 1 + record.byteStart, data + 1 + record.byteStart + record.byteSize);
+        if (type.type == TypeOf<VFXManager>())
+        {
+            TypeTree running;
+            VFXManager* layout = NewObject<VFXManager>();
+            GenerateTypeTree(*layout, running, 0);
+            DestroyObjectHighLevel(layout);
+            RunManager(bytes, type.typeTree != nullptr ? type.typeTree->Root() : running.Root());
+            continue;
+        }
+        TypeTree running;
+        VisualEffectAsset* fast = NewAsset();
+        GenerateTypeTree(*fast, running, 0);
+        // The fast reader takes the bytes as the running tree lays them out, the tolerant one as the stored tree
+        // does.
+        const TypeTreeIterator stored = type.typeTree != nullptr ? type.typeTree->Root() : running.Root();
+        size_t assetBytes = 0;
+        {
+            MemoryCacheReader cache(bytes);
+            assetBytes = ReadObjectFast(*fast, cache, 0, bytes.size(), TransferFromSerializedFile);
+        }
+        VFXPropertySheetExposed sheet(kMemVFX);
+        ReadSheet(bytes, assetBytes, sheet);
+        VisualEffectAsset* tolerant = NewAsset();
+        {
+            MemoryCacheReader cache(bytes);
+            ReadObjectWithTypeTree(*tolerant, cache, 0, bytes.size(), stored, TransferFromSerializedFile);
+        }
+        for (VisualEffectAsset* asset : {fast, tolerant})
+        {
+            asset->AwakeFromLoad(kDidLoadFromDisk);
+            const std::vector<uint8_t> written = Written(*asset);
+            VisualEffectAsset* again = NewAsset();
+            dynamic_array<uint8_t> copy(kMemTempAlloc);
+            copy.assign(written.data(), written.data() + written.size());
+            MemoryCacheReader cache(copy);
+            if (ReadObjectFast(*again, cache, 0, copy.size(), TransferFromSerializedFile) != copy.size() ||
+                Written(*again) != written)
+                __builtin_trap();
+            RunAttributeBuffers(*asset);
+            RunAttributeBuffers(*again);
+            PlayValues(*asset, sheet);
+            PlayComponent(*asset, sheet);
+            DestroyObjectHighLevel(again);
+        }
+        DestroyObjectHighLevel(fast);
+        DestroyObjectHighLevel(tolerant);
+        return;
+    }
+}
 } // namespace vfxfuzz
 } // namespace
 
@@ -571,6 +744,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     GetGraphicsCaps()
         .formatUsage[TextureFormatToGraphicsFormat(TextureFormat(VFXTextureGenerator::kTextureFormat), false)] |=
         1u << kUsageSample;
+    GetGraphicsCaps().gles.level = kKernelLevel;
+    std::vector<int64_t> fileIDs;
+    const std::vector<Shader*> builtins = fuzzshaders::LoadStoredBuiltinShaders(&fileIDs);
+    for (size_t i = 0; i < builtins.size(); ++i)
+        s_Builtins[fileIDs[i]] = builtins[i];
+    std::atexit(&PrintCounts);
     fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
@@ -580,77 +759,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace vfxfuzz;
     if (size < 1)
         return 0;
-    fuzzserialized::OpenAndLoad(
-        data, size,
-        [&](SerializedFile& file)
-        {
-            const dynamic_array<SerializedObjectRecord>& objects = file.GetObjects();
-            for (const SerializedObjectRecord& record : objects)
-            {
-                const SerializedTypeRecord& type = file.GetTypes()[record.typeIndex];
-                if (type.type != TypeOf<VisualEffectAsset>() && type.type != TypeOf<VFXManager>())
-                    continue;
-                if (uint64_t(record.byteStart) + record.byteSize > size - 1)
-                    return;
-                if (type.type == TypeOf<VFXManager>())
-                {
-                    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-                    bytes.assign(data + 1 + record.byteStart, data + 1 + record.byteStart + record.byteSize);
-                    TypeTree running;
-                    VFXManager* layout = NewObject<VFXManager>();
-                    GenerateTypeTree(*layout, running, 0);
-                    DestroyObjectHighLevel(layout);
-                    RunManager(bytes, type.typeTree != nullptr ? type.typeTree->Root() : running.Root());
-                    continue;
-                }
-                dynamic_array<uint8_t> bytes(kMemTempAlloc);
-                bytes.assign(data + 1 + record.byteStart, data + 1 + record.byteStart + record.byteSize);
-                TypeTree running;
-                VisualEffectAsset* fast = NewAsset();
-                GenerateTypeTree(*fast, running, 0);
-                const TypeTreeIterator stored = type.typeTree != nullptr ? type.typeTree->Root() : running.Root();
-                // The fast reader takes the bytes as the running tree lays them out, the tolerant one as the
-                // stored tree does.
-                if (!StoredBuffersFit(bytes, running.Root()) || !StoredBuffersFit(bytes, stored))
-                {
-                    DestroyObjectHighLevel(fast);
-                    return;
-                }
-                size_t assetBytes = 0;
-                {
-                    MemoryCacheReader cache(bytes);
-                    assetBytes = ReadObjectFast(*fast, cache, 0, bytes.size(), TransferFromSerializedFile);
-                }
-                VFXPropertySheetExposed sheet(kMemVFX);
-                ReadSheet(bytes, assetBytes, sheet);
-                VisualEffectAsset* tolerant = NewAsset();
-                {
-                    MemoryCacheReader cache(bytes);
-                    ReadObjectWithTypeTree(*tolerant, cache, 0, bytes.size(), stored, TransferFromSerializedFile);
-                }
-                for (VisualEffectAsset* asset : {fast, tolerant})
-                {
-                    asset->AwakeFromLoad(kDidLoadFromDisk);
-                    if (!BuffersFit(asset->GetCPUBufferDescs()))
-                        continue;
-                    const std::vector<uint8_t> written = Written(*asset);
-                    VisualEffectAsset* again = NewAsset();
-                    dynamic_array<uint8_t> copy(kMemTempAlloc);
-                    copy.assign(written.data(), written.data() + written.size());
-                    MemoryCacheReader cache(copy);
-                    if (ReadObjectFast(*again, cache, 0, copy.size(), TransferFromSerializedFile) != copy.size() ||
-                        Written(*again) != written)
-                        __builtin_trap();
-                    RunAttributeBuffers(*asset);
-                    RunAttributeBuffers(*again);
-                    PlayValues(*asset, sheet);
-                    PlayComponent(*asset, sheet);
-                    DestroyObjectHighLevel(again);
-                }
-                DestroyObjectHighLevel(fast);
-                DestroyObjectHighLevel(tolerant);
-                return;
-            }
-        });
+    ++s_Counts.runs;
+    s_Counts.frame = s_Counts.particleFrame = false;
+    fuzzserialized::OpenAndLoad(data, size,
+                                [&](SerializedFile& file)
+                                {
+                                    // The kernels the player data holds are OpenGL ES programs.
+                                    computetest::ComputeDevice device(kGfxRendererOpenGLES3x);
+                                    computetest::ComputeDeviceScope scope(device);
+                                    PartReferences references(file);
+                                    const std::vector<Object*> parts = LoadParts(file, references);
+                                    RunFile(file, data, size);
+                                    for (Object* part : parts)
+                                        DestroyObjectHighLevel(part);
+                                });
+    s_Counts.frames += s_Counts.frame ? 1 : 0;
+    s_Counts.particleFrames += s_Counts.particleFrame ? 1 : 0;
     return 0;
 }

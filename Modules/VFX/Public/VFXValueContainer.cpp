@@ -284,10 +284,14 @@ void VFXValueContainer::SetFloat(int32_t valueIndex, float value)
 
 Object* VFXValueContainer::GetObject(int32_t valueIndex) const
 {
+    // Expressions may write any bits over any words: they are read as an object only where a reference stored
+    // one and still hold it.
+    const ObjectReference& reference = FindObjectReference(valueIndex);
+    if (reference.valueIndex != valueIndex || reference.instanceID == kInstanceIDNone || !HasWords(valueIndex, 2))
+        return nullptr;
     Object* object = nullptr;
-    if (HasWords(valueIndex, 2))
-        std::memcpy(&object, m_Words.data() + valueIndex, sizeof(object));
-    return object;
+    std::memcpy(&object, m_Words.data() + valueIndex, sizeof(object));
+    return object != nullptr && object == Object::IDToPointer(reference.instanceID) ? object : nullptr;
 }
 
 const AnimationCurve* VFXValueContainer::GetCurve(int32_t valueIndex) const

@@ -97,7 +97,8 @@ public:
     }
     float GetFloat(int32_t valueIndex) const;
     void SetFloat(int32_t valueIndex, float value);
-    // The object pointer of an object value, null outside the words.
+    // The object a reference stored at the value, while its words still hold it; null otherwise and outside
+    // the words.
     Object* GetObject(int32_t valueIndex) const;
     // The curve or gradient that the handle at the index names; null when it names none.
     const AnimationCurve* GetCurve(int32_t valueIndex) const;

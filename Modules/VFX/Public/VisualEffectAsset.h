@@ -3,12 +3,14 @@
 // descriptions and its renderer, culling, update and prewarm settings. Any number of effect components play one
 // asset, each building its own buffers, values and systems from the descriptions; the asset keeps no playing
 // state. Besides its stored data it keeps the default event attribute buffer, built again from the first CPU
-// buffer description after every read.
+// buffer description after every read. A read asset whose buffers or prewarm ask for more than an effect may
+// take is refused: it keeps its name and holds nothing else, so that its effects play nothing.
 
 #include "Modules/VFX/Public/VFXAttributeBuffer.h"
 #include "Modules/VFX/Public/VFXSystemDesc.h"
 #include "Modules/VFX/Public/VisualEffectInfo.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Core/Containers/String.h"
 
 class VisualEffectAsset : public NamedObject
 {
@@ -34,6 +36,17 @@ public:
 
     // The post-read step: the default event attribute buffer from the event attribute layout.
     void RebuildDefaultAttributeBuffer();
+
+    // What one playing effect of a read asset may ask for. Its CPU buffers are zeroed words and its GPU buffers
+    // device memory that no stored byte backs, so a damaged size would allocate whatever it says: all CPU
+    // buffers together hold at most as many words as the value container, all GPU buffers together at most the
+    // smallest storage block an OpenGL ES 3.1 device binds whole. Prewarm steps run on the main thread when the
+    // effect starts playing.
+    static constexpr uint64_t kMaxCPUBufferWords = VFXExpressionContainer::kMaxValueWords;
+    static constexpr uint64_t kMaxGPUBufferBytes = uint64_t(1) << 27;
+    static constexpr uint32_t kMaxPreWarmStepCount = 1024;
+    // The reason a read asset is refused, naming the buffer or setting past its limit; empty when it fits.
+    core::string FindOversizedData() const;
     // Every task resolves its processor again: the per-frame reset of the task caches.
     void ResetTaskCaches();
 

@@ -190,15 +190,11 @@ protected:
     {
         return *static_cast<VFXSpawnerCustomCallback*>(Spawner(effect)->GetBlocks()[1]);
     }
-    // Errors but those of the module's two script classes that nothing here uses (VFXManager, VFXExpressionNoise).
     static std::vector<std::string> Errors(const LogCapture& log)
     {
         std::vector<std::string> errors;
         for (const LogCapture::Entry& entry : log.Entries())
-            if ((entry.mode & kLogModeError) != 0 &&
-                (entry.message.find("Unable to find type [ZorvaEngine.VFXModule.dll]") != 0 ||
-                 (entry.message.find("VFXManager") == std::string::npos &&
-                  entry.message.find("VFXExpressionNoise") == std::string::npos)))
+            if ((entry.mode & kLogModeError) != 0)
                 errors.push_back(entry.message);
         return errors;
     }

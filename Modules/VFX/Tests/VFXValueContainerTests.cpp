@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <vector>
 
 namespace
@@ -122,6 +124,35 @@ TEST_F(VFXValueContainerTest, ObjectValuesKeepOneReferenceAndReadNullOnceDestroy
     values.RefreshObjects();
     EXPECT_EQ(nullptr, values.GetObject(v));
     EXPECT_EQ(0, values.FindObjectReference(v + 5).instanceID);
+}
+
+// Expressions write any bits over any words: words are an object only where a reference stored that object and
+// they still hold it, never another live object's address written there.
+TEST_F(VFXValueContainerTest, WordsAreAnObjectOnlyWhereAReferenceStoredIt)
+{
+    ExpressionList list;
+    const int32_t texture = list.Value(kVFXValueTexture2D);
+    const int32_t vector = list.Value(kVFXValueFloat2);
+    VFXPropertySheetExpressionValues constants;
+    VFXValueContainer values;
+    values.Init(constants, list.container);
+    Texture2D& stored = NewTexture();
+    Texture2D& other = NewTexture();
+    const int32_t v = list.ValueIndex(texture), w = list.ValueIndex(vector);
+    values.SetObject(v, stored.GetInstanceID());
+    ASSERT_EQ(&stored, values.GetObject(v));
+    const auto write = [&](int32_t index, const void* bits)
+    { std::memcpy(values.GetWords().data() + index, bits, sizeof(void*)); };
+    const Object* address = &other;
+    write(w, &address);
+    EXPECT_EQ(nullptr, values.GetObject(w)) << "another object's address in a vector's words";
+    write(v, &address);
+    EXPECT_EQ(nullptr, values.GetObject(v)) << "another object's address over a stored one";
+    const uint64_t junk = 0xBFFFFFFFFFFFFFFFull;
+    write(v, &junk);
+    EXPECT_EQ(nullptr, values.GetObject(v));
+    values.RefreshObjects();
+    EXPECT_EQ(&stored, values.GetObject(v));
 }
 
 TEST_F(VFXValueContainerTest, TypeSizesAndTextureDimensions)

@@ -21,6 +21,7 @@ namespace computetest
 class ComputeDevice : public RecordingGfxDevice
 {
 public:
+    using RecordingGfxDevice::RecordingGfxDevice;
     void* CreateComputeProgram(const uint8_t* data, size_t size) override
     {
         RecordingGfxDevice::CreateComputeProgram(data, size);

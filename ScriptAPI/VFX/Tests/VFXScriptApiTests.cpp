@@ -152,16 +152,21 @@ TYPED_TEST(VFXHandleTest, DisposingABorrowerMakesNoCallAndForgetsTheAddress)
     DeleteRecord<TypeParam>(record);
 }
 
+// Every required entry is found, the manager's and the noise functions' names too, and building the table
+// reports nothing.
 TEST_F(VFXScriptTest, TheModuleTableFindsTheWrappersAndTheirEntryPoints)
 {
     VFXScriptingClasses& table = VFXScriptingClasses::Get();
     EXPECT_NE(nullptr, table.vfxEventAttribute);
+    EXPECT_NE(nullptr, table.vfxExpressionNoise);
     EXPECT_NE(nullptr, table.vfxExpressionValues);
     EXPECT_NE(nullptr, table.vfxExpressionValues_CreateExpressionValuesWrapper);
+    EXPECT_NE(nullptr, table.vfxManager);
     EXPECT_NE(nullptr, table.vfxSpawnerCallbacks);
     EXPECT_NE(nullptr, table.vfxSpawnerState);
     EXPECT_NE(nullptr, table.vfxSpawnerState_SetWrapValue);
     EXPECT_NE(nullptr, table.vfxSpawnerState_CreateSpawnerStateWrapper);
+    EXPECT_EQ("", m_Log->Console());
     // Script spawner callbacks are scriptable objects.
     EXPECT_TRUE(Tarvik::ClassOf<VFXSpawnerCallbacks>()->IsSubclassOf(Tarvik::ClassOf<ZorvaEngine::ScriptableObject>()));
 }

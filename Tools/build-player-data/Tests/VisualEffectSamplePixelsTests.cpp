@@ -1,13 +1,13 @@
-// The player data's sample visual effect on Mesa: its kernels spawn, initialise, age, kill and list particles in
-// GPU buffers, and its quads' shader draws them from those buffers through the effect's renderer, read back.
-// A test initialisation of the sample's layout puts the particles still on a grid of 8 by 8 cells; the sample's
-// own initialisation throws them up from the effect in a cone.
+// The player data's sample visual effect on Mesa: its kernels spawn, initialise, age, kill, list and sort particles
+// in GPU buffers, and its quads' shader draws them from those buffers through the effect's renderer, read back.
+// A test initialisation of the sample's layout puts the particles still on a grid of 8 by 8 cells, another in
+// overlapping pairs at two depths; the sample's own initialisation throws them up from the effect in a cone.
 
 #include "Modules/VFX/Public/VFXExpressionContainer.h"
 #include "Modules/VFX/Public/VFXManager.h"
-#include "Modules/VFX/Public/VFXValueContainer.h"
 #include "Modules/VFX/Public/VFXRenderer.h"
 #include "Modules/VFX/Public/VFXTextureGenerator.h"
+#include "Modules/VFX/Public/VFXValueContainer.h"
 #include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -94,11 +94,16 @@ protected:
         // As the player's awake of the loaded manager does.
         m_Manager->CreateGPUResources();
         ASSERT_TRUE(MakeSampleVisualEffectKernels(ShaderFolder(), m_Kernels, error)) << error;
-        ComputeShader* grid =
-            BuildComputeShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/Tools/build-player-data/Tests/VFXGridInit.compute",
-                                       "VFXGridInit.compute", error);
+        ComputeShader* grid = BuildComputeShaderFromFile(std::string(ZORVA_SOURCE_DIR) +
+                                                             "/Tools/build-player-data/Tests/VFXGridInit.compute",
+                                                         "VFXGridInit.compute", error);
         ASSERT_NE(nullptr, grid) << error;
         m_Kernels.push_back(grid);
+        ComputeShader* pairs = BuildComputeShaderFromFile(std::string(ZORVA_SOURCE_DIR) +
+                                                              "/Tools/build-player-data/Tests/VFXDepthPairInit.compute",
+                                                          "VFXDepthPairInit.compute", error);
+        ASSERT_NE(nullptr, pairs) << error;
+        m_Kernels.push_back(pairs);
         for (ComputeShader* shader : m_Kernels)
             shader->AwakeFromLoad(kDidLoadFromDisk);
         m_Output = TestShader(ReadText(ShaderFolder() + "/VFX-Sparks.shader"), "content/player/shaders");
@@ -185,6 +190,68 @@ protected:
         asset->RebuildDefaultAttributeBuffer();
         return *asset;
     }
+    // A value expression of the type after the asset's last value word; its index.
+    static int32_t AddValue(VisualEffectAsset& asset, int32_t type)
+    {
+        VFXExpressionContainer& expressions = asset.GetInfos().m_Expressions;
+        uint32_t next = 0;
+        for (const VFXExpressionContainer::Expression& e : expressions.m_Expressions)
+            next = std::max(next, uint32_t(e.valueIndex) + VFXValueContainer::FindValueTypeSize(
+                                                               VFXExpressionContainer::FindResultType(e.op, e.data)));
+        VFXExpressionContainer::Expression value;
+        value.op = kVFXValueOp;
+        value.valueIndex = int32_t(next);
+        value.data[3] = type;
+        expressions.m_Expressions.push_back(value);
+        expressions.Refresh();
+        return int32_t(expressions.m_Expressions.size()) - 1;
+    }
+    // The sample effect bursting two particles at play that the pairs' initialisation places side by side, half
+    // over each other, at the two depths, the first spawned red and the second green, both at alpha kPairAlpha;
+    // still, living a second, quads of side 0.5 (16 pixels).
+    VisualEffectAsset& DepthPairEffect(float firstDepth, float secondDepth)
+    {
+        SampleVisualEffectProcessors processors = Processors();
+        processors.initialize = m_Kernels[4];
+        VisualEffectAsset& asset = SampleEffect(processors);
+        VFXPropertySheetExpressionValues& sheet = asset.GetInfos().m_PropertySheet;
+        sheet.m_Float.m_Array[0].m_Value = 0.0f;
+        sheet.m_Float.m_Array[1].m_Value = 1.0f;
+        sheet.m_Vector2f.m_Array[0].m_Value = Vector2f(2.0f, 2.0f);
+        AnimationCurve size;
+        size.AddKey(AnimationCurve::Keyframe(0.0f, 0.5f));
+        size.AddKey(AnimationCurve::Keyframe(1.0f, 0.5f));
+        sheet.m_AnimationCurve.m_Array[0].m_Value = size;
+        // Red for the first quarter of a life, green from its half: the second starts there.
+        const GradientColorKey colors[] = {{ColorRGBAf(1, 0, 0, 1), 0.0f},
+                                           {ColorRGBAf(1, 0, 0, 1), 0.25f},
+                                           {ColorRGBAf(0, 1, 0, 1), 0.5f},
+                                           {ColorRGBAf(0, 1, 0, 1), 1.0f}};
+        const GradientAlphaKey alphas[] = {{kPairAlpha, 0.0f}, {kPairAlpha, 1.0f}};
+        sheet.m_Gradient.m_Array[0].m_Value.SetColorKeys(colors, 4);
+        sheet.m_Gradient.m_Array[0].m_Value.SetAlphaKeys(alphas, 2);
+        for (auto& entry : sheet.m_Vector3f.m_Array)
+            if (entry.m_Value == Vector3f(0.0f, -2.0f, 0.0f))
+                entry.m_Value = Vector3f(0.0f, 0.0f, 0.0f);
+        VFXTaskDesc& initialize = asset.GetSystemDescs()[1].tasks[0];
+        const float depths[2] = {firstDepth, secondDepth};
+        const char* names[2] = {"firstDepth", "secondDepth"};
+        for (int k = 0; k < 2; ++k)
+        {
+            const int32_t expression = AddValue(asset, kVFXValueFloat);
+            sheet.m_Float.m_Array.push_back({depths[k], uint32_t(expression)});
+            initialize.values.push_back(VFXMapping::Make(names[k], expression));
+        }
+        return asset;
+    }
+    static constexpr float kPairAlpha = 0.75f;
+    // `top` blended by its alpha over `below`.
+    static ColorRGBAf Over(const ColorRGBAf& top, const ColorRGBAf& below)
+    {
+        const float a = top.a;
+        return ColorRGBAf(top.r * a + below.r * (1 - a), top.g * a + below.g * (1 - a), top.b * a + below.b * (1 - a),
+                          1.0f);
+    }
     VisualEffect& Play(VisualEffectAsset& asset, const Vector3f& position)
     {
         GameObject& go = NewGameObject("Effect");
@@ -211,8 +278,8 @@ protected:
     // The gradient's colour at the start of a particle's life, over the blue background by its alpha.
     static ColorRGBAf StartColor(const VisualEffectAsset& asset, float t)
     {
-        const ColorRGBAf c = VFXTextureGenerator::EvaluateGradient(
-            asset.GetInfos().m_PropertySheet.m_Gradient.m_Array[0].m_Value, t);
+        const ColorRGBAf c =
+            VFXTextureGenerator::EvaluateGradient(asset.GetInfos().m_PropertySheet.m_Gradient.m_Array[0].m_Value, t);
         return ColorRGBAf(c.r * c.a, c.g * c.a, c.b * c.a + (1.0f - c.a), 1.0f);
     }
     // Each of the 64 cells shows `color` at its centre and the background at its corner.
@@ -233,7 +300,7 @@ protected:
 
     VFXManager* m_Manager = nullptr;
     std::vector<ComputeShader*> m_ManagerShaders;
-    // The sample's three kernels, then the grid's initialisation.
+    // The sample's three kernels, then the grid's initialisation and the depth pairs'.
     std::vector<ComputeShader*> m_Kernels;
     Shader* m_Output = nullptr;
     Shader* m_CubeShader = nullptr;
@@ -376,26 +443,11 @@ TEST_F(VisualEffectSamplePixelsTest, AMeshOutputDrawsTheSubMeshesItsMaskSelects)
     {
         SCOPED_TRACE(indirect ? "indirect" : "direct");
         VisualEffectAsset& asset = GridEffect(4.0f, 1.0f, 64);
-        VFXExpressionContainer& expressions = asset.GetInfos().m_Expressions;
-        uint32_t next = 0;
-        for (const VFXExpressionContainer::Expression& e : expressions.m_Expressions)
-            next = std::max(next, uint32_t(e.valueIndex) +
-                                      VFXValueContainer::FindValueTypeSize(
-                                          VFXExpressionContainer::FindResultType(e.op, e.data)));
-        const int32_t meshExpression = int32_t(expressions.m_Expressions.size());
-        for (const int32_t type : {int32_t(kVFXValueMesh), int32_t(kVFXValueUint32)})
-        {
-            VFXExpressionContainer::Expression value;
-            value.op = kVFXValueOp;
-            value.valueIndex = int32_t(next);
-            value.data[3] = type;
-            next += VFXValueContainer::FindValueTypeSize(type);
-            expressions.m_Expressions.push_back(value);
-        }
+        const int32_t meshExpression = AddValue(asset, kVFXValueMesh);
+        const int32_t maskExpression = AddValue(asset, kVFXValueUint32);
         VFXPropertySheetExpressionValues& sheet = asset.GetInfos().m_PropertySheet;
         sheet.m_NamedObject.m_Array.push_back({PPtr<NamedObject>(mesh), uint32_t(meshExpression)});
-        sheet.m_Uint.m_Array.push_back({0b101u, uint32_t(meshExpression + 1)});
-        expressions.Refresh();
+        sheet.m_Uint.m_Array.push_back({0b101u, uint32_t(maskExpression)});
         VFXTaskDesc& output = asset.GetSystemDescs()[1].tasks.back();
         output.type = 0x40000004;
         output.processor = PPtr<NamedObject>(m_CubeShader);
@@ -403,7 +455,7 @@ TEST_F(VisualEffectSamplePixelsTest, AMeshOutputDrawsTheSubMeshesItsMaskSelects)
         output.values.clear();
         output.params.clear();
         output.params.push_back(VFXMapping::Make("mesh", meshExpression));
-        output.params.push_back(VFXMapping::Make("subMeshMask", meshExpression + 1));
+        output.params.push_back(VFXMapping::Make("subMeshMask", maskExpression));
         if (indirect)
             output.params.push_back(VFXMapping::Make("indirectDraw", 1));
         Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
@@ -416,6 +468,45 @@ TEST_F(VisualEffectSamplePixelsTest, AMeshOutputDrawsTheSubMeshesItsMaskSelects)
         EXPECT_EQ(kBlue, At(pixels, 32, 32));
         EXPECT_EQ(kWhite, At(pixels, 52, 32));
         EXPECT_EQ(2 * 16 * 16, CountPixels(pixels, kWhite));
+        DestroyGameObject(effect.GetGameObject());
+        DestroyGameObject(camera.GetGameObject());
+        m_GameObjects.clear();
+        GetRendererScene().ApplyPendingChanges();
+    }
+}
+
+// Two of the sample's quads half over each other, one at depth -1 and one at 1 before the camera at -10: the camera
+// sort lists them farthest first, so that where they overlap the nearer one blends over the farther one (and both
+// over the background), whichever of them was spawned first. Without the sort they would draw in spawn order.
+TEST_F(VisualEffectSamplePixelsTest, CameraSortedQuadsBlendBackToFrontWhicheverWasSpawnedFirst)
+{
+    const ColorRGBAf background(0, 0, 1, 1), red(1, 0, 0, kPairAlpha), green(0, 1, 0, kPairAlpha);
+    struct Order
+    {
+        const char* name;
+        float firstDepth, secondDepth;
+    };
+    for (const Order& order : {Order{"first spawned nearer", -1.0f, 1.0f}, Order{"second spawned nearer", 1.0f, -1.0f}})
+    {
+        SCOPED_TRACE(order.name);
+        VisualEffectAsset& asset = DepthPairEffect(order.firstDepth, order.secondDepth);
+        Camera& camera = MakeCamera(background);
+        VisualEffect& effect = Play(asset, Vector3f(0, 0, 0));
+        Frame();
+        const std::vector<Pixel> pixels = Frame();
+        EXPECT_TRUE(m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__));
+        const bool firstNearer = order.firstDepth < order.secondDepth;
+        // The first covers pixels 20 to 35 of row 32, the second 28 to 43.
+        const struct
+        {
+            int x;
+            ColorRGBAf color;
+        } expected[] = {{24, Over(red, background)},
+                        {32, firstNearer ? Over(red, Over(green, background)) : Over(green, Over(red, background))},
+                        {40, Over(green, background)},
+                        {12, background}};
+        for (const auto& [x, color] : expected)
+            EXPECT_TRUE(Near(At(pixels, x, 32), color, 8)) << "pixel " << x << " shows " << Describe(At(pixels, x, 32));
         DestroyGameObject(effect.GetGameObject());
         DestroyGameObject(camera.GetGameObject());
         m_GameObjects.clear();

@@ -1,0 +1,8 @@
+#include "ScriptAPI/VFX/VFXManager.h"
+
+#include "Tarvik/Registration.h"
+
+TARVIK_REGISTER(ZorvaEngine::Experimental::VFX::VFXManager, ZorvaEngine::kVFXModuleImage,
+                "ZorvaEngine.Experimental.VFX", "VFXManager")
+{
+}
