@@ -5,6 +5,7 @@
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRModule.h"
 #include "Modules/VR/VRSplashScreen.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -119,6 +120,31 @@ TEST_F(PlayerRunTest, OnlyTheVRTestDataLoadsTheTestHeadsetWhichRendersUntilItsPo
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "\\[VRDevice\\] Successfully created device ZorvaTestHMD\\.");
+}
+
+// Making the graphics device asks the loaded headset for its adapter, once, naming the device being made; a
+// plug-in whose adapter callback answers 0 has the player warn when rendering to it starts, and it renders anyway.
+TEST_F(PlayerRunTest, AHeadsetWhoseAdapterCallbackAnswersZeroHasThePlayerWarnAndRenderAnyway)
+{
+    const std::string vrBundle = WriteVRTestData(m_Folder);
+    EXPECT_EXIT(
+        {
+            xrtestplugin::ResetTestHMD();
+            xrtestplugin::GetTestHMDScript().graphicsAdapterCallback = true;
+            xrtestplugin::GetTestHMDScript().adapter = 0;
+            StartPlayer(vrBundle);
+            const xrtestplugin::TestHMDRecord record = xrtestplugin::GetTestHMDRecord();
+            Check(record.adapterQueries == std::vector<intptr_t>{intptr_t(GetGfxDeviceRenderer())}, 2,
+                  "asked once, for the device being made");
+            IVRDevice* device = GetIVRDevice();
+            Check(device != nullptr && device->IsActive(), 3, "rendering to the headset anyway");
+            ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "If your machine has multiple graphics adapters, Zorva may have created a WindowContext on the wrong "
+        "adapter\\. If you experience a black screen when playing, please restart the Editor\\.");
 }
 
 // Each eye sees its half of the stereo sample through the headset's projections (the left eye the red half, the
