@@ -3,7 +3,8 @@
 //   zorva-build-player-data [-xr] [-vr] <content folder> <output folder>
 //
 // -xr adds the manifest of the engine's test XR plug-in; -vr enables the test plug-in's headset "ZorvaTestHMD"
-// (with -xr, the display's device "ZorvaTestDisplay" first), so that the player renders stereo.
+// (with -xr, the display's device "ZorvaTestDisplay" first), so that the player renders stereo. Either writes the
+// tests' XR or VR data, which shows no start-up splash: the first scene is there from the first frame.
 
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerStartup.h"
@@ -34,8 +35,8 @@ int main(int argc, char** argv)
     }
     PlayerInitRuntime();
     InitializeEngine();
-    const bool ok = WritePlayerData(folders[0], folders[1], std::string(), std::vector<int32_t>(), xrTestData,
-                                    vrTestData);
+    const std::string settings = xrTestData || vrTestData ? "m_ShowZorvaSplashScreen 0\n" : "";
+    const bool ok = WritePlayerData(folders[0], folders[1], settings, std::vector<int32_t>(), xrTestData, vrTestData);
     CleanupEngine();
     PlayerCleanupRuntime();
     if (!ok)

@@ -14,6 +14,7 @@
 #include "ScriptAPI/VR/XRSettings.h"
 #include "Tools/XRTestPlugin/XRTestVRDevice.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/StereoScreenshot.h"
 #include "Tools/build-player-data/XRStereoSampleSceneSource.h"
 
 namespace
@@ -163,31 +164,7 @@ TEST_F(PlayerRunTest, TheVRTestDataMirrorsTheRedLeftEyeAndTheBlueRightEyeOfTheSt
                    status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("[VRDevice] Successfully created device ZorvaTestHMD."));
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(ReadPNG(m_Folder.Path("eyes.png"), width, height, pixels) && width > 8 && height > 8);
-    const auto shows = [&](uint32_t column, uint32_t row, const float rgb[3]) {
-        const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(int(p[i]) - int(std::lround(rgb[i] * 255.0f))) > 2)
-                return false;
-        return true;
-    };
-    // The square eyes fill their halves' width and leave black bands above and below, where the plain picture
-    // of the sample would show it too. Without the headset's projections both eyes would show red left of their
-    // middles and blue right of them.
-    const float black[3] = {0.0f, 0.0f, 0.0f};
-    for (uint32_t row : {height / 4, height / 2, height - height / 4})
-        for (uint32_t column : {width / 16, width / 4, width / 2 - width / 16})
-        {
-            EXPECT_TRUE(shows(column, row, kLeftColor)) << column << ", " << row;
-            EXPECT_TRUE(shows(width - 1 - column, row, kRightColor)) << width - 1 - column << ", " << row;
-        }
-    const uint32_t band = (height - width / 2) / 2;
-    ASSERT_GT(band, 4u);
-    for (uint32_t column : {width / 4, width - width / 4})
-        for (uint32_t row : {1u, band - 2, height - band + 2, height - 2})
-            EXPECT_TRUE(shows(column, row, black)) << column << ", " << row;
+    ExpectEyesSideBySide(m_Folder.Path("eyes.png"));
 
     // In the player itself, each eye texture holds its one colour: at a quarter and three quarters of its width.
     m_StartScene = kSceneName;
