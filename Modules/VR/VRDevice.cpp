@@ -310,7 +310,10 @@ void VRDevice::StopRenderingNow()
         WaitForGPU();
         SendEvent(kVRDeviceEventStoppedRendering, 0);
         m_Active = false;
-        // Cameras get their own field of view and projection back here once stereo rendering replaces them.
+        dynamic_array<Object*> cameras(kMemTempAlloc);
+        FindObjectsOfType(TypeOf<Camera>(), cameras, false);
+        for (Object* camera : cameras)
+            static_cast<Camera*>(camera)->RestoreAfterVR();
     }
     m_EyeTexturesAvailable = true;
     if (XRSubsystemManager* subsystems = XRSubsystemManager::GetIfExists())

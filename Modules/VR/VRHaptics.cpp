@@ -1,7 +1,17 @@
 #include "Modules/VR/VRHaptics.h"
 
+#include "Runtime/Utilities/LogAssert.h"
+
 #include <algorithm>
 #include <cstring>
+
+namespace
+{
+// An impulse's duration comes from scripts unchecked: at the device's rate it could ask for gigabytes. The channel
+// streams its samples to the device's queue a slice per frame, so it may hold more than the device's own buffer,
+// but never more than this (about 55 minutes at 320 Hz).
+constexpr uint32_t kMaxImpulseSamples = 1u << 20;
+} // namespace
 
 VRHaptics::HapticDevice* VRHaptics::Find(uint32_t device)
 {
@@ -51,7 +61,13 @@ bool VRHaptics::SendImpulse(uint32_t device, int32_t channel, float amplitude, f
         return false;
     // Played as a buffer of one strength for the duration.
     const double wanted = double(caps.bufferFrequency) * double(duration);
-    const uint32_t count = wanted > 0.0 ? uint32_t(std::min(wanted, double(UINT32_MAX))) : 0u;
+    uint32_t count = wanted > 0.0 ? uint32_t(std::min(wanted, double(UINT32_MAX))) : 0u;
+    if (wanted > double(kMaxImpulseSamples))
+    {
+        WarningStringMsg("VR haptics: an impulse of %g s at %u Hz needs more than %u samples; it is cut to %u samples.",
+                         double(duration), caps.bufferFrequency, kMaxImpulseSamples, kMaxImpulseSamples);
+        count = kMaxImpulseSamples;
+    }
     HapticChannelBuffer& buffer = entry->channels[size_t(channel)];
     if (buffer.samples.size() < count)
         buffer.samples.resize_initialized(count, 0);

@@ -278,17 +278,61 @@ void Camera::SetOrthographic(bool value)
     SetDirty();
 }
 
-void Camera::SetFieldOfView(float value)
+bool Camera::XRControlsFieldOfView() const
 {
     IVRDevice* xr = GetIVRDevice();
-    if (xr != nullptr && xr->ProvidesFieldOfView() && IsStereoEnabled() &&
-        (m_CameraType == 8 || (m_CameraType == 1 && IsWorldPlaying())))
+    return xr != nullptr && xr->ProvidesFieldOfView() && IsStereoEnabled() &&
+           (m_CameraType == 8 || (m_CameraType == 1 && IsWorldPlaying()));
+}
+
+float Camera::GetFieldOfView() const
+{
+    if (XRControlsFieldOfView())
+    {
+        const float device = GetIVRDevice()->GetFieldOfView();
+        if (device != m_FieldOfView)
+        {
+            // The camera's own value is kept once: a device value that changes again does not replace it.
+            if (!(std::fabs(m_RequestedFieldOfView) > 0.000001f))
+                m_RequestedFieldOfView = m_FieldOfView;
+            m_FieldOfView = device;
+            m_ProjectionDirty = true;
+            m_NonJitteredDirty = true;
+        }
+        return m_FieldOfView;
+    }
+    if (std::fabs(m_RequestedFieldOfView) > 0.000001f)
+    {
+        // The device no longer drives it: the camera's own value comes back as its setter would store it (the
+        // focal length of a physical camera was never replaced).
+        m_FieldOfView = ClampFieldOfView(m_RequestedFieldOfView);
+        m_RequestedFieldOfView = 0.0f;
+        m_ProjectionDirty = true;
+        m_NonJitteredDirty = true;
+    }
+    return m_FieldOfView;
+}
+
+void Camera::RestoreAfterVR()
+{
+    if (std::fabs(m_RequestedFieldOfView) > 0.000001f)
+        SetFieldOfView(m_RequestedFieldOfView);
+    m_RequestedFieldOfView = 0.0f;
+    ResetAspect();
+    SetDirty();
+}
+
+void Camera::SetFieldOfView(float value)
+{
+    if (XRControlsFieldOfView())
     {
         ErrorStringObject(
             Format("Cannot set field of view on camera with name '%s' while VR is enabled.", GetName()).c_str(),
             GetInstanceID());
         return;
     }
+    // A value set now is the camera's own; none kept from the device's time is given back over it.
+    m_RequestedFieldOfView = 0.0f;
     m_FieldOfView = ClampFieldOfView(value);
     SetDirty();
     if (m_ProjectionMatrixMode == kProjectionPhysical)
@@ -475,7 +519,7 @@ void Camera::ComputeProjection(Matrix4x4f& out) const
 {
     if (m_ProjectionMatrixMode != kProjectionPhysical || m_Orthographic)
     {
-        out = CalculateProjection(m_NearClip, m_FarClip, m_FieldOfView, m_Aspect);
+        out = CalculateProjection(m_NearClip, m_FarClip, GetFieldOfView(), m_Aspect);
         return;
     }
     const float w = m_SensorSize.x, h = m_SensorSize.y, f = m_FocalLength, a = m_Aspect;

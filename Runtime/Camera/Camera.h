@@ -109,7 +109,12 @@ public:
     void SetOrthographicSize(float value);
     void SetOrthographic(bool value);
     void SetFieldOfView(float value);
-    float GetFieldOfView() const { return m_FieldOfView; }
+    // While the XR device drives the field of view, its value, which then replaces the stored one (the camera's
+    // own is kept for RestoreAfterVR); once it no longer drives it, the camera's own again.
+    float GetFieldOfView() const;
+    // After stereo rendering stopped: the camera's own field of view back where the device replaced it, its
+    // aspect from its viewport and its projection computed again.
+    void RestoreAfterVR();
     void SetFocalLength(float value);
     void SetSensorSize(const Vector2f& value);
     void SetLensShift(const Vector2f& value);
@@ -405,6 +410,9 @@ private:
     void ComputeProjection(Matrix4x4f& out) const;
     void UpdateGateFittedValues();
     void FieldOfViewFromFocalLength();
+    // The XR device drives the field of view: it provides one, the camera renders stereo and is a scene-view
+    // camera or a game camera while the world plays.
+    bool XRControlsFieldOfView() const;
     // Remove and add again so that the camera moves between lists and takes its depth anew.
     void Reregister();
     bool ScreenToWorldInternal(const Vector3f& point, int32_t eye, Vector3f& out) const;
@@ -429,7 +437,10 @@ private:
     Rectf m_NormalizedViewPortRect;
     float m_NearClip;
     float m_FarClip;
-    float m_FieldOfView;
+    // Replaced by the XR device's value while the device drives it (see GetFieldOfView).
+    mutable float m_FieldOfView;
+    // The camera's own field of view while the XR device's replaces it; 0 when none is kept.
+    mutable float m_RequestedFieldOfView = 0.0f;
     bool m_Orthographic;
     float m_OrthographicSize;
     float m_Depth;

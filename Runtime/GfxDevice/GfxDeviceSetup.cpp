@@ -17,6 +17,8 @@
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -78,7 +80,12 @@ GfxDevice* InitializeGfxDevice()
     // The callbacks of the step just before the device exists.
     GetModuleCallbackRecord().gfxDeviceCreated.Invoke();
     const int32_t choice = GetShellRenderingInterface();
-    GfxDevice* device = CreateGfxDevice(GetRendererFromRenderingInterface(choice), 0);
+    const GfxDeviceRenderer renderer = GetRendererFromRenderingInterface(choice);
+    // A headset loaded by the step above is asked for the adapter of the device it renders through; a failed
+    // answer is remembered for the warning it gives when rendering starts. The platform offers one adapter.
+    if (IVRDevice* headset = GetIVRDevice())
+        headset->QueryGraphicsAdapter(intptr_t(renderer));
+    GfxDevice* device = CreateGfxDevice(renderer, 0);
     if (device == nullptr)
         return nullptr;
     SetupGraphicsJobsSyncPoint(*device);

@@ -279,13 +279,14 @@ bool LayOutConstantBuffer(const std::string& name, const Structs& structs, Shade
 
 uint32_t TextureDimension(const std::string& type)
 {
-    if (type == "texture2d" || type == "depth2d")
+    if (type == "texture2d" || type == "depth2d" || type == "texture2d_ms" || type == "depth2d_ms")
         return 2;
     if (type == "texture3d")
         return 3;
     if (type == "texturecube" || type == "depthcube")
         return 4;
-    if (type == "texture2d_array" || type == "depth2d_array")
+    if (type == "texture2d_array" || type == "depth2d_array" || type == "texture2d_ms_array" ||
+        type == "depth2d_ms_array")
         return 5;
     return 0;
 }

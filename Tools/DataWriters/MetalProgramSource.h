@@ -8,7 +8,8 @@
 //                                              members are its values (a member of a structure type is a
 //                                              structure parameter, with an array count if it has one)
 //   texture2d|texturecube|texture3d|texture2d_array|depth2d<...> <name> [[texture(n)]]
-//                                              a texture property
+//                                              a texture property (the multisampled _ms kinds of the 2D
+//                                              ones and their arrays too)
 //   sampler sampler<name> [[sampler(n)]]      the sampler of texture <name>
 //   <Struct> in [[stage_in]]                   (vertex) members with [[attribute(n)]] read vertex channel n
 //   device [const] <type>* <name> [[buffer(n)]]

@@ -519,8 +519,10 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
                 defines += "#define " + name + " 1\n";
             const bool procedural =
                 std::find(keywords.begin(), keywords.end(), "PROCEDURAL_INSTANCING_ON") != keywords.end();
-            // Variants that require compute may read storage buffers too.
-            const bool storageBuffers = procedural || (uint32_t(requirements) & kShaderRequireCompute) != 0;
+            // Variants that require compute may read storage buffers too, and those that require the ES 3.1
+            // level (bit 20) multisampled textures: both compile as GLSL ES 3.1.
+            const bool storageBuffers =
+                procedural || (uint32_t(requirements) & (kShaderRequireCompute | (1u << 20))) != 0;
             for (size_t t = 0; t < targets.size(); ++t)
             {
                 if (targets[t].programType == MetalShaderPlatformTarget().programType)

@@ -21,7 +21,8 @@
 //                                   its keywords defined in its code; on Metal the text of <file>.metal beside
 //                                   it (see MetalProgramSource.h), after the Metal twins of the common files
 //   tier <n> | requirements <mask>  for the variants that follow in the pass; a mask with compute (16384)
-//                                   compiles them as GLSL ES 3.1, for storage buffers
+//                                   compiles them as GLSL ES 3.1, for storage buffers, and so does one with
+//                                   the ES 3.1 level (1048576), for multisampled textures
 
 #include <cstdint>
 #include <string>

@@ -288,6 +288,7 @@ bool Initialize(VRDeviceBlock* block)
     block->refreshRate = kVRRefreshRate;
     block->aspectRatio = kVRAspectRatio;
     block->fieldOfView = 90.0f;
+    block->providesFieldOfView = script.providesFieldOfView;
     std::strncpy(block->modelName, kVRDeviceModel, sizeof(block->modelName) - 1);
     block->supportedLayouts = script.supportedLayouts;
     block->eyeTextureWidth = script.eyeTextureWidth;
@@ -352,8 +353,12 @@ bool IsPresent()
     return Script().present;
 }
 
-intptr_t GraphicsAdapter(intptr_t)
+intptr_t GraphicsAdapter(intptr_t argument)
 {
+    {
+        std::lock_guard<std::mutex> lock(s_RecordLock);
+        Record().adapterQueries.push_back(argument);
+    }
     return Script().adapter;
 }
 

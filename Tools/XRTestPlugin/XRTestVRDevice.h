@@ -48,6 +48,8 @@ struct TestHMDScript
     const uint8_t* audioOutput = nullptr;
     const uint8_t* audioInput = nullptr;
     // Block settings written at initialise.
+    // With it the headset gives cameras its field of view, 90 degrees.
+    bool providesFieldOfView = false;
     uint32_t submitMode = 0;
     bool alwaysPause = false;
     bool controlsPause = false;
@@ -109,6 +111,8 @@ struct TestHMDRecord
     int shutdowns = 0;
     int refreshes = 0;
     int presenceQueries = 0;
+    // The argument of every adapter query, in order.
+    std::vector<intptr_t> adapterQueries;
     int nodeResets = 0;
     // Transforms the tracker started to move, by instance ID.
     std::vector<int32_t> overrides;

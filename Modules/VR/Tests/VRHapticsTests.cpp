@@ -2,9 +2,11 @@
 // the pump's slices at the plug-in's optimal fill, and stopping.
 
 #include "Modules/VR/VRHaptics.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -108,6 +110,38 @@ TEST_F(VRHapticsTest, AnImpulseOnABufferOnlyDeviceQueuesSamplesOfItsStrength)
     m_Block.hapticImpulse = &Impulse;
     EXPECT_TRUE(haptics.SendImpulse(3, 0, 1.0f, 0.5f));
     EXPECT_EQ(m_Fake.impulses, 1);
+}
+
+// A script's duration is not bounded: the channel never takes more than a fixed ceiling of samples, which still
+// holds impulses far longer than the device's own queue (they stream to it a slice per frame).
+TEST_F(VRHapticsTest, AnImpulseLongerThanAChannelHoldsIsCutWithAWarning)
+{
+    VRHaptics haptics(&m_Block);
+    ASSERT_TRUE(haptics.QueryDevice(3));
+    struct Case
+    {
+        float duration;
+        uint32_t count;
+        bool warned;
+    };
+    const uint32_t ceiling = 1u << 20;
+    const Case cases[] = {{1e7f, ceiling, true},  {1e30f, ceiling, true}, {3276.75f, ceiling - 16, false},
+                          {3277.0f, ceiling, true}, {60.0f, 19200, false}, {-5.0f, 0, false},
+                          {std::nanf(""), 0, false}};
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        ASSERT_TRUE(haptics.SendImpulse(3, 0, 1.0f, c.duration));
+        HapticChannelState state;
+        ASSERT_TRUE(haptics.GetChannelState(3, 0, &state));
+        EXPECT_EQ(c.count, state.queued) << c.duration;
+        EXPECT_LE(state.samples.size(), size_t(ceiling)) << c.duration;
+        EXPECT_EQ(c.warned ? 1 : 0, log.Count("is cut to 1048576 samples")) << c.duration;
+        if (c.count != 0)
+        {
+            EXPECT_EQ(255, state.samples[c.count - 1]) << c.duration;
+        }
+    }
 }
 
 TEST_F(VRHapticsTest, QueryingADeviceTwiceAddsItsChannelsAgain)

@@ -8,6 +8,8 @@
 #include "Modules/VR/VRDistortion.h"
 #include "Modules/VR/VRDrawingHelpers.h"
 #include "Modules/VR/VREyeTextureManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -331,6 +333,62 @@ TEST_F(VRStereoTest, CapturedEyesAndTheGameViewMirrorShowRedLeftAndBlueRight)
         EXPECT_EQ(c.right, ReadPixel(60, 16)) << label;
     }
     SetIVRDevice(nullptr);
+}
+
+// While the headset renders and gives its field of view, stereo game cameras take it in place of their own (and
+// may be left at an eye's aspect); once it stops, every camera has its own field of view, its viewport's aspect and
+// the projection they make again.
+TEST_F(VRStereoTest, WhenTheHeadsetStopsEveryCameraHasItsOwnFieldOfViewAspectAndProjectionAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool providesFieldOfView;
+        int32_t targetEye;
+        bool worldPlaying;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"both eyes of a game camera", true, 3, true, true}, {"the left eye only", true, 1, true, true},
+        {"a camera of no eye", true, 0, true, false},         {"the world not playing", true, 3, false, false},
+        {"a headset of no field of view", false, 3, true, false},
+    };
+    const bool wasPlaying = IsWorldPlaying();
+    // The perspective's vertical scale is the cotangent of half the field of view.
+    const float own = 1.0f / std::tan(30.0f * 0.017453292f), headset = 1.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GetTestHMDScript().providesFieldOfView = c.providesFieldOfView;
+        SetIsWorldPlaying(c.worldPlaying);
+        GameObject& go = NewGameObject("Eyes");
+        Camera& camera = AddComponent<Camera>(go);
+        camera.SetFieldOfView(60.0f);
+        camera.SetTargetEye(c.targetEye);
+        const float screenAspect = float(kScreenWidth) / float(kScreenHeight);
+        ASSERT_FLOAT_EQ(screenAspect, camera.GetAspect());
+        VRDevice& device = Started();
+        SetIVRDevice(&device);
+        ASSERT_TRUE(device.IsActive());
+        EXPECT_NEAR(c.replaced ? headset : own, camera.GetProjectionMatrix().Get(1, 1), 1e-5f);
+        EXPECT_EQ(c.replaced ? 90.0f : 60.0f, camera.GetFieldOfView());
+        // Left at the aspect of a 64 x 32 eye.
+        camera.SetAspect(2.0f);
+
+        device.StopRendering();
+        EXPECT_FALSE(device.IsActive());
+        // Read before the field of view, whose reading would give it back itself.
+        EXPECT_NEAR(own, camera.GetProjectionMatrix().Get(1, 1), 1e-5f);
+        EXPECT_NEAR(own / screenAspect, camera.GetProjectionMatrix().Get(0, 0), 1e-5f);
+        EXPECT_FLOAT_EQ(screenAspect, camera.GetAspect());
+        EXPECT_TRUE(camera.GetImplicitAspect());
+        EXPECT_EQ(60.0f, camera.GetFieldOfView());
+        SetIVRDevice(nullptr);
+        m_Device->Shutdown();
+        m_Device.reset();
+        DestroyGameObject(go);
+    }
+    SetIsWorldPlaying(wasPlaying);
 }
 
 TEST_F(VRStereoTest, TheDistortionMirrorDrawsADoubleWideTextureThroughItsCombinedGrid)

@@ -498,7 +498,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                         included.push_back(loaded->GetName());
             Check(included == std::vector<std::string>{"Hidden/BlitCopy", "Hidden/BlitCopyWithDepth",
                                                        "Hidden/VR/BlitTexArraySlice", "Hidden/BlitToDepth",
-                                                       "Hidden/VR/BlitTexArraySliceToDepth", "Hidden/ConvertTexture"},
+                                                       "Hidden/VR/BlitTexArraySliceToDepth",
+                                                       "Hidden/BlitToDepth_MSAA",
+                                                       "Hidden/VR/BlitTexArraySliceToDepth_MSAA",
+                                                       "Hidden/ConvertTexture"},
                   16, "the graphics settings");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             // The device was made for the interface the build settings list first.

@@ -7,6 +7,7 @@
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/StereoScreenshot.h"
 
 namespace
 {
@@ -416,6 +417,35 @@ TEST(ReadmePageTest, IsShortWithShortLinesAndItsSceneTableNamesTheBuildsScenesIn
     EXPECT_EQ(BuildSceneNames(), table);
 }
 
+namespace
+{
+constexpr const char* kDocsStereo = "./zorva run -vr -scene XRStereo ";
+
+// The docs pages' command that starts so and takes a screenshot, as written; empty when they have none.
+std::string DocumentedScreenshotCommand(const char* start)
+{
+    for (const DocumentedCommand& command : DocumentedCommands())
+        if (command.command.rfind(start, 0) == 0 && command.command.find(" -screenshot ") != std::string::npos)
+            return command.command;
+    return std::string();
+}
+} // namespace
+
+// From a fresh checkout, the stereo sample's command builds the tests' VR data and the player mirrors the test
+// headset's two eyes side by side onto its 1334 x 750 screen: red left, blue right.
+TEST_F(ReadmeCommandTest, TheStereoSamplesCommandBuildsTheVRDataAndShowsBothEyesSideBySide)
+{
+    const std::string command = DocumentedScreenshotCommand(kDocsStereo);
+    ASSERT_FALSE(command.empty()) << "samples.md runs the stereo sample on the VR data with a screenshot";
+    int status = -1;
+    const std::string output = RunInNewRoot(command, status);
+    ExpectAsDocumented(command, status, output);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_NE(std::string::npos, output.find("zorva-build-player-data: wrote " + m_Root + "/build/release/PlayerData-vr"))
+        << "the VR data written in its own folder";
+    ExpectEyesSideBySide(m_Root + "/" + ScreenshotOf(command), 1334, 750);
+}
+
 // Every `./zorva run` command of the README and of docs/, run from empty player folders, ends as its page says and
 // prints what its page says it prints; none prints the notifications kit's warning about scheduling without
 // authorization, nor misses its scene. The commands are shared out over the cases below, so that each stays short.
@@ -429,9 +459,10 @@ protected:
         const std::vector<DocumentedCommand> commands = DocumentedCommands();
         ASSERT_GT(commands.size(), kCommandShares);
         // The README's battle and showcase commands are run, and checked as documented, by its sample commands'
-        // test.
+        // test; the stereo sample's by its own.
         const std::vector<std::string> screenshots = {ReadmeScreenshotCommand(kReadmeBattle),
-                                                      ReadmeScreenshotCommand(kReadmeShowcase)};
+                                                      ReadmeScreenshotCommand(kReadmeShowcase),
+                                                      DocumentedScreenshotCommand(kDocsStereo)};
         bool rooted = false;
         for (size_t i = share; i < commands.size(); i += kCommandShares)
         {

@@ -5,6 +5,7 @@
 #include "Modules/VR/VRDevice.h"
 #include "Modules/VR/VRModule.h"
 #include "Modules/VR/VRSplashScreen.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -13,6 +14,7 @@
 #include "ScriptAPI/VR/XRSettings.h"
 #include "Tools/XRTestPlugin/XRTestVRDevice.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/StereoScreenshot.h"
 #include "Tools/build-player-data/XRStereoSampleSceneSource.h"
 
 namespace
@@ -121,6 +123,31 @@ TEST_F(PlayerRunTest, OnlyTheVRTestDataLoadsTheTestHeadsetWhichRendersUntilItsPo
         ::testing::ExitedWithCode(0), "\\[VRDevice\\] Successfully created device ZorvaTestHMD\\.");
 }
 
+// Making the graphics device asks the loaded headset for its adapter, once, naming the device being made; a
+// plug-in whose adapter callback answers 0 has the player warn when rendering to it starts, and it renders anyway.
+TEST_F(PlayerRunTest, AHeadsetWhoseAdapterCallbackAnswersZeroHasThePlayerWarnAndRenderAnyway)
+{
+    const std::string vrBundle = WriteVRTestData(m_Folder);
+    EXPECT_EXIT(
+        {
+            xrtestplugin::ResetTestHMD();
+            xrtestplugin::GetTestHMDScript().graphicsAdapterCallback = true;
+            xrtestplugin::GetTestHMDScript().adapter = 0;
+            StartPlayer(vrBundle);
+            const xrtestplugin::TestHMDRecord record = xrtestplugin::GetTestHMDRecord();
+            Check(record.adapterQueries == std::vector<intptr_t>{intptr_t(GetGfxDeviceRenderer())}, 2,
+                  "asked once, for the device being made");
+            IVRDevice* device = GetIVRDevice();
+            Check(device != nullptr && device->IsActive(), 3, "rendering to the headset anyway");
+            ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "If your machine has multiple graphics adapters, Zorva may have created a WindowContext on the wrong "
+        "adapter\\. If you experience a black screen when playing, please restart the Editor\\.");
+}
+
 // Each eye sees its half of the stereo sample through the headset's projections (the left eye the red half, the
 // right eye the blue one), and the player mirrors both eyes side by side onto the screen it saves.
 TEST_F(PlayerRunTest, TheVRTestDataMirrorsTheRedLeftEyeAndTheBlueRightEyeOfTheStereoSample)
@@ -137,31 +164,7 @@ TEST_F(PlayerRunTest, TheVRTestDataMirrorsTheRedLeftEyeAndTheBlueRightEyeOfTheSt
                    status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("[VRDevice] Successfully created device ZorvaTestHMD."));
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(ReadPNG(m_Folder.Path("eyes.png"), width, height, pixels) && width > 8 && height > 8);
-    const auto shows = [&](uint32_t column, uint32_t row, const float rgb[3]) {
-        const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(int(p[i]) - int(std::lround(rgb[i] * 255.0f))) > 2)
-                return false;
-        return true;
-    };
-    // The square eyes fill their halves' width and leave black bands above and below, where the plain picture
-    // of the sample would show it too. Without the headset's projections both eyes would show red left of their
-    // middles and blue right of them.
-    const float black[3] = {0.0f, 0.0f, 0.0f};
-    for (uint32_t row : {height / 4, height / 2, height - height / 4})
-        for (uint32_t column : {width / 16, width / 4, width / 2 - width / 16})
-        {
-            EXPECT_TRUE(shows(column, row, kLeftColor)) << column << ", " << row;
-            EXPECT_TRUE(shows(width - 1 - column, row, kRightColor)) << width - 1 - column << ", " << row;
-        }
-    const uint32_t band = (height - width / 2) / 2;
-    ASSERT_GT(band, 4u);
-    for (uint32_t column : {width / 4, width - width / 4})
-        for (uint32_t row : {1u, band - 2, height - band + 2, height - 2})
-            EXPECT_TRUE(shows(column, row, black)) << column << ", " << row;
+    ExpectEyesSideBySide(m_Folder.Path("eyes.png"));
 
     // In the player itself, each eye texture holds its one colour: at a quarter and three quarters of its width.
     m_StartScene = kSceneName;

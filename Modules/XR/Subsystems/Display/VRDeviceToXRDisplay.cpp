@@ -11,7 +11,9 @@
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/Camera/CameraBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -87,6 +89,11 @@ void SetupCameraForEye(void* userData, Camera* camera, int32_t eye, int32_t)
 {
     if (HasGfxDevice() && (eye == 0 || eye == 1))
         GetGfxDevice().SetStereoActiveEye(1u << eye);
+    // The stack being rendered takes the pass: its stereo targets and per-eye state are chosen by it, further
+    // passes after the two eyes included.
+    if (RenderManager* manager = GetRenderManagerPtr())
+        if (CameraStackRenderingState* stack = manager->GetCurrentCameraStack())
+            stack->SetEyeIndex(uint32_t(std::max(eye, 0)));
     if (camera == nullptr)
         return;
     const Rectf viewport = ViewportOf(EyeView(FrameOf(userData), eye));

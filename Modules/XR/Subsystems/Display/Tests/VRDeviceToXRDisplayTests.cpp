@@ -8,6 +8,7 @@
 #include "Modules/XR/XRInputTrackingFacade.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -328,5 +329,76 @@ TEST_F(VRDeviceToXRDisplayTest, FrameStatisticsComeFromTheDisplaysStoreAndMissin
     EXPECT_TRUE(Device().TryGetFramePresentCount(&presented));
     EXPECT_EQ(41, presented) << "truncated";
     stats.UnregisterStatsHandle(display->GetHandle());
+}
+} // namespace
+
+namespace
+{
+// Three passes of one view each: the two eyes and one further pass. Each pass the camera renders is stored in the
+// camera stack being rendered, whose stereo target is then that pass's texture: the further pass draws into its
+// own texture, not into the right eye's.
+TEST_F(VRDeviceToXRDisplayTest, EachPassStoredInTheStackBeingRenderedTargetsThatPasssTexture)
+{
+    // The frame ends with the mirror of pass 0 onto the screen.
+    m_Mapper->AddShader(*LoadPlayerDataShader("BlitCopy.shader"));
+    XRTextureRequest request = {};
+    request.colorFormat = kXRColorRGBA32;
+    request.depthFormat = kXRDepth24Stencil;
+    request.width = request.height = 16;
+    m_Script.requestsAtStart = {request, request, request};
+    XRDisplaySubsystem* display = Display();
+    ASSERT_NE(nullptr, display);
+    ASSERT_EQ(3u, m_Script.idsAtStart.size());
+    m_Script.frame.renderPassCount = 3;
+    // Each pass and its culling pass look down -z through a 90 degree square frustum.
+    const float tangents[4] = {-1, 1, 1, -1};
+    for (int32_t pass = 0; pass < 3; ++pass)
+    {
+        SetPass(m_Script.frame, pass, int32_t(m_Script.idsAtStart[size_t(pass)]), pass, 1);
+        m_Script.frame.passes[pass].views[0].projection.kind = 0;
+        std::memcpy(m_Script.frame.passes[pass].views[0].projection.data, tangents, sizeof(tangents));
+        m_Script.frame.cullingPasses[pass].pose = Pose::Identity();
+        m_Script.frame.cullingPasses[pass].projection.kind = 0;
+        std::memcpy(m_Script.frame.cullingPasses[pass].projection.data, tangents, sizeof(tangents));
+    }
+    Frame();
+    Frame();
+    RenderTexture* textures[3] = {Device().GetEyeTexture(0), Device().GetEyeTexture(1), Device().GetEyeTexture(2)};
+    for (RenderTexture* texture : textures)
+        ASSERT_NE(nullptr, texture);
+    ASSERT_NE(textures[1], textures[2]);
+
+    Camera& camera = MakeCamera();
+    camera.SetHDR(false);
+    camera.SetAllowMSAA(false);
+    camera.SetClearFlags(Camera::kSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(1, 0, 0, 1));
+    {
+        CameraStackScope scope(camera);
+        CameraStackRenderingState& stack = scope.GetState();
+        ASSERT_EQ(kStackTargetStereoEye, stack.GetTargetType());
+        for (int32_t pass : {0, 1, 2, 1})
+        {
+            Device().BeginEyeRender(&camera, pass, 0);
+            EXPECT_EQ(uint32_t(pass), stack.GetEyeIndex()) << pass;
+            EXPECT_EQ(textures[pass], stack.GetCurrentTarget()) << pass;
+            Device().EndEyeRender(&camera, pass);
+        }
+    }
+
+    // The camera loop over all three passes, each texture green before.
+    for (RenderTexture* texture : textures)
+    {
+        RenderTexture::SetActive(texture);
+        m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    }
+    Frame(true);
+    const cameraglestest::Pixel red = {255, 0, 0, 255};
+    for (int32_t pass = 0; pass < 3; ++pass)
+    {
+        RenderTexture::SetActive(textures[pass]);
+        EXPECT_EQ(red, Read(8, 8)) << pass;
+    }
+    RenderTexture::SetActive(nullptr);
 }
 } // namespace
