@@ -171,8 +171,9 @@ Image8 DilateWithBoundsTests(const Image8& image, const uint32_t* mask)
             if (count == 0)
                 continue;
             const auto byte = [](float v) { return uint8_t(std::min(255.0f, std::max(0.0f, v * 255.0f))); };
-            result.Set(x, y, {byte(sums[0] / alpha), byte(sums[1] / alpha), byte(sums[2] / alpha),
-                              byte(alpha / float(count))});
+            result.Set(
+                x, y,
+                {byte(sums[0] / alpha), byte(sums[1] / alpha), byte(sums[2] / alpha), byte(alpha / float(count))});
         }
     return result;
 }
@@ -193,8 +194,9 @@ TEST(GITextureOperations, ThePassFillsEdgesCornersAndInteriorAsTheBoundsTestedFo
                     mask[size_t(y * size[0] + x)] = random() % 3;
                     // About a third drawn, some half covered.
                     if (random() % 3 == 0)
-                        image.Set(x, y, {uint8_t(random()), uint8_t(random()), uint8_t(random()),
-                                         uint8_t(random() % 2 == 0 ? 255 : 1 + random() % 254)});
+                        image.Set(x, y,
+                                  {uint8_t(random()), uint8_t(random()), uint8_t(random()),
+                                   uint8_t(random() % 2 == 0 ? 255 : 1 + random() % 254)});
                 }
             const uint32_t* chartMask = masked ? mask.data() : nullptr;
             EXPECT_EQ(DilateWithBoundsTests(image, chartMask).bytes, DilateOnce(image, chartMask).bytes);
