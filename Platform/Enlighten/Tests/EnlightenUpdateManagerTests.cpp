@@ -193,6 +193,16 @@ protected:
                                 Enlighten::UpdateLightCommandGeneric<Enlighten::DirectionalLight>(light, id, 1, 1, 0, 1));
     }
 
+    // Light 7, 7 travelling down and towards +x at 60 degrees from straight down, then one solve.
+    void SolveUnderLightAtSixtyDegrees(const float colour[3])
+    {
+        const float angle = 60.0f * kPi / 180.0f;
+        const float travels[3] = {std::sin(angle), -std::cos(angle), 0.0f};
+        SendDirectionalLight(Guid(7, 7), travels, colour);
+        m_Manager->Update();
+        m_Manager->FlushAndWait();
+    }
+
     GIKitAllocator m_Allocator;
     Enlighten::IUpdateManager* m_Manager = nullptr;
     std::vector<std::unique_ptr<RowTexture>> m_Textures;
@@ -214,12 +224,8 @@ TEST_F(UpdateManagerTest, DirectionalLightAtSixtyDegreesGivesHalfItsColourInTheI
         Create(threaded);
         TestSystem system(Guid(1, 2), {FloorPoint(0.0f)}, {});
         Add(system);
-        const float angle = 60.0f * kPi / 180.0f;
-        const float travels[3] = {std::sin(angle), -std::cos(angle), 0.0f};
         const float colour[3] = {0.8f, 0.4f, 2.0f};
-        SendDirectionalLight(Guid(7, 7), travels, colour);
-        m_Manager->Update();
-        m_Manager->FlushAndWait();
+        SolveUnderLightAtSixtyDegrees(colour);
         float rgb[4];
         UnpackRGB9E5(system.output[0][0], rgb);
         for (int c = 0; c < 3; ++c)
@@ -251,13 +257,9 @@ TEST_F(UpdateManagerTest, TexelsBesideAChartShowItsLightAndTheOthersStayBlack)
     const Enlighten::SamplePoint side{{1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}};
     TestSystem system(Guid(1, 2), {up, side}, {}, {0, -1, 1, -1, -1, -1, -1, -1, -1}, 3);
     Add(system);
-    const float angle = 60.0f * kPi / 180.0f;
-    const float travels[3] = {std::sin(angle), -std::cos(angle), 0.0f};
     const float colour[3] = {0.8f, 0.4f, 2.0f};
-    SendDirectionalLight(Guid(7, 7), travels, colour);
-    m_Manager->Update();
-    m_Manager->FlushAndWait();
-    const float a = std::cos(angle), b = std::sin(angle), mean = (a + b) * 0.5f;
+    SolveUnderLightAtSixtyDegrees(colour);
+    const float angle = 60.0f * kPi / 180.0f, a = std::cos(angle), b = std::sin(angle), mean = (a + b) * 0.5f;
     // Row 0: the two points with the mean of both between them; row 1 beside them (the middle through its
     // corners); row 2 beside nothing.
     const float expected[9] = {a, mean, b, a, mean, b, 0.0f, 0.0f, 0.0f};

@@ -167,6 +167,19 @@ protected:
         LoadAndApply();
     }
 
+    // The renderer in the floor system, lit by real-time GI as the scene's renderers are.
+    void MapToFloorSystem(MeshRenderer& renderer)
+    {
+        renderer.SetLightmapIndex(0, 1);
+        EnlightenRendererInformation record;
+        record.renderer = static_cast<Object*>(&renderer);
+        record.systemId = 0;
+        record.instanceHash = Hash128::FromHalves(0x1001, 0x2001);
+        EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+        mapping.GetRenderers().push_back(record);
+        mapping.RebuildRendererMap();
+    }
+
     // A system's view through the runtime texture job.
     Texture2D* View(const Hash128& system, int32_t type)
     {
@@ -859,14 +872,7 @@ TEST_F(GIRuntimeTest, AnAnimatedEmissionColourReachesTheKitForMappedRenderersOnl
     GameObject& otherObject = CreateGameObject("Other", "Transform", "MeshRenderer", nullptr);
     MeshRenderer& mapped = *mappedObject.QueryComponent<MeshRenderer>();
     MeshRenderer& other = *otherObject.QueryComponent<MeshRenderer>();
-    mapped.SetLightmapIndex(0, 1);
-    EnlightenRendererInformation record;
-    record.renderer = static_cast<Object*>(&mapped);
-    record.systemId = 0;
-    record.instanceHash = Hash128::FromHalves(0x1001, 0x2001);
-    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
-    mapping.GetRenderers().push_back(record);
-    mapping.RebuildRendererMap();
+    MapToFloorSystem(mapped);
     IEnlighten* previous = GetIEnlighten();
     SetIEnlighten(m_Manager);
 
@@ -919,17 +925,10 @@ TEST_F(GIRuntimeTest, ARenderersNewColourOrMaterialQueuesItsSystemForAlbedoOnce)
     MeshRenderer& mapped = *mappedObject.QueryComponent<MeshRenderer>();
     MeshRenderer& unlisted = *unlistedObject.QueryComponent<MeshRenderer>();
     MeshRenderer& unlit = *unlitObject.QueryComponent<MeshRenderer>();
-    mapped.SetLightmapIndex(0, 1);
+    MapToFloorSystem(mapped);
     unlisted.SetLightmapIndex(0, 1);
     for (MeshRenderer* renderer : {&mapped, &unlisted, &unlit})
         renderer->SetMaterialCount(1);
-    EnlightenRendererInformation record;
-    record.renderer = static_cast<Object*>(&mapped);
-    record.systemId = 0;
-    record.instanceHash = Hash128::FromHalves(0x1001, 0x2001);
-    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
-    mapping.GetRenderers().push_back(record);
-    mapping.RebuildRendererMap();
     IEnlighten* previous = GetIEnlighten();
     SetIEnlighten(m_Manager);
     m_Manager->SetSynchronousUpdate(1);

@@ -37,27 +37,65 @@ bool Off(const GISettings&)
     return false;
 }
 
-TEST_F(ReflectionProbeGLESTest, AnOnAwakeProbeRendersOnlyOnceRealtimeGIIsUpToDate)
+// The two-system room's GI data baked into a temporary folder.
+struct BakedRoom
 {
-    GIKitAllocator allocator;
+    bool Bake(std::string& error)
+    {
+        return gi_data_source::BakeScene(gi_data_source::MakeTwoSystemScene("Assets/Scenes/Room.zorva"), data, mapping,
+                                         error) &&
+               gi_data_source::WriteSceneData(data, folder.Path(), error);
+    }
+    core::string Folder() const { return core::string(folder.Path(data.folder).c_str()); }
+
     TemporaryFolder folder;
     gi_data_source::SceneData data;
     EnlightenSceneMapping mapping;
-    std::string error;
-    ASSERT_TRUE(gi_data_source::BakeScene(gi_data_source::MakeTwoSystemScene("Assets/Scenes/Room.zorva"), data,
-                                          mapping, error))
-        << error;
-    ASSERT_TRUE(gi_data_source::WriteSceneData(data, folder.Path(), error)) << error;
-    LightmapSettings* settings = CreateObjectFromCode<LightmapSettings>();
-    settings->GetEnlightenSceneMapping().CopyFrom(mapping);
-    Object* previousSettings = GetManagerBySlot(ManagerContext::kLightmapSettings);
-    SetManagerInSlot(ManagerContext::kLightmapSettings, settings);
+};
+
+// Lightmap settings that map the room, the active ones while the scope lives.
+class ActiveLightmapSettings
+{
+public:
+    explicit ActiveLightmapSettings(const EnlightenSceneMapping& mapping)
+        : m_Settings(CreateObjectFromCode<LightmapSettings>()),
+          m_Previous(GetManagerBySlot(ManagerContext::kLightmapSettings))
+    {
+        m_Settings->GetEnlightenSceneMapping().CopyFrom(mapping);
+        SetManagerInSlot(ManagerContext::kLightmapSettings, m_Settings);
+    }
+    ~ActiveLightmapSettings()
+    {
+        SetManagerInSlot(ManagerContext::kLightmapSettings, m_Previous);
+        DestroyObjectHighLevel(m_Settings);
+    }
+    ActiveLightmapSettings(const ActiveLightmapSettings&) = delete;
+    ActiveLightmapSettings& operator=(const ActiveLightmapSettings&) = delete;
+
+private:
+    LightmapSettings* m_Settings;
+    Object* m_Previous;
+};
+
+// A manager with real-time GI on (its environment lighting as asked) that has read and applied the room's data.
+EnlightenRuntimeManager* NewRoomManager(const BakedRoom& room, bool environment)
+{
     EnlightenRuntimeManager* manager = new EnlightenRuntimeManager();
-    manager->SetRealtimeGIQueries({&On, &Off});
+    manager->SetRealtimeGIQueries({&On, environment ? &On : &Off});
     manager->SetProcessorCount(2);
-    const core::string giFolder(folder.Path(data.folder).c_str());
-    manager->LoadSceneData(1, giFolder, mapping);
-    manager->ApplySceneData(1, giFolder, mapping);
+    manager->LoadSceneData(1, room.Folder(), room.mapping);
+    manager->ApplySceneData(1, room.Folder(), room.mapping);
+    return manager;
+}
+
+TEST_F(ReflectionProbeGLESTest, AnOnAwakeProbeRendersOnlyOnceRealtimeGIIsUpToDate)
+{
+    GIKitAllocator allocator;
+    BakedRoom room;
+    std::string error;
+    ASSERT_TRUE(room.Bake(error)) << error;
+    ActiveLightmapSettings settings(room.mapping);
+    EnlightenRuntimeManager* manager = NewRoomManager(room, false);
     IEnlighten* previous = GetIEnlighten();
     SetIEnlighten(manager);
     ASSERT_FALSE(manager->AreSystemsUpToDate());
@@ -91,28 +129,17 @@ TEST_F(ReflectionProbeGLESTest, AnOnAwakeProbeRendersOnlyOnceRealtimeGIIsUpToDat
 
     SetIEnlighten(previous);
     delete manager;
-    SetManagerInSlot(ManagerContext::kLightmapSettings, previousSettings);
-    DestroyObjectHighLevel(settings);
     EXPECT_EQ(allocator.LiveBlocks(), 0u);
 }
 
 TEST_F(ReflectionProbeGLESTest, AlbedoRenderedWithoutEmissionClearsTheEmissionData)
 {
     GIKitAllocator allocator;
-    TemporaryFolder folder;
-    gi_data_source::SceneData data;
-    EnlightenSceneMapping mapping;
+    BakedRoom room;
     std::string error;
-    ASSERT_TRUE(gi_data_source::BakeScene(gi_data_source::MakeTwoSystemScene("Assets/Scenes/Room.zorva"), data,
-                                          mapping, error))
-        << error;
-    ASSERT_TRUE(gi_data_source::WriteSceneData(data, folder.Path(), error)) << error;
-    EnlightenRuntimeManager* manager = new EnlightenRuntimeManager();
-    manager->SetRealtimeGIQueries({&On, &Off});
-    const core::string giFolder(folder.Path(data.folder).c_str());
-    manager->LoadSceneData(1, giFolder, mapping);
-    manager->ApplySceneData(1, giFolder, mapping);
-    RadiosityData* system = manager->GetDataStore().FindSystem(data.systemHashes[0]);
+    ASSERT_TRUE(room.Bake(error)) << error;
+    EnlightenRuntimeManager* manager = NewRoomManager(room, false);
+    RadiosityData* system = manager->GetDataStore().FindSystem(room.data.systemHashes[0]);
     ASSERT_NE(system, nullptr);
     int32_t width = 0, height = 0;
     ASSERT_TRUE(system->GetAlbedoTextureSize(width, height));
@@ -121,7 +148,8 @@ TEST_F(ReflectionProbeGLESTest, AlbedoRenderedWithoutEmissionClearsTheEmissionDa
     std::memset(emission, 0xCD, size_t(width) * size_t(height) * 8);
     for (const bool withEmission : {true, false})
     {
-        ASSERT_TRUE(manager->RenderSystemAlbedo(manager->GetSystemGuid(data.systemHashes[0]), mapping, withEmission));
+        ASSERT_TRUE(
+            manager->RenderSystemAlbedo(manager->GetSystemGuid(room.data.systemHashes[0]), room.mapping, withEmission));
         size_t cleared = 0;
         for (size_t i = 0; i < size_t(width) * size_t(height) * 8; ++i)
             cleared += emission[i] == 0 ? 1 : 0;
@@ -141,30 +169,17 @@ TEST_F(ReflectionProbeGLESTest, AlbedoRenderedWithoutEmissionClearsTheEmissionDa
 TEST_F(ReflectionProbeGLESTest, TheInputSamplesViewShowsEachPointsLightOverTheGameView)
 {
     GIKitAllocator allocator;
-    TemporaryFolder folder;
-    gi_data_source::SceneData data;
-    EnlightenSceneMapping mapping;
+    BakedRoom room;
     std::string error;
-    ASSERT_TRUE(gi_data_source::BakeScene(gi_data_source::MakeTwoSystemScene("Assets/Scenes/Room.zorva"), data,
-                                          mapping, error))
-        << error;
-    ASSERT_TRUE(gi_data_source::WriteSceneData(data, folder.Path(), error)) << error;
+    ASSERT_TRUE(room.Bake(error)) << error;
     for (const char* file : {"Unlit-ColorPlain.shader", "GIDebug-TextureUV.shader"})
         m_Mapper->AddShader(*LoadPlayerDataShader(file));
-    LightmapSettings* settings = CreateObjectFromCode<LightmapSettings>();
-    settings->GetEnlightenSceneMapping().CopyFrom(mapping);
-    Object* previousSettings = GetManagerBySlot(ManagerContext::kLightmapSettings);
-    SetManagerInSlot(ManagerContext::kLightmapSettings, settings);
+    ActiveLightmapSettings settings(room.mapping);
     GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>();
     Object* previousGraphics = GetManagerBySlot(ManagerContext::kGraphicsSettings);
     SetManagerInSlot(ManagerContext::kGraphicsSettings, graphics);
     graphics->SetLightsUseLinearIntensity(true);
-    EnlightenRuntimeManager* manager = new EnlightenRuntimeManager();
-    manager->SetRealtimeGIQueries({&On, &Off});
-    manager->SetProcessorCount(2);
-    const core::string giFolder(folder.Path(data.folder).c_str());
-    manager->LoadSceneData(1, giFolder, mapping);
-    manager->ApplySceneData(1, giFolder, mapping);
+    EnlightenRuntimeManager* manager = NewRoomManager(room, false);
 
     SharedLightData* sun = ZORVA_NEW(SharedLightData, kMemDefault)(kMemDefault);
     sun->type = kLightDirectional;
@@ -190,7 +205,7 @@ TEST_F(ReflectionProbeGLESTest, TheInputSamplesViewShowsEachPointsLightOverTheGa
 
     EnlightenRuntimeTextureJob job;
     job.type = kGITextureInputWorkspace;
-    job.system = data.systemHashes[0];
+    job.system = room.data.systemHashes[0];
     Texture2D* view = CreateEnlightenRuntimeTexture(*manager, job);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetDataWidth(), 6);
@@ -213,8 +228,6 @@ TEST_F(ReflectionProbeGLESTest, TheInputSamplesViewShowsEachPointsLightOverTheGa
     delete manager;
     SetManagerInSlot(ManagerContext::kGraphicsSettings, previousGraphics);
     DestroyObjectHighLevel(graphics);
-    SetManagerInSlot(ManagerContext::kLightmapSettings, previousSettings);
-    DestroyObjectHighLevel(settings);
     EXPECT_EQ(allocator.LiveBlocks(), 0u);
 }
 
@@ -245,30 +258,17 @@ TEST_F(ReflectionProbeGLESTest, TheKitLightsTheSystemsWithTheSkyboxRenderedOrThe
 {
     ColorSpaceScope gamma(0);
     GIKitAllocator allocator;
-    TemporaryFolder folder;
-    gi_data_source::SceneData data;
-    EnlightenSceneMapping mapping;
+    BakedRoom room;
     std::string error;
-    ASSERT_TRUE(
-        gi_data_source::BakeScene(gi_data_source::MakeTwoSystemScene("Assets/Scenes/Room.zorva"), data, mapping, error))
-        << error;
-    ASSERT_TRUE(gi_data_source::WriteSceneData(data, folder.Path(), error)) << error;
-    LightmapSettings* settings = CreateObjectFromCode<LightmapSettings>();
-    settings->GetEnlightenSceneMapping().CopyFrom(mapping);
-    Object* previousSettings = GetManagerBySlot(ManagerContext::kLightmapSettings);
-    SetManagerInSlot(ManagerContext::kLightmapSettings, settings);
+    ASSERT_TRUE(room.Bake(error)) << error;
+    ActiveLightmapSettings settings(room.mapping);
     RenderSettings* render = CreateObjectFromCode<RenderSettings>();
     Object* previousRender = GetManagerBySlot(ManagerContext::kRenderSettings);
     SetManagerInSlot(ManagerContext::kRenderSettings, render);
     const ColorRGBAf skyColour(0.2f, 0.5f, 0.9f, 1.0f);
     Material* sky = ColorMaterial("Unlit-Color.shader", skyColour);
 
-    EnlightenRuntimeManager* manager = new EnlightenRuntimeManager();
-    manager->SetRealtimeGIQueries({&On, &On});
-    manager->SetProcessorCount(2);
-    const core::string giFolder(folder.Path(data.folder).c_str());
-    manager->LoadSceneData(1, giFolder, mapping);
-    manager->ApplySceneData(1, giFolder, mapping);
+    EnlightenRuntimeManager* manager = NewRoomManager(room, true);
     manager->SetSynchronousUpdate(1);
 
     struct Case
@@ -311,7 +311,7 @@ TEST_F(ReflectionProbeGLESTest, TheKitLightsTheSystemsWithTheSkyboxRenderedOrThe
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(expected[k] / expected[2], linear[k] / linear[2], 0.01f) << k;
         }
-        Texture2D* atlas = manager->GetSystemTexture(data.systemHashes[0], 0);
+        Texture2D* atlas = manager->GetSystemTexture(room.data.systemHashes[0], 0);
         ASSERT_NE(atlas, nullptr);
         float rgb[3];
         ReadIrradiance(*atlas, 3, 1, rgb);
@@ -326,8 +326,6 @@ TEST_F(ReflectionProbeGLESTest, TheKitLightsTheSystemsWithTheSkyboxRenderedOrThe
     ReleaseSkyboxGeometry();
     SetManagerInSlot(ManagerContext::kRenderSettings, previousRender);
     DestroyObjectHighLevel(render);
-    SetManagerInSlot(ManagerContext::kLightmapSettings, previousSettings);
-    DestroyObjectHighLevel(settings);
     EXPECT_EQ(allocator.LiveBlocks(), 0u);
 }
 } // namespace
