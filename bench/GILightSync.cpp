@@ -16,6 +16,7 @@ namespace
 {
 constexpr size_t kLights = 1000;
 
+// The lights of one run, made before its timed loop and released after it.
 struct Lights
 {
     std::vector<SharedLightData*> lights;
@@ -41,31 +42,32 @@ struct Lights
             reported.push_back(light);
         }
     }
+    ~Lights()
+    {
+        for (SharedLightData* light : lights)
+            light->Release();
+    }
+    Lights(const Lights&) = delete;
+    Lights& operator=(const Lights&) = delete;
 };
-
-Lights& GetLights()
-{
-    static Lights s_Lights;
-    return s_Lights;
-}
 
 bool KeyLess(const Hash128& a, const Hash128& b)
 {
     return a.GetHalf(0) < b.GetHalf(0) || (a.GetHalf(0) == b.GetHalf(0) && a.GetHalf(1) < b.GetHalf(1));
 }
 
+// The lights each side ended with and the changes it found over its iterations: the same lights, no change.
 void Report(benchmark::State& state, size_t lights, size_t changes)
 {
     state.SetItemsProcessed(state.iterations() * int64_t(kLights));
     state.counters["lights"] = double(lights);
     state.counters["changes"] = double(changes);
-    if (changes != 0 || lights != kLights)
-        state.SkipWithError("the unchanged lights were found to change");
 }
 
 void SortedKeyVectorsUnchanged(benchmark::State& state)
 {
-    Lights& lights = *Opaque(&GetLights());
+    Lights made;
+    Lights& lights = *Opaque(&made);
     std::vector<Hash128> previous, current;
     for (const SharedLightData* light : lights.reported)
         previous.push_back(ComputeEnlightenLightKey(*light));
@@ -86,7 +88,8 @@ void SortedKeyVectorsUnchanged(benchmark::State& state)
 
 void SynchroniseLightsUnchanged(benchmark::State& state)
 {
-    Lights& lights = *Opaque(&GetLights());
+    Lights made;
+    Lights& lights = *Opaque(&made);
     EnlightenRuntimeManager manager;
     manager.SetVisibleLights(lights.reported.data(), lights.reported.size());
     manager.SynchroniseLights();
@@ -106,4 +109,5 @@ void SynchroniseLightsUnchanged(benchmark::State& state)
 BENCHMARK(SortedKeyVectorsUnchanged);
 BENCHMARK(SynchroniseLightsUnchanged);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"SortedKeyVectorsUnchanged", "SynchroniseLightsUnchanged"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"SortedKeyVectorsUnchanged", "SynchroniseLightsUnchanged"}}, .same = {"lights"},
+                     .zero = {"changes"})

@@ -42,8 +42,19 @@ uint32_t PackDirection(const float direction[4])
            uint32_t(ToByte(direction[2] * 0.5f + 0.5f)) << 16 | uint32_t(ToByte(direction[3])) << 24;
 }
 
+// The point the output map names at (x, y) with a value, or -1 (outside the map, none named, no value).
+int32_t NamedPoint(const RadSystemView& core, size_t valueCount, int32_t stride, int32_t x, int32_t y)
+{
+    if (x < 0 || y < 0 || x >= core.width || y >= core.height)
+        return -1;
+    const int32_t point = core.outputMap[int64_t(y) * core.width + x];
+    return point >= 0 && size_t(point + 1) * size_t(stride) <= valueCount ? point : -1;
+}
+
 // One output of a system into its texture: texel (x, y) of the system's output shows the point the output map
-// names there, black where it names none.
+// names there. A texel that names none but borders texels that do (their sides first, else their corners) shows
+// the mean of theirs, so that a chart filtered at its edge reads its own light rather than black; the others
+// are black.
 template <class Pack>
 void WriteOutput(IGpuTexture* texture, const RadSystemView& core, const std::vector<float>& values, int32_t stride,
                  Pack pack)
@@ -55,16 +66,44 @@ void WriteOutput(IGpuTexture* texture, const RadSystemView& core, const std::vec
     const int32_t rowBytes = updater->GetRowBytes();
     if (base == nullptr)
         return;
+    static const int32_t kSides[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+    static const int32_t kCorners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     updater->BeginOutputWrite();
     for (int32_t y = 0; y < core.height; ++y)
     {
         uint8_t* row = base + int64_t(y) * rowBytes;
         for (int32_t x = 0; x < core.width; ++x)
         {
-            const int32_t point = core.outputMap[int64_t(y) * core.width + x];
             uint32_t texel = 0;
-            if (point >= 0 && size_t(point + 1) * size_t(stride) <= values.size())
+            const int32_t point = NamedPoint(core, values.size(), stride, x, y);
+            if (point >= 0)
                 texel = pack(&values[size_t(point) * size_t(stride)]);
+            else
+            {
+                float mean[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                int32_t count = 0;
+                for (const auto* ring : {kSides, kCorners})
+                {
+                    for (int32_t i = 0; i < 4; ++i)
+                    {
+                        const int32_t neighbour =
+                            NamedPoint(core, values.size(), stride, x + ring[i][0], y + ring[i][1]);
+                        if (neighbour < 0)
+                            continue;
+                        for (int32_t c = 0; c < stride; ++c)
+                            mean[c] += values[size_t(neighbour) * size_t(stride) + size_t(c)];
+                        ++count;
+                    }
+                    if (count != 0)
+                        break;
+                }
+                if (count != 0)
+                {
+                    for (int32_t c = 0; c < stride; ++c)
+                        mean[c] /= float(count);
+                    texel = pack(mean);
+                }
+            }
             std::memcpy(row + int64_t(x) * 4, &texel, 4);
         }
     }

@@ -24,12 +24,25 @@ uint16_t ToGIHalf(float value)
     return FloatToHalf(value);
 }
 
+// Byte channels as floats (byte / 255), looked up: the dilation reads up to 36 of them per empty texel.
+struct ByteValues
+{
+    float values[256];
+    constexpr ByteValues() : values()
+    {
+        for (int i = 0; i < 256; ++i)
+            values[i] = float(i) / 255.0f;
+    }
+};
+constexpr ByteValues kByteValues;
+
 struct Bytes
 {
     typedef uint8_t Channel;
-    static float Read(Channel c) { return float(c) / 255.0f; }
+    static float Read(Channel c) { return kByteValues.values[c]; }
     static Channel Write(float v) { return Channel(std::min(255.0f, std::max(0.0f, v * 255.0f))); }
     static bool IsDrawn(const Channel* texel) { return texel[3] != 0; }
+    static void Copy(const Channel* from, Channel* to) { std::memcpy(to, from, 4); }
     static Channel Mean(Channel a, Channel b, Channel c, Channel d)
     {
         return Channel((uint32_t(a) + uint32_t(b) + uint32_t(c) + uint32_t(d)) >> 2);
@@ -42,14 +55,43 @@ struct Halves
     static float Read(Channel c) { return HalfToFloat(c); }
     static Channel Write(float v) { return ToGIHalf(v); }
     static bool IsDrawn(const Channel* texel) { return HalfToFloat(texel[3]) != 0.0f; }
+    static void Copy(const Channel* from, Channel* to) { std::memcpy(to, from, 8); }
     static Channel Mean(Channel a, Channel b, Channel c, Channel d)
     {
         return ToGIHalf((HalfToFloat(a) + HalfToFloat(b) + HalfToFloat(c) + HalfToFloat(d)) * 0.25f);
     }
 };
 
-// Texel (x, y): copied when drawn, else the alpha-weighted mean colour and the mean alpha of the drawn neighbours
-// of its chart inside the image, not written when there are none.
+// The running sums of one empty texel's drawn neighbours.
+struct NeighbourSums
+{
+    float colour[3] = {0.0f, 0.0f, 0.0f};
+    float alpha = 0.0f;
+    int32_t count = 0;
+
+    template <class Layout> void Add(const typename Layout::Channel* n)
+    {
+        const float a = Layout::Read(n[3]);
+        if (a == 0.0f)
+            return;
+        ++count;
+        alpha += a;
+        for (int c = 0; c < 3; ++c)
+            colour[c] += Layout::Read(n[c]) * a;
+    }
+    // Not written without a drawn neighbour.
+    template <class Layout> void Write(typename Layout::Channel* out) const
+    {
+        if (count == 0)
+            return;
+        for (int c = 0; c < 3; ++c)
+            out[c] = Layout::Write(colour[c] / alpha);
+        out[3] = Layout::Write(alpha / float(count));
+    }
+};
+
+// Texel (x, y) anywhere in the image: copied when drawn, else the alpha-weighted mean colour and the mean alpha of
+// the drawn neighbours of its chart inside the image, not written when there are none.
 template <class Layout>
 void DilateTexel(const typename Layout::Channel* source, typename Layout::Channel* destination, int32_t x, int32_t y,
                  int32_t width, int32_t height, int32_t stride, const uint32_t* chartMask)
@@ -59,44 +101,78 @@ void DilateTexel(const typename Layout::Channel* source, typename Layout::Channe
     const Channel* texel = source + 4 * index;
     if (Layout::IsDrawn(texel))
     {
-        std::memcpy(destination + 4 * index, texel, 4 * sizeof(Channel));
+        Layout::Copy(texel, destination + 4 * index);
         return;
     }
-    float sums[3] = {0.0f, 0.0f, 0.0f};
-    float alphaSum = 0.0f;
-    int32_t count = 0;
+    NeighbourSums sums;
     const int32_t y0 = std::max(y - 1, 0), y1 = std::min(y + 1, height - 1);
     const int32_t x0 = std::max(x - 1, 0), x1 = std::min(x + 1, width - 1);
     for (int32_t ny = y0; ny <= y1; ++ny)
         for (int32_t nx = x0; nx <= x1; ++nx)
         {
             const size_t neighbour = size_t(ny) * size_t(stride) + size_t(nx);
-            if (chartMask != nullptr && chartMask[neighbour] != chartMask[index])
-                continue;
-            const Channel* n = source + 4 * neighbour;
-            const float a = Layout::Read(n[3]);
-            if (a == 0.0f)
-                continue;
-            ++count;
-            alphaSum += a;
-            for (int c = 0; c < 3; ++c)
-                sums[c] += Layout::Read(n[c]) * a;
+            if (chartMask == nullptr || chartMask[neighbour] == chartMask[index])
+                sums.Add<Layout>(source + 4 * neighbour);
         }
-    if (count == 0)
-        return;
-    Channel* out = destination + 4 * index;
-    for (int c = 0; c < 3; ++c)
-        out[c] = Layout::Write(sums[c] / alphaSum);
-    out[3] = Layout::Write(alphaSum / float(count));
+    sums.Write<Layout>(destination + 4 * index);
 }
 
+// Rows 1 to height - 2, columns 1 to width - 2: all nine neighbours lie inside, in the order the clamped form
+// visits them (row above, own row, row below; left to right), so both sum alike.
+template <class Layout, bool Masked>
+void DilateInterior(const typename Layout::Channel* source, typename Layout::Channel* destination, int32_t width,
+                    int32_t height, int32_t stride, const uint32_t* chartMask)
+{
+    typedef typename Layout::Channel Channel;
+    const ptrdiff_t row = ptrdiff_t(stride);
+    const ptrdiff_t offsets[9] = {-row - 1, -row, -row + 1, -1, 0, 1, row - 1, row, row + 1};
+    for (int32_t y = 1; y < height - 1; ++y)
+    {
+        const size_t first = size_t(y) * size_t(stride);
+        for (size_t index = first + 1; index < first + size_t(width) - 1; ++index)
+        {
+            const Channel* texel = source + 4 * index;
+            if (Layout::IsDrawn(texel))
+            {
+                Layout::Copy(texel, destination + 4 * index);
+                continue;
+            }
+            NeighbourSums sums;
+            for (const ptrdiff_t offset : offsets)
+            {
+                const ptrdiff_t neighbour = ptrdiff_t(index) + offset;
+                if (!Masked || chartMask[neighbour] == chartMask[index])
+                    sums.Add<Layout>(source + 4 * neighbour);
+            }
+            sums.Write<Layout>(destination + 4 * index);
+        }
+    }
+}
+
+// The interior without bounds tests, then the texels of the outer rows and columns with theirs.
 template <class Layout>
 void DilatePass(typename Layout::Channel*& source, typename Layout::Channel*& destination, int32_t width,
                 int32_t height, int32_t stride, const uint32_t* chartMask)
 {
-    for (int32_t y = 0; y < height; ++y)
+    if (width > 0 && height > 0)
+    {
+        if (chartMask != nullptr)
+            DilateInterior<Layout, true>(source, destination, width, height, stride, chartMask);
+        else
+            DilateInterior<Layout, false>(source, destination, width, height, stride, nullptr);
         for (int32_t x = 0; x < width; ++x)
-            DilateTexel<Layout>(source, destination, x, y, width, height, stride, chartMask);
+        {
+            DilateTexel<Layout>(source, destination, x, 0, width, height, stride, chartMask);
+            if (height > 1)
+                DilateTexel<Layout>(source, destination, x, height - 1, width, height, stride, chartMask);
+        }
+        for (int32_t y = 1; y < height - 1; ++y)
+        {
+            DilateTexel<Layout>(source, destination, 0, y, width, height, stride, chartMask);
+            if (width > 1)
+                DilateTexel<Layout>(source, destination, width - 1, y, width, height, stride, chartMask);
+        }
+    }
     std::swap(source, destination);
 }
 
@@ -116,7 +192,8 @@ template <class Layout> void Downsample(typename Layout::Channel* pixels, int32_
         }
 }
 
-// Two zeroed work buffers of `bytes` each, on the stack when small.
+// Two work buffers of `bytes` each, on the stack when small: the first for the image's copy, the second zeroed
+// (texels no pass writes stay empty).
 class WorkBuffers
 {
 public:
@@ -132,7 +209,6 @@ public:
             m_First = static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
             m_Second = static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
         }
-        std::memset(m_First, 0, bytes);
         std::memset(m_Second, 0, bytes);
     }
     ~WorkBuffers()

@@ -13,10 +13,12 @@
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
+#include "Runtime/Interfaces/IEnlighten.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeConversions.h"
-#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -100,7 +102,7 @@ Renderer::Renderer(uint32_t type, MemLabelId label, ObjectCreationMode mode)
 
 Renderer::~Renderer()
 {
-    ClearCustomProperties();
+    BaseRenderer::SetCustomProperties(nullptr);
     for (ShaderPropertySheet* sheet : m_PerMaterialProperties)
         if (sheet != nullptr)
             sheet->Release();
@@ -583,6 +585,23 @@ void Renderer::SetMaterialCount(int32_t count)
         SetTransformDirty();
 }
 
+void Renderer::SetMaterial(InstanceID material, int32_t index)
+{
+    PPtr<Material>& slot = m_Materials[size_t(index)];
+    if (slot.GetInstanceID() == material)
+        return;
+    slot.SetInstanceID(material);
+    RequestRealtimeGIAlbedoUpdate();
+}
+
+void Renderer::RequestRealtimeGIAlbedoUpdate()
+{
+    if (m_RendererData.dynamicLightmapIndex == kNoLightmap)
+        return;
+    if (IEnlighten* enlighten = GetIEnlighten())
+        enlighten->RequestAlbedoUpdate(GetInstanceID());
+}
+
 Material* Renderer::GetMaterialInstance(int32_t index, bool quiet)
 {
     if (index < 0)
@@ -646,11 +665,15 @@ void Renderer::SetCustomProperties(ShaderPropertySheet* sheet)
     if (m_CustomProperties != nullptr && m_CustomProperties->GetHash() == hash)
         return;
     *GetWritableCustomProperties() = *sheet;
+    RequestRealtimeGIAlbedoUpdate();
 }
 
 void Renderer::ClearCustomProperties()
 {
+    if (m_CustomProperties == nullptr)
+        return;
     BaseRenderer::SetCustomProperties(nullptr);
+    RequestRealtimeGIAlbedoUpdate();
 }
 
 // ---- Sorting

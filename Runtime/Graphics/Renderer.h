@@ -96,8 +96,9 @@ public:
     int32_t GetLayer() const override;
     int32_t GetMaterialCount() const override { return int32_t(m_Materials.size()); }
     InstanceID GetMaterial(int32_t index) const override { return m_Materials[size_t(index)].GetInstanceID(); }
-    // The index lies below the material count (callers size the list first).
-    virtual void SetMaterial(InstanceID material, int32_t index) { m_Materials[size_t(index)].SetInstanceID(material); }
+    // The index lies below the material count (callers size the list first). Another material in a slot changes
+    // the light the renderer bounces in real-time GI.
+    virtual void SetMaterial(InstanceID material, int32_t index);
     void SetMaterialCount(int32_t count);
     // A material that belongs to this renderer alone, stored in the slot (the list grows to index + 1).
     Material* GetMaterialInstance(int32_t index, bool quiet);
@@ -181,6 +182,9 @@ protected:
     void RemoveFromRendererScene();
     // Node flag bit 28: the game object handles "OnWillRenderObject".
     bool WantsWillRenderObject() const;
+    // The renderer's colours changed (a material or its own properties): a renderer lit by real-time GI has its
+    // GI system's albedo drawn again.
+    void RequestRealtimeGIAlbedoUpdate();
 
     dynamic_array<PPtr<Material>> m_Materials;
     SceneHandle m_SceneHandle = kInvalidSceneHandle;

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -113,9 +114,10 @@ bool MakeRealtimeGISampleScene(Shader* shader, const std::vector<std::pair<int64
     using namespace realtime_gi_sample_scene;
     using namespace realtime_gi_sample;
     MonoScript* turner = FindScript(scripts, "Sample.SunTurner");
-    if (shader == nullptr || turner == nullptr)
+    MonoScript* painter = FindScript(scripts, "Sample.WallPainter");
+    if (shader == nullptr || turner == nullptr || painter == nullptr)
     {
-        error = "no Standard shader or sun turner script for the real-time GI sample";
+        error = "no Standard shader, sun turner or wall painter script for the real-time GI sample";
         return false;
     }
     // Straight down at the floor's middle.
@@ -184,6 +186,8 @@ bool MakeRealtimeGISampleScene(Shader* shader, const std::vector<std::pair<int64
         renderer->SetLightmapIndex(0, 1);
         renderer->SetLightmapST(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), 1);
         renderers.push_back(renderer);
+        if (i == 1 && AddScript<ZorvaEngine::MonoBehaviour>(go, *painter, objects, error) == nullptr)
+            return false;
     }
 
     EnlightenSceneMapping mapping;
@@ -205,6 +209,15 @@ bool MakeRealtimeGISampleScene(Shader* shader, const std::vector<std::pair<int64
     probes->GetBakedCoefficients().resize_initialized(4, dark);
     objects.push_back(probes);
     made.push_back(probes);
+
+    // No ambient light: the environment the GI kit is given is black, and the floor's red and blue are the
+    // light's alone.
+    RenderSettings* lighting = CreateObjectFromCode<RenderSettings>();
+    lighting->SetAmbientMode(RenderSettings::kAmbientFlat);
+    const ColorRGBAf black(0.0f, 0.0f, 0.0f, 1.0f);
+    lighting->SetAmbientColors(black, black, black);
+    objects.push_back(lighting);
+    made.push_back(lighting);
 
     LightmapSettings* settings = CreateObjectFromCode<LightmapSettings>();
     settings->SetLightmapsMode(kNonDirectionalLightmapsMode);

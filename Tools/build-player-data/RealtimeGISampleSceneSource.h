@@ -1,10 +1,12 @@
 #pragma once
 // The real-time GI sample's scene ("Assets/Scenes/RealtimeGI.zorva", opened with "-scene RealtimeGI"): a camera
-// looks straight down at a white floor beside a green wall, both under the "Standard" shader of the built-in
+// looks straight down at a white floor beside a black wall, both under the "Standard" shader of the built-in
 // resources and lit only through their dynamic lightmaps, which the GI kit solves from the scene's GI data (one
 // system filling one atlas, and a probe set of four light probes, baked into the player data under
-// "Assets/Scenes/GI/RealtimeGI"). A directional light shines on the floor at 60 degrees from its normal; its
-// turner script (Sample.SunTurner) turns it to shine upwards in the Update of frame kTurnFrame.
+// "Assets/Scenes/GI/RealtimeGI"), with no ambient light. A directional light shines on the floor at 60 degrees
+// from its normal. The wall's painter script (Sample.WallPainter) paints it green through a property block in the
+// Update of frame kPaintFrame, from when on it bounces green light onto the floor; the light's turner script
+// (Sample.SunTurner) turns it to shine upwards in the Update of frame kTurnFrame.
 
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Tools/build-player-data/GIDataSource.h"
@@ -28,9 +30,13 @@ constexpr float kBackground[3] = {0.1f, 0.1f, 0.3f};
 // sRGB before the engine's conversion to linear; intensity 1, bounce intensity 1.
 constexpr float kLightColour[3] = {1.0f, 0.8f, 0.4f};
 constexpr float kLightAngleDegrees = 60.0f;
-// The planes' own colours (gamma space): the floor white, the wall green, whose bounce tints the floor beside it.
+// The planes' own colours (gamma space): the floor white, the wall black until its painter makes it green
+// (0, 0.9, 0) in the Update of frame kPaintFrame, so that only the green channel of the floor ever holds light
+// the wall bounced.
 constexpr float kFloorColour[3] = {1.0f, 1.0f, 1.0f};
-constexpr float kWallColour[3] = {0.1f, 0.9f, 0.1f};
+constexpr float kWallColour[3] = {0.0f, 0.0f, 0.0f};
+constexpr int32_t kPaintFrame = 20;
+constexpr const char* kPaintedLine = "WallPainter: painted green in frame ";
 constexpr int32_t kTurnFrame = 40;
 constexpr const char* kTurnedLine = "SunTurner: turned away in frame ";
 } // namespace realtime_gi_sample_scene

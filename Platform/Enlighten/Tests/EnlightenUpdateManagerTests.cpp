@@ -32,11 +32,13 @@ template <class T> void AppendPayload(std::vector<uint8_t>& bytes, const T& valu
     bytes.insert(bytes.end(), p, p + sizeof(T));
 }
 
-// One system of points laid along one output row, its visibility pairs and its core, in memory the test owns.
+// One system of points, its visibility pairs and its core, in memory the test owns. Its output is the points laid
+// along one row, or the output map given (rows of `outputWidth` texels, -1 for none).
 struct TestSystem
 {
     TestSystem(const Geo::GeoGuid& id, const std::vector<Enlighten::SamplePoint>& points,
-               const std::vector<Enlighten::VisibilityPair>& pairs)
+               const std::vector<Enlighten::VisibilityPair>& pairs, std::vector<int32_t> outputMap = {},
+               int32_t outputWidth = 0)
     {
         const uint32_t n = uint32_t(points.size());
         Enlighten::PayloadHeader header{n, 0};
@@ -46,9 +48,15 @@ struct TestSystem
         AppendPayload(texelBytes, header);
         for (uint32_t i = 0; i < n; ++i)
             AppendPayload(texelBytes, Enlighten::ProjectedPoint{int32_t(i), 0});
-        AppendPayload(mapBytes, header);
-        for (uint32_t i = 0; i < n; ++i)
-            AppendPayload(mapBytes, int32_t(i));
+        if (outputMap.empty())
+        {
+            for (uint32_t i = 0; i < n; ++i)
+                outputMap.push_back(int32_t(i));
+            outputWidth = int32_t(n);
+        }
+        AppendPayload(mapBytes, Enlighten::PayloadHeader{uint32_t(outputMap.size()), 0});
+        for (const int32_t point : outputMap)
+            AppendPayload(mapBytes, point);
         AppendPayload(skyBytes, header);
         for (uint32_t i = 0; i < n; ++i)
             AppendPayload(skyBytes, 1.0f);
@@ -62,13 +70,13 @@ struct TestSystem
         Bind(workspace.m_InputWorkspacePrecomp, pointBytes, Enlighten::kBlockTypeSamplePoints);
         Bind(workspace.m_ProjectedPointData, texelBytes, Enlighten::kBlockTypeProjectedPoints);
         core.m_MetaData.m_SystemId = id;
-        core.m_MetaData.m_OutputWidth = int32_t(n);
-        core.m_MetaData.m_OutputHeight = 1;
+        core.m_MetaData.m_OutputWidth = outputWidth;
+        core.m_MetaData.m_OutputHeight = int32_t(outputMap.size()) / outputWidth;
         core.m_MetaData.m_PointCount = int32_t(n);
         Bind(core.m_RadiosityPrecomp, mapBytes, Enlighten::kBlockTypeOutputMap);
         Bind(core.m_EnvironmentVisibility, skyBytes, Enlighten::kBlockTypeEnvironmentVisibility);
-        output[0].assign(n, 0u);
-        output[1].assign(n, 0u);
+        output[0].assign(outputMap.size(), 0u);
+        output[1].assign(outputMap.size(), 0u);
     }
     static void Bind(Enlighten::DataBlock& block, std::vector<uint8_t>& bytes, uint16_t type)
     {
@@ -87,14 +95,17 @@ struct TestSystem
     std::vector<uint32_t> output[2];
 };
 
-// Output memory of the test's own: one row of 32-bit texels.
+// Output memory of the test's own: rows of `rowTexels` 32-bit texels.
 class RowUpdater final : public Enlighten::IGpuTextureUpdater
 {
 public:
-    RowUpdater(std::vector<uint32_t>& row, int32_t formatCode) : m_Row(row), m_FormatCode(formatCode) {}
+    RowUpdater(std::vector<uint32_t>& row, int32_t formatCode, int32_t rowTexels)
+        : m_Row(row), m_FormatCode(formatCode), m_RowTexels(rowTexels)
+    {
+    }
     void Release() override {}
     uint8_t* GetOutputPointer(int32_t) override { return reinterpret_cast<uint8_t*>(m_Row.data()); }
-    int32_t GetRowBytes() const override { return int32_t(m_Row.size() * 4); }
+    int32_t GetRowBytes() const override { return m_RowTexels * 4; }
     int32_t GetSliceBytes() const override { return 0; }
     int32_t GetSliceCount() const override { return 1; }
     void EndOutputWrite() override { ++writes; }
@@ -107,12 +118,15 @@ public:
 private:
     std::vector<uint32_t>& m_Row;
     int32_t m_FormatCode;
+    int32_t m_RowTexels;
 };
 
 class RowTexture final : public Enlighten::IGpuTexture
 {
 public:
-    RowTexture(std::vector<uint32_t>& row, int32_t formatCode) : updater(row, formatCode) {}
+    RowTexture(std::vector<uint32_t>& row, int32_t formatCode, int32_t rowTexels) : updater(row, formatCode, rowTexels)
+    {
+    }
     void Release() override {}
     Enlighten::IGpuTextureUpdater* GetTextureUpdater() override { return &updater; }
     RowUpdater updater;
@@ -156,8 +170,9 @@ protected:
             m_Manager->AllocateSystem(&system.workspace, system.Visibility(), 1);
         ASSERT_NE(kitSystem, nullptr);
         ASSERT_TRUE(m_Manager->AddSystem(kitSystem));
-        m_Textures.emplace_back(std::make_unique<RowTexture>(system.output[0], Enlighten::kTextureFormatRGB9E5));
-        m_Textures.emplace_back(std::make_unique<RowTexture>(system.output[1], Enlighten::kTextureFormatRGBA8));
+        const int32_t width = system.core.m_MetaData.m_OutputWidth;
+        m_Textures.emplace_back(std::make_unique<RowTexture>(system.output[0], Enlighten::kTextureFormatRGB9E5, width));
+        m_Textures.emplace_back(std::make_unique<RowTexture>(system.output[1], Enlighten::kTextureFormatRGBA8, width));
         Enlighten::IGpuTexture* textures[2] = {m_Textures[m_Textures.size() - 2].get(), m_Textures.back().get()};
         Enlighten::BaseSystemSolutionSpace* space = m_Manager->AllocateSystemSolutionSpace(
             &system.core, textures, Enlighten::kIrradianceOutputRGB9E5);
@@ -176,6 +191,16 @@ protected:
         light.m_Colour[3] = 1.0f;
         Enlighten::IssueCommand(m_Manager->GetWorker(),
                                 Enlighten::UpdateLightCommandGeneric<Enlighten::DirectionalLight>(light, id, 1, 1, 0, 1));
+    }
+
+    // Light 7, 7 travelling down and towards +x at 60 degrees from straight down, then one solve.
+    void SolveUnderLightAtSixtyDegrees(const float colour[3])
+    {
+        const float angle = 60.0f * kPi / 180.0f;
+        const float travels[3] = {std::sin(angle), -std::cos(angle), 0.0f};
+        SendDirectionalLight(Guid(7, 7), travels, colour);
+        m_Manager->Update();
+        m_Manager->FlushAndWait();
     }
 
     GIKitAllocator m_Allocator;
@@ -199,12 +224,8 @@ TEST_F(UpdateManagerTest, DirectionalLightAtSixtyDegreesGivesHalfItsColourInTheI
         Create(threaded);
         TestSystem system(Guid(1, 2), {FloorPoint(0.0f)}, {});
         Add(system);
-        const float angle = 60.0f * kPi / 180.0f;
-        const float travels[3] = {std::sin(angle), -std::cos(angle), 0.0f};
         const float colour[3] = {0.8f, 0.4f, 2.0f};
-        SendDirectionalLight(Guid(7, 7), travels, colour);
-        m_Manager->Update();
-        m_Manager->FlushAndWait();
+        SolveUnderLightAtSixtyDegrees(colour);
         float rgb[4];
         UnpackRGB9E5(system.output[0][0], rgb);
         for (int c = 0; c < 3; ++c)
@@ -224,6 +245,34 @@ TEST_F(UpdateManagerTest, DirectionalLightAtSixtyDegreesGivesHalfItsColourInTheI
         m_Manager->FlushAndWait();
         EXPECT_EQ(m_Manager->FindSystem(Guid(1, 2)), nullptr);
     }
+}
+
+// Texels of the output that name no point take the mean of the ones beside them that do (their sides first,
+// else their corners), so that a chart's edge filters with its own light; texels beside none stay black.
+TEST_F(UpdateManagerTest, TexelsBesideAChartShowItsLightAndTheOthersStayBlack)
+{
+    Create(false);
+    // Point 0 faces up (cos 60 of the light), point 1 faces -x (sin 60).
+    const Enlighten::SamplePoint up = FloorPoint(0.0f);
+    const Enlighten::SamplePoint side{{1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}};
+    TestSystem system(Guid(1, 2), {up, side}, {}, {0, -1, 1, -1, -1, -1, -1, -1, -1}, 3);
+    Add(system);
+    const float colour[3] = {0.8f, 0.4f, 2.0f};
+    SolveUnderLightAtSixtyDegrees(colour);
+    const float angle = 60.0f * kPi / 180.0f, a = std::cos(angle), b = std::sin(angle), mean = (a + b) * 0.5f;
+    // Row 0: the two points with the mean of both between them; row 1 beside them (the middle through its
+    // corners); row 2 beside nothing.
+    const float expected[9] = {a, mean, b, a, mean, b, 0.0f, 0.0f, 0.0f};
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        float rgb[4];
+        UnpackRGB9E5(system.output[0][size_t(i)], rgb);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rgb[c], colour[c] * expected[i], 0.01f) << "texel " << i << " channel " << c;
+    }
+    m_Manager->RemoveLight(Guid(7, 7));
+    m_Manager->RemoveSystem(Guid(1, 2), 0);
+    m_Manager->FlushAndWait();
 }
 
 // Two patches facing each other: the gather x <- E + rho (F x) runs one bounce per update and converges to the

@@ -10,17 +10,18 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightUtil.h"
-#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/SkyboxProcessor.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/GI/EnvironmentHash.h"
-#include "Runtime/GI/HashFile.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/ZorvaGPUTexture.h"
 #include "Runtime/GI/Enlighten/ZorvaGPUTextureUpdater.h"
+#include "Runtime/GI/EnvironmentHash.h"
+#include "Runtime/GI/GIHelpers.h"
+#include "Runtime/GI/HashFile.h"
 #include "Runtime/GI/RealtimeGILights.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
@@ -51,9 +52,6 @@ namespace gi_runtime
 constexpr float kPi = 3.14159265358979f;
 constexpr int32_t kTextureFormatRGBA32 = 4;
 constexpr int32_t kTextureFormatRGB9e5 = 22;
-// Texture kinds of the atlas textures, as the GI texture views name them.
-constexpr const char* kIrradianceTextureName = "Irradiance";
-constexpr const char* kDirectionalityTextureName = "Realtime Directionality";
 
 int32_t s_IrradianceTextureFormat = kTextureFormatRGB9e5;
 EnlightenRuntimeManager* s_Manager = nullptr;
@@ -771,28 +769,16 @@ uint8_t* EnlightenRuntimeManager::GetAtlasOutputPointer(const Hash128& systemHas
     EnlightenAtlasRecord& record = *slot;
     system.SetAtlas(&record);
 
-    const auto build = [size](int32_t textureFormat, const char* name) -> int32_t
+    // Atlas textures as every GI texture is made: clamped, so that a chart on the atlas's edge is not filtered
+    // with the far side's texels.
+    const auto build = [size](int32_t type) -> int32_t
     {
-        Texture2D* texture = CreateObjectFromCode<Texture2D>();
-        if (texture == nullptr)
-            return 0;
-        if (size <= 0 || !texture->InitTexture(size, size, textureFormat, 0))
-        {
-            DestroyObjectHighLevel(texture);
-            return 0;
-        }
-        texture->SetName(name);
-        // The kit writes into the pixels after every upload: they stay.
-        texture->SetIsReadable(true);
-        ImageReference image;
-        if (texture->GetWritableImageData(image))
-            std::memset(image.GetImageData(), 0, size_t(image.GetRowBytes()) * size_t(image.GetHeight()));
-        return texture->GetInstanceID();
+        Texture2D* texture = size > 0 ? BuildSystemTexture(size, size, type) : nullptr;
+        return texture != nullptr ? texture->GetInstanceID() : 0;
     };
     if (ResolveTexture(record.texture[output]) == nullptr)
     {
-        record.texture[output] = build(format, output == 0 ? gi_runtime::kIrradianceTextureName
-                                                           : gi_runtime::kDirectionalityTextureName);
+        record.texture[output] = build(output == 0 ? kGITextureIrradiance : kGITextureDirectionality);
         record.dirty[output] = 1;
         record.filled[output] = 0;
     }
@@ -804,8 +790,7 @@ uint8_t* EnlightenRuntimeManager::GetAtlasOutputPointer(const Hash128& systemHas
     if (output == 1)
     {
         if (ResolveTexture(record.texture[EnlightenAtlasRecord::kSystemRGBX]) == nullptr)
-            record.texture[EnlightenAtlasRecord::kSystemRGBX] =
-                build(gi_runtime::kTextureFormatRGBA32, gi_runtime::kDirectionalityTextureName);
+            record.texture[EnlightenAtlasRecord::kSystemRGBX] = build(kGITextureDirectionality);
         Texture2D* rgbx = ResolveTexture(record.texture[EnlightenAtlasRecord::kSystemRGBX]);
         const RadiosityData* data = m_DataStore.FindSystem(systemHash);
         const Geo::GeoRGBXTexture* source = data->rgbxTexture;
@@ -1005,57 +990,17 @@ void EnlightenRuntimeManager::InvalidateEnvironment()
 
 bool EnlightenRuntimeManager::FillEnvironment()
 {
-    const RenderSettings* settings = GetRenderSettingsPtr();
-    if (settings == nullptr || m_EnvironmentBuffer == nullptr)
+    if (m_EnvironmentBuffer == nullptr)
         return false;
-    const int32_t resolution = m_EnvironmentResolution;
-    const float intensity = settings->GetAmbientIntensity();
-    const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
-    for (int32_t face = 0; face < 6; ++face)
-        for (int32_t y = 0; y < resolution; ++y)
-            for (int32_t x = 0; x < resolution; ++x)
-            {
-                // The texel's direction's height decides between sky, horizon and ground.
-                const float t = 2.0f * (float(y) + 0.5f) / float(resolution) - 1.0f;
-                const float s = 2.0f * (float(x) + 0.5f) / float(resolution) - 1.0f;
-                float up;
-                switch (face)
-                {
-                case 2: up = 1.0f; break;
-                case 3: up = -1.0f; break;
-                default: up = -t; break;
-                }
-                const float length = std::sqrt(1.0f + s * s + t * t);
-                up /= face == 2 || face == 3 ? length : length;
-                float colour[3];
-                switch (settings->GetAmbientMode())
-                {
-                case RenderSettings::kAmbientTrilight:
-                {
-                    const ColorRGBAf& other = up >= 0.0f ? settings->GetAmbientSkyColor()
-                                                         : settings->GetAmbientGroundColor();
-                    const ColorRGBAf& equator = settings->GetAmbientEquatorColor();
-                    const float w = std::fabs(up);
-                    for (int c = 0; c < 3; ++c)
-                        colour[c] = equator[c] + (other[c] - equator[c]) * w;
-                    break;
-                }
-                case RenderSettings::kAmbientFlat:
-                    for (int c = 0; c < 3; ++c)
-                        colour[c] = settings->GetAmbientSkyColor()[c];
-                    break;
-                default:
-                    // The sky's mean light from the ambient probe's constant band.
-                    for (int c = 0; c < 3; ++c)
-                        colour[c] = std::max(0.0f, probe.Get(c, 0) * 0.2820948f);
-                    break;
-                }
-                float* texel = m_EnvironmentBuffer + ((size_t(face) * size_t(resolution) + size_t(y)) *
-                                                          size_t(resolution) + size_t(x)) * 4;
-                for (int c = 0; c < 3; ++c)
-                    texel[c] = LightChannelToLinear(colour[c]) * intensity;
-                texel[3] = 1.0f;
-            }
+    // The environment as the render settings give it: the skybox rendered into the cube's faces, the three
+    // ambient colours one per face, or the flat colour.
+    static_assert(sizeof(ColorRGBAf) == 4 * sizeof(float), "the kit reads four floats per texel");
+    const size_t texels = size_t(6) * size_t(m_EnvironmentResolution) * size_t(m_EnvironmentResolution);
+    dynamic_array<ColorRGBAf> cube(kMemTempAlloc);
+    if (!ProcessSkybox(m_EnvironmentResolution, &cube) || cube.size() != texels ||
+        texels * sizeof(ColorRGBAf) > size_t(m_EnvironmentBufferBytes))
+        return false;
+    std::memcpy(m_EnvironmentBuffer, cube.data(), texels * sizeof(ColorRGBAf));
     return true;
 }
 

@@ -12,7 +12,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -42,6 +44,18 @@ protected:
         info.instanceID = renderer.GetInstanceID();
         renderers.push_back(info);
         return renderers;
+    }
+    // The albedo of a width x height target as read back, neither dilated nor downsampled.
+    std::vector<uint8_t> Undilated(const dynamic_array<MetaPassRendererInfo>& renderers, int32_t width, int32_t height,
+                                   int32_t flags = kMetaPassAlbedo)
+    {
+        std::vector<uint8_t> albedo(size_t(width) * size_t(height) * 4, 0xCD);
+        EXPECT_TRUE(RenderAlbedoImmediate(width, height, renderers, albedo.data(), 0, 0, flags, false, nullptr));
+        return albedo;
+    }
+    static const uint8_t* TexelOf(const std::vector<uint8_t>& albedo, int32_t width, int32_t x, int32_t y)
+    {
+        return &albedo[(size_t(y) * size_t(width) + size_t(x)) * 4];
     }
 };
 
@@ -156,5 +170,153 @@ TEST_F(AlbedoRendererTest, TheAsynchronousPathGivesTheImmediateBytesOnceItsReadb
     EXPECT_EQ(later, immediate);
     GetRenderBufferManager().ReleaseTempBuffer(set.albedoTexture);
     request.Reset();
+}
+
+TEST_F(AlbedoRendererTest, OfTwoMetaPassesTheLaterOneIsDrawn)
+{
+    // The flat colour pass places the quad by its position (over the whole 0..1 target, at full strength); the
+    // meta pass by its realtime UVs (over the lower left quarter, at the output's cap).
+    const std::string head = "shader Test/Two Meta Passes\ncommon ZorvaCommon.glsl\nproperty _Color color 1 1 1 1\n"
+                             "subshader\n";
+    const std::string flat = "pass META\ntag LightMode Meta\nzwrite 0\nztest 8\ncull 0\nvariant UnlitColor.glsl\n";
+    const std::string meta = "pass META\ntag LightMode Meta\nzwrite 0\nztest 8\ncull 0\nvariant Meta.glsl\n";
+    struct Case
+    {
+        const char* name;
+        std::string passes;
+        bool wholeTarget;
+    };
+    for (const Case& c : {Case{"meta last", flat + meta, false}, Case{"flat last", meta + flat, true}})
+    {
+        SCOPED_TRACE(c.name);
+        Shader* shader = TestShader(head + c.passes, "content/player/shaders");
+        ASSERT_EQ(GetMetaPassIndex(shader), 1);
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.insert(m_Objects.begin(), material);
+        material->SetColor(GetPropertyID("_Color"), ColorRGBAf(1, 0, 0, 1));
+        MeshRenderer& renderer = QuarterQuad(material);
+        renderer.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0.5f, 0.5f, 0));
+        const std::vector<uint8_t> albedo = Undilated(One(renderer), 8, 8);
+        EXPECT_EQ(TexelOf(albedo, 8, 1, 1)[0], c.wholeTarget ? 255 : 247);
+        EXPECT_EQ(TexelOf(albedo, 8, 6, 6)[3], c.wholeTarget ? 255 : 0);
+    }
+}
+
+TEST_F(AlbedoRendererTest, AStaticBatchDrawsItsMaterialsOnItsOwnSubMeshesUpToItsLast)
+{
+    // Six sub-meshes, sub-mesh k two texels wide at x 5k + 1 of a 32 x 8 target, gaps between them.
+    Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
+    std::vector<Vector3f> corners;
+    std::vector<float> uvs;
+    for (int k = 0; k < 6; ++k)
+    {
+        const float u0 = float(5 * k + 1) / 32.0f, u1 = float(5 * k + 3) / 32.0f, v0 = 2.0f / 8.0f, v1 = 4.0f / 8.0f;
+        const float quad[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
+        for (int i = 0; i < 4; ++i)
+        {
+            corners.push_back(Vector3f(quad[2 * i], quad[2 * i + 1], 0));
+            uvs.push_back(quad[2 * i]);
+            uvs.push_back(quad[2 * i + 1]);
+        }
+    }
+    mesh->SetVertices(corners.data(), uint32_t(corners.size()));
+    mesh->SetUVs(2, uvs.data(), 2, uint32_t(corners.size()));
+    mesh->SetSubMeshCount(6, false);
+    for (uint32_t k = 0; k < 6; ++k)
+    {
+        const uint32_t triangles[6] = {4 * k, 4 * k + 2, 4 * k + 1, 4 * k, 4 * k + 3, 4 * k + 2};
+        ASSERT_TRUE(mesh->SetIndices(triangles, 6, int(k), kPrimitiveTriangles));
+    }
+    mesh->RecalculateBounds();
+    Material* red = ColorMaterial("Standard.shader", ColorRGBAf(1, 0, 0, 1));
+    Material* green = ColorMaterial("Standard.shader", ColorRGBAf(0, 1, 0, 1));
+    Material* blue = ColorMaterial("Standard.shader", ColorRGBAf(0, 0, 1, 1));
+    MeshRenderer& renderer = MakeQuad("Batched", Vector3f(0, 0, 0), {red, green, blue});
+    renderer.SetMeshID(mesh->GetInstanceID());
+    // The batch holds two of the combined mesh's sub-meshes from the fifth: the third material falls on the last.
+    renderer.SetStaticBatchInfo(4, 2);
+    const std::vector<uint8_t> albedo = Undilated(One(renderer), 32, 8);
+    const uint8_t kRed[3] = {247, 0, 0}, kBlue[3] = {0, 0, 247};
+    for (int k = 0; k < 6; ++k)
+        for (int x = 5 * k + 1; x < 5 * k + 3; ++x)
+            for (int y = 2; y < 4; ++y)
+            {
+                const uint8_t* t = TexelOf(albedo, 32, x, y);
+                SCOPED_TRACE("sub-mesh " + std::to_string(k) + " at " + std::to_string(x) + "," + std::to_string(y));
+                if (k < 4)
+                {
+                    EXPECT_EQ(t[3], 0);
+                    continue;
+                }
+                const uint8_t* expected = k == 4 ? kRed : kBlue;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(t[c], expected[c], 2) << c;
+                EXPECT_EQ(t[3], 255);
+            }
+}
+
+TEST_F(AlbedoRendererTest, TheAlbedoBoostRaisesTheColourToOneOverTheBoost)
+{
+    Material* grey = ColorMaterial("Standard.shader", ColorRGBAf(0.25f, 0.25f, 0.25f, 1));
+    const dynamic_array<MetaPassRendererInfo> renderers = One(QuarterQuad(grey));
+    GISettings& gi = GetGISettings();
+    const float saved = gi.m_AlbedoBoost;
+    // The meta pass raises the colour to zorva_OneOverOutputBoost: 0.25 ^ (1 / 2) is 0.5.
+    for (const float boost : {1.0f, 2.0f, 4.0f})
+    {
+        gi.m_AlbedoBoost = boost;
+        const std::vector<uint8_t> albedo = Undilated(renderers, 8, 8);
+        const int expected = int(std::lround(std::pow(0.25f, 1.0f / boost) * 255.0f));
+        EXPECT_NEAR(TexelOf(albedo, 8, 1, 1)[0], expected, 1) << boost;
+        const int32_t index = GetGlobalPassContext().m_Properties.FindPropertyIndex(
+            GetPropertyID("zorva_OneOverOutputBoost"), kShaderPropFloat);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(GetGlobalPassContext().m_Properties.GetFloat(index), 1.0f / boost);
+    }
+    gi.m_AlbedoBoost = saved;
+}
+
+TEST_F(AlbedoRendererTest, AMaterialWithoutAMetaPassIsSkippedWithItsLineAndTheOthersAreDrawn)
+{
+    // The default material the meta pass falls back on has no meta pass here either.
+    ASSERT_LT(GetMetaPassIndex(Material::GetDefaultPipelineMaterial()->GetShader()), 0);
+    Material* plain = Opaque(ColorRGBAf(1, 1, 1, 1));
+    plain->SetName("Plain");
+    Material* red = ColorMaterial("Standard.shader", ColorRGBAf(1, 0, 0, 1));
+    dynamic_array<MetaPassRendererInfo> renderers = One(QuarterQuad(plain));
+    MeshRenderer& drawn = QuarterQuad(red);
+    drawn.GetGameObject().SetName("Drawn");
+    renderers.push_back(One(drawn)[0]);
+    LogCapture log;
+    const std::vector<uint8_t> albedo = Undilated(renderers, 8, 8);
+    // Once for each of the meta pass's two draws, filled and in wireframe.
+    const std::string line = "GI: material 'Plain' does not have Meta pass, and could not find default material. "
+                             "Object 'Quarter' will not be affecting GI.\n";
+    EXPECT_EQ(log.Console(), line + line);
+    EXPECT_EQ(TexelOf(albedo, 8, 1, 1)[0], 247);
+    EXPECT_EQ(TexelOf(albedo, 8, 1, 1)[3], 255);
+}
+
+TEST_F(AlbedoRendererTest, TheStaticLightmapFlagPlacesVerticesByTheFirstUVSetDuringTheDraws)
+{
+    // The realtime UVs (set 2) cover the lower left quarter, the static ones (set 1) the upper right.
+    Material* red = ColorMaterial("Standard.shader", ColorRGBAf(1, 0, 0, 1));
+    MeshRenderer& renderer = QuarterQuad(red);
+    Mesh* mesh = renderer.GetCachedMesh();
+    ASSERT_NE(mesh, nullptr);
+    const float staticUVs[8] = {0.5f, 0.5f, 1.0f, 0.5f, 1.0f, 1.0f, 0.5f, 1.0f};
+    mesh->SetUVs(1, staticUVs, 2, 4);
+    struct Case
+    {
+        int32_t flags;
+        int32_t drawnX, emptyX;
+    };
+    for (const Case& c : {Case{kMetaPassAlbedo, 1, 6}, Case{kMetaPassAlbedo | kMetaPassStaticLightmapUVs, 6, 1}})
+    {
+        SCOPED_TRACE(c.flags);
+        const std::vector<uint8_t> albedo = Undilated(One(renderer), 8, 8, c.flags);
+        EXPECT_EQ(TexelOf(albedo, 8, c.drawnX, c.drawnX)[0], 247);
+        EXPECT_EQ(TexelOf(albedo, 8, c.emptyX, c.emptyX)[3], 0);
+    }
 }
 } // namespace

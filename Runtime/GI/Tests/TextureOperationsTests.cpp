@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -131,6 +134,73 @@ TEST(GITextureOperations, NarrowImagesUseOnlyNeighboursInside)
     }
     Image8 single(1, 1);
     EXPECT_EQ((Texel{0, 0, 0, 0}), DilateOnce(single).At(0, 0));
+}
+
+// The pass as its definition reads: every texel, each of its eight neighbours tested against the image's bounds
+// and its chart.
+Image8 DilateWithBoundsTests(const Image8& image, const uint32_t* mask)
+{
+    Image8 result(image.width, image.height);
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x)
+        {
+            const Texel own = image.At(x, y);
+            if (own[3] != 0)
+            {
+                result.Set(x, y, own);
+                continue;
+            }
+            float sums[3] = {0, 0, 0}, alpha = 0;
+            int32_t count = 0;
+            for (int32_t ny = y - 1; ny <= y + 1; ++ny)
+                for (int32_t nx = x - 1; nx <= x + 1; ++nx)
+                {
+                    if (nx < 0 || ny < 0 || nx >= image.width || ny >= image.height)
+                        continue;
+                    if (mask != nullptr && mask[ny * image.width + nx] != mask[y * image.width + x])
+                        continue;
+                    const Texel n = image.At(nx, ny);
+                    const float a = float(n[3]) / 255.0f;
+                    if (a == 0.0f)
+                        continue;
+                    ++count;
+                    alpha += a;
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += float(n[c]) / 255.0f * a;
+                }
+            if (count == 0)
+                continue;
+            const auto byte = [](float v) { return uint8_t(std::min(255.0f, std::max(0.0f, v * 255.0f))); };
+            result.Set(
+                x, y,
+                {byte(sums[0] / alpha), byte(sums[1] / alpha), byte(sums[2] / alpha), byte(alpha / float(count))});
+        }
+    return result;
+}
+
+TEST(GITextureOperations, ThePassFillsEdgesCornersAndInteriorAsTheBoundsTestedFormAtAnySize)
+{
+    std::mt19937 random(17);
+    const int32_t sizes[][2] = {{1, 1}, {2, 1}, {1, 3}, {2, 2}, {3, 3}, {4, 2}, {5, 7}, {16, 9}};
+    for (const auto& size : sizes)
+        for (const bool masked : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]) + (masked ? " masked" : ""));
+            Image8 image(size[0], size[1]);
+            std::vector<uint32_t> mask(size_t(size[0]) * size_t(size[1]));
+            for (int32_t y = 0; y < size[1]; ++y)
+                for (int32_t x = 0; x < size[0]; ++x)
+                {
+                    mask[size_t(y * size[0] + x)] = random() % 3;
+                    // About a third drawn, some half covered.
+                    if (random() % 3 == 0)
+                        image.Set(x, y,
+                                  {uint8_t(random()), uint8_t(random()), uint8_t(random()),
+                                   uint8_t(random() % 2 == 0 ? 255 : 1 + random() % 254)});
+                }
+            const uint32_t* chartMask = masked ? mask.data() : nullptr;
+            EXPECT_EQ(DilateWithBoundsTests(image, chartMask).bytes, DilateOnce(image, chartMask).bytes);
+        }
 }
 
 TEST(GITextureOperations, DownsamplingAveragesFourTexelsAndDropsAnOddEdge)

@@ -434,10 +434,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // seventeen (state handles, platformer, animator dummy, foot planting, ragdoll and pointer helpers, the kit's
             // 2D ragdoll),
             // the effect prefabs' ten scripts, the curve path and its points, the effects showcase and the canvas
-            // particle renderer, the social sample's sign-in, and the skeleton samples and the kit's run-time assets.
+            // particle renderer, the social sample's sign-in, the real-time GI sample's wall painter, and the skeleton
+            // samples and the kit's run-time assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 381,
+                      GetMonoManager()->GetScripts().size() == 382,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the main camera's 2D raycaster, the screen

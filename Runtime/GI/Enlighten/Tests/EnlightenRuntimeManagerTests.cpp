@@ -39,6 +39,10 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -161,6 +165,19 @@ protected:
             m_Mapping.GetTerrainChunks().push_back(terrain);
         m_Settings->GetEnlightenSceneMapping().CopyFrom(m_Mapping);
         LoadAndApply();
+    }
+
+    // The renderer in the floor system, lit by real-time GI as the scene's renderers are.
+    void MapToFloorSystem(MeshRenderer& renderer)
+    {
+        renderer.SetLightmapIndex(0, 1);
+        EnlightenRendererInformation record;
+        record.renderer = static_cast<Object*>(&renderer);
+        record.systemId = 0;
+        record.instanceHash = Hash128::FromHalves(0x1001, 0x2001);
+        EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+        mapping.GetRenderers().push_back(record);
+        mapping.RebuildRendererMap();
     }
 
     // A system's view through the runtime texture job.
@@ -855,14 +872,7 @@ TEST_F(GIRuntimeTest, AnAnimatedEmissionColourReachesTheKitForMappedRenderersOnl
     GameObject& otherObject = CreateGameObject("Other", "Transform", "MeshRenderer", nullptr);
     MeshRenderer& mapped = *mappedObject.QueryComponent<MeshRenderer>();
     MeshRenderer& other = *otherObject.QueryComponent<MeshRenderer>();
-    mapped.SetLightmapIndex(0, 1);
-    EnlightenRendererInformation record;
-    record.renderer = static_cast<Object*>(&mapped);
-    record.systemId = 0;
-    record.instanceHash = Hash128::FromHalves(0x1001, 0x2001);
-    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
-    mapping.GetRenderers().push_back(record);
-    mapping.RebuildRendererMap();
+    MapToFloorSystem(mapped);
     IEnlighten* previous = GetIEnlighten();
     SetIEnlighten(m_Manager);
 
@@ -902,6 +912,75 @@ TEST_F(GIRuntimeTest, AnAnimatedEmissionColourReachesTheKitForMappedRenderersOnl
     SetIEnlighten(previous);
     DestroyObjectHighLevel(&mappedObject);
     DestroyObjectHighLevel(&otherObject);
+}
+
+TEST_F(GIRuntimeTest, ARenderersNewColourOrMaterialQueuesItsSystemForAlbedoOnce)
+{
+    LoadAndApply();
+    // The floor system's renderer, mapped as the scene's renderers are; one lit by real-time GI that no system
+    // lists; one without a realtime lightmap.
+    GameObject& mappedObject = CreateGameObject("Mapped", "Transform", "MeshRenderer", nullptr);
+    GameObject& unlistedObject = CreateGameObject("Unlisted", "Transform", "MeshRenderer", nullptr);
+    GameObject& unlitObject = CreateGameObject("Unlit", "Transform", "MeshRenderer", nullptr);
+    MeshRenderer& mapped = *mappedObject.QueryComponent<MeshRenderer>();
+    MeshRenderer& unlisted = *unlistedObject.QueryComponent<MeshRenderer>();
+    MeshRenderer& unlit = *unlitObject.QueryComponent<MeshRenderer>();
+    MapToFloorSystem(mapped);
+    unlisted.SetLightmapIndex(0, 1);
+    for (MeshRenderer* renderer : {&mapped, &unlisted, &unlit})
+        renderer->SetMaterialCount(1);
+    IEnlighten* previous = GetIEnlighten();
+    SetIEnlighten(m_Manager);
+    m_Manager->SetSynchronousUpdate(1);
+    // A frame without a device takes every pending system off the list (each render refused).
+    const auto drain = [&]
+    {
+        LogCapture log;
+        m_Manager->Update();
+        ASSERT_EQ(m_Manager->GetPendingAlbedoCount(), 0u);
+    };
+    drain();
+
+    ShaderPropertySheet* green = ShaderPropertySheet::Create(kMemShader);
+    const float colour[4] = {0.0f, 0.9f, 0.0f, 1.0f};
+    green->SetVector(GetPropertyID("_Color"), colour);
+    Material* material = Material::CreateMaterial(Shader::GetErrorShader(), 0);
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        bool queued;
+    };
+    const Step steps[] = {
+        {"own colours set", [&] { mapped.SetCustomProperties(green); }, true},
+        {"the same colours again", [&] { mapped.SetCustomProperties(green); }, false},
+        {"another material", [&] { mapped.SetMaterial(material->GetInstanceID(), 0); }, true},
+        {"the same material again", [&] { mapped.SetMaterial(material->GetInstanceID(), 0); }, false},
+        {"own colours cleared", [&] { mapped.ClearCustomProperties(); }, true},
+        {"cleared again", [&] { mapped.ClearCustomProperties(); }, false},
+        {"a renderer no system lists", [&] { unlisted.SetCustomProperties(green); }, false},
+        {"a renderer without a realtime lightmap", [&] { unlit.SetMaterial(material->GetInstanceID(), 0); }, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.change();
+        ASSERT_EQ(m_Manager->GetPendingAlbedoCount(), step.queued ? 1u : 0u);
+        if (step.queued)
+        {
+            EXPECT_EQ(m_Manager->GetPendingAlbedoSystems()[0], m_Manager->GetSystemGuid(m_Data.systemHashes[0]));
+        }
+        drain();
+    }
+    EXPECT_TRUE(m_Manager->RequestAlbedoUpdate(mapped.GetInstanceID()));
+    EXPECT_FALSE(m_Manager->RequestAlbedoUpdate(unlisted.GetInstanceID()));
+
+    SetIEnlighten(previous);
+    green->Release();
+    DestroyObjectHighLevel(&mappedObject);
+    DestroyObjectHighLevel(&unlistedObject);
+    DestroyObjectHighLevel(&unlitObject);
+    DestroyObjectHighLevel(material);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
