@@ -14,30 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-// An environment variable for as long as it lives.
-struct EnvironmentScope
-{
-    EnvironmentScope(const char* name, const std::string& value) : m_Name(name)
-    {
-        if (const char* before = std::getenv(name))
-            m_Before = before, m_Had = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentScope()
-    {
-        if (m_Had)
-            setenv(m_Name, m_Before.c_str(), 1);
-        else
-            unsetenv(m_Name);
-    }
-    const char* m_Name;
-    std::string m_Before;
-    bool m_Had = false;
-};
-} // namespace
-
 class AudioOutputRunTest : public GameRunTest
 {
 };
@@ -67,7 +43,7 @@ TEST_F(AudioOutputRunTest, TheAudioFileHoldsTheRunsSteppedTimeAsFloatStereo)
 TEST_F(AudioOutputRunTest, AWindowOpensSDLsAudioDeviceAndAHeadlessRunNeverStartsSDLAudio)
 {
     m_NamePlayer = false;
-    BuildSampleData();
+    BuildGameData();
     // SDL's disk driver writes what the device plays to a file: its existence shows the device was opened.
     EnvironmentScope video("SDL_VIDEODRIVER", "offscreen");
     EnvironmentScope audio("SDL_AUDIODRIVER", "disk");
@@ -199,7 +175,7 @@ TEST_F(AudioOutputRunTest, TheAudioSampleScriptPlaysItsOneShotAtOneSecondAndFade
 TEST_F(AudioOutputRunTest, AOneShotAtAVolumeScaleOf1e30SoundsAtFullScaleAndNoLouder)
 {
     m_NamePlayer = false;
-    BuildSampleData();
+    BuildGameData();
     const std::string level = "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
                                                                             audio_sample_scene::kSceneName));
     ChangeDataFile(level,

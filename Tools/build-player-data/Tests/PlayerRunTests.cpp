@@ -2271,7 +2271,7 @@ TEST_F(PlayerRunTest, TheLightmapSampleLoadedAdditivelyShowsItsTwoLightmapsAlsoA
 // one), read from the player's screenshot; the texture's levels came from the scene's stream file.
 TEST_F(PlayerRunTest, TheStreamingSampleQuadShowsTheLevelItsControllerKeeps)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
@@ -2310,7 +2310,7 @@ TEST_F(PlayerRunTest, TheStreamingSampleQuadShowsTheLevelItsControllerKeeps)
 // start near the last logged y, the sleeping green body still at its start and the static ground in place.
 TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
@@ -2367,7 +2367,7 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
 // Beside it the hinged chain hangs where it started.
 TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
@@ -2450,7 +2450,7 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
 // its colour where it rests.
 TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
@@ -2587,7 +2587,7 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
 TEST_F(PlayerRunTest, ADamagedPhysics3DSampleLogsItsRepairsAndRunsToItsLastFrame)
 {
     using namespace physics_sample_scene;
-    BuildSampleData();
+    BuildGameData();
     const std::string file =
         "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content", kSceneName));
     ChangeDataFile(file,
@@ -2663,7 +2663,7 @@ TEST_F(PlayerRunTest, ADamagedPhysics3DSampleLogsItsRepairsAndRunsToItsLastFrame
 // and then a release.
 TEST_F(PlayerRunTest, ThePhysics3DSampleCubeTakesThePressesOverIt)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     m_Folder.WriteFile("press.txt", "140 down 375 1250\n141 up 375 1250\n150 down 375 494\n151 up 375 494\n");

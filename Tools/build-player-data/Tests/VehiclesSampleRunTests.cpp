@@ -36,7 +36,7 @@ std::array<uint32_t, 2> VehicleSeenAt(const std::array<float, 3>& point, uint32_
 
 TEST_F(SampleSceneRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
