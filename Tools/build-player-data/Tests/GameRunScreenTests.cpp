@@ -1723,7 +1723,9 @@ TEST_F(GameRunTest, TheHudsAvatarCharacterRestsCheersAtTheStruckEnemyAndIsHappyW
     profile.replace(avatar, 12, "\"AvatarId\":2");
     m_Folder.WriteFile("Documents/profile.json", profile);
 
-    constexpr int kSwipe = kFixedStepBattleFrame + 40;
+    // The swipe as long after the level's start as the character's reactions were timed for: the scene's frames under
+    // the splash screen's fade come before the script's.
+    const int kSwipe = kFixedStepBattleFrame + 40 - SplashFadeFrames(std::stod(kFixedStep));
     std::vector<int> shots = {kSwipe - 1};
     for (int frame = kSwipe + 2; frame <= kSwipe + 50; frame += 2)
         shots.push_back(frame);

@@ -1694,21 +1694,19 @@ TEST_F(GameRunTest, TheBoardViewsSceneShowsTheMultiplierTheTargetMarkerAndThePro
             << frame;
     }
 
-    // The flight: from the first frame that shows the projectile on, a tenth of the way further each frame.
+    // The flight: a tenth of the way further each of the scene's frames from its first, the frames under the splash
+    // screen's fade among them; the script's frames, which come after those, show it from its first on.
     using Game::BoardViewsShowcase;
-    int first = 0;
-    while (first < kLastShot && shots[size_t(first + 1)].ProjectileX() < 0)
-        ++first;
-    ++first;
-    ASSERT_LT(first, kLastShot - 12) << "no frame shows the projectile early enough";
+    const int fade = SplashFadeFrames(0.1);
+    ASSERT_GE(shots[1].ProjectileX(), 0.0f) << "the script's first frame shows the projectile";
     const float step = (BoardViewsShowcase::kFlightTo[0] - BoardViewsShowcase::kFlightFrom[0]) / 10;
-    const float x0 = shots[size_t(first)].ProjectileX();
-    EXPECT_LE(x0, BoardViewsShowcase::kFlightFrom[0] + step + 0.02f) << "the flight's first frame, frame " << first;
-    int shown = first, arrived = 0;
-    for (int frame = first + 1; frame <= kLastShot && shots[size_t(frame)].ProjectileX() >= 0; ++frame)
+    const int first = 1;
+    int shown = 0, arrived = 0;
+    for (int frame = first; frame <= kLastShot && shots[size_t(frame)].ProjectileX() >= 0; ++frame)
     {
         const float x = shots[size_t(frame)].ProjectileX();
-        const float wanted = std::min(BoardViewsShowcase::kFlightTo[0], x0 + step * float(frame - first));
+        const float wanted =
+            std::min(BoardViewsShowcase::kFlightTo[0], BoardViewsShowcase::kFlightFrom[0] + step * float(fade + frame));
         EXPECT_NEAR(wanted, x, 0.02f) << "frame " << frame;
         if (arrived == 0 && std::fabs(x - BoardViewsShowcase::kFlightTo[0]) < 0.02f)
             arrived = frame;

@@ -2444,10 +2444,18 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 
 // The 3D physics sample on 0.1 s frames: the kit starts and stops without an error line, and the probe counts
-// one fixed update of 0.02 s for each fixed step the game time holds, and hears of the trigger and the ground. The 30 frames span 2.9 s (the first frame
-// is at time 0, with its first fixed step), so 1 + 2.9 / 0.02 = 146 fixed updates. By then the cube has fallen
+// one fixed update of 0.02 s for each fixed step the game time holds, and hears of the trigger and the ground. The 30
+// frames that take input and the scene's frames under the splash screen's fade before them (kPhysics3DFrames) span
+// 0.1 s less than their count (the first frame is at time 0, with its first fixed step): 1 + 5 fixed updates a frame
+// after the first. By then the cube has fallen
 // onto the ground and rests there: its height is the ground's top plus half its size, and the last frame shows
 // its colour where it rests.
+namespace
+{
+const int kPhysics3DFrames = 30 + SplashFadeFrames(0.1);
+const int kPhysics3DFixedUpdates = 1 + 5 * (kPhysics3DFrames - 1);
+} // namespace
+
 TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
 {
     BuildGameData();
@@ -2477,7 +2485,7 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
             EXPECT_NEAR(kCubeStart[1], lastY, 1e-4);
         }
     }
-    EXPECT_EQ(146, count);
+    EXPECT_EQ(kPhysics3DFixedUpdates, count);
     EXPECT_NEAR(kCubeRestY, lastY, 0.01);
 
     // The cube falls through the trigger plate, entering and leaving it once, before it lands: one collision
@@ -2555,7 +2563,7 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
             EXPECT_GT(angle, 5.0) << "the motor turns the door";
         }
     }
-    EXPECT_EQ(146, hingeUpdates);
+    EXPECT_EQ(kPhysics3DFixedUpdates, hingeUpdates);
     EXPECT_NEAR(kDoorLimit, angle, 1.5);
     EXPECT_LT(widest, kDoorLimit + 2.0);
     const auto pixelOf = [&](double x, double y, double z, uint32_t& column, uint32_t& r) {
@@ -2654,7 +2662,7 @@ TEST_F(PlayerRunTest, ADamagedPhysics3DSampleLogsItsRepairsAndRunsToItsLastFrame
         ASSERT_TRUE(std::isfinite(angle)) << hingeUpdates;
         widest = std::max(widest, std::fabs(angle));
     }
-    EXPECT_EQ(146, hingeUpdates);
+    EXPECT_EQ(kPhysics3DFixedUpdates, hingeUpdates);
     EXPECT_LT(widest, 2.0) << "the door keeps within its limits of 0 and 0";
 }
 

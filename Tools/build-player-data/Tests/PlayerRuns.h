@@ -719,6 +719,17 @@ inline Rgb Blend(Rgb under, const Rgb& over, float alpha)
 
 namespace PlayerRuns
 {
+// The sample's splash screen as a player's run goes through it: the engine logo alone for 2 s, then a closing fade
+// of 0.5 s under which the first scene already runs and is heard; the frames that take input come after the fade.
+// A run's clock (its audio file) starts with the splash screen.
+constexpr double kSplashLogoSeconds = 2.0, kSplashFadeSeconds = 0.5;
+// The frames the first scene runs under the splash screen's fade at a fixed step: those whose clock has not reached
+// the fade's end when the frame takes its input. A script's frame k is the scene's frame k + SplashFadeFrames(step).
+inline int SplashFadeFrames(double step)
+{
+    return int(std::ceil(kSplashFadeSeconds / step - 1e-9));
+}
+
 // The frame step of the battle runs that must show the same frames on any machine ("-timestep"), and an input
 // frame by which level 1's battle has come up and settled under it; the whole level takes a larger step, which
 // its closing bonus and complete window need fewer frames for (many of their waits count frames, not time).
