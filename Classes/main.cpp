@@ -380,7 +380,7 @@ class PlayerAppController : public LocalNotificationAppController
 
 public:
     // A quit from scripts ends the run as a termination does, with the summary and the thread count, and with
-    // the status the quit asked for (a refused option of the game's asks for 2).
+    // the status the quit asked for (the game asks for 2 when it refuses its "-level").
     PlayerAppController()
     {
         setQuitHandler(
