@@ -4,12 +4,14 @@
 //
 //   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
 //                [-screenshot-supersize N] [-window] [-input <file>] [-seed N] [-timestep <seconds>]
-//                [-scene <name>] [-audio-file <file>] [boot options...]
+//                [-scene <name>] [-audio-file <file>] [-level N] [boot options...]
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
 // and the bundle unloaded again. The display link presents frames at the engine's target rate; after N
-// frames ("-frames"), or on SIGTERM or SIGINT, the application terminates as the system would end it.
+// frames that took input ("-frames": those after the splash screen), or on SIGTERM or SIGINT, the application
+// terminates as the system would end it. "-level" is the game's own; a value that is no level number from 1
+// ends the run here, with status 2, as every refused option does.
 // "-batchmode" runs the frames without rendering. "-screenshot" has the screen-capture module write the last
 // frame as a PNG file, at "-screenshot-supersize" times the screen size when that is given. "-window" shows the frames
 // in a window of the host (SDL2); resizing it, leaving and coming back to it and closing it reach the application as
@@ -237,6 +239,13 @@ bool ParseSeed(const char* text, int32_t& seed)
     return true;
 }
 
+// A level number is a decimal integer from 1 that fits 32 bits, nothing else.
+bool ParseLevelNumber(const char* text)
+{
+    long level = 0;
+    return ParseFrameCount(text, level) && level >= 1 && level <= INT32_MAX;
+}
+
 // A frame step is a decimal number of seconds above 0 ("0.1", "2", ".05"), nothing else: no sign, exponent,
 // hexadecimal, infinity or NaN that strtod would also take.
 bool ParseFrameStep(const char* text, double& seconds)
@@ -337,10 +346,13 @@ void AudioFileClosed(const char* path, unsigned long long frames)
 // Notification actions reach scripts in the player too: it extends the delegate that handles them.
 class PlayerAppController : public LocalNotificationAppController
 {
-    // The frames scripts see: the player-loop steps that ran the loop, the unpresented one the start renders
-    // before its first repaint included and the splash screen's steps left out, so that "-frames N" gives the
-    // scripts N frames however long the splash screen takes.
-    static long Frames() { return static_cast<long>(ZorvaGetPlayerLoopFrameCount()); }
+    // The frames that took input: the game's frames from the first after the splash screen (whose fade the first
+    // scene already plays under) and the unpresented one the start renders before its first repaint left out. The
+    // frame limit, the input script and "Ran N frames" all count these, so that "-frames N" gives a script N
+    // frames however long the splash screen takes.
+    static long Frames() { return static_cast<long>(ZorvaGetInputFrameCount()); }
+    // Whether the next frame takes input: the splash screen is over.
+    static bool NextFrameTakesInput() { return IsSplashScreenFinished(); }
 
     // Enough frames: the application terminates at the next turn of the run loop, and no repaint steps again.
     static bool FrameLimitReached()
@@ -367,10 +379,17 @@ class PlayerAppController : public LocalNotificationAppController
     }
 
 public:
-    // A quit from scripts ends the run as a termination does, with the summary and the thread count.
+    // A quit from scripts ends the run as a termination does, with the summary and the thread count, and with
+    // the status the quit asked for (the game asks for 2 when it refuses its "-level").
     PlayerAppController()
     {
-        setQuitHandler([] { ios::RequestTerminateApplication(); });
+        setQuitHandler(
+            []
+            {
+                if (ZorvaGetQuitExitCode() != 0)
+                    s_Status = ZorvaGetQuitExitCode();
+                ios::RequestTerminateApplication();
+            });
     }
 
     // The screenshots of the frames that took input so far and have been rendered since.
@@ -413,8 +432,8 @@ public:
         for (const InputScriptEvent& shot : s_InputScript.SplashScreenshots())
             lastSplashShot = std::max(lastSplashShot, shot.frame);
         const bool read = splashFrame ? s_SplashFramesShown < lastSplashShot
-                                      : s_InputScript.ScreenshotDue(ZorvaGetInputFrameCount() + 1) ||
-                                            Frames() + 1 == s_Options.frameLimit;
+                                      : NextFrameTakesInput() && (s_InputScript.ScreenshotDue(Frames() + 1) ||
+                                                                  Frames() + 1 == s_Options.frameLimit);
         ZorvaDiscardBackBufferDrawing(!read && !ZorvaIsScreenshotCapturePending());
     }
 
@@ -424,7 +443,7 @@ public:
             return;
         TakeScriptedScreenshots();
         // The last frame is captured when the shell presents it.
-        if (s_Options.screenshot != nullptr && Frames() + 1 == s_Options.frameLimit)
+        if (s_Options.screenshot != nullptr && NextFrameTakesInput() && Frames() + 1 == s_Options.frameLimit)
         {
             RequestScreenshotCapture(s_Options.screenshot, int32_t(s_Options.screenshotSuperSize));
             s_ScreenshotRequested = true;
@@ -514,7 +533,7 @@ int main(int argc, char** argv)
     static const char* const kUsage = "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] "
                                       "[-screenshot <file>] [-screenshot-supersize N] [-window] [-input <file>] "
                                       "[-seed N] [-timestep <seconds>] [-scene <name>] [-audio-file <file>] "
-                                      "[boot options...]\n";
+                                      "[-level N] [boot options...]\n";
     const char* frameText = nullptr;
     if (!ReadOption(argc, argv, "-frames", &ParseFrameCount, s_Options.frameLimit, frameText, kUsage,
                     "a non-negative whole number"))
@@ -527,8 +546,17 @@ int main(int argc, char** argv)
         Game::LevelSeed::Set(seed);
     const char* stepText = nullptr;
     double step = 0.0;
-    if (!ReadOption(argc, argv, "-timestep", &ParseFrameStep, step, stepText, kUsage, "a number of seconds above 0"))
+    if (!ReadOption(argc, argv, "-timestep", &ParseFrameStep, step, stepText, kUsage,
+                    "a number of seconds above 0 in decimal digits with at most one point (0.02, not 2e-2)"))
         return 2;
+    // The game reads the level itself: a value that cannot be one is refused before the game starts, in the one
+    // line with which the game refuses a level its chapter lacks.
+    if (const char* levelText = FindOption(argc, argv, "-level");
+        LacksValue(argc, argv, "-level") || (levelText != nullptr && !ParseLevelNumber(levelText)))
+    {
+        std::fprintf(stderr, "-level takes a level number from 1, not \"%s\"\n", levelText != nullptr ? levelText : "");
+        return 2;
+    }
     if (stepText != nullptr)
     {
         ZorvaUseFixedFrameStep(step);

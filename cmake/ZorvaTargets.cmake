@@ -414,7 +414,8 @@ set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHin
   "GameRunTest.TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupStartsTheBattle"
   "GameRunTest.TheBossStandsOverItsFourCellsAndTheLineThatStrikesItsPartsShowsOnItsOwnBar"
   "ReadmeCommandTest.TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFromEmptyPlayerFolders"
-  "LevelOneWonRunTest.AfterTheFirstWinTheComicPageClosesOnItsTapsAndTheMapLeadsOnToLevelTwo"
+  "LevelOneWonRunTest.TheLoopInOneSittingLeadsToLevelTwoWhoseBoardDrawsAndTakesAMoveEachTimeItIsStarted"
+  "LevelOneWonRunTest.TheLoopInOneSittingInAWindowShowsLevelTwosBoardInTheWindowEachTimeItIsStarted"
   "PlayerRunTest.TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayInEveryRun")
 # Suites whose every case is heavy (each plays the player for many frames): "<suite>=<weight>" counts each
 # case as that many, so that the suite is cut into runs spread over the parts.

@@ -57,19 +57,12 @@ struct EntryState
     bool engineStarted = false;
     bool engineShutDown = false;
     bool graphicsStarted = false;
-    // Steps that ran the player loop since the engine started, presented or not.
-    int64_t playerLoopFrames = 0;
     int64_t inputFrames = 0;
+    // The exit code of the scripts' quit request, read before the shutdown's own request clears it.
+    int32_t quitExitCode = 0;
 };
 EntryState s_Entry;
 void (*s_FrameInputHook)(int64_t inputFrame) = nullptr;
-
-// One frame of the scripts.
-void RunPlayerLoop()
-{
-    ++s_Entry.playerLoopFrames;
-    PlayerLoop();
-}
 
 // The script runtime's command line: the program alone.
 const char* s_ProgramName = "zorva";
@@ -254,7 +247,7 @@ void ZorvaPlayerLoopStep(bool noPresent)
     // Finalizers of collected script objects run here, on the main thread, once a frame.
     ScriptingRunPendingFinalizers();
     if (s_Entry.firstSceneLoaded)
-        RunPlayerLoop();
+        PlayerLoop();
     else if (s_Entry.pendingFirstScene == nullptr)
     {
         // No first scene was asked for yet: nothing to show.
@@ -273,7 +266,7 @@ void ZorvaPlayerLoopStep(bool noPresent)
             ReleasePendingFirstScene();
             s_Entry.firstSceneLoaded = true;
             SetSplashScreenClockPaused(false);
-            RunPlayerLoop();
+            PlayerLoop();
         }
         else
             PlayerRenderFrame(true);
@@ -287,6 +280,7 @@ void ZorvaPlayerLoopStep(bool noPresent)
     const InputManager* input = GetInputManagerPtr();
     if (input != nullptr && input->GetShouldQuit())
     {
+        s_Entry.quitExitCode = input->GetExitCode();
         ZorvaShutdownEngine();
         if (s_Handlers.quitApplication != nullptr)
             s_Handlers.quitApplication();
@@ -401,14 +395,14 @@ bool ZorvaIsEngineShutDown()
     return s_Entry.engineShutDown;
 }
 
-int64_t ZorvaGetPlayerLoopFrameCount()
-{
-    return s_Entry.playerLoopFrames;
-}
-
 int64_t ZorvaGetInputFrameCount()
 {
     return s_Entry.inputFrames;
+}
+
+int32_t ZorvaGetQuitExitCode()
+{
+    return s_Entry.quitExitCode;
 }
 
 void ZorvaSetFrameInputHook(void (*hook)(int64_t inputFrame))

@@ -30,12 +30,12 @@ void ZorvaAfterBecomeActive();
 void ZorvaProcessDeferredShellRequests();
 void ZorvaShutdownEngine();
 bool ZorvaIsEngineShutDown();
-// Frames the scripts saw since the engine started: the steps that ran the player loop, the unpresented ones
-// included. The splash screen's steps, which only render it while the first scene loads, are not among them.
-int64_t ZorvaGetPlayerLoopFrameCount();
-// Frames that took input since the engine started: none while the splash screen plays or the player is
-// paused; the first one resets the input state.
+// Frames that took input since the engine started: none while the splash screen plays (its fade included, over
+// which the first scene already runs) or the player is paused; the first one resets the input state. A host's
+// frame limit and scripted input count these frames alike.
 int64_t ZorvaGetInputFrameCount();
+// The exit code the scripts' quit request carried (Application.Quit), once a step has acted on it; 0 before.
+int32_t ZorvaGetQuitExitCode();
 // Called in each frame that takes input, with that frame's number (from 1), after the first frame's reset
 // and before the touches are taken: a host's test tool injects its scripted input there. Null for none.
 void ZorvaSetFrameInputHook(void (*hook)(int64_t inputFrame));

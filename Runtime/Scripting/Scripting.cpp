@@ -135,6 +135,11 @@ void ExtractScriptingExceptionInfo(ScriptingExceptionPtr exception, ScriptingExc
 
 void PostprocessScriptingStackTrace(const char* stackTrace, core::string& output)
 {
+    // Only while the script classes stand: a script routine still running on another thread as the engine shuts
+    // down (a web request's answer) may log after the managers that find the assemblies are gone, and building
+    // the table then would look every class up in vain.
+    if (!CoreScriptingClasses::IsBuilt())
+        return;
     const CoreScriptingClasses& core = CoreScriptingClasses::Get();
     if (core.stackTraceUtility_PostprocessStacktrace == nullptr)
         return;

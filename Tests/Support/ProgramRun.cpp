@@ -6,6 +6,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,8 +61,12 @@ std::string RunProgram(const std::vector<std::string>& args, int& status)
     return RunProgramUntil(args, std::string(), 0, 0.0, status);
 }
 
-std::string RunProgramUntil(const std::vector<std::string>& args, const std::string& marker, int signal, double seconds,
-                            int& status)
+namespace
+{
+// Runs the program, reading its output; each time the output holds the next marker, `reached` is told its index and
+// answers the seconds the program has left to end (negative: no limit), past which it is killed (status -1).
+std::string RunWatched(const std::vector<std::string>& args, const std::vector<std::string>& markers,
+                       const std::function<double(pid_t child, size_t marker)>& reached, int& status)
 {
     status = -1;
     int from = -1;
@@ -70,12 +75,13 @@ std::string RunProgramUntil(const std::vector<std::string>& args, const std::str
         return std::string();
     std::string output;
     char buffer[65536];
-    bool signalled = false, killed = false;
+    size_t next = 0, searched = 0;
+    bool limited = false, killed = false;
     std::chrono::steady_clock::time_point deadline;
     for (;;)
     {
         int timeout = -1;
-        if (signalled)
+        if (limited)
         {
             const auto left = deadline - std::chrono::steady_clock::now();
             timeout = int(std::max<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0));
@@ -96,16 +102,25 @@ std::string RunProgramUntil(const std::vector<std::string>& args, const std::str
             break;
         if (n <= 0)
             continue;
-        // The marker may straddle the last read and this one.
-        const size_t searched = output.size() > marker.size() ? output.size() - marker.size() : 0;
         output.append(buffer, static_cast<size_t>(n));
-        if (!signalled && !marker.empty() && output.find(marker, searched) != std::string::npos)
+        while (next < markers.size() && !markers[next].empty())
         {
-            kill(child, signal);
-            signalled = true;
-            const std::chrono::duration<double> wait(seconds);
-            deadline = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait);
+            const size_t found = output.find(markers[next], searched);
+            if (found == std::string::npos)
+            {
+                // The marker may straddle this read and the next one.
+                searched = output.size() > markers[next].size() ? output.size() - markers[next].size() : 0;
+                break;
+            }
+            searched = found + markers[next].size();
+            const double seconds = reached(child, next++);
+            if (seconds >= 0 && !limited)
+            {
+                limited = true;
+                const std::chrono::duration<double> wait(seconds);
+                deadline = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait);
+            }
         }
     }
     close(from);
@@ -113,4 +128,39 @@ std::string RunProgramUntil(const std::vector<std::string>& args, const std::str
     if (killed)
         status = -1;
     return output;
+}
+} // namespace
+
+std::string RunProgramUntil(const std::vector<std::string>& args, const std::string& marker, int signal, double seconds,
+                            int& status)
+{
+    return RunWatched(
+        args, {marker},
+        [&](pid_t child, size_t)
+        {
+            kill(child, signal);
+            return seconds;
+        },
+        status);
+}
+
+std::string RunProgramPausedAt(const std::vector<std::string>& args, const std::vector<std::string>& markers,
+                               const std::function<void(size_t marker)>& atMarker, int& status)
+{
+    return RunWatched(
+        args, markers,
+        [&](pid_t child, size_t marker)
+        {
+            // Stopped for sure before the caller looks (a stop is delivered asynchronously); a program that ended
+            // first is left to be waited for.
+            siginfo_t info = {};
+            if (kill(child, SIGSTOP) == 0 && waitid(P_PID, id_t(child), &info, WSTOPPED | WEXITED | WNOWAIT) == 0 &&
+                info.si_code == CLD_STOPPED)
+            {
+                atMarker(marker);
+                kill(child, SIGCONT);
+            }
+            return -1.0;
+        },
+        status);
 }

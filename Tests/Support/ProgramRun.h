@@ -2,6 +2,7 @@
 // Runs a program of this build to its end from a test, as a user runs it from the command line: the tools
 // and the player lie in the build folder, one level above the test programs.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,3 +17,9 @@ std::string RunProgram(const std::vector<std::string>& args, int& status);
 // system ends a run; one that has not ended `seconds` after the signal is killed (status -1).
 std::string RunProgramUntil(const std::vector<std::string>& args, const std::string& marker, int signal, double seconds,
                             int& status);
+
+// As RunProgram, but each time the output holds the next of `markers` the program is stopped (SIGSTOP) while
+// `atMarker` runs with that marker's index, then let go on: what it leaves on screen or disk can be read as it
+// stands at that point of the run.
+std::string RunProgramPausedAt(const std::vector<std::string>& args, const std::vector<std::string>& markers,
+                               const std::function<void(size_t marker)>& atMarker, int& status);

@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <type_traits>
 
 using namespace Game;
 
@@ -186,14 +187,19 @@ void UnitView::Construct()
     idleRoutines = Tarvik::New<Tarvik::List<ZorvaEngine::Coroutine*>>();
 }
 
+Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* UnitView::s_UnitPrefabs = nullptr;
+Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* UnitView::s_SpritePrefabs = nullptr;
+
 namespace
 {
 // The prefabs loaded for views of class T by path, a missing prefab (null) included.
 template <class T> Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* LoadedPrefabs()
 {
-    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* const s_Prefabs =
-        Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
-    return s_Prefabs;
+    Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>*& prefabs =
+        std::is_same_v<T, UnitView> ? UnitView::s_UnitPrefabs : UnitView::s_SpritePrefabs;
+    if (prefabs == nullptr)
+        prefabs = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+    return prefabs;
 }
 
 // A copy of the path's prefab, named by the key, where the resources hold one whose view is a T of any kind
@@ -1232,6 +1238,8 @@ TARVIK_REGISTER(AttackTrack, kGameImage, "Game", "AttackTrack")
 TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
 {
     r.Implements<IPooledView>();
+    r.StaticField("s_UnitPrefabs", &UnitView::s_UnitPrefabs);
+    r.StaticField("s_SpritePrefabs", &UnitView::s_SpritePrefabs);
     r.Method("Awake", &UnitView::Awake);
     r.Field("Name", &UnitView::Name);
     r.Field("key", &UnitView::m_Key);

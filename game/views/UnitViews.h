@@ -127,6 +127,12 @@ public:
     // A view named by its pool key (a resources path): a copy of the path's prefab where prefabs are on and the
     // resources hold one, else a headless view. The view factory of ViewRegistry::Spawn.
     static Tarvik::Object* Make(Tarvik::String* key);
+    // The prefabs Make loaded by path, a missing one (null) included: of unit views, and of the sprite views that
+    // stand in elements' slots. Static fields of the class, which the unloading of unused assets follows: held
+    // anywhere it does not look, they would be unloaded by the first scene change and every later battle's views
+    // made headless.
+    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* s_UnitPrefabs;
+    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* s_SpritePrefabs;
     // Every call of every headless view, oldest first, while journalling is on.
     static std::vector<std::string>& Journal();
     // Off unless a test turns it on: nothing in a game reads the journal, which would grow for as long as it

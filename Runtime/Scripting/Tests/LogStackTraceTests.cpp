@@ -1,6 +1,7 @@
 // The script stack trace the log core asks for when it builds an entry.
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include <string>
 #include <thread>
@@ -69,6 +70,25 @@ TEST_F(LogStackTraceTest, TheScriptStackIsAskedForAndPostprocessed)
     }
     // Failures go to the console, never into the log.
     EXPECT_TRUE(m_Log->Entries().empty());
+}
+
+// As the engine shuts down, its managers go before the script runtime, the scripting manager's class tables with
+// it: a routine still running on another thread (a web request's answer) may log then. Its trace is taken but not
+// post-processed, and the tables are not built again, which would look every class up in assemblies that the
+// going manager can no longer find.
+TEST_F(LogStackTraceTest, AMessageLoggedOnceTheClassTablesAreGoneBuildsThemNotAgain)
+{
+    CoreScriptingClasses::Cleanup();
+    TestCore::State& state = TestCore::GetState();
+    state = TestCore::State();
+    state.scriptStackTrace = "at Backend.SendBatch()";
+    const Result result = Extract(0x4001);
+    EXPECT_EQ(1, state.stackTraceCalls);
+    EXPECT_EQ(0, state.postprocessCalls);
+    EXPECT_EQ("at Backend.SendBatch()", result.trace);
+    EXPECT_EQ("old stripped", result.stripped);
+    EXPECT_FALSE(CoreScriptingClasses::IsBuilt());
+    EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
 }
 
 TEST_F(LogStackTraceTest, UnattachedThreadsGetNoTrace)

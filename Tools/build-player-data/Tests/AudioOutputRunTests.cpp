@@ -14,30 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-// An environment variable for as long as it lives.
-struct EnvironmentScope
-{
-    EnvironmentScope(const char* name, const std::string& value) : m_Name(name)
-    {
-        if (const char* before = std::getenv(name))
-            m_Before = before, m_Had = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentScope()
-    {
-        if (m_Had)
-            setenv(m_Name, m_Before.c_str(), 1);
-        else
-            unsetenv(m_Name);
-    }
-    const char* m_Name;
-    std::string m_Before;
-    bool m_Had = false;
-};
-} // namespace
-
 class AudioOutputRunTest : public GameRunTest
 {
 };
@@ -55,8 +31,8 @@ TEST_F(AudioOutputRunTest, TheAudioFileHoldsTheRunsSteppedTimeAsFloatStereo)
     EXPECT_EQ(SF_FORMAT_WAV | SF_FORMAT_FLOAT, file.format);
     EXPECT_EQ(48000, file.audio.rate);
     EXPECT_EQ(2, file.audio.channels);
-    // 30 frames of 0.02 s: 0.6 s, to within the block that the last update rounds up to.
-    EXPECT_NEAR(0.6 * 48000, double(file.audio.Frames()), 1024.0);
+    // The splash screen, then 30 frames of 0.02 s (0.6 s), to within the block that the last update rounds up to.
+    EXPECT_NEAR((kSplashLogoSeconds + kSplashFadeSeconds + 0.6) * 48000, double(file.audio.Frames()), 1024.0);
     EXPECT_NE(std::string::npos, output.find("Audio output: " + std::to_string(file.audio.Frames()) +
                                              " frames written to " + path + "\n"))
         << output;
@@ -67,7 +43,7 @@ TEST_F(AudioOutputRunTest, TheAudioFileHoldsTheRunsSteppedTimeAsFloatStereo)
 TEST_F(AudioOutputRunTest, AWindowOpensSDLsAudioDeviceAndAHeadlessRunNeverStartsSDLAudio)
 {
     m_NamePlayer = false;
-    BuildSampleData();
+    BuildGameData();
     // SDL's disk driver writes what the device plays to a file: its existence shows the device was opened.
     EnvironmentScope video("SDL_VIDEODRIVER", "offscreen");
     EnvironmentScope audio("SDL_AUDIODRIVER", "disk");
@@ -116,12 +92,14 @@ TEST_F(AudioOutputRunTest, TheAudioScenePlaysItsFlatToneInBothChannelsAndItsRigh
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const WavFile file = ReadWavFile(path);
     ASSERT_EQ("", file.error);
-    EXPECT_NEAR(2.0 * 48000, double(file.audio.Frames()), 1024.0);
-    const size_t start = 4800; // past the first update
+    EXPECT_NEAR((kSplashLogoSeconds + kSplashFadeSeconds + 2.0) * 48000, double(file.audio.Frames()), 1024.0);
+    const int rate = file.audio.rate;
+    // The scene plays from the splash screen's fade on.
+    const double scene = kSplashLogoSeconds;
+    const size_t start = size_t(scene * rate) + 4800; // past the first update
     const size_t count = file.audio.Frames() - start;
     const std::vector<float> left = file.audio.Channel(0, start, count);
     const std::vector<float> right = file.audio.Channel(1, start, count);
-    const int rate = file.audio.rate;
     // The 440 Hz source plays into the mixer's "Music" group: -6.02 dB in the "Default" snapshot halves the clip's
     // level of 0.5, and the duck keyed by the 660 Hz source in "SFX" lowers it further.
     const double centreLeft = ToneLevel(left, rate, audio_sample_scene::kCentreFrequency);
@@ -140,9 +118,9 @@ TEST_F(AudioOutputRunTest, TheAudioScenePlaysItsFlatToneInBothChannelsAndItsRigh
     const size_t tailLength = size_t(0.1 * rate);
     for (int channel = 0; channel < 2; ++channel)
     {
-        const double early = ToneLevel(file.audio.Channel(channel, size_t(0.4 * rate), tailLength), rate,
+        const double early = ToneLevel(file.audio.Channel(channel, size_t((scene + 0.4) * rate), tailLength), rate,
                                        audio_sample_scene::kReverberatedFrequency);
-        const double late = ToneLevel(file.audio.Channel(channel, size_t(0.85 * rate), tailLength), rate,
+        const double late = ToneLevel(file.audio.Channel(channel, size_t((scene + 0.85) * rate), tailLength), rate,
                                       audio_sample_scene::kReverberatedFrequency);
         EXPECT_GT(early, 5e-3) << channel;
         EXPECT_LT(late, early / 4.0) << channel;
@@ -164,12 +142,14 @@ TEST_F(AudioOutputRunTest, TheAudioSampleScriptPlaysItsOneShotAtOneSecondAndFade
     const WavFile file = ReadWavFile(path);
     ASSERT_EQ("", file.error);
     const int rate = file.audio.rate;
+    // The scene plays from the splash screen's fade on, and its script counts its time from there.
+    const double scene = kSplashLogoSeconds;
     // The onset is where the tone's level, in short windows, first reaches half its peak: the middle of that
     // window. The reverb zone's tail of the scene's first one-shot lies far below it.
     const size_t block = 1024;
     const size_t window = 512;
     std::vector<std::pair<size_t, double>> levels;
-    for (size_t first = size_t(0.6 * rate); first + window < size_t(1.4 * rate); first += 64)
+    for (size_t first = size_t((scene + 0.6) * rate); first + window < size_t((scene + 1.4) * rate); first += 64)
         levels.emplace_back(first + window / 2,
                             ToneLevel(file.audio.Channel(0, first, window), rate,
                                       audio_sample_scene::kReverberatedFrequency));
@@ -181,15 +161,15 @@ TEST_F(AudioOutputRunTest, TheAudioSampleScriptPlaysItsOneShotAtOneSecondAndFade
     for (const auto& entry : levels)
         if (onset == 0 && entry.second >= peak / 2.0)
             onset = entry.first;
-    EXPECT_NEAR(audio_sample_scene::kOneShotSeconds, double(onset) / rate, double(block) / rate);
+    EXPECT_NEAR(scene + audio_sample_scene::kOneShotSeconds, double(onset) / rate, double(block) / rate);
 
-    const size_t silentFrom = size_t((audio_sample_scene::kFadeEndSeconds + 0.05) * rate);
+    const size_t silentFrom = size_t((scene + audio_sample_scene::kFadeEndSeconds + 0.05) * rate);
     const std::vector<float> after = file.audio.Channel(0, silentFrom, file.audio.Frames() - silentFrom);
     const double music = ToneLevel(after, rate, audio_sample_scene::kCentreFrequency);
     EXPECT_LT(20.0 * std::log10(std::max(music, 1e-12)), -60.0) << music;
     // The other tones go on: the fade is the music's alone.
     EXPECT_GT(ToneLevel(after, rate, audio_sample_scene::kLowPassedFrequency), 0.05);
-    const std::vector<float> before = file.audio.Channel(0, size_t(0.5 * rate), size_t(0.4 * rate));
+    const std::vector<float> before = file.audio.Channel(0, size_t((scene + 0.5) * rate), size_t(0.4 * rate));
     EXPECT_GT(ToneLevel(before, rate, audio_sample_scene::kCentreFrequency), 0.02) << "the music played before";
 }
 
@@ -199,7 +179,7 @@ TEST_F(AudioOutputRunTest, TheAudioSampleScriptPlaysItsOneShotAtOneSecondAndFade
 TEST_F(AudioOutputRunTest, AOneShotAtAVolumeScaleOf1e30SoundsAtFullScaleAndNoLouder)
 {
     m_NamePlayer = false;
-    BuildSampleData();
+    BuildGameData();
     const std::string level = "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
                                                                             audio_sample_scene::kSceneName));
     ChangeDataFile(level,
@@ -233,13 +213,15 @@ TEST_F(AudioOutputRunTest, AOneShotAtAVolumeScaleOf1e30SoundsAtFullScaleAndNoLou
     const WavFile file = ReadWavFile(path);
     ASSERT_EQ("", file.error);
     const int rate = file.audio.rate;
-    ASSERT_GT(file.audio.Frames(), size_t(1.3 * rate));
+    // The scene plays from the splash screen's fade on.
+    const double scene = kSplashLogoSeconds;
+    ASSERT_GT(file.audio.Frames(), size_t((scene + 1.3) * rate));
     EXPECT_LE(Peak(file.audio.samples), 1.0);
     // The one-shot's 880 Hz over its first 0.2 s, as loud as the sample's own at scale 1 (above 0.1, below the
     // clip's level of 0.5).
     const double oneShot = ToneLevel(
-        file.audio.Channel(0, size_t((audio_sample_scene::kOneShotSeconds + 0.05) * rate), size_t(0.2 * rate)), rate,
-        audio_sample_scene::kReverberatedFrequency);
+        file.audio.Channel(0, size_t((scene + audio_sample_scene::kOneShotSeconds + 0.05) * rate), size_t(0.2 * rate)),
+        rate, audio_sample_scene::kReverberatedFrequency);
     EXPECT_GT(oneShot, 0.1);
     EXPECT_LT(oneShot, 0.55);
 }

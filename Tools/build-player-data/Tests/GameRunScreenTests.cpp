@@ -901,7 +901,7 @@ TEST_F(GameRunTest, ACoinItemBoughtInTheShopShowsTheCollectWindowUntilItsTimelin
 TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedByTheShippedCopy)
 {
     m_Content = ContentWithOwnEconomy(m_Folder);
-    BuildSampleData();
+    BuildGameData();
     int status = -1;
     std::string output = RunGame({}, status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -914,7 +914,7 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     ASSERT_NE(std::string::npos, at);
     economy.replace(at, capacity.size(), "\"EnergyCapacity\": [31,");
     m_Folder.WriteFile("content/game/settings/GlobalEconomy.json", economy);
-    BuildSampleData();
+    BuildGameData();
     const std::string shipped = m_Folder.ReadFile(
         "Bundle/Data/Raw/content/" + Game::ContentUrls::RelativePackagePath(-1, Game::ContentKind::GameData, 2));
     ASSERT_FALSE(shipped.empty());
@@ -945,7 +945,7 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
 // from the application package, with one error line, and the start reaches the menu.
 TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainFromTheApplicationPackage)
 {
-    BuildSampleData();
+    BuildGameData();
     int status = -1;
     std::string output = RunGame({}, status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -974,7 +974,7 @@ TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainFromTheApplic
 // over the loading screen instead of entering a menu without its data.
 TEST_F(GameRunTest, ContentThatTheApplicationPackageCannotLoadEitherStopsTheStartAtTheErrorPopup)
 {
-    BuildSampleData();
+    BuildGameData();
     int status = -1;
     std::string output = RunGame({}, status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -1715,7 +1715,7 @@ TEST_F(GameRunTest, TheHudsAvatarCharacterRestsCheersAtTheStruckEnemyAndIsHappyW
     ASSERT_FALSE(moves.empty()) << played;
     const PrintedMove& m = moves.front();
 
-    BuildSampleData();
+    BuildGameData();
     NamePlayer("Documents");
     std::string profile = m_Folder.ReadFile("Documents/profile.json");
     const size_t avatar = profile.find("\"AvatarId\":0");
@@ -1723,7 +1723,9 @@ TEST_F(GameRunTest, TheHudsAvatarCharacterRestsCheersAtTheStruckEnemyAndIsHappyW
     profile.replace(avatar, 12, "\"AvatarId\":2");
     m_Folder.WriteFile("Documents/profile.json", profile);
 
-    constexpr int kSwipe = kFixedStepBattleFrame + 40;
+    // The swipe as long after the level's start as the character's reactions were timed for: the scene's frames under
+    // the splash screen's fade come before the script's.
+    const int kSwipe = kFixedStepBattleFrame + 40 - SplashFadeFrames(std::stod(kFixedStep));
     std::vector<int> shots = {kSwipe - 1};
     for (int frame = kSwipe + 2; frame <= kSwipe + 50; frame += 2)
         shots.push_back(frame);

@@ -391,12 +391,15 @@ TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueI
         {{"-seed", "1.5"}, "-seed takes a whole number of 32 bits"},
         {{"-seed"}, "-seed takes a whole number of 32 bits"},
         {{"-input"}, "-input takes a script file"},
-        {{"-timestep", "0"}, "-timestep takes a number of seconds above 0, not \"0\""},
-        {{"-timestep", "-0.1"}, "-timestep takes a number of seconds above 0, not \"-0.1\""},
-        {{"-timestep", "1e-2"}, "-timestep takes a number of seconds above 0, not \"1e-2\""},
-        {{"-timestep", "inf"}, "-timestep takes a number of seconds above 0, not \"inf\""},
+        {{"-timestep", "0"}, "-timestep takes a number of seconds above 0 in decimal digits"},
+        {{"-timestep", "-0.1"}, "(0.02, not 2e-2), not \"-0.1\""},
+        {{"-timestep", "1e-2"}, "(0.02, not 2e-2), not \"1e-2\""},
+        {{"-timestep", "inf"}, "(0.02, not 2e-2), not \"inf\""},
         {{"-timestep", "0.1.2"}, "-timestep takes a number of seconds above 0"},
         {{"-timestep"}, "-timestep takes a number of seconds above 0"},
+        {{"-timestep", "1e-9"}, "-timestep takes a number of seconds above 0 in decimal digits with at most one "
+                                "point (0.02, not 2e-2), not \"1e-9\""},
+        {{"-timestep", "1e30"}, "in decimal digits with at most one point (0.02, not 2e-2), not \"1e30\""},
         {{"-frames", "1e3"}, "-frames takes a non-negative whole number, not \"1e3\""},
         {{"-screenshot-supersize", "17"}, "-screenshot-supersize takes a whole number from 1 to 16, not \"17\""},
     };
@@ -409,6 +412,24 @@ TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueI
         EXPECT_EQ(2, status) << output;
         EXPECT_NE(std::string::npos, output.find("usage: zorva-player")) << output;
         EXPECT_NE(std::string::npos, output.find(c.message)) << output;
+    }
+}
+
+// "-level" is the game's, but a value that can be no level number is refused before anything starts: one line, the
+// usage left out, status 2.
+TEST_F(PlayerRunTest, ALevelOptionThatIsNoLevelNumberEndsTheRunWithOneLineAndStatus2)
+{
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-level", "0"}, {"-level", "-3"}, {"-level", "abc"}, {"-level", "1.5"},
+          {"-level", "2147483648"}, {"-frames", "5", "-level"}})
+    {
+        std::vector<std::string> args = {BuiltProgram("zorva-player")};
+        args.insert(args.end(), options.begin(), options.end());
+        int status = -1;
+        const std::string output = RunProgram(args, status);
+        EXPECT_EQ(2, status) << output;
+        const std::string value = options.back() == "-level" ? "" : options.back();
+        EXPECT_EQ("-level takes a level number from 1, not \"" + value + "\"\n", output);
     }
 }
 
@@ -516,28 +537,49 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
     EXPECT_TRUE(m_Folder.Exists("Documents/profile.json"));
 }
 
-TEST_F(GameRunTest, AShortRunCountsTheFramesScriptsSawAndPrintsNoLookupErrors)
+// A run ended at any point of its start-up, a scene load under way or not, shuts down without an error line: no
+// class table or script constructor lookup fails, not even for a web request's answer that the game logs while
+// the engine's managers are already gone. Ended by its frame limit before its first frame (the first scene still
+// loading behind the splash screen) or after a few, and by SIGTERM as the menu's scene begins to load. "Ran N
+// frames" counts the frames that took input: the showcase's spinner saw those and the ones under the splash
+// screen's fade before them.
+TEST_F(GameRunTest, ARunEndedAtAnyPointOfItsStartPrintsNoLookupErrorsAndCountsTheFramesThatTookInput)
 {
-    BuildSampleData();
-    // The game's first scene, and the showcase with the sample spinner.
-    for (const bool showcase : {false, true})
+    BuildGameData();
+    const struct
     {
+        const char* frames;
+        bool showcase;
+        const char* endAt; // a line after which the run is sent SIGTERM; empty: the frame limit ends it
+    } cases[] = {{"0", false, ""}, {"1", false, ""}, {"5", true, ""}, {"10", false, ""},
+                 {"300", false, "Probe: scene loaded: \"Startup\""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.frames) + " frames" + (c.endAt[0] != 0 ? std::string(", ended at ") + c.endAt : ""));
         int status = -1;
-        const std::string output = RunGame(showcase ? std::vector<std::string>{"-scene", showcase_scene::kSceneName}
-                                                    : std::vector<std::string>{},
-                                           status, "5");
-        EXPECT_EQ(0, status);
-        // The start's unpresented step is a frame the scripts saw: the count the player reports includes it.
-        if (showcase)
+        const std::vector<std::string> options =
+            c.showcase ? std::vector<std::string>{"-scene", showcase_scene::kSceneName} : std::vector<std::string>{};
+        const std::string output = c.endAt[0] != 0
+                                       ? RunProgramUntil(GameCommand(options, c.frames, true), c.endAt, SIGTERM, 120, status)
+                                       : RunGame(options, status, c.frames);
+        EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        if (c.endAt[0] == 0)
         {
-            EXPECT_TRUE(InOrder(output, {"Ran 5 frames\n", "Spinner: OnDisable after 5 updates\n"}))
-                << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+            EXPECT_NE(std::string::npos, output.find("Ran " + std::string(c.frames) + " frames\n"));
         }
-        // A user reads only real messages: no class table or script constructor lookups that fail.
+        if (c.showcase)
+        {
+            const size_t spinner = output.find("Spinner: OnDisable after ");
+            ASSERT_NE(std::string::npos, spinner) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+            EXPECT_GT(std::atoi(output.c_str() + spinner + 25), 5) << output.substr(spinner, 60);
+        }
+        // A user reads only real messages.
         EXPECT_EQ(std::string::npos, output.find("Unable to find"))
             << output.substr(output.find("Unable to find"), 300);
         EXPECT_EQ(std::string::npos, output.find("MissingMethodException"));
         EXPECT_EQ(std::string::npos, output.find("runtime error"));
+        EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n"))
+            << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
     }
 }
 
@@ -610,14 +652,22 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     EXPECT_EQ(std::string::npos, output.find("runtime error"));
     EXPECT_EQ(std::string::npos, output.find("Sanitizer"));
 
-    // A level the chapter does not have leaves the run in the menu.
+    // A level the chapter does not have is a refused option: once the menu has read the chapter, one line says so
+    // and the run ends with status 2, before the battle and long before its frame limit.
     const std::string missing = PlayGame({"-level", "9"}, status);
-    EXPECT_EQ(0, status);
+    EXPECT_EQ(2, status) << missing.substr(missing.size() > 6000 ? missing.size() - 6000 : 0);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
     EXPECT_NE(std::string::npos, missing.find("GameFlow.StateChanged: Menu"));
-    EXPECT_TRUE(InOrder(missing, {"Level 9 is not in chapter 0"})) << missing.substr(missing.size() > 6000 ? missing.size() - 6000 : 0);
+    const size_t refusal = missing.find("Level 9 is not in chapter 0\n");
+    ASSERT_NE(std::string::npos, refusal) << missing.substr(missing.size() > 6000 ? missing.size() - 6000 : 0);
+    // One line: no stack trace and no file line after it, and no second refusal.
+    const std::string after = missing.substr(refusal + 28, 200);
+    EXPECT_EQ(std::string::npos, after.find("(at ")) << after;
+    EXPECT_EQ(std::string::npos, after.find("(Filename:")) << after;
+    EXPECT_EQ(missing.rfind("is not in chapter"), refusal + 8);
     EXPECT_EQ(std::string::npos, missing.find("GameFlow.StateChanged: Battle"));
+    EXPECT_EQ(std::string::npos, missing.find("Ran 300 frames"));
 
     // An installed level file that cannot be played (its stage leaves the map) is refused at the level's start,
     // naming the key: the run stays in the menu.
@@ -960,7 +1010,7 @@ TEST_F(IdleBoardRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAro
     std::istringstream lines(output.substr(printed + 7));
     const PrintedBoard board = ReadBoardLines(lines, 9);
     ASSERT_EQ(9u, board.size());
-    EXPECT_EQ("", MismatchedCells(board, m_Folder.Path("board.png")));
+    EXPECT_TRUE(ShowsFramedBoard(board, m_Folder.Path("board.png")));
 
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
@@ -968,29 +1018,10 @@ TEST_F(IdleBoardRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAro
     ASSERT_LT(height, 2 * width);
     const auto at = [&](float x, float y) { return BattlePixelAt(pixels, width, height, x, y); };
     using namespace battle_scene;
-    std::string tiles, gaps;
-    for (size_t row = 0; row < board.size(); ++row)
-        for (size_t column = 0; column < board[row].size(); ++column)
-        {
-            const float x = float(column), y = float(row);
-            // A corner of the tile, outside the piece's circle of 26 / 64 cells.
-            if (!Near(at(x + 0.42f, y + 0.42f), kCellColour) || !Near(at(x - 0.42f, y - 0.42f), kCellColour))
-                tiles += " " + std::to_string(column) + "," + std::to_string(row);
-            // Between this tile and the next one to the right, beside the pieces.
-            if (column + 1 < board[row].size() && !Near(at(x + 0.5f, y + 0.45f), kBackgroundColour))
-                gaps += " " + std::to_string(column) + "," + std::to_string(row);
-        }
-    EXPECT_EQ("", tiles) << "cells whose tile does not show around the piece";
-    EXPECT_EQ("", gaps) << "cells without the backdrop between them and the next";
     const uint8_t clear[3] = {uint8_t(std::lround(kBackground[0] * 255)), uint8_t(std::lround(kBackground[1] * 255)),
                               uint8_t(std::lround(kBackground[2] * 255))};
-    // Down from the bottom row's edge (y -0.47): background (to -0.65), inner band (to -0.85), outer band (to
-    // -1.05), then the clear colour.
-    EXPECT_TRUE(Near(at(3.0f, -0.56f), kBackgroundColour)) << "the backdrop's background below the board";
-    EXPECT_TRUE(Near(at(3.0f, -0.75f), kInnerFrameColour)) << "the frame's inner band";
-    EXPECT_TRUE(Near(at(3.0f, -0.95f), kOuterFrameColour)) << "the frame's outer band";
+    // Above the frame (its outer band ends 1.05 above the top row's edge) the clear colour.
     EXPECT_TRUE(Near(at(3.0f, 10.0f), clear)) << "the clear colour above the frame";
-    EXPECT_TRUE(Near(at(-0.75f, 4.0f), kInnerFrameColour)) << "the frame's inner band left of the board";
     // The GUI's box (10, 1150, 220, 140) and its scroll area of labels (160, 110, 130, 90), in screen pixels from
     // the top left, where the battle shows the backdrop's background under the board and the clear colour between
     // the HUD's top bar and the frame.
@@ -1280,7 +1311,7 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
     // as a child forked while another thread holds a lock can hang.
     LoopbackContentServer server(false);
     m_Content = ContentServedFrom(m_Folder, server.BaseUrl());
-    BuildSampleData();
+    BuildGameData();
     server.StartAccepting();
     // The shipped manifest with chapter 0's board and extras packages one version on.
     std::string manifest = m_Folder.ReadFile("Bundle/Data/Raw/content/manifest.json");
@@ -1663,21 +1694,19 @@ TEST_F(GameRunTest, TheBoardViewsSceneShowsTheMultiplierTheTargetMarkerAndThePro
             << frame;
     }
 
-    // The flight: from the first frame that shows the projectile on, a tenth of the way further each frame.
+    // The flight: a tenth of the way further each of the scene's frames from its first, the frames under the splash
+    // screen's fade among them; the script's frames, which come after those, show it from its first on.
     using Game::BoardViewsShowcase;
-    int first = 0;
-    while (first < kLastShot && shots[size_t(first + 1)].ProjectileX() < 0)
-        ++first;
-    ++first;
-    ASSERT_LT(first, kLastShot - 12) << "no frame shows the projectile early enough";
+    const int fade = SplashFadeFrames(0.1);
+    ASSERT_GE(shots[1].ProjectileX(), 0.0f) << "the script's first frame shows the projectile";
     const float step = (BoardViewsShowcase::kFlightTo[0] - BoardViewsShowcase::kFlightFrom[0]) / 10;
-    const float x0 = shots[size_t(first)].ProjectileX();
-    EXPECT_LE(x0, BoardViewsShowcase::kFlightFrom[0] + step + 0.02f) << "the flight's first frame, frame " << first;
-    int shown = first, arrived = 0;
-    for (int frame = first + 1; frame <= kLastShot && shots[size_t(frame)].ProjectileX() >= 0; ++frame)
+    const int first = 1;
+    int shown = 0, arrived = 0;
+    for (int frame = first; frame <= kLastShot && shots[size_t(frame)].ProjectileX() >= 0; ++frame)
     {
         const float x = shots[size_t(frame)].ProjectileX();
-        const float wanted = std::min(BoardViewsShowcase::kFlightTo[0], x0 + step * float(frame - first));
+        const float wanted =
+            std::min(BoardViewsShowcase::kFlightTo[0], BoardViewsShowcase::kFlightFrom[0] + step * float(fade + frame));
         EXPECT_NEAR(wanted, x, 0.02f) << "frame " << frame;
         if (arrived == 0 && std::fabs(x - BoardViewsShowcase::kFlightTo[0]) < 0.02f)
             arrived = frame;

@@ -257,7 +257,7 @@ TEST_F(GameRunTest, ALostLevelsFailedWindowRetriesOrLeavesAndThePauseWindowOpens
         Tap(kPause, kPauseButton.x, kPauseButton.y) + shot(kPause + 6, "pause.png") +
         Tap(kPause + 7, kPausePanel.x, kPausePanel.y + kPauseButtonYs[2]) + shot(kEnd - 2, "left.png");
     m_Folder.WriteFile("lost.txt", Sorted(script));
-    BuildSampleData();
+    BuildGameData();
     NamePlayer("Documents");
     const int unlocked = IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked");
     const std::string output = RunGame({"-input", m_Folder.Path("lost.txt"), "-timestep", kLevelStep, "-seed", "1"},
@@ -364,37 +364,219 @@ TEST_F(LevelOneWonRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHold
     EXPECT_TRUE(ShowsLevelOneWon(CanvasShot(m_Folder.Path("again.png")), stars));
 }
 
-// The game's loop in one sitting from a first start: the name window's OK, the home screen's play and the level
-// popup's play; level 1 under seed 7 won by the swipe from (99, 851) to (145, 851); the complete window's next
-// button; two taps held still on level 2's comic page, the first of which shows it whole; the map with level 2
-// current; its play and the popup's play start level 2. The refill assist's diagnostics are not in the output.
-TEST_F(LevelOneWonRunTest, AfterTheFirstWinTheComicPageClosesOnItsTapsAndTheMapLeadsOnToLevelTwo)
+namespace
+{
+// Level 2 of the sample chapter, as the board-play tool reads it.
+std::string LevelTwoSampleFile()
+{
+    return std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000002_1.json";
+}
+
+// The game's loop in one sitting from a first start, at the level step under seed 7: the name window's OK, the
+// home screen's play and the level popup's play; level 1 won by the swipe from (99, 851) to (145, 851); the
+// complete window's next button; two taps held still on level 2's comic page, the first of which shows it whole;
+// the map with level 2 current; its play and the popup's play start level 2, whose board is drawn ("battle2.png")
+// and takes the model's first move; the HUD's pause button and the pause window's exit lead back to the map, whose
+// play and popup's play start level 2 again: its board is drawn ("battle3.png") and takes the same move. A tap on
+// the empty band under the HUD stands at each board's screenshot: with a window, the player prints it, and the
+// window can be looked at while it shows that frame.
+struct LoopSittingRun
+{
+    // At the level step: the battle's board takes input 30 frames after the popup's play, the complete window stands
+    // from frame 304, the comic page plays over the map 4 frames after the window's next button, the map stands 40
+    // frames after the pause window's exit. A move's matches and falls are over within 60 frames.
+    static constexpr int kNext = 307, kComic = 315, kMap = 326, kPlay = 330, kBattle = 372, kSwipe = 400;
+    static constexpr int kPause = 460, kMapAgain = 505, kPlayAgain = 510, kBattleAgain = 552, kSwipeAgain = 580;
+    static constexpr int kFrames = kSwipeAgain + 60;
+    static std::string Script(const PrintedMove& move)
+    {
+        using namespace game_ui;
+        const auto shot = [](int frame, const char* name) { return std::to_string(frame) + " screenshot " + name + "\n"; };
+        const std::string script =
+            Tap(20, kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y) +
+            Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) +
+            "70 down 99 851\n71 move 145 851\n72 up 145 851\n" + shot(kNext - 1, "result.png") +
+            Tap(kNext, kResultPanel.x + kNextX, kResultPanel.y + kResultButtonY) + Tap(kComic, 0, 0) +
+            shot(kComic + 2, "whole.png") + Tap(kComic + 5, 0, 0) + shot(kMap, "map.png") +
+            Tap(kPlay, kHomePlay.x, kHomePlay.y) + Tap(kPlay + 10, kNextX, kResultButtonY) +
+            shot(kBattle, "battle2.png") + Tap(kBattle, kMarkerX, kMarkerY) + Swipe(kSwipe, move) +
+            Tap(kPause, kPauseButton.x, kPauseButton.y) + shot(kPause + 6, "pause.png") +
+            Tap(kPause + 7, kPausePanel.x, kPausePanel.y + kPauseButtonYs[2]) + shot(kMapAgain, "map2.png") +
+            Tap(kPlayAgain, kHomePlay.x, kHomePlay.y) + Tap(kPlayAgain + 10, kNextX, kResultButtonY) +
+            shot(kBattleAgain, "battle3.png") + Tap(kBattleAgain, kMarkerX, kMarkerY) + Swipe(kSwipeAgain, move);
+        return Sorted(script);
+    }
+    // The marker taps' first lines as a windowed player prints them.
+    static std::vector<std::string> Markers()
+    {
+        return {"Frame " + std::to_string(kBattle) + " touch 0: Began",
+                "Frame " + std::to_string(kBattleAgain) + " touch 0: Began"};
+    }
+    // The model's first move on level 2 under seed 7.
+    static ::testing::AssertionResult FirstMove(PrintedMove& move)
+    {
+        int status = -1;
+        const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelTwoSampleFile(), "7", "1"}, status);
+        const std::vector<PrintedMove> moves = ReadMoves(played);
+        if (status != 0 || moves.size() != 1)
+            return ::testing::AssertionFailure() << "no first move of level 2 under seed 7: " << played;
+        move = moves.front();
+        return ::testing::AssertionSuccess();
+    }
+    static std::vector<std::string> Options(const TemporaryFolder& folder)
+    {
+        return {"-input", folder.Path("loop.txt"), "-timestep", kLevelStep, "-seed", "7"};
+    }
+    // Each battle of the sitting: level 1, then level 2 twice, each taking a move.
+    static ::testing::AssertionResult PlayedEveryBattle(const std::string& output)
+    {
+        if (!InOrder(output, {"Playing level 1 from the home screen", "GameFlow.StateChanged: Battle", "Swap played",
+                              "GameFlow.StateChanged: Menu", "Playing level 2 from the home screen",
+                              "GameFlow.StateChanged: Battle", "Swap played", "Swap made a run",
+                              "GameFlow.StateChanged: Menu", "Playing level 2 from the home screen",
+                              "GameFlow.StateChanged: Battle", "Swap played", "Swap made a run"}))
+            return ::testing::AssertionFailure() << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
+                                  "no sound named", "Unable to find"})
+            if (const size_t at = output.find(error); at != std::string::npos)
+                return ::testing::AssertionFailure() << output.substr(at > 200 ? at - 200 : 0, 800);
+        return ::testing::AssertionSuccess();
+    }
+    // The boards the battles of level 2 printed as they began: the same twice under the one seed.
+    static ::testing::AssertionResult LevelTwoBoards(const std::string& output, PrintedBoard& board)
+    {
+        std::vector<PrintedBoard> boards;
+        for (size_t at = output.find("Board:\n"); at != std::string::npos; at = output.find("Board:\n", at + 7))
+        {
+            std::istringstream lines(output.substr(at + 7));
+            boards.push_back(ReadBoardLines(lines, 9));
+        }
+        if (boards.size() != 3 || boards[1] != boards[2] || boards[1].size() != 9)
+            return ::testing::AssertionFailure() << boards.size() << " boards printed, level 2's not twice the same";
+        board = boards[1];
+        return ::testing::AssertionSuccess();
+    }
+    // A point of the empty band between the HUD's top bar and the board's frame.
+    static constexpr float kMarkerX = -200, kMarkerY = 640;
+};
+
+// A virtual X screen of the size of the player's window (the main screen's 375 x 667 points), on a display Xvfb
+// picks, whose picture is read from the framebuffer file Xvfb keeps up to date: a screenshot of what the window
+// shows, as a person sees it.
+class XvfbScreen
+{
+public:
+    static constexpr uint32_t kWidth = 375, kHeight = 667;
+
+    explicit XvfbScreen(const std::string& folder) : m_Folder(folder)
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return;
+        m_Server = fork();
+        if (m_Server == 0)
+        {
+            close(ends[0]);
+            const std::string fd = std::to_string(ends[1]);
+            const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-fbdir",
+                  folder.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        // Xvfb writes the display's number once it listens.
+        char number[32] = {};
+        size_t got = 0;
+        while (got + 1 < sizeof(number))
+        {
+            const ssize_t n = read(ends[0], number + got, sizeof(number) - 1 - got);
+            if (n <= 0 || std::memchr(number, '\n', got + size_t(n)) != nullptr)
+            {
+                got += n > 0 ? size_t(n) : 0;
+                break;
+            }
+            got += size_t(n);
+        }
+        close(ends[0]);
+        if (got > 0 && number[0] >= '0' && number[0] <= '9')
+            m_Display = ":" + std::to_string(std::atoi(number));
+    }
+    ~XvfbScreen()
+    {
+        if (m_Server > 0)
+        {
+            kill(m_Server, SIGTERM);
+            waitpid(m_Server, nullptr, 0);
+        }
+    }
+    XvfbScreen(const XvfbScreen&) = delete;
+    XvfbScreen& operator=(const XvfbScreen&) = delete;
+
+    // The display's name (":<n>"), empty when Xvfb did not start.
+    const std::string& Display() const { return m_Display; }
+
+    // The screen as it stands, as RGBA rows top-down, from the framebuffer's XWD file (a ZPixmap of 32 bits a
+    // pixel, red, green and blue in the low three bytes).
+    ::testing::AssertionResult Grab(std::vector<uint8_t>& rgba) const
+    {
+        std::ifstream in(m_Folder + "/Xvfb_screen0", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() < 100)
+            return ::testing::AssertionFailure() << "no framebuffer file in " << m_Folder;
+        const auto field = [&](size_t i)
+        {
+            const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + i * 4;
+            return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
+        };
+        const uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+        const uint32_t bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+        if (field(1) != 7 || field(2) != 2 || bitsPerPixel != 32 || width != kWidth || height != kHeight ||
+            field(14) != 0xff0000 || field(15) != 0xff00 || field(16) != 0xff || bytesPerLine < width * 4)
+            return ::testing::AssertionFailure() << "not a " << kWidth << " x " << kHeight << " screen of 32-bit pixels";
+        const size_t first = size_t(headerSize) + size_t(colours) * 12;
+        if (first + size_t(bytesPerLine) * height > bytes.size())
+            return ::testing::AssertionFailure() << "a short framebuffer file";
+        rgba.assign(size_t(width) * height * 4, 255);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+            {
+                const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + first + size_t(y) * bytesPerLine + x * 4;
+                const uint32_t pixel = byteOrder == 0 ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
+                                                      : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16;
+                uint8_t* out = &rgba[(size_t(y) * width + x) * 4];
+                out[0] = uint8_t(pixel >> 16);
+                out[1] = uint8_t(pixel >> 8);
+                out[2] = uint8_t(pixel);
+            }
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    std::string m_Folder;
+    std::string m_Display;
+    pid_t m_Server = -1;
+};
+} // namespace
+
+// The game's loop in one sitting, headless (LoopSittingRun): the first win's comic page closes on its taps and the
+// map leads on to level 2, whose battle draws its board's frame, cells and pieces as the battle printed them and
+// plays the model's move; left through the pause window, the map starts it again, and again its board is drawn and
+// takes the move. No screen of the sitting asks for a sound the sample lacks.
+TEST_F(LevelOneWonRunTest, TheLoopInOneSittingLeadsToLevelTwoWhoseBoardDrawsAndTakesAMoveEachTimeItIsStarted)
 {
     using namespace game_map;
-    // At the level step: the battle's board takes input from frame 70, the complete window stands from frame 304,
-    // the comic page plays over the map 4 frames after the window's next button.
-    constexpr int kNext = 307, kComic = 315, kMap = 326, kPlay = 330, kBattle = 375;
-    const std::string script =
-        Tap(20, kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y) +
-        Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) +
-        "70 down 99 851\n71 move 145 851\n72 up 145 851\n" + std::to_string(kNext - 1) + " screenshot result.png\n" +
-        Tap(kNext, kResultPanel.x + kNextX, kResultPanel.y + kResultButtonY) + Tap(kComic, 0, 0) +
-        std::to_string(kComic + 2) + " screenshot whole.png\n" + Tap(kComic + 5, 0, 0) + std::to_string(kMap) +
-        " screenshot map.png\n" + Tap(kPlay, kHomePlay.x, kHomePlay.y) + Tap(kPlay + 10, kNextX, kResultButtonY) +
-        std::to_string(kBattle) + " screenshot battle.png\n";
-    m_Folder.WriteFile("loop.txt", script);
+    PrintedMove move;
+    ASSERT_TRUE(LoopSittingRun::FirstMove(move));
+    m_Folder.WriteFile("loop.txt", LoopSittingRun::Script(move));
     int status = -1;
-    const std::string output =
-        PlayGame({"-input", m_Folder.Path("loop.txt"), "-timestep", kLevelStep, "-seed", "7"}, status,
-                 std::to_string(kBattle + 20).c_str(), false);
+    const std::string output = PlayGame(LoopSittingRun::Options(m_Folder), status,
+                                        std::to_string(LoopSittingRun::kFrames).c_str(), false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(InOrder(output, {"Playing level 1 from the home screen", "GameFlow.StateChanged: Battle",
-                                 "GameFlow.StateChanged: Menu", "Playing level 2 from the home screen",
-                                 "GameFlow.StateChanged: Battle"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_TRUE(LoopSittingRun::PlayedEveryBattle(output));
     EXPECT_EQ(std::string::npos, output.find("Refill assist"));
-    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
-        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
 
     EXPECT_TRUE(ShowsPanel(m_Folder.Path("result.png"), kResultPanel, kResultPanelColour)) << "the complete window";
     // The first tap showed every panel of level 2's page whole, over the window's dark backdrop.
@@ -411,6 +593,53 @@ TEST_F(LevelOneWonRunTest, AfterTheFirstWinTheComicPageClosesOnItsTapsAndTheMapL
     EXPECT_TRUE(Shows(map, kLevelPositions[0][0] - 40, kLevelPositions[0][1] + 20, kOpenColour)) << "level 1 open";
     EXPECT_TRUE(Shows(map, kLevelPositions[1][0] - 40, kLevelPositions[1][1] + 20, kCurrentColour))
         << "level 2 current";
-    EXPECT_TRUE(Shows(CanvasShot(m_Folder.Path("battle.png")), kHudTopBar.x + 180, kHudTopBar.y + 80, kHudBarColour))
-        << "level 2's battle HUD";
+
+    // Level 2's board, each time its battle begins.
+    PrintedBoard board;
+    ASSERT_TRUE(LoopSittingRun::LevelTwoBoards(output, board));
+    EXPECT_TRUE(ShowsFramedBoard(board, m_Folder.Path("battle2.png")));
+    EXPECT_TRUE(ShowsPanel(m_Folder.Path("pause.png"), kPausePanel, kPausePanelColour)) << "the pause window";
+    EXPECT_TRUE(Shows(CanvasShot(m_Folder.Path("map2.png")), -480, 0, kBackgroundColour)) << "its exit: the map";
+    EXPECT_TRUE(ShowsFramedBoard(board, m_Folder.Path("battle3.png")));
+}
+
+// The same sitting with the player's window on a virtual X screen: the window shows each of level 2's battles with
+// its board drawn as printed, read off the screen while the player stands still at the marker's frame, and each
+// battle takes the move.
+TEST_F(LevelOneWonRunTest, TheLoopInOneSittingInAWindowShowsLevelTwosBoardInTheWindowEachTimeItIsStarted)
+{
+    ASSERT_EQ(0, access("/usr/bin/Xvfb", X_OK)) << "Xvfb is not installed: ./zorva deps installs it";
+    PrintedMove move;
+    ASSERT_TRUE(LoopSittingRun::FirstMove(move));
+    m_Folder.WriteFile("loop.txt", LoopSittingRun::Script(move));
+    m_Folder.MakeFolder("screen");
+    const XvfbScreen screen(m_Folder.Path("screen"));
+    ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
+    EnvironmentScope display("DISPLAY", screen.Display());
+    EnvironmentScope video("SDL_VIDEODRIVER", "x11");
+    BuildGameData();
+    std::vector<std::string> options = LoopSittingRun::Options(m_Folder);
+    options.push_back("-window");
+    std::vector<std::vector<uint8_t>> windows(LoopSittingRun::Markers().size());
+    std::vector<std::string> grabFailures(windows.size(), "not reached");
+    int status = -1;
+    const std::string output = RunProgramPausedAt(
+        GameCommand(options, std::to_string(LoopSittingRun::kFrames).c_str(), false), LoopSittingRun::Markers(),
+        [&](size_t marker)
+        {
+            const ::testing::AssertionResult grabbed = screen.Grab(windows[marker]);
+            grabFailures[marker] = grabbed ? "" : grabbed.message();
+        },
+        status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("No window")) << output.substr(0, 4000);
+    EXPECT_TRUE(LoopSittingRun::PlayedEveryBattle(output));
+    PrintedBoard board;
+    ASSERT_TRUE(LoopSittingRun::LevelTwoBoards(output, board));
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        SCOPED_TRACE("at " + LoopSittingRun::Markers()[i]);
+        ASSERT_EQ("", grabFailures[i]);
+        EXPECT_TRUE(ShowsFramedBoard(board, windows[i], XvfbScreen::kWidth, XvfbScreen::kHeight));
+    }
 }

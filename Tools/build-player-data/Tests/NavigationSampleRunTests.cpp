@@ -125,7 +125,7 @@ TEST_F(SampleSceneRunTest, TheNavigationSampleWalksThreeAgentsAroundTheCarvedBox
 TEST_F(PlayerRunTest, HugeFrameStepsRunTheirFramesAndASignalEndsTheRun)
 {
     namespace scene = navigation_sample_scene;
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     const auto command = [&](const char* name, const char* frames, const char* step)

@@ -22,7 +22,7 @@
 // two at its resting height, each the rest of the way down from the ray's origin.
 TEST_F(PlayerRunTest, ThePhysics3DSampleProbesRayDownSeesTheCubeComeToRest)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;

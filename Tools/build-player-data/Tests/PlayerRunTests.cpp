@@ -2275,7 +2275,7 @@ TEST_F(PlayerRunTest, TheLightmapSampleLoadedAdditivelyShowsItsTwoLightmapsAlsoA
 // one), read from the player's screenshot; the texture's levels came from the scene's stream file.
 TEST_F(PlayerRunTest, TheStreamingSampleQuadShowsTheLevelItsControllerKeeps)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
@@ -2314,7 +2314,7 @@ TEST_F(PlayerRunTest, TheStreamingSampleQuadShowsTheLevelItsControllerKeeps)
 // start near the last logged y, the sleeping green body still at its start and the static ground in place.
 TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
@@ -2371,7 +2371,7 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
 // Beside it the hinged chain hangs where it started.
 TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
@@ -2448,13 +2448,21 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 
 // The 3D physics sample on 0.1 s frames: the kit starts and stops without an error line, and the probe counts
-// one fixed update of 0.02 s for each fixed step the game time holds, and hears of the trigger and the ground. The 30 frames span 2.9 s (the first frame
-// is at time 0, with its first fixed step), so 1 + 2.9 / 0.02 = 146 fixed updates. By then the cube has fallen
+// one fixed update of 0.02 s for each fixed step the game time holds, and hears of the trigger and the ground. The 30
+// frames that take input and the scene's frames under the splash screen's fade before them (kPhysics3DFrames) span
+// 0.1 s less than their count (the first frame is at time 0, with its first fixed step): 1 + 5 fixed updates a frame
+// after the first. By then the cube has fallen
 // onto the ground and rests there: its height is the ground's top plus half its size, and the last frame shows
 // its colour where it rests.
+namespace
+{
+const int kPhysics3DFrames = 30 + SplashFadeFrames(0.1);
+const int kPhysics3DFixedUpdates = 1 + 5 * (kPhysics3DFrames - 1);
+} // namespace
+
 TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
@@ -2481,7 +2489,7 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
             EXPECT_NEAR(kCubeStart[1], lastY, 1e-4);
         }
     }
-    EXPECT_EQ(146, count);
+    EXPECT_EQ(kPhysics3DFixedUpdates, count);
     EXPECT_NEAR(kCubeRestY, lastY, 0.01);
 
     // The cube falls through the trigger plate, entering and leaving it once, before it lands: one collision
@@ -2559,7 +2567,7 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
             EXPECT_GT(angle, 5.0) << "the motor turns the door";
         }
     }
-    EXPECT_EQ(146, hingeUpdates);
+    EXPECT_EQ(kPhysics3DFixedUpdates, hingeUpdates);
     EXPECT_NEAR(kDoorLimit, angle, 1.5);
     EXPECT_LT(widest, kDoorLimit + 2.0);
     const auto pixelOf = [&](double x, double y, double z, uint32_t& column, uint32_t& r) {
@@ -2591,7 +2599,7 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
 TEST_F(PlayerRunTest, ADamagedPhysics3DSampleLogsItsRepairsAndRunsToItsLastFrame)
 {
     using namespace physics_sample_scene;
-    BuildSampleData();
+    BuildGameData();
     const std::string file =
         "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content", kSceneName));
     ChangeDataFile(file,
@@ -2658,7 +2666,7 @@ TEST_F(PlayerRunTest, ADamagedPhysics3DSampleLogsItsRepairsAndRunsToItsLastFrame
         ASSERT_TRUE(std::isfinite(angle)) << hingeUpdates;
         widest = std::max(widest, std::fabs(angle));
     }
-    EXPECT_EQ(146, hingeUpdates);
+    EXPECT_EQ(kPhysics3DFixedUpdates, hingeUpdates);
     EXPECT_LT(widest, 2.0) << "the door keeps within its limits of 0 and 0";
 }
 
@@ -2667,7 +2675,7 @@ TEST_F(PlayerRunTest, ADamagedPhysics3DSampleLogsItsRepairsAndRunsToItsLastFrame
 // and then a release.
 TEST_F(PlayerRunTest, ThePhysics3DSampleCubeTakesThePressesOverIt)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     m_Folder.WriteFile("press.txt", "140 down 375 1250\n141 up 375 1250\n150 down 375 494\n151 up 375 494\n");

@@ -242,6 +242,29 @@ inline int CountThreads()
     return count;
 }
 
+// An environment variable for as long as it lives.
+struct EnvironmentScope
+{
+    EnvironmentScope(const char* name, const std::string& value) : m_Name(name)
+    {
+        if (const char* before = std::getenv(name))
+            m_Before = before, m_Had = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentScope()
+    {
+        if (m_Had)
+            setenv(m_Name, m_Before.c_str(), 1);
+        else
+            unsetenv(m_Name);
+    }
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+    const char* m_Name;
+    std::string m_Before;
+    bool m_Had = false;
+};
+
 inline int CountLive(const RuntimeType* type)
 {
     dynamic_array<Object*> objects(kMemTempAlloc);
@@ -295,8 +318,9 @@ protected:
     void SetUp() override { m_Preferences = m_Folder.Path("prefs/player.prefs"); }
 
     // Writes the sample data into <folder>/Bundle.
-    // Runs that look at the first scene from their first step build the sample without its splash screen, which
-    // would hold the scene back for half a second of real time.
+    // Runs in the test's own process that look at the first scene from their first step build the sample without its
+    // splash screen, which would hold the scene back for two and a half seconds of real time; the player's runs take
+    // the data as a user's player has it, splash screen and all (BuildGameData).
     // The sample of the source tree's content is written once for all the runs of this program's build: into a
     // folder beside the program, under a lock that the processes running side by side share, and again when
     // the program (the builder's code) or a content file changed. Each test takes a copy, which it may change.
@@ -323,6 +347,10 @@ protected:
                          fs::copy_options::recursive | fs::copy_options::overwrite_existing);
             });
     }
+
+    // The sample data of the player's own runs (the zorva-player program), as the release data has it: with its
+    // splash screen.
+    void BuildGameData() { BuildSampleData(true); }
 
     // Under a lock that the processes running side by side share: writes the folder `shared` with `write` (which
     // answers whether it succeeded) unless it was last written from the same `sources`, then, when it holds what
@@ -539,13 +567,19 @@ protected:
     std::string PlayGame(const std::vector<std::string>& options, int& status, const char* frames = "300",
                          bool batchmode = true)
     {
-        BuildSampleData();
+        BuildGameData();
         return RunGame(options, status, frames, batchmode);
     }
 
     // As PlayGame, on the sample data already built.
     std::string RunGame(const std::vector<std::string>& options, int& status, const char* frames = "300",
                         bool batchmode = true)
+    {
+        return RunProgram(GameCommand(options, frames, batchmode), status);
+    }
+
+    // The command line of RunGame, its folders made ready.
+    std::vector<std::string> GameCommand(const std::vector<std::string>& options, const char* frames, bool batchmode)
     {
         // A sample scene opened with "-scene" starts no game: no name is asked for.
         const bool sampleScene = std::find(options.begin(), options.end(), "-scene") != options.end();
@@ -570,7 +604,7 @@ protected:
         if (!batchmode)
             args.erase(std::find(args.begin(), args.end(), "-batchmode"));
         args.insert(args.end(), options.begin(), options.end());
-        return RunProgram(args, status);
+        return args;
     }
 
     // As PlayGame, for a drawn run whose output and files several tests read: the first test of the process that
@@ -581,7 +615,7 @@ protected:
                                bool batchmode = false)
     {
         namespace fs = std::filesystem;
-        BuildSampleData();
+        BuildGameData();
         // Only a first start on the shipped content is shared: the run's key is its command line with the test's
         // folder taken out, and the text of the files it names there.
         EXPECT_TRUE(m_Content.empty() && !m_Folder.Exists("Documents")) << "a shared run starts from the shipped data";
@@ -685,6 +719,17 @@ inline Rgb Blend(Rgb under, const Rgb& over, float alpha)
 
 namespace PlayerRuns
 {
+// The sample's splash screen as a player's run goes through it: the engine logo alone for 2 s, then a closing fade
+// of 0.5 s under which the first scene already runs and is heard; the frames that take input come after the fade.
+// A run's clock (its audio file) starts with the splash screen.
+constexpr double kSplashLogoSeconds = 2.0, kSplashFadeSeconds = 0.5;
+// The frames the first scene runs under the splash screen's fade at a fixed step: those whose clock has not reached
+// the fade's end when the frame takes its input. A script's frame k is the scene's frame k + SplashFadeFrames(step).
+inline int SplashFadeFrames(double step)
+{
+    return int(std::ceil(kSplashFadeSeconds / step - 1e-9));
+}
+
 // The frame step of the battle runs that must show the same frames on any machine ("-timestep"), and an input
 // frame by which level 1's battle has come up and settled under it; the whole level takes a larger step, which
 // its closing bonus and complete window need fewer frames for (many of their waits count frames, not time).
@@ -716,14 +761,13 @@ inline PrintedBoard ReadBoardLines(std::istream& lines, size_t rows)
 // The cells of a piece colour whose screenshot pixel is not that colour's own, as "column,row" words. A cell is
 // read a quarter cell right of its centre, beside the piece's light spot. The board camera frames level 1 as
 // its fit step does: half-height 7.25 (the screen's aspect is below 2) over the camera path's point (3, 5).
-inline std::string MismatchedCells(const PrintedBoard& board, const std::string& png)
+inline std::string MismatchedCells(const PrintedBoard& board, const std::vector<uint8_t>& pixels, uint32_t width,
+                                   uint32_t height)
 {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    if (!ReadPNG(png, width, height, pixels) || width == 0 || height == 0)
-        return "no screenshot " + png;
+    if (width == 0 || height == 0 || pixels.size() < size_t(width) * height * 4)
+        return "no picture";
     if (height >= 2 * width)
-        return "a screen of aspect 2 or more, which the fit step frames at another size: " + png;
+        return "a screen of aspect 2 or more, which the fit step frames at another size";
     const float size = 7.25f, cameraX = 3.0f, cameraY = 5.0f;
     const float perUnit = float(height) / (2.0f * size);
     std::string wrong;
@@ -741,6 +785,15 @@ inline std::string MismatchedCells(const PrintedBoard& board, const std::string&
                 wrong += " " + std::to_string(column) + "," + std::to_string(row);
         }
     return wrong;
+}
+inline std::string MismatchedCells(const PrintedBoard& board, const std::string& png)
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!ReadPNG(png, width, height, pixels))
+        return "no screenshot " + png;
+    const std::string wrong = MismatchedCells(board, pixels, width, height);
+    return wrong.empty() || wrong[0] == ' ' ? wrong : wrong + ": " + png;
 }
 
 // Level 1 as the board-play tool plays it under seed 1, up to the model's own first move.
@@ -814,6 +867,61 @@ inline ::testing::AssertionResult Near(const Rgb& seen, const uint8_t* wanted, i
                                                  << "), not (" << int(wanted[0]) << ", " << int(wanted[1]) << ", "
                                                  << int(wanted[2]) << ")";
     return ::testing::AssertionSuccess();
+}
+
+// The battle's board as a player sees it, framed as MismatchedCells says, at any size of the picture: every cell's
+// flat tile under its piece (the tile's colour in the corners the round piece leaves, the printed piece's own
+// colour on it), the backdrop's background between the tiles, and below the board and left of it the background
+// and the frame's inner and outer bands in that order.
+inline ::testing::AssertionResult ShowsFramedBoard(const PrintedBoard& board, const std::vector<uint8_t>& pixels,
+                                                   uint32_t width, uint32_t height)
+{
+    using namespace battle_scene;
+    if (board.size() != 9)
+        return ::testing::AssertionFailure() << "no printed board of 9 rows";
+    if (const std::string wrong = MismatchedCells(board, pixels, width, height); !wrong.empty())
+        return ::testing::AssertionFailure() << "cells whose piece is not the printed one:" << wrong;
+    const auto at = [&](float x, float y) { return BattlePixelAt(pixels, width, height, x, y); };
+    std::string tiles, gaps;
+    for (size_t row = 0; row < board.size(); ++row)
+        for (size_t column = 0; column < board[row].size(); ++column)
+        {
+            const float x = float(column), y = float(row);
+            // A corner of the tile, outside the piece's circle of 26 / 64 cells.
+            if (!Near(at(x + 0.42f, y + 0.42f), kCellColour) || !Near(at(x - 0.42f, y - 0.42f), kCellColour))
+                tiles += " " + std::to_string(column) + "," + std::to_string(row);
+            // Between this tile and the next one to the right, beside the pieces.
+            if (column + 1 < board[row].size() && !Near(at(x + 0.5f, y + 0.45f), kBackgroundColour))
+                gaps += " " + std::to_string(column) + "," + std::to_string(row);
+        }
+    if (!tiles.empty())
+        return ::testing::AssertionFailure() << "cells whose tile does not show around the piece:" << tiles;
+    if (!gaps.empty())
+        return ::testing::AssertionFailure() << "cells without the backdrop between them and the next:" << gaps;
+    // Down from the bottom row's edge (y -0.47): background (to -0.65), inner band (to -0.85), outer band (to -1.05);
+    // and left of the first column the same.
+    const struct
+    {
+        float x, y;
+        const uint8_t* colour;
+        const char* what;
+    } bands[] = {{3.0f, -0.56f, kBackgroundColour, "the backdrop's background below the board"},
+                 {3.0f, -0.75f, kInnerFrameColour, "the frame's inner band below the board"},
+                 {3.0f, -0.95f, kOuterFrameColour, "the frame's outer band below the board"},
+                 {-0.75f, 4.0f, kInnerFrameColour, "the frame's inner band left of the board"},
+                 {-0.95f, 4.0f, kOuterFrameColour, "the frame's outer band left of the board"}};
+    for (const auto& band : bands)
+        if (::testing::AssertionResult near = Near(at(band.x, band.y), band.colour); !near)
+            return ::testing::AssertionFailure() << band.what << ": " << near.message();
+    return ::testing::AssertionSuccess();
+}
+inline ::testing::AssertionResult ShowsFramedBoard(const PrintedBoard& board, const std::string& png)
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!ReadPNG(png, width, height, pixels))
+        return ::testing::AssertionFailure() << "no screenshot " << png;
+    return ShowsFramedBoard(board, pixels, width, height) << " (" << png << ")";
 }
 } // namespace PlayerRuns
 

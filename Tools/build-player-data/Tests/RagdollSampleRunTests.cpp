@@ -24,7 +24,7 @@ struct RagdollAngles
 
 TEST_F(SampleSceneRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLimits)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;

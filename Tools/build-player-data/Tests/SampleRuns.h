@@ -18,7 +18,7 @@ protected:
                                 const std::string& script, int& status)
     {
         if (!m_Folder.Exists("Bundle"))
-            BuildSampleData();
+            BuildGameData();
         m_NamePlayer = false;
         m_Folder.WriteFile("sample-input.txt", script);
         options.insert(options.begin(), {"-scene", scene});

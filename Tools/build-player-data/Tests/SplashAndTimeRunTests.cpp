@@ -1,6 +1,9 @@
 // Player runs that read what the player draws from its built-in resources and its frame clock: the splash
-// screen's engine logo, and the shaders' time on the showcase's time tile.
+// screen's engine logo, the shaders' time on the showcase's time tile, and the frames an input script gets after
+// the splash screen.
 
+#include "Tools/build-player-data/AnimatorsSampleSceneSource.h"
+#include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
@@ -78,4 +81,41 @@ TEST_F(GameRunTest, TheTimeTilesColourTurnsWithTheShadersTimeFromFrameToFrame)
     for (size_t c = 0; c < 3; ++c)
         apart = std::max(apart, std::abs(tile["first.png"][c] - tile["later.png"][c]));
     EXPECT_GT(apart, 60) << "the colour moved on with the time";
+}
+
+// On data with its splash screen, as a user's player has it, "-frames N" gives an input script the frames 1 to N:
+// those after the splash screen and its fade, under which the scene already runs but takes no input. A script's
+// screenshot of any of them is written and the run ends well; an event of frame N + 1 is not played, and says so.
+TEST_F(GameRunTest, ARunOfNFramesPlaysAnInputScriptsFramesOneToNAfterTheSplashScreen)
+{
+    BuildGameData();
+    const struct
+    {
+        const char* scene;
+        const char* step;
+        int frames, shot;
+    } cases[] = {{physics_sample_scene::kSceneName, "0.02", 10, 2},
+                 {physics_sample_scene::kSceneName, "0.02", 60, 60},
+                 {animators_sample_scene::kSceneName, "0.1", 25, 25}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.scene) + " at " + c.step + ", " + std::to_string(c.frames) + " frames");
+        const std::string shot = "shot" + std::to_string(c.shot) + ".png";
+        m_Folder.WriteFile("frames.txt", std::to_string(c.shot) + " screenshot " + shot + "\n");
+        int status = -1;
+        const std::string output = RunGame({"-scene", c.scene, "-timestep", c.step, "-input", m_Folder.Path("frames.txt")},
+                                           status, std::to_string(c.frames).c_str(), false);
+        EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        EXPECT_NE(std::string::npos, output.find("Ran " + std::to_string(c.frames) + " frames\n"));
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(shot), width, height, pixels) && width > 0) << shot;
+        m_Folder.WriteFile("late.txt", std::to_string(c.frames + 1) + " screenshot late.png\n");
+        const std::string late = RunGame({"-scene", c.scene, "-timestep", c.step, "-input", m_Folder.Path("late.txt")},
+                                         status, std::to_string(c.frames).c_str(), false);
+        EXPECT_EQ(1, status);
+        EXPECT_NE(std::string::npos, late.find("The input script's last 1 event(s) come after frame " +
+                                               std::to_string(c.frames) + ", the last that took input"))
+            << late.substr(late.size() > 4000 ? late.size() - 4000 : 0);
+    }
 }

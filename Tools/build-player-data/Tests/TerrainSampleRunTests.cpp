@@ -39,7 +39,7 @@ ScreenPoint Project(const std::array<float, 3>& point, uint32_t width, uint32_t 
 
 TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsTop)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
@@ -174,7 +174,7 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
 TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayInEveryRun)
 {
     using namespace terrain_sample_scene;
-    BuildSampleData();
+    BuildGameData();
     std::vector<std::vector<uint8_t>> pictures;
     std::vector<std::string> files;
     uint32_t width = 0, height = 0;

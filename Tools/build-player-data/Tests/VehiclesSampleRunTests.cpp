@@ -36,7 +36,7 @@ std::array<uint32_t, 2> VehicleSeenAt(const std::array<float, 3>& point, uint32_
 
 TEST_F(SampleSceneRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
 {
-    BuildSampleData();
+    BuildGameData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
@@ -66,7 +66,8 @@ TEST_F(SampleSceneRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPu
         ASSERT_EQ(5, read) << output.substr(at, 120);
         lines.push_back(line);
     }
-    ASSERT_EQ(size_t(kFrames / kLogEvery), lines.size()) << tail;
+    // The scene also runs the frames under the splash screen's fade, before the first that takes input.
+    ASSERT_EQ(size_t((kFrames + SplashFadeFrames(0.0333333333)) / kLogEvery), lines.size()) << tail;
     double lowest = kStart[1];
     for (size_t i = 0; i < lines.size(); ++i)
     {

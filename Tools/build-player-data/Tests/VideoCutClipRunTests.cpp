@@ -64,6 +64,8 @@ TEST_F(VideoCutClipRunTest, TheFramesAndSoundBeforeTheCutPlayThenEachPlayerStops
     {
         SCOPED_TRACE(c.size);
         const std::string name = std::to_string(c.size);
+        // Without the splash screen: the part of the clip before either cut plays out under the splash's fade,
+        // which no input frame reaches.
         BuildSampleData();
         std::filesystem::resize_file(Bundle() + "/Data/" + sample_video::kResourceFile, c.size);
         std::string script;

@@ -17,6 +17,7 @@
 #include "game/ui/windows/ProgressBarView.h"
 #include "game/util/GameImage.h"
 
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
@@ -110,13 +111,19 @@ void LevelPopup::OnEntryFinished()
     LevelEconomy* entry = economy != nullptr ? economy->FindLevel(m_Level) : nullptr;
     if (entry == nullptr)
     {
-        ZorvaEngine::Debug::LogWarning(Tarvik::String::New(
-            ("Level " + std::to_string(m_Level) + " is not in chapter " + std::to_string(chapter)).c_str()));
+        RefuseLevelOption("Level " + std::to_string(m_Level) + " is not in chapter " + std::to_string(chapter));
         return;
     }
     Note("level popup plays level " + std::to_string(m_Level) + " of chapter " + std::to_string(chapter) +
          " at cost " + std::to_string(entry->EnergyCost));
     Play(Tarvik::New<LevelRequest>(m_Level, chapter, entry->EnergyCost));
+}
+
+void LevelPopup::RefuseLevelOption(const std::string& why)
+{
+    // One line, as a refused option of the player's own is told: the run ends at the next frame.
+    ZorvaEngine::Debug::Log(Tarvik::String::New(why.c_str()));
+    ZorvaEngine::Application::Quit(kRefusedOptionStatus);
 }
 
 int32_t LevelPopup::LevelOption()
@@ -131,8 +138,7 @@ int32_t LevelPopup::LevelOption()
         const long value = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || value < 1 || value > INT32_MAX)
         {
-            ZorvaEngine::Debug::LogWarning(
-                Tarvik::String::New(("-level takes a level number from 1, not \"" + text + "\"").c_str()));
+            RefuseLevelOption("-level takes a level number from 1, not \"" + text + "\"");
             return 0;
         }
         return static_cast<int32_t>(value);

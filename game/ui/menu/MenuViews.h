@@ -77,8 +77,12 @@ public:
     void PlayAfterEntry(MenuState* menu, PlayerProfile* profile, int32_t level);
     void OnEntryFinished();
 
-    // A test tool of the headless run: the level the player's "-level N" option names, or 0 for none.
+    // A test tool of the headless run: the level the player's "-level N" option names, or 0 for none. A value
+    // that is no level number, or a level the chapter lacks, is refused: the run ends with kRefusedOptionStatus,
+    // as the player's own options end it.
     static int32_t LevelOption();
+    static void RefuseLevelOption(const std::string& why);
+    static constexpr int32_t kRefusedOptionStatus = 2;
 
     Tarvik::Action<LevelRequest*>* PlayRequested = nullptr;
 
