@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDrawBatch.h"
+#include "Runtime/GfxDevice/GfxPluginEvents.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -1002,6 +1003,49 @@ TEST_F(GfxDeviceClientTest, SkinningAndKernelBindingRecordsReplayWhatTheCallerPa
         EXPECT_EQ(passed.buffers[i], got.buffers[i]);
     }
     m_Client->DestroyComputeProgram(program);
+}
+
+// A plug-in's data event and custom blit through the render thread: each callback runs there, once, with a copy
+// of its record, whose destination is the real device's surface rather than the client's record.
+struct PluginEventSeen
+{
+    int32_t eventID;
+    bool onMainThread;
+    GfxPluginBlitRecord record;
+};
+std::vector<PluginEventSeen> s_PluginEventsSeen;
+void SeePluginEvent(int32_t eventID, void* data)
+{
+    PluginEventSeen seen = {eventID, Thread::CurrentThreadIsMainThread(), {}};
+    memcpy(&seen.record, data, sizeof(seen.record));
+    s_PluginEventsSeen.push_back(seen);
+}
+
+TEST_F(GfxDeviceClientTest, PluginDataEventsRunOnTheRenderThreadWithTheRealSurface)
+{
+    Create(kGfxThreadingModeThreaded);
+    s_PluginEventsSeen.clear();
+    RenderSurfaceBase* target = m_Client->CreateRenderColorSurface(7, 32, 32, 1, 1, 2, 8, 0);
+    m_Client->InvokeOnRenderThread(&RenderThreadGate::Hold);
+    RenderThreadGate::s_Entered.Wait();
+    GfxPluginBlitRecord record = {3, 0, target, 5, 6, 7};
+    InsertPluginCustomBlit(*m_Client, &SeePluginEvent, record);
+    GfxPluginBlitRecord data = {11, 0, nullptr, 12, 13, 14};
+    InsertPluginDataEvent(*m_Client, &SeePluginEvent, 42, &data, sizeof(data));
+    record.command = data.command = 0;
+    RenderThreadGate::s_Open.Signal();
+    Real();
+
+    ASSERT_EQ(2u, s_PluginEventsSeen.size());
+    EXPECT_EQ(6, s_PluginEventsSeen[0].eventID);
+    EXPECT_FALSE(s_PluginEventsSeen[0].onMainThread);
+    EXPECT_EQ(3u, s_PluginEventsSeen[0].record.sourceTexture);
+    EXPECT_EQ(5u, s_PluginEventsSeen[0].record.command);
+    ASSERT_NE(nullptr, AsClientSurface(target)->real);
+    EXPECT_EQ(AsClientSurface(target)->real, s_PluginEventsSeen[0].record.destination);
+    EXPECT_EQ(42, s_PluginEventsSeen[1].eventID);
+    EXPECT_EQ(12u, s_PluginEventsSeen[1].record.command) << "the bytes as they were passed";
+    m_Client->DestroyRenderSurface(target);
 }
 
 TEST_F(GfxDeviceClientTest, PresentArgumentChoosesTheRealPresent)
