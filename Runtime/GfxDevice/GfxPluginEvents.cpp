@@ -60,8 +60,8 @@ void Queue(GfxDevice& device, GfxPluginEventAndDataCallback callback, int32_t ev
 }
 } // namespace
 
-void InsertPluginDataEvent(GfxDevice& device, GfxPluginEventAndDataCallback callback, int32_t eventID,
-                           const void* data, size_t size)
+void InsertPluginDataEvent(GfxDevice& device, GfxPluginEventAndDataCallback callback, int32_t eventID, const void* data,
+                           size_t size)
 {
     Queue(device, callback, eventID, data, data != nullptr ? size : 0, false);
 }

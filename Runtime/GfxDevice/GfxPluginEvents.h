@@ -26,8 +26,8 @@ struct GfxPluginBlitRecord
 
 // callback(eventID, data) between the real device's plug-in notifications. With size 0 the callback gets the
 // caller's address, which the caller keeps alive until the event ran; otherwise a copy of the size's bytes.
-void InsertPluginDataEvent(GfxDevice& device, GfxPluginEventAndDataCallback callback, int32_t eventID,
-                           const void* data, size_t size);
+void InsertPluginDataEvent(GfxDevice& device, GfxPluginEventAndDataCallback callback, int32_t eventID, const void* data,
+                           size_t size);
 // The event with ID 6 and a copy of the record; the callback sees the destination as the real device's surface.
 void InsertPluginCustomBlit(GfxDevice& device, GfxPluginEventAndDataCallback callback,
                             const GfxPluginBlitRecord& record);
