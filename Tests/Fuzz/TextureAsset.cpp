@@ -34,6 +34,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Fuzz/FuzzTextureStoredForm.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 
 namespace
@@ -41,31 +42,6 @@ namespace
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
-}
-
-// A valid stored texture: size, format, mip maps and readability from the input's first bytes.
-// A stored layout may ask for up to 4 GiB of pixels without storing them, which a player allocates, converts
-// and uploads as asked (the tests check the limits); beyond 4 MiB that takes the fuzzer seconds an input, so
-// such inputs are skipped.
-bool LayoutFitsTheFuzzer(const dynamic_array<uint8_t>& stored)
-{
-    auto word = [&](size_t at, int32_t& value)
-    {
-        if (at + 4 > stored.size())
-            return false;
-        std::memcpy(&value, &stored[at], 4);
-        return true;
-    };
-    int32_t nameLength = 0, width = 0, height = 0, imageSize = 0, imageCount = 0;
-    if (!word(0, nameLength) || nameLength < 0)
-        return true;
-    // The name, the fallback format and the downscale flag come first; the image count follows the width by 28.
-    const size_t at = ((4 + size_t(nameLength) + 3) & ~size_t(3)) + 8;
-    if (!word(at, width) || !word(at + 4, height) || !word(at + 8, imageSize) || !word(at + 28, imageCount))
-        return true;
-    // Crunched sizes say nothing of the pixels an upload decodes: the side lengths bound those.
-    return uint64_t(std::max(imageSize, 0)) * uint64_t(std::max(imageCount, 0)) <= (uint64_t(4) << 20) &&
-           uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) <= (uint64_t(1) << 20);
 }
 
 enum FuzzedKind
@@ -145,23 +121,13 @@ Texture* MakeValidTexture(FuzzedKind kind, const uint8_t* data, size_t size)
     }
 }
 
-dynamic_array<uint8_t> WriteStoredForm(Texture& texture)
-{
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter cache(bytes);
-    FastBinaryWrite write;
-    write.GetCachedWriter().InitWrite(cache);
-    texture.TransferFastBinaryWrite(write);
-    write.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
+// A valid stored texture: size, format, mip maps and readability from the input's first bytes.
 dynamic_array<uint8_t> WriteValidTexture(FuzzedKind kind, const uint8_t* data, size_t size)
 {
     Texture* texture = MakeValidTexture(kind, data, size);
     if (texture == nullptr)
         return dynamic_array<uint8_t>();
-    dynamic_array<uint8_t> bytes = WriteStoredForm(*texture);
+    dynamic_array<uint8_t> bytes = fuzztexture::WriteStoredForm(*texture);
     DestroyObjectHighLevel(texture);
     return bytes;
 }
@@ -192,7 +158,7 @@ void WriteSeeds(const std::string& folder)
             texture->SetIsReadable(true);
             if (LoadImageIntoTexture(*texture, png.data(), png.size(), false))
             {
-                const dynamic_array<uint8_t> stored = WriteStoredForm(*texture);
+                const dynamic_array<uint8_t> stored = fuzztexture::WriteStoredForm(*texture);
                 std::string name(image);
                 name = name.substr(name.rfind('/') + 1) + (mips ? "-rgba32-mips" : "-rgb24");
                 fuzzcorpus::WriteSeed(folder, name, std::string(1, '\0') + std::string(stored.begin(), stored.end()));
@@ -230,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         stored.assign(data, data + size);
     // A cube map's stored form begins as a 2D texture's.
-    if ((kind == kKind2D || kind == kKindCube) && !LayoutFitsTheFuzzer(stored))
+    if ((kind == kKind2D || kind == kKindCube) && !fuzztexture::LayoutFitsTheFuzzer(stored))
         return 0;
 
     Texture* texture = static_cast<Texture*>(

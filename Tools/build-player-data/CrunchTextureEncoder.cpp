@@ -128,9 +128,26 @@ bool CrunchBlocks(uint32_t kitFormat, uint32_t width, uint32_t height, uint32_t 
         const size_t entry = kHeaderSize + level * kLevelEntrySize;
         PutU32(crunched, entry, uint32_t(at));
         PutU32(crunched, entry + 4, uint32_t(packed[level].size()));
-        PutU32(crunched, entry + 8, XXH32(packed[level].data(), packed[level].size(), kChecksumSeed));
         memcpy(crunched.data() + at, packed[level].data(), packed[level].size());
         at += packed[level].size();
+    }
+    SealCrunched(crunched);
+    return true;
+}
+
+void SealCrunched(std::vector<uint8_t>& crunched)
+{
+    if (crunched.size() < kHeaderSize)
+        return;
+    const uint32_t levels = crunched[kLevelsAt];
+    const size_t tableEnd = std::min(crunched.size(), size_t(kHeaderSize) + size_t(levels) * kLevelEntrySize);
+    for (size_t entry = kHeaderSize; entry + kLevelEntrySize <= tableEnd; entry += kLevelEntrySize)
+    {
+        uint32_t offset = 0, size = 0;
+        memcpy(&offset, crunched.data() + entry, sizeof(offset));
+        memcpy(&size, crunched.data() + entry + 4, sizeof(size));
+        if (uint64_t(offset) + size <= crunched.size())
+            PutU32(crunched, entry + 8, XXH32(crunched.data() + offset, size, kChecksumSeed));
     }
     XXH32_state_t* state = XXH32_createState();
     XXH32_reset(state, kChecksumSeed);
@@ -138,7 +155,6 @@ bool CrunchBlocks(uint32_t kitFormat, uint32_t width, uint32_t height, uint32_t 
     XXH32_update(state, crunched.data() + kHeaderSize, tableEnd - kHeaderSize);
     PutU32(crunched, kChecksumAt, XXH32_digest(state));
     XXH32_freeState(state);
-    return true;
 }
 
 bool CrunchRGBALevels(const std::vector<std::vector<uint8_t>>& levels, uint32_t width, uint32_t height, bool alpha,

@@ -15,6 +15,10 @@ namespace crunch_encoder
 bool CrunchBlocks(uint32_t kitFormat, uint32_t width, uint32_t height, uint32_t faces,
                   const std::vector<std::vector<uint8_t>>& levels, std::vector<uint8_t>& crunched, std::string& error);
 
+// Writes the header's and every level's checksum of crunched bytes again (after they were changed on purpose);
+// levels that lie outside the bytes are left as they are.
+void SealCrunched(std::vector<uint8_t>& crunched);
+
 // One face's RGBA8 levels (level l is max(width >> l, 1) x max(height >> l, 1) pixels, rows in memory order)
 // compressed to DXT1 (kit format 0), or DXT5 (2) when `alpha`, then crunched.
 bool CrunchRGBALevels(const std::vector<std::vector<uint8_t>>& levels, uint32_t width, uint32_t height, bool alpha,

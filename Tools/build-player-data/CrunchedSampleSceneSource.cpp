@@ -22,9 +22,27 @@
 
 namespace
 {
+Mesh* MakeCrunchedQuad(std::vector<Object*>& objects, std::vector<Object*>& made)
+{
+    using crunched_sample_scene::kQuadSide;
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetName("CrunchedQuad");
+    objects.push_back(mesh);
+    made.push_back(mesh);
+    const float h = kQuadSide / 2;
+    const Vector3f corners[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+    const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+    mesh->SetVertices(corners, 4);
+    mesh->SetUVs(0, uvs, 2, 4);
+    mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+} // namespace
+
 // Crunched format 28 (DXT1) of the source image's levels, as the engine's own loader and mip filter made them.
-Texture2D* MakeCrunchedTexture(const std::string& content, std::vector<Object*>& objects, std::vector<Object*>& made,
-                               std::string& error)
+Texture2D* MakeCrunchedSampleTexture(const std::string& content, std::string& error)
 {
     using namespace crunched_sample_scene;
     const std::string path = content + "/" + kSourceImage;
@@ -53,19 +71,24 @@ Texture2D* MakeCrunchedTexture(const std::string& content, std::vector<Object*>&
     std::vector<uint8_t> crunched;
     if (!crunch_encoder::CrunchRGBALevels(levels, kTextureSize, kTextureSize, false, crunched, error))
         return nullptr;
+    Texture2D* texture = MakeCrunchedTexture(kTextureSize, int32_t(levels.size()), crunched, error);
+    if (texture != nullptr)
+        texture->SetName("CrunchSample");
+    return texture;
+}
 
+Texture2D* MakeCrunchedTexture(int32_t side, int32_t mipCount, const std::vector<uint8_t>& crunched, std::string& error)
+{
     Texture2D* texture = CreateObjectFromCode<Texture2D>();
-    texture->SetName("CrunchSample");
-    objects.push_back(texture);
-    made.push_back(texture);
-    if (!texture->InitTexture(kTextureSize, kTextureSize, 28, Texture2D::kMipmapFlag, 1, int32_t(levels.size())))
+    if (!texture->InitTexture(side, side, 28, Texture2D::kMipmapFlag, 1, mipCount))
     {
-        error = "cannot make the crunched texture";
+        DestroyObjectHighLevel(texture);
+        error = "cannot make a crunched texture of " + std::to_string(side) + " texels";
         return nullptr;
     }
     texture->ReleaseTextureData();
-    SharedTextureData* block = SharedTextureData::Create(kMemTexture, kTextureSize, kTextureSize, 28, crunched.size(),
-                                                         1, int32_t(levels.size()), SharedTextureData::kAllocate);
+    SharedTextureData* block = SharedTextureData::Create(kMemTexture, side, side, 28, crunched.size(), 1, mipCount,
+                                                         SharedTextureData::kAllocate);
     std::memcpy(block->GetData(), crunched.data(), crunched.size());
     texture->SetSharedTextureData(block);
     block->Release();
@@ -74,25 +97,6 @@ Texture2D* MakeCrunchedTexture(const std::string& content, std::vector<Object*>&
     texture->SetIsReadable(false);
     return texture;
 }
-
-Mesh* MakeCrunchedQuad(std::vector<Object*>& objects, std::vector<Object*>& made)
-{
-    using crunched_sample_scene::kQuadSide;
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    mesh->SetName("CrunchedQuad");
-    objects.push_back(mesh);
-    made.push_back(mesh);
-    const float h = kQuadSide / 2;
-    const Vector3f corners[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
-    const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
-    mesh->SetVertices(corners, 4);
-    mesh->SetUVs(0, uvs, 2, 4);
-    mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-} // namespace
 
 bool MakeCrunchedSampleScene(Shader* shader, const std::string& content, std::vector<Object*>& objects,
                              std::vector<Object*>& made, std::string& error)
@@ -105,9 +109,11 @@ bool MakeCrunchedSampleScene(Shader* shader, const std::string& content, std::ve
     }
     if (!AddSampleCamera("Crunched_Camera", kCameraSize, kBackground, objects, error))
         return false;
-    Texture2D* texture = MakeCrunchedTexture(content, objects, made, error);
+    Texture2D* texture = MakeCrunchedSampleTexture(content, error);
     if (texture == nullptr)
         return false;
+    objects.push_back(texture);
+    made.push_back(texture);
     Mesh* mesh = MakeCrunchedQuad(objects, made);
     Material* material = Material::CreateMaterial(shader, 0);
     material->SetName("CrunchSample");

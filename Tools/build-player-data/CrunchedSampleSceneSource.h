@@ -11,6 +11,7 @@
 
 class Object;
 class Shader;
+class Texture2D;
 
 namespace crunched_sample_scene
 {
@@ -26,6 +27,15 @@ constexpr float kCameraSize = 2.0f;
 constexpr float kQuadSide = 2.0f;
 constexpr float kBackground[3] = {0.1f, 0.1f, 0.1f};
 } // namespace crunched_sample_scene
+
+// The sample's texture, stored crunched (not readable, point sampled, clamped), for the caller to destroy; null with
+// `error` without the source image or when it cannot be crunched.
+Texture2D* MakeCrunchedSampleTexture(const std::string& content, std::string& error);
+
+// A texture of `side` texels square and `mipCount` levels holding the crunched bytes as its pixels (format 28), for
+// the caller to destroy; null with `error` when the engine refuses such a texture.
+Texture2D* MakeCrunchedTexture(int32_t side, int32_t mipCount, const std::vector<uint8_t>& crunched,
+                               std::string& error);
 
 // The scene's objects (the camera's game object first); the texture, mesh and material are also appended to
 // `made`, for the caller to destroy. False with `error` without the shader or the source image, or when the

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <xxhash.h>
-
 #include <cstring>
 #include <random>
 #include <string>
@@ -63,18 +61,6 @@ std::vector<uint8_t> Decrunch(const std::vector<uint8_t>& crunched, TextureForma
     return bytes;
 }
 
-// The header's checksum written again after a change, so that the checks behind it are reached.
-void Reseal(std::vector<uint8_t>& crunched)
-{
-    uint32_t levels = crunched[kLevelsAt];
-    XXH32_state_t* state = XXH32_createState();
-    XXH32_reset(state, kChecksumSeed);
-    XXH32_update(state, crunched.data(), kChecksummedHeaderBytes);
-    XXH32_update(state, crunched.data() + kHeaderSize, levels * kLevelEntrySize);
-    const uint32_t checksum = XXH32_digest(state);
-    XXH32_freeState(state);
-    memcpy(crunched.data() + kChecksumAt, &checksum, sizeof(checksum));
-}
 } // namespace
 
 TEST(CrunchKitFormat, EveryFormatSizeAndFaceCountDecrunchesIntoTheBlocksThatWentIn)
@@ -182,28 +168,28 @@ TEST(CrunchKitFormat, DamagedForeignOrMismatchedDataIsRefusedWithTheDecompressio
          {
              const uint32_t far = uint32_t(b.size());
              memcpy(b.data() + kHeaderSize, &far, sizeof(far));
-             Reseal(b);
+             crunch_encoder::SealCrunched(b);
          },
          6, 32, 1, kInfo},
         {"an unknown kit format",
          [](std::vector<uint8_t>& b, uint32_t)
          {
              b[kFormatAt] = 5;
-             Reseal(b);
+             crunch_encoder::SealCrunched(b);
          },
          6, 32, 1, kInfo},
         {"an older encoder",
          [](std::vector<uint8_t>& b, uint32_t)
          {
              b[kUserData0At] = 2;
-             Reseal(b);
+             crunch_encoder::SealCrunched(b);
          },
          6, 32, 1, "encoded with an older version of Crunch"},
         {"six faces for one image",
          [](std::vector<uint8_t>& b, uint32_t)
          {
              b[kFacesAt] = 6;
-             Reseal(b);
+             crunch_encoder::SealCrunched(b);
          },
          6, 32, 1, kInfo},
         {"more levels than stored", [](std::vector<uint8_t>&, uint32_t) {}, 7, 32, 1, kLevel},
