@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -27,21 +26,13 @@
 #include "Runtime/Serialize/FastBinaryRead.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
-#include "Tests/Fuzz/FuzzGLESDevice.h"
-#include "Tests/Fuzz/FuzzTextureStoredForm.h"
-#include "Tools/DataWriters/EngineBringUp.h"
+#include "Tests/Fuzz/FuzzTextures.h"
 #include "Tools/build-player-data/CrunchTextureEncoder.h"
 #include "Tools/build-player-data/CrunchedSampleSceneSource.h"
 
 namespace
 {
-bool Quiet(LogType, const char*, va_list)
-{
-    return false;
-}
-
 enum : uint8_t
 {
     kRouteSample = 1 << 0,
@@ -50,18 +41,6 @@ enum : uint8_t
     kStreamed = 1 << 3,
     kCut = 1 << 4,
 };
-
-bool Ready()
-{
-    static const bool ready = []
-    {
-        BringUpObjectModel();
-        SetConsoleLogCallback(&Quiet);
-        CreateAsyncReadManager();
-        return fuzzdevice::StartGLESDevice() != nullptr;
-    }();
-    return ready;
-}
 
 // The sample texture's crunched bytes and level count, made once.
 struct Sample
@@ -136,7 +115,7 @@ std::vector<uint8_t> PatchedSample(uint8_t options, const uint8_t* data, size_t 
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (Ready())
+    if (fuzztexture::Ready())
         fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
@@ -144,7 +123,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string streamPath = "/tmp/zorva-fuzz-crunched-" + std::to_string(getpid()) + ".resS";
-    if (!Ready() || size == 0)
+    if (!fuzztexture::Ready() || size == 0)
         return 0;
     const uint8_t options = data[0];
     ++data;

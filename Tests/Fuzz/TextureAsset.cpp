@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapArray.h"
@@ -28,22 +27,13 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FastBinaryRead.h"
-#include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
-#include "Tests/Fuzz/FuzzGLESDevice.h"
-#include "Tests/Fuzz/FuzzTextureStoredForm.h"
-#include "Tools/DataWriters/EngineBringUp.h"
+#include "Tests/Fuzz/FuzzTextures.h"
 
 namespace
 {
-bool Quiet(LogType, const char*, va_list)
-{
-    return false;
-}
-
 enum FuzzedKind
 {
     kKind2D,
@@ -132,18 +122,6 @@ dynamic_array<uint8_t> WriteValidTexture(FuzzedKind kind, const uint8_t* data, s
     return bytes;
 }
 
-bool Ready()
-{
-    static const bool ready = []
-    {
-        BringUpObjectModel();
-        SetConsoleLogCallback(&Quiet);
-        CreateAsyncReadManager();
-        return fuzzdevice::StartGLESDevice() != nullptr;
-    }();
-    return ready;
-}
-
 // The sample images loaded as a script loads them, into textures of RGBA32 with mip maps and of RGB24 without,
 // stored as they stand.
 void WriteSeeds(const std::string& folder)
@@ -171,7 +149,7 @@ void WriteSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (Ready())
+    if (fuzztexture::Ready())
         fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
@@ -179,7 +157,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string streamPath = "/tmp/zorva-fuzz-texture-" + std::to_string(getpid()) + ".resS";
-    if (!Ready() || size == 0)
+    if (!fuzztexture::Ready() || size == 0)
         return 0;
     const uint8_t options = data[0];
     const FuzzedKind kind = KindOf(options);

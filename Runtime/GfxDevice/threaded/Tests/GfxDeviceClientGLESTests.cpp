@@ -103,6 +103,34 @@ void BindTargets(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase*
     device.SetRenderTargetsValidated(setup);
 }
 
+// A program of GLSL source on any device; its parameters in `parameters`.
+GpuProgram* MakeProgram(GfxDevice& device, const char* source, GpuProgramParameters*& parameters)
+{
+    GpuProgramCreationParameters info;
+    GpuProgram* program = device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(source),
+                                                  std::strlen(source), info);
+    EXPECT_NE(nullptr, program);
+    parameters = info.TakeParameters();
+    return program;
+}
+
+// The program applied with the values of `sheet` (none when null): the client prepares them itself, the real
+// device takes them prepared.
+void ApplyProgram(GfxDevice& device, bool client, GpuProgram* program, GpuProgramParameters* parameters,
+                  const ShaderPropertySheet* sheet = nullptr)
+{
+    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
+    stages[1] = {program, parameters};
+    if (client)
+        return device.SetShadersMainThread(stages, sheet, nullptr);
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    parameters->PrepareValues(sheet, nullptr, values, 0, nullptr, nullptr);
+    GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
+    const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
+    const uint8_t* data[kGfxShaderStageCount] = {nullptr, values.data()};
+    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
+}
+
 // How a frame draws its quads.
 enum class QuadDraw
 {
@@ -116,12 +144,8 @@ enum class QuadDraw
 // The real device takes prepared shader values; the client prepares them itself.
 std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client, QuadDraw how = QuadDraw::kBuffers)
 {
-    GpuProgramCreationParameters info;
-    GpuProgram* program =
-        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kThreadedQuadProgramGLES),
-                                std::strlen(kThreadedQuadProgramGLES), info);
-    EXPECT_NE(nullptr, program);
-    GpuProgramParameters* parameters = info.TakeParameters();
+    GpuProgramParameters* parameters = nullptr;
+    GpuProgram* program = MakeProgram(device, kThreadedQuadProgramGLES, parameters);
     ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
     GfxBuffer* vertices = nullptr;
     GfxBuffer* indices = nullptr;
@@ -154,19 +178,7 @@ std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client, QuadDraw 
     {
         device.SetTextureParams(id, 2, 0, 1, 1, 1, 1, 0.0f);
         sheet->SetTextureWithID(GetPropertyID("_MainTex"), id, 2, 0);
-        GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
-        stages[1] = {program, parameters};
-        if (client)
-            device.SetShadersMainThread(stages, sheet, nullptr);
-        else
-        {
-            dynamic_array<uint8_t> values(kMemTempAlloc);
-            parameters->PrepareValues(sheet, nullptr, values, 0, nullptr, nullptr);
-            GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
-            const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
-            const uint8_t* data[kGfxShaderStageCount] = {nullptr, values.data()};
-            static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
-        }
+        ApplyProgram(device, client, program, parameters, sheet);
         const GfxTextureBinding binding = {0, 0, 2, id};
         device.SetTextures(1, 1, &binding);
         Matrix4x4f world;
@@ -231,12 +243,8 @@ std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client, QuadDraw 
 // device: the whole 64 x 64 back buffer read back.
 std::vector<uint8_t> DrawDynamicGeometryFrame(GfxDevice& device, bool client)
 {
-    GpuProgramCreationParameters info;
-    GpuProgram* program =
-        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kVertexColorProgramGLES),
-                                std::strlen(kVertexColorProgramGLES), info);
-    EXPECT_NE(nullptr, program);
-    GpuProgramParameters* parameters = info.TakeParameters();
+    GpuProgramParameters* parameters = nullptr;
+    GpuProgram* program = MakeProgram(device, kVertexColorProgramGLES, parameters);
     GfxRasterState raster;
     std::memset(&raster, 0, sizeof(raster));
     device.SetRasterState(device.CreateRasterState(raster));
@@ -244,17 +252,7 @@ std::vector<uint8_t> DrawDynamicGeometryFrame(GfxDevice& device, bool client)
     BindTargets(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
     device.SetViewport(RectInt(0, 0, 64, 64));
     device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
-    stages[1] = {program, parameters};
-    if (client)
-        device.SetShadersMainThread(stages, nullptr, nullptr);
-    else
-    {
-        GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
-        const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
-        const uint8_t* data[kGfxShaderStageCount] = {};
-        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
-    }
+    ApplyProgram(device, client, program, parameters);
     // The lower half: a strip that needs two chunks.
     std::vector<SceneVertex> strip = SweepingStrip(1000);
     for (SceneVertex& v : strip)
@@ -288,14 +286,17 @@ std::vector<uint8_t> DrawDynamicGeometryFrame(GfxDevice& device, bool client)
     return pixels;
 }
 
-// A static buffer holding the bytes.
-GfxBuffer* MakeFilledBuffer(GfxDevice& device, uint32_t target, const void* bytes, size_t size, uint32_t stride)
+// A static buffer holding the bytes; compute kernels reach it by its identifier when asked.
+GfxBuffer* MakeFilledBuffer(GfxDevice& device, uint32_t target, const void* bytes, size_t size, uint32_t stride,
+                            bool compute = false)
 {
     GfxBufferDesc desc;
     desc.size = uint32_t(size);
     desc.target = target;
     desc.usage = kGfxBufferUsageStatic;
     desc.stride = stride;
+    if (compute)
+        desc.fenceID = GetRealGfxDevice().CreateAsyncFence();
     GfxBuffer* buffer = device.CreateBuffer(desc);
     if (buffer != nullptr)
         device.InitializeBuffer(buffer, bytes, 0);
@@ -307,12 +308,8 @@ GfxBuffer* MakeFilledBuffer(GfxDevice& device, uint32_t target, const void* byte
 // stream, at the lower right. The whole 64 x 64 back buffer read back.
 std::vector<uint8_t> DrawSharedBuffersFrame(GfxDevice& device, bool client)
 {
-    GpuProgramCreationParameters info;
-    GpuProgram* program =
-        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kVertexColorProgramGLES),
-                                std::strlen(kVertexColorProgramGLES), info);
-    EXPECT_NE(nullptr, program);
-    GpuProgramParameters* parameters = info.TakeParameters();
+    GpuProgramParameters* parameters = nullptr;
+    GpuProgram* program = MakeProgram(device, kVertexColorProgramGLES, parameters);
     GfxRasterState raster;
     std::memset(&raster, 0, sizeof(raster));
     device.SetRasterState(device.CreateRasterState(raster));
@@ -320,17 +317,7 @@ std::vector<uint8_t> DrawSharedBuffersFrame(GfxDevice& device, bool client)
     BindTargets(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
     device.SetViewport(RectInt(0, 0, 64, 64));
     device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
-    stages[1] = {program, parameters};
-    if (client)
-        device.SetShadersMainThread(stages, nullptr, nullptr);
-    else
-    {
-        GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
-        const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
-        const uint8_t* data[kGfxShaderStageCount] = {};
-        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
-    }
+    ApplyProgram(device, client, program, parameters);
 
     // The batch: one square of positions and colours, moved to two places.
     VertexData square;
@@ -427,12 +414,8 @@ Pixel QuadrantColour(int q)
 // block between the draws, as the render loops set per-object values: the whole back buffer read back.
 std::vector<uint8_t> DrawPerObjectBuiltinsFrame(GfxDevice& device, bool client)
 {
-    GpuProgramCreationParameters info;
-    GpuProgram* program =
-        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kBuiltinVectorProgramGLES),
-                                std::strlen(kBuiltinVectorProgramGLES), info);
-    EXPECT_NE(nullptr, program);
-    GpuProgramParameters* parameters = info.TakeParameters();
+    GpuProgramParameters* parameters = nullptr;
+    GpuProgram* program = MakeProgram(device, kBuiltinVectorProgramGLES, parameters);
     GfxBuffer* vertices = nullptr;
     GfxBuffer* indices = nullptr;
     VertexDeclaration* declaration = nullptr;
@@ -448,19 +431,7 @@ std::vector<uint8_t> DrawPerObjectBuiltinsFrame(GfxDevice& device, bool client)
     EXPECT_TRUE(FindBuiltinVectorParam("zorva_LightmapST", lightmapST));
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     values.SetVector(lightmapST, 0.5f, 0.5f, 0.5f, 0);
-    dynamic_array<uint8_t> stream(kMemTempAlloc);
-    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
-    stages[1] = {program, parameters};
-    if (client)
-        device.SetShadersMainThread(stages, nullptr, nullptr);
-    else
-    {
-        parameters->PrepareValues(nullptr, nullptr, stream, 0, nullptr, nullptr);
-        GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
-        const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
-        const uint8_t* data[kGfxShaderStageCount] = {nullptr, stream.data()};
-        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
-    }
+    ApplyProgram(device, client, program, parameters);
     for (int q = 0; q < 4; ++q)
     {
         const Pixel colour = QuadrantColour(q);
@@ -612,33 +583,14 @@ std::vector<float> QuadTriangles(float x0, float y0, float x1, float y1)
     return {x0, y0, 0, x1, y0, 0, x0, y1, 0, x0, y1, 0, x1, y0, 0, x1, y1, 0};
 }
 
-// A buffer the compute kernels reach by its identifier.
-GfxBuffer* MakeComputeBuffer(GfxDevice& device, uint32_t target, const void* bytes, size_t size, uint32_t stride)
-{
-    GfxBufferDesc desc;
-    desc.size = uint32_t(size);
-    desc.target = target;
-    desc.usage = kGfxBufferUsageStatic;
-    desc.stride = stride;
-    desc.fenceID = GetRealGfxDevice().CreateAsyncFence();
-    GfxBuffer* buffer = device.CreateBuffer(desc);
-    if (buffer != nullptr)
-        device.InitializeBuffer(buffer, bytes, 0);
-    return buffer;
-}
-
 // One frame through the main-thread device, which made the built-in compute shaders: on the left a quad skinned
 // by two bones (its top half-weighted to a bone raised by 0.4), on the right a quad whose vertex buffer two
 // blend-shape frames change in place (the top up by half of 0.8, the right edge in by 0.2). The whole 64 x 64
 // back buffer read back.
 std::vector<uint8_t> DrawComputedGeometryFrame(GfxDevice& device, bool client)
 {
-    GpuProgramCreationParameters info;
-    GpuProgram* program =
-        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kPlaceColourProgramGLES),
-                                std::strlen(kPlaceColourProgramGLES), info);
-    EXPECT_NE(nullptr, program);
-    GpuProgramParameters* parameters = info.TakeParameters();
+    GpuProgramParameters* parameters = nullptr;
+    GpuProgram* program = MakeProgram(device, kPlaceColourProgramGLES, parameters);
     GfxRasterState raster;
     std::memset(&raster, 0, sizeof(raster));
     device.SetRasterState(device.CreateRasterState(raster));
@@ -656,10 +608,10 @@ std::vector<uint8_t> DrawComputedGeometryFrame(GfxDevice& device, bool client)
         skin.insert(skin.end(), {words[0], words[1], 0u, 1u});
     }
     const uint32_t vertexTarget = kGfxBufferTargetVertex | kGfxBufferTargetStructured;
-    GfxBuffer* source = MakeComputeBuffer(device, vertexTarget, left.data(), left.size() * 4, 12);
-    GfxBuffer* weights = MakeComputeBuffer(device, kGfxBufferTargetStructured, skin.data(), skin.size() * 4, 16);
-    GfxBuffer* pose = MakeComputeBuffer(device, kGfxBufferTargetStructured, nullptr, 2 * 64, 64);
-    GfxBuffer* skinned = MakeComputeBuffer(device, vertexTarget, nullptr, left.size() * 4, 12);
+    GfxBuffer* source = MakeFilledBuffer(device, vertexTarget, left.data(), left.size() * 4, 12, true);
+    GfxBuffer* weights = MakeFilledBuffer(device, kGfxBufferTargetStructured, skin.data(), skin.size() * 4, 16, true);
+    GfxBuffer* pose = MakeFilledBuffer(device, kGfxBufferTargetStructured, nullptr, 2 * 64, 64, true);
+    GfxBuffer* skinned = MakeFilledBuffer(device, vertexTarget, nullptr, left.size() * 4, 12, true);
     MatrixArrayJobOutput* matrices = MatrixArrayJobOutput::Create(2, kMemTempJobAlloc);
     matrices->GetMatrices()[0].SetIdentity();
     matrices->GetMatrices()[1].SetTranslate(Vector3f(0.0f, 0.4f, 0.0f));
@@ -674,8 +626,8 @@ std::vector<uint8_t> DrawComputedGeometryFrame(GfxDevice& device, bool client)
 
     // Blend shapes: records of a vertex index, then position, normal and tangent deltas.
     const std::vector<float> right = QuadTriangles(0.1f, -0.5f, 0.9f, 0.0f);
-    GfxBuffer* shaped = MakeComputeBuffer(device, vertexTarget | kGfxBufferTargetCopyDestination, right.data(),
-                                          right.size() * 4, 12);
+    GfxBuffer* shaped = MakeFilledBuffer(device, vertexTarget | kGfxBufferTargetCopyDestination, right.data(),
+                                         right.size() * 4, 12, true);
     std::vector<uint32_t> deltas;
     auto addDelta = [&](uint32_t vertex, float dx, float dy)
     {
@@ -689,24 +641,15 @@ std::vector<uint8_t> DrawComputedGeometryFrame(GfxDevice& device, bool client)
         addDelta(vertex, 0.0f, 0.8f);
     for (uint32_t vertex : {1u, 4u, 5u})
         addDelta(vertex, -0.2f, 0.0f);
-    GfxBuffer* shapes = MakeComputeBuffer(device, kGfxBufferTargetStructured, deltas.data(), deltas.size() * 4, 40);
+    GfxBuffer* shapes =
+        MakeFilledBuffer(device, kGfxBufferTargetStructured, deltas.data(), deltas.size() * 4, 40, true);
     device.ApplyBlendShapesOnGPU(shaped, shapes, 0, 3, 1, 0.5f);
     device.ApplyBlendShapesOnGPU(shaped, shapes, 3, 3, 1, 1.0f);
 
     BindTargets(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
     device.SetViewport(RectInt(0, 0, 64, 64));
     device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
-    stages[1] = {program, parameters};
-    if (client)
-        device.SetShadersMainThread(stages, nullptr, nullptr);
-    else
-    {
-        GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
-        const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
-        const uint8_t* data[kGfxShaderStageCount] = {};
-        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
-    }
+    ApplyProgram(device, client, program, parameters);
     VertexChannelsInfo channels;
     std::memset(&channels, 0, sizeof(channels));
     channels.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kVertexFormatFloat32, 3};

@@ -1,11 +1,16 @@
 #pragma once
-// The stored forms of textures for the texture fuzz targets: a texture written as the data builder writes it, and
-// the check that keeps a stored layout within what the fuzzer can afford to decode.
+// What the texture fuzz targets share: the engine brought up with the OpenGL ES device once, a texture's stored form
+// written as the data builder writes it, and the check that keeps a stored layout within what the fuzzer can afford
+// to decode.
 
+#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
+#include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +18,24 @@
 
 namespace fuzztexture
 {
+inline bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
+
+// The object model, a quiet log, the asynchronous reader and the device, once; false without a device.
+inline bool Ready()
+{
+    static const bool ready = []
+    {
+        BringUpObjectModel();
+        SetConsoleLogCallback(&Quiet);
+        CreateAsyncReadManager();
+        return fuzzdevice::StartGLESDevice() != nullptr;
+    }();
+    return ready;
+}
+
 inline dynamic_array<uint8_t> WriteStoredForm(Texture& texture)
 {
     dynamic_array<uint8_t> bytes;
