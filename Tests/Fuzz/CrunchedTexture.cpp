@@ -169,10 +169,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (texture->IsReadable())
     {
         std::vector<ColorRGBA32> pixels;
-        for (int32_t mip = 0; mip < texture->CountMipmaps(); ++mip)
+        // A stored form without pixels may name any number of levels: a script asks for a few past the chain.
+        const auto side = [](int32_t size, int32_t mip) { return std::max(mip < 31 ? size >> mip : 0, 4); };
+        for (int32_t mip = 0; mip < std::min(texture->CountMipmaps(), 34); ++mip)
         {
-            pixels.resize(size_t(std::max(texture->GetDataWidth() >> mip, 4)) *
-                          size_t(std::max(texture->GetDataHeight() >> mip, 4)));
+            // Levels of more than a mebipixel (a layout the texture refused keeps its sizes) are not read.
+            const size_t count =
+                size_t(side(texture->GetDataWidth(), mip)) * size_t(side(texture->GetDataHeight(), mip));
+            if (count > (size_t(1) << 20))
+                continue;
+            pixels.resize(count);
             texture->GetPixels32(mip, pixels.data(), int64_t(pixels.size()));
         }
     }
