@@ -1,8 +1,8 @@
 #pragma once
 // The crunch decoder kit as the engine calls it: an unpack context over crunched data, the texture
-// information record, one level unpacked into one destination per face, and the closing call. The kit is not
-// on this machine: the stand-in finds no texture information in any data, so crunched textures are refused.
-// Tests install a kit of their own.
+// information record, one level unpacked into one destination per face, and the closing call. The kit reads
+// the crunched format of CrunchFormat.h, which the data builder writes; data of any other kind, or damaged
+// data, is refused. Tests install a kit of their own.
 
 #include <cstdint>
 
@@ -32,7 +32,7 @@ struct CrunchKit
     bool (*unpackEnd)(void* context);
 };
 
-// The kit in use: the stand-in unless a test installed its own.
+// The kit in use: the kit's own decoder unless a test installed another.
 const CrunchKit& GetCrunchKit();
-// Null puts the stand-in back.
+// Null puts the kit's own decoder back.
 void SetCrunchKit(const CrunchKit* kit);

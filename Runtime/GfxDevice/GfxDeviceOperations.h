@@ -163,7 +163,7 @@
     X(BASE, void, InitializeSkinPoseBuffer, (GfxBuffer * buffer), (buffer))                                           \
     X(BASE, GfxBuffer*, CreateSkinPoseBuffer, (uint32_t size), (size))                                                \
     X(BASE, void, DeleteSkinPoseBuffer, (GfxBuffer * buffer), (buffer))                                               \
-    X(BASE, void, ReleaseSkinningResource, (void* handle), (handle))                                                  \
+    X(BASE, void, ReleaseSkinningResource, (void* handle, void* owner), (handle, owner))                              \
     X(BASE, void, UpdateSkinningResource, (const void* source, int32_t count, void* destination),                     \
       (source, count, destination))                                                                                   \
     X(BASE, void, SkinOnGPU,                                                                                          \

@@ -85,7 +85,7 @@ GfxBuffer* GfxDevice::CreateSkinPoseBuffer(uint32_t size)
 }
 
 void GfxDevice::DeleteSkinPoseBuffer(GfxBuffer*) {}
-void GfxDevice::ReleaseSkinningResource(void*) {}
+void GfxDevice::ReleaseSkinningResource(void*, void*) {}
 void GfxDevice::UpdateSkinningResource(const void*, int32_t, void*) {}
 
 void GfxDevice::SkinOnGPU(const GpuSkinSource& source, GfxBuffer* poseBuffer, GfxBuffer* output, int32_t vertexCount,

@@ -183,6 +183,8 @@ constexpr int32_t kGfxDeviceGoing = -1;
 typedef void (*GfxPluginEventCallback)(int32_t eventType, int32_t eventID);
 typedef void (*GfxPluginTextureUpdateCallback)(int32_t eventID, void* request);
 typedef void (*GfxPluginStateCallback)(void* userData);
+// A native plug-in's render event with data (GfxPluginEvents.h).
+typedef void (*GfxPluginEventAndDataCallback)(int32_t eventID, void* data);
 
 // Work handed to ExecuteAsync (GfxDeviceAsyncCommand.h): the device runs the function once per scratch.
 namespace GfxDeviceAsyncCommand

@@ -73,6 +73,13 @@ void* DecompressCrunch(const void* data, uint64_t& size, TextureFormat& format, 
         ErrorString("Failed getting crunch texture info.");
         return nullptr;
     }
+    // One destination per image: data of another face count would be unpacked past them.
+    if (info.faces != uint32_t(imageCount))
+    {
+        CloseContext(kit, context);
+        ErrorString("Failed getting crunch texture info.");
+        return nullptr;
+    }
     if (info.userData0 != 1)
     {
         CloseContext(kit, context);

@@ -4,6 +4,7 @@
 // frame resizes the texture when its size changed.
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 #include "Runtime/Video/WebCamCapture.h"
 
@@ -49,6 +50,12 @@ public:
     }
     void SetRequestedFrameRate(float rate) { m_RequestedFrameRate = rate; }
     bool IsDepthCamera() const { return m_IsDepthCamera; }
+    // A camera frame arrives as this texture's own pixels: no separate planes, and texture coordinates and the
+    // display take the frame as it is.
+    int32_t GetFramePlaneCount() const { return 0; }
+    Texture* GetFrameTexture() { return this; }
+    const Matrix4x4f& GetFrameTextureTransform() const { return Matrix4x4f::identity; }
+    const Matrix4x4f& GetFrameDisplayTransform() const { return Matrix4x4f::identity; }
     const WebCamCaptureRecord* GetCaptureRecord() const { return m_Capture; }
 
     // The index of the device of that name (or depth name, which sets `depth`), the first device for an empty

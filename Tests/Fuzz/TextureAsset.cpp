@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapArray.h"
@@ -28,46 +27,13 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FastBinaryRead.h"
-#include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
-#include "Tests/Fuzz/FuzzGLESDevice.h"
-#include "Tools/DataWriters/EngineBringUp.h"
+#include "Tests/Fuzz/FuzzTextures.h"
 
 namespace
 {
-bool Quiet(LogType, const char*, va_list)
-{
-    return false;
-}
-
-// A valid stored texture: size, format, mip maps and readability from the input's first bytes.
-// A stored layout may ask for up to 4 GiB of pixels without storing them, which a player allocates, converts
-// and uploads as asked (the tests check the limits); beyond 4 MiB that takes the fuzzer seconds an input, so
-// such inputs are skipped.
-bool LayoutFitsTheFuzzer(const dynamic_array<uint8_t>& stored)
-{
-    auto word = [&](size_t at, int32_t& value)
-    {
-        if (at + 4 > stored.size())
-            return false;
-        std::memcpy(&value, &stored[at], 4);
-        return true;
-    };
-    int32_t nameLength = 0, width = 0, height = 0, imageSize = 0, imageCount = 0;
-    if (!word(0, nameLength) || nameLength < 0)
-        return true;
-    // The name, the fallback format and the downscale flag come first; the image count follows the width by 28.
-    const size_t at = ((4 + size_t(nameLength) + 3) & ~size_t(3)) + 8;
-    if (!word(at, width) || !word(at + 4, height) || !word(at + 8, imageSize) || !word(at + 28, imageCount))
-        return true;
-    // Crunched sizes say nothing of the pixels an upload decodes: the side lengths bound those.
-    return uint64_t(std::max(imageSize, 0)) * uint64_t(std::max(imageCount, 0)) <= (uint64_t(4) << 20) &&
-           uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) <= (uint64_t(1) << 20);
-}
-
 enum FuzzedKind
 {
     kKind2D,
@@ -145,37 +111,15 @@ Texture* MakeValidTexture(FuzzedKind kind, const uint8_t* data, size_t size)
     }
 }
 
-dynamic_array<uint8_t> WriteStoredForm(Texture& texture)
-{
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter cache(bytes);
-    FastBinaryWrite write;
-    write.GetCachedWriter().InitWrite(cache);
-    texture.TransferFastBinaryWrite(write);
-    write.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
+// A valid stored texture: size, format, mip maps and readability from the input's first bytes.
 dynamic_array<uint8_t> WriteValidTexture(FuzzedKind kind, const uint8_t* data, size_t size)
 {
     Texture* texture = MakeValidTexture(kind, data, size);
     if (texture == nullptr)
         return dynamic_array<uint8_t>();
-    dynamic_array<uint8_t> bytes = WriteStoredForm(*texture);
+    dynamic_array<uint8_t> bytes = fuzztexture::WriteStoredForm(*texture);
     DestroyObjectHighLevel(texture);
     return bytes;
-}
-
-bool Ready()
-{
-    static const bool ready = []
-    {
-        BringUpObjectModel();
-        SetConsoleLogCallback(&Quiet);
-        CreateAsyncReadManager();
-        return fuzzdevice::StartGLESDevice() != nullptr;
-    }();
-    return ready;
 }
 
 // The sample images loaded as a script loads them, into textures of RGBA32 with mip maps and of RGB24 without,
@@ -192,7 +136,7 @@ void WriteSeeds(const std::string& folder)
             texture->SetIsReadable(true);
             if (LoadImageIntoTexture(*texture, png.data(), png.size(), false))
             {
-                const dynamic_array<uint8_t> stored = WriteStoredForm(*texture);
+                const dynamic_array<uint8_t> stored = fuzztexture::WriteStoredForm(*texture);
                 std::string name(image);
                 name = name.substr(name.rfind('/') + 1) + (mips ? "-rgba32-mips" : "-rgb24");
                 fuzzcorpus::WriteSeed(folder, name, std::string(1, '\0') + std::string(stored.begin(), stored.end()));
@@ -205,7 +149,7 @@ void WriteSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (Ready())
+    if (fuzztexture::Ready())
         fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
@@ -213,7 +157,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string streamPath = "/tmp/zorva-fuzz-texture-" + std::to_string(getpid()) + ".resS";
-    if (!Ready() || size == 0)
+    if (!fuzztexture::Ready() || size == 0)
         return 0;
     const uint8_t options = data[0];
     const FuzzedKind kind = KindOf(options);
@@ -230,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         stored.assign(data, data + size);
     // A cube map's stored form begins as a 2D texture's.
-    if ((kind == kKind2D || kind == kKindCube) && !LayoutFitsTheFuzzer(stored))
+    if ((kind == kKind2D || kind == kKindCube) && !fuzztexture::LayoutFitsTheFuzzer(stored))
         return 0;
 
     Texture* texture = static_cast<Texture*>(

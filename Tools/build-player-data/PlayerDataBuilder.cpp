@@ -133,6 +133,7 @@
 #include "Tools/build-player-data/ScriptFieldsSource.h"
 #include "Tools/build-player-data/ScriptManagersSource.h"
 #include "Tools/build-player-data/StreamingSampleSceneSource.h"
+#include "Tools/build-player-data/CrunchedSampleSceneSource.h"
 #include "Tools/build-player-data/VideoSampleSceneSource.h"
 #include "Tools/build-player-data/TextPackageSource.h"
 #include "Tools/build-player-data/VideoClipSource.h"
@@ -1508,6 +1509,18 @@ bool BuildStreamingSampleScene(const std::string& content, const std::string& da
         });
 }
 
+// The crunched-texture sample, its shader in the built-in resources and its texture crunched from the content's
+// image.
+bool BuildCrunchedSampleScene(const std::string& content, const std::string& data,
+                              const std::vector<BuiltinShaderSource>& shaders)
+{
+    using namespace crunched_sample_scene;
+    return BuildBuiltinShaderSampleScene(
+        content, data, kSceneName, shaders,
+        [&](std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+        { return MakeCrunchedSampleScene(FindBuiltinShader(shaders, kShaderFileID), content, objects, made, error); });
+}
+
 // The video sample: its clip in resources.assets (preloaded with the scene), its quad's shader in the built-in
 // resources.
 bool BuildVideoSampleScene(const std::string& content, const std::string& data,
@@ -1783,6 +1796,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
         ok = ok && BuildStreamingSampleScene(content, data, shaders);
+        ok = ok && BuildCrunchedSampleScene(content, data, shaders);
         ok = ok && BuildVideoSampleScene(content, data, settings, shaders);
         ok = ok && BuildReflectionProbeSampleScene(content, data, shaders);
         ok = ok && BuildRealtimeGISampleScene(content, data, scripts, shaders);
@@ -1856,6 +1870,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, board_views_scene::kSceneName) == i ||
                SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
                SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
+               SceneIndex(content, crunched_sample_scene::kSceneName) == i ||
                SceneIndex(content, realtime_gi_sample_scene::kSceneName) == i ||
                SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
                SceneIndex(content, physics2d_sample_scene::kSceneName) == i ||

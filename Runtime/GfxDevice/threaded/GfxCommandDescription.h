@@ -60,6 +60,7 @@
     X(ReleaseSharedArrayData, GfxSharedObject*)                                                                        \
     X(ReleaseSharedObject, GfxSharedObject*)                                                                           \
     X(InitializeSkinPoseBuffer, GfxBuffer*)                                                                            \
+    X(ReleaseSkinningResource, void*, void*)                                                                           \
     X(DeleteSkinPoseBuffer, GfxBuffer*)                                                                                \
     X(UpdateSkinPoseBuffer, GfxBuffer*, SkinPoseData*)                                                                 \
     X(UnregisterNativeTexture, TextureID)                                                                              \
@@ -185,6 +186,33 @@ struct GfxDynamicVBOChunkRecord
 };
 static_assert(sizeof(GfxDynamicVBOChunkRecord) == 88, "chunk records are 88 bytes");
 
+// A skinning update: the pose rows follow the record (8-aligned), four 16-byte rows per matrix of the call's
+// count. The caller's address stays in the record as it was given; the render thread reads the rows' copy.
+struct GfxSkinningUpdateRecord
+{
+    int32_t rowCount;
+    const void* source;
+    uint64_t byteCount;
+    int32_t count;
+    int32_t rowBytes;
+    void* destination;
+    int32_t reserved;
+};
+static_assert(sizeof(GfxSkinningUpdateRecord) == 48, "the skinning update record is 48 bytes");
+// A loose uniform of a compute kernel as the device describes it (six words: name, type, location, array,
+// row and column counts).
+struct GfxComputeUniformRecord
+{
+    int32_t words[6];
+};
+
+// One row of a skinning update's pose: a matrix column.
+struct GfxSkinningPoseRow
+{
+    uint64_t words[2];
+};
+inline constexpr int32_t kGfxSkinningRowsPerMatrix = 4;
+
 template <int32_t command> struct GfxCommandRecord;
 #define ZORVA_GFX_RECORD(name, ...)                                                                                    \
     template <> struct GfxCommandRecord<kGfxCmd##name>                                                                 \
@@ -242,6 +270,7 @@ ZORVA_GFX_RECORD(UpdateAsyncReadbackData, ThreadedAsyncReadbackData*, bool, int3
 // The handle record, the name's length (0: no name), the code size n; the code follows as a data block.
 ZORVA_GFX_RECORD(CreateComputeProgram, GfxComputeProgramRecord*, uint64_t, uint64_t)
 ZORVA_GFX_RECORD(DestroyComputeProgram, GfxComputeProgramRecord*)
+ZORVA_GFX_RECORD(UpdateSkinningResource, GfxSkinningUpdateRecord)
 // The count (at most 16), then the count's buffer records.
 ZORVA_GFX_RECORD(CreateComputeConstantBuffers, int32_t)
 ZORVA_GFX_RECORD(DestroyComputeConstantBuffers, int32_t)
@@ -341,6 +370,8 @@ ZORVA_GFX_RECORD(RunNestedStream, ThreadedStreamBuffer*)
 ZORVA_GFX_RECORD(EndNestedStream)
 // First vector, vector count, first matrix, matrix count; the values follow.
 ZORVA_GFX_RECORD(SetBuiltinValues, int32_t, int32_t, int32_t, int32_t)
+// The kernel's program record, a copy of the uniform's description and the byte count n; n bytes follow.
+ZORVA_GFX_RECORD(SetComputeUniform, GfxComputeProgramRecord*, GfxComputeUniformRecord, uint32_t)
 #undef ZORVA_GFX_RECORD
 
 // Writes the identifier and the items of a described command, each argument converted to its item's type.

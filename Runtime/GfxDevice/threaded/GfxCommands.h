@@ -214,7 +214,8 @@ enum GfxCommandAfter : uint8_t
     X(10213, SetActiveQueueType, kGfxAfterNone)                                                                        \
     X(10214, InsertGPUFence, kGfxAfterPublish)                                                                         \
     X(10215, WaitOnGPUFence, kGfxAfterNone)                                                                            \
-    X(10216, SetBuiltinValues, kGfxAfterNone)
+    X(10216, SetBuiltinValues, kGfxAfterNone)                                                                          \
+    X(10217, SetComputeUniform, kGfxAfterNone)
 
 enum GfxCommand : int32_t
 {
@@ -222,7 +223,7 @@ enum GfxCommand : int32_t
     ZORVA_GFX_COMMANDS(ZORVA_GFX_COMMAND_ENUM)
 #undef ZORVA_GFX_COMMAND_ENUM
         kGfxCmdFirst = 10001,
-    kGfxCmdLast = 10216,
+    kGfxCmdLast = 10217,
 };
 
 // The writer's step after a record of `command`; kGfxAfterNone for identifiers that are not written.

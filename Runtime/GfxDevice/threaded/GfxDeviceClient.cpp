@@ -13,6 +13,7 @@
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/ComputeShaderVariant.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
@@ -230,7 +231,6 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 //   RECONCE  as RECANY, and a recording that holds it runs once and goes (copies into textures)
 //   WAIT     as REC, then the worker's acknowledgement
 //   OWN      the real device, taken for the call
-//   INTERIM  no record for it yet: the real device taken for the call while a render thread drives it
 //   HAND     written out below
 #define ZORVA_CLIENT_KIND_InvalidateState ~, HAND
 #define ZORVA_CLIENT_KIND_SetDeviceOption ~, HAND
@@ -424,8 +424,8 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_ScheduleDynamicVBOGeometryJobs ~, HAND
 #define ZORVA_CLIENT_KIND_BeginDynamicBatching ~, RECTHR
 #define ZORVA_CLIENT_KIND_DynamicBatchMesh ~, RECTHR
-#define ZORVA_CLIENT_KIND_ReleaseSkinningResource ~, INTERIM
-#define ZORVA_CLIENT_KIND_UpdateSkinningResource ~, INTERIM
+#define ZORVA_CLIENT_KIND_ReleaseSkinningResource ~, RECTHR
+#define ZORVA_CLIENT_KIND_UpdateSkinningResource ~, HAND
 #define ZORVA_CLIENT_KIND_ResolveColorSurface ~, HAND
 #define ZORVA_CLIENT_KIND_ResolveDepthIntoTexture ~, HAND
 #define ZORVA_CLIENT_KIND_DiscardContents ~, HAND
@@ -487,7 +487,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_DestroyComputeConstantBuffers ~, HAND
 #define ZORVA_CLIENT_KIND_SetComputeUniform ~, HAND
 #define ZORVA_CLIENT_KIND_SetComputeResourceBindings ~, HAND
-#define ZORVA_CLIENT_KIND_UpdateComputeResources ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateComputeResources ~, HAND
 #define ZORVA_CLIENT_KIND_SetComputeProgram ~, HAND
 #define ZORVA_CLIENT_KIND_DispatchComputeProgram ~, HAND
 #define ZORVA_CLIENT_KIND_DispatchComputeProgramIndirect ~, HAND
@@ -573,15 +573,6 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
     ret GfxDeviceClient::name params                                                                                   \
     {                                                                                                                  \
         OwnershipScope owned(*this, true);                                                                             \
-        return m_RealDevice->name args;                                                                                \
-    }
-// A recording cannot hold these: the list runs once and goes.
-#define ZORVA_CLIENT_BODY_INTERIM(ret, name, params, args)                                                             \
-    ret GfxDeviceClient::name params                                                                                   \
-    {                                                                                                                  \
-        if (m_RecordingDepth > 0)                                                                                      \
-            m_Recording.notReplayable = true;                                                                          \
-        OwnershipScope owned(*this, WritesForRenderThread());                                                          \
         return m_RealDevice->name args;                                                                                \
     }
 
@@ -1153,11 +1144,26 @@ void GfxDeviceClient::ResolveComputeProgramResources(void* program, void* resour
         m_RealDevice->ResolveComputeProgramResources(record->real, resources, constantBuffers, buffers, flag);
 }
 
-// Loose uniforms are set only on a device driven directly; a recording keeps none.
+// The uniform's description and value are copied: the kernel's may change or go before the render thread runs.
+// A device given no description or value sets nothing.
 void GfxDeviceClient::SetComputeUniform(void* program, const void* uniform, uint32_t size, const void* data)
 {
-    if (program != nullptr && !m_Serialize)
-        m_RealDevice->SetComputeUniform(static_cast<GfxComputeProgramRecord*>(program)->real, uniform, size, data);
+    if (program == nullptr)
+        return;
+    GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
+    if (!m_Serialize || size > m_CurrentStream->GetMaxPacketSize())
+    {
+        OwnershipScope owned(*this, WritesForRenderThread());
+        return m_RealDevice->SetComputeUniform(record->real, uniform, size, data);
+    }
+    if (uniform == nullptr || data == nullptr)
+        return;
+    GfxComputeUniformRecord description;
+    static_assert(sizeof(description) == sizeof(ComputeLooseUniform), "a loose uniform is six words");
+    memcpy(&description, uniform, sizeof(description));
+    GfxWriteRecord<kGfxCmdSetComputeUniform>(*m_CurrentStream, record, description, size);
+    GfxWriteText(*m_CurrentStream, data, size);
+    FinishRecord(kGfxCmdSetComputeUniform);
 }
 
 void GfxDeviceClient::SetComputeProgram(void* program)

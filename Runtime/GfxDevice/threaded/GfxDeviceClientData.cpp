@@ -1,5 +1,6 @@
 // The client's operations that carry bytes or bring results back: texture uploads and texture data, image
-// readbacks, constant buffers, flattened property sheets, compute bindings and compute-buffer data; GPU fences,
+// readbacks, constant buffers, flattened property sheets, compute bindings, kernel binding tables, skinning
+// poses and compute-buffer data; GPU fences,
 // which travel with a reference; plug-in texture updates, stereo constant-buffer names and scheduled uploads.
 // Bytes travel as data blocks behind their records; results come back through slots on the
 // caller's stack, which the worker fills before it acknowledges.
@@ -8,6 +9,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
+#include "Runtime/GfxDevice/threaded/GfxComputeResourcesRecord.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
@@ -213,6 +215,39 @@ void GfxDeviceClient::SetComputeResourceBindings(int32_t count, const GfxCompute
     GfxWriteArray(*m_CurrentStream, bindings, (uint32_t)count);
     GfxWriteDataBlock(*m_CurrentStream, data, bytes, false);
     FinishRecord(kGfxCmdSetComputeResourceBindings);
+}
+
+// The kernel's tables are copied: the caller sets the next kernel's into the same record before this one runs.
+// A null record binds nothing on any device.
+void GfxDeviceClient::UpdateComputeResources(const void* resources)
+{
+    if (resources == nullptr)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->UpdateComputeResources(resources);
+    GfxWriteCommandID(*m_CurrentStream, kGfxCmdUpdateComputeResources);
+    GfxWriteComputeResources(*m_CurrentStream, *static_cast<const ComputeKernelBindings*>(resources));
+    FinishRecord(kGfxCmdUpdateComputeResources);
+}
+
+// ---- Skinning poses
+
+// The pose is `count` matrices, copied as their rows: the caller releases it once the call returns.
+void GfxDeviceClient::UpdateSkinningResource(const void* source, int32_t count, void* destination)
+{
+    const uint64_t rows = uint64_t(std::max(count, 0)) * kGfxSkinningRowsPerMatrix;
+    const uint64_t bytes = rows * sizeof(GfxSkinningPoseRow);
+    // A pose larger than one packet of the stream takes the device for the call.
+    if (!WritesForRenderThread() || source == nullptr || bytes > m_CurrentStream->GetMaxPacketSize())
+    {
+        OwnershipScope owned(*this, WritesForRenderThread());
+        return m_RealDevice->UpdateSkinningResource(source, count, destination);
+    }
+    const GfxSkinningUpdateRecord record = {int32_t(rows), source, bytes, count,
+                                            int32_t(sizeof(GfxSkinningPoseRow)), destination, 0};
+    GfxWriteRecord<kGfxCmdUpdateSkinningResource>(*m_CurrentStream, record);
+    GfxWriteArray(*m_CurrentStream, static_cast<const GfxSkinningPoseRow*>(source), uint32_t(rows));
+    FinishRecord(kGfxCmdUpdateSkinningResource);
 }
 
 // ---- Compute-buffer data

@@ -513,6 +513,13 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
         m_StatsCopy = device.GetFrameStats();
         break;
     }
+    case kGfxCmdSetComputeUniform:
+    {
+        auto [program, uniform, size] = GfxReadRecord<kGfxCmdSetComputeUniform>(reader);
+        const char* value = GfxReadText(reader, size);
+        device.SetComputeUniform(GfxRealObject(program), &uniform, size, value);
+        break;
+    }
     case kGfxCmdSetBuiltinValues:
     {
         auto [firstVector, vectorCount, firstMatrix, matrixCount] = GfxReadRecord<kGfxCmdSetBuiltinValues>(reader);
@@ -603,9 +610,8 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
         if (RunSurfaceCommand(command, reader) || RunDataCommand(command, reader) ||
             RunDynamicGeometryCommand(command, reader))
             break;
-        // Identifiers outside the table, and records whose execution the worker does not carry out yet (skinning
-        // resources, compute resource updates, asynchronous work with state; the client writes none of those):
-        // the stream cannot be resynchronised after them.
+        // Identifiers outside the table, and asynchronous work with state, which no writer records: the stream
+        // cannot be resynchronised after them.
         ReportUnhandledCommand(command, reader);
         break;
     }

@@ -1,5 +1,6 @@
 // The worker's side of the commands that carry bytes or bring results back: texture uploads and texture data,
-// image readbacks, constant buffers, flattened property sheets, compute bindings and compute-buffer data,
+// image readbacks, constant buffers, flattened property sheets, compute bindings, kernel binding tables,
+// skinning poses and compute-buffer data,
 // asynchronous readback requests, GPU fences, plug-in texture updates, stereo constant-buffer names, scheduled
 // uploads. A data block is read before the call and released after it; a result is in its slot
 // before the acknowledgement (RunCommand signals it for waiting commands).
@@ -9,8 +10,10 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
+#include "Runtime/GfxDevice/threaded/GfxComputeResourcesRecord.h"
 #include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -150,6 +153,21 @@ bool GfxDeviceWorker::RunDataCommand(int32_t command, ThreadedStreamBuffer& read
     case kGfxCmdSetComputeResourceBindings:
         SetComputeResourceBindings(*this, reader, device);
         return true;
+    case kGfxCmdUpdateComputeResources:
+    {
+        ComputeKernelBindings bindings;
+        GfxReadComputeResources(reader, bindings);
+        device.UpdateComputeResources(&bindings);
+        return true;
+    }
+    case kGfxCmdUpdateSkinningResource:
+    {
+        const GfxSkinningUpdateRecord record = std::get<0>(GfxReadRecord<kGfxCmdUpdateSkinningResource>(reader));
+        const GfxSkinningPoseRow* rows =
+            GfxReadArray<GfxSkinningPoseRow>(reader, uint32_t(std::max(record.rowCount, 0)));
+        device.UpdateSkinningResource(rows, record.count, record.destination);
+        return true;
+    }
     case kGfxCmdSetComputeBufferData:
     {
         auto [buffer, size, offset] = GfxReadRecord<kGfxCmdSetComputeBufferData>(reader);

@@ -685,6 +685,37 @@ void RenderingCommandBuffer::AddGenerateMips(RenderTexture& texture)
     AppendRecord(kRCGenerateMips, &args, sizeof(args));
 }
 
+void RenderingCommandBuffer::AddIssuePluginEventAndData(void* callback, int32_t eventID, void* data)
+{
+    rcb::PluginEventAndDataArgs args{callback, eventID, data};
+    AppendRecord(kRCIssuePluginEventAndData, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddIssuePluginCustomBlit(void* callback, uint32_t command,
+                                                      const rcb::PluginBlitEnd& source,
+                                                      const rcb::PluginBlitEnd& destination, uint32_t commandParam,
+                                                      uint32_t commandFlags)
+{
+    rcb::PluginCustomBlitArgs args{callback,
+                                   int32_t(command),
+                                   source.builtinType,
+                                   source.nameID,
+                                   source.instanceID,
+                                   destination.builtinType,
+                                   destination.nameID,
+                                   destination.instanceID,
+                                   commandParam,
+                                   commandFlags};
+    AppendRecord(kRCIssuePluginCustomBlit, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddIssuePluginTextureUpdate(void* callback, TextureID texture, uint32_t userData,
+                                                         bool wideTextureID)
+{
+    rcb::PluginTextureUpdateArgs args{callback, texture, userData, uint8_t(wideTextureID ? 1 : 0)};
+    AppendRecord(kRCIssuePluginTextureUpdate, &args, sizeof(args));
+}
+
 void RenderingCommandBuffer::AddRequestBufferAsyncReadback(ComputeBuffer& buffer, uint32_t size, uint32_t offset,
                                                            ScriptingObjectPtr callback)
 {

@@ -415,6 +415,13 @@ struct PluginEventAndDataArgs
     int32_t eventID;
     void* data;
 };
+// A plug-in blit's source or destination: an object by instance ID (when not 0), else a target by type and name.
+struct PluginBlitEnd
+{
+    int32_t builtinType;
+    int32_t nameID;
+    int32_t instanceID;
+};
 struct PluginCustomBlitArgs
 {
     void* callback;
@@ -608,6 +615,21 @@ public:
     void AddCreateGPUFence(GPUFence* fence, int32_t first, int32_t second);
     void AddWaitOnGPUFence(GPUFence* fence, int32_t stage);
     void AddGenerateMips(RenderTexture& texture);
+    // Native plug-in calls: the callbacks are the plug-in's, (event ID, data) for the first two.
+    void AddIssuePluginEventAndData(void* callback, int32_t eventID, void* data);
+    void AddIssuePluginCustomBlit(void* callback, uint32_t command, const rcb::PluginBlitEnd& source,
+                                  const rcb::PluginBlitEnd& destination, uint32_t commandParam,
+                                  uint32_t commandFlags);
+    // wideTextureID: the plug-in reads the texture ID as 64 bits.
+    void AddIssuePluginTextureUpdate(void* callback, TextureID texture, uint32_t userData, bool wideTextureID);
+    static rcb::PluginBlitEnd PluginBlitObject(Object* object)
+    {
+        return rcb::PluginBlitEnd{kBuiltinRTNone, -1, object != nullptr ? object->GetInstanceID() : kInstanceIDNone};
+    }
+    static rcb::PluginBlitEnd PluginBlitTarget(int32_t builtinType, int32_t nameID)
+    {
+        return rcb::PluginBlitEnd{builtinType, nameID, kInstanceIDNone};
+    }
     // The callback object (a script delegate) is kept alive by the buffer; null for none.
     void AddRequestBufferAsyncReadback(ComputeBuffer& buffer, uint32_t size, uint32_t offset,
                                        ScriptingObjectPtr callback);

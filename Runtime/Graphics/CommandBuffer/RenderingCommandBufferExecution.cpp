@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDrawBatch.h"
+#include "Runtime/GfxDevice/GfxPluginEvents.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -173,6 +174,8 @@ private:
     void SetRenderTarget(const rcb::SetRenderTargetArgs& args);
     void SetRTBuffers(const rcb::SetRTBuffersArgs& args);
     void CopyTexture(const rcb::CopyTextureArgs& args);
+    void PluginCustomBlit(const rcb::PluginCustomBlitArgs& args);
+    Object* PluginBlitEnd(int32_t builtinType, int32_t nameID, int32_t instanceID, const char* context);
     // A copy end: the texture-list entry, else the reference resolved (and created when asked).
     Texture* CopyEnd(const rcb::RTRef& ref, const char* context, bool create);
 
@@ -895,10 +898,70 @@ void Replay::Run(int32_t kind, const uint8_t* block)
         m_Context.m_Properties.SetConstantBuffer(args.nameID, args.buffer, uint32_t(args.offset), uint32_t(args.size));
         return;
     }
+    case kRCIssuePluginEventAndData:
+    {
+        const auto args = Read<rcb::PluginEventAndDataArgs>(block);
+        InsertPluginDataEvent(m_Device, reinterpret_cast<GfxPluginEventAndDataCallback>(args.callback), args.eventID,
+                              args.data, 0);
+        return;
+    }
+    case kRCIssuePluginCustomBlit:
+        PluginCustomBlit(Read<rcb::PluginCustomBlitArgs>(block));
+        return;
+    case kRCIssuePluginTextureUpdate:
+    {
+        const auto args = Read<rcb::PluginTextureUpdateArgs>(block);
+        // Version 1 holds the user data, then the 32-bit texture ID; version 2 the 64-bit ID, then the user data.
+        alignas(8) uint8_t request[48] = {};
+        request[0] = args.wideTextureID;
+        if (args.wideTextureID != 0)
+        {
+            const uint64_t texture = args.textureID;
+            std::memcpy(request + 16, &texture, sizeof(texture));
+            std::memcpy(request + 24, &args.userData, sizeof(args.userData));
+        }
+        else
+        {
+            std::memcpy(request + 16, &args.userData, sizeof(args.userData));
+            std::memcpy(request + 20, &args.textureID, sizeof(args.textureID));
+        }
+        m_Device.IssuePluginCustomTextureUpdate(reinterpret_cast<GfxPluginTextureUpdateCallback>(args.callback),
+                                                request);
+        return;
+    }
     default:
         // Records without a replay on this device layer stay in the stream and are skipped.
         return;
     }
+}
+
+// An end by instance ID is that object; one by type and name is resolved as the other commands' targets are.
+Object* Replay::PluginBlitEnd(int32_t builtinType, int32_t nameID, int32_t instanceID, const char* context)
+{
+    if (instanceID != kInstanceIDNone)
+        return Object::IDToPointer(instanceID);
+    RenderTexture* texture = nullptr;
+    return GetAndCheckRT(m_State, builtinType, nameID, context, texture) ? texture : nullptr;
+}
+
+void Replay::PluginCustomBlit(const rcb::PluginCustomBlitArgs& args)
+{
+    Object* source =
+        PluginBlitEnd(args.sourceType, args.sourceName, args.sourceID, "Plugin Custom Blit Source");
+    Object* destination = PluginBlitEnd(args.destinationType, args.destinationName, args.destinationID,
+                                        "Plugin Custom Blit Destination");
+    GfxPluginBlitRecord record = {};
+    if (source != nullptr && source->Is<Texture>())
+        record.sourceTexture = static_cast<Texture*>(source)->GetTextureID();
+    if (destination != nullptr && destination->Is<RenderTexture>())
+    {
+        RenderTexture* target = static_cast<RenderTexture*>(destination);
+        record.destination = target->IsDepthTexture() ? target->GetDepthSurface() : target->GetColorSurface();
+    }
+    record.command = uint32_t(args.command);
+    record.commandParam = args.commandParam;
+    record.commandFlags = args.commandFlags;
+    InsertPluginCustomBlit(m_Device, reinterpret_cast<GfxPluginEventAndDataCallback>(args.callback), record);
 }
 } // namespace
 

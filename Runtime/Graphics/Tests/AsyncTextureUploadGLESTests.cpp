@@ -38,6 +38,7 @@ struct LevelKit
     {
         info.format = static_cast<const uint8_t*>(data)[0];
         info.userData0 = 1;
+        info.faces = uint32_t(faces);
         return true;
     }
     static bool Unpack(void*, void** destinations, uint32_t size, uint32_t rowPitch, uint32_t level)

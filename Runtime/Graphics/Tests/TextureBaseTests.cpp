@@ -350,6 +350,7 @@ struct ScriptedCrunch
     {
         info.format = static_cast<const uint8_t*>(data)[0];
         info.userData0 = static_cast<const uint8_t*>(data)[1];
+        info.faces = uint32_t(Faces());
         return true;
     }
     static bool Unpack(void* context, void** destinations, uint32_t size, uint32_t rowPitch, uint32_t level)
@@ -368,7 +369,7 @@ struct ScriptedCrunch
 
 TEST_F(TextureBaseTest, CrunchDataDecodesThroughTheKitIntoPlainBlocks)
 {
-    // The stand-in finds no texture information anywhere.
+    // The kit's own decoder finds no texture information in data without its header.
     {
         const uint8_t data[8] = {0, 1, 0};
         uint64_t size = sizeof(data);

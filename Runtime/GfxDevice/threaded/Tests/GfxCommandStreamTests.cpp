@@ -1,9 +1,12 @@
 // The command stream's placement rules, written and read over small rings so that wrapping and the data
 // block forms show: items at their alignment, never across the ring's end, blocks inline up to half the
-// ring and streamed beyond it, always inline in a recording stream, names with their NUL.
+// ring and streamed beyond it, always inline in a recording stream, names with their NUL; a kernel's binding
+// tables as counted arrays.
 
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
+#include "Runtime/GfxDevice/threaded/GfxComputeResourcesRecord.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/ComputeShader.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +210,56 @@ TEST(GfxCommandStream, CommandTableKnowsNamesAndWriterSteps)
     EXPECT_EQ(kGfxAfterDataBlock, GetGfxCommandAfter(kGfxCmdUploadTexture2D));
     EXPECT_EQ(nullptr, GetGfxCommandName(10050));
     EXPECT_EQ(nullptr, GetGfxCommandName(kGfxCmdLast + 1));
+}
+
+// One entry in each table: the record is the counts and the fields' arrays in their order, the mip level a byte
+// padded to a word, the 64-bit words split low then high; tables larger than their size are cut to it.
+TEST(GfxCommandStream, KernelBindingTablesTravelAsCountedArraysInFieldOrder)
+{
+    ComputeKernelBindings tables;
+    tables.textureCount = 1;
+    tables.textureBindPoints[0] = 11;
+    tables.samplerBindPoints[0] = 12;
+    tables.textureIDs[0] = 13;
+    tables.textureDimensions[0] = 14;
+    tables.builtinSamplerCount = 1;
+    tables.builtinSamplers[0] = ComputeShaderBuiltinSampler{21, 22};
+    tables.bufferCount = 1;
+    tables.bufferBindPoints[0] = 31;
+    tables.buffers[0] = 32;
+    tables.bufferWords[0] = (int64_t(34) << 32) | 33;
+    tables.randomWriteCount = 1;
+    tables.randomWriteBindPoints[0] = 41;
+    tables.randomWriteBuffers[0] = 42;
+    tables.randomWriteTextures[0] = 43;
+    tables.randomWriteMips[0] = 44;
+    tables.randomWriteDimensions[0] = 45;
+    tables.randomWriteWords[0] = (int64_t(47) << 32) | 46;
+    ThreadedStreamBuffer stream(kMemGfxThread);
+    stream.Create(ThreadedStreamBuffer::kModeGrowable, 0);
+    GfxWriteCommandID(stream, kGfxCmdUpdateComputeResources);
+    GfxWriteComputeResources(stream, tables);
+    const std::vector<uint32_t> expected = {10186, 1, 11, 12, 13, 14, 1, 21, 22, 1, 31, 32, 33, 34,
+                                            1,     41, 42, 43, 44, 45, 46, 47};
+    ASSERT_EQ(expected.size() * 4, stream.GetAllocatedSize());
+    const size_t mipWord = 18;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        // The padding after the mip byte is not written.
+        const uint32_t word = WordAt(stream, uint32_t(i * 4));
+        EXPECT_EQ(expected[i], i == mipWord ? word & 0xFFu : word) << "word " << i;
+    }
+
+    tables.textureCount = kMaxComputeTextures + 5;
+    for (int32_t i = 0; i < kMaxComputeTextures; ++i)
+        tables.textureIDs[i] = TextureID(100 + i);
+    ThreadedStreamBuffer large(kMemGfxThread);
+    large.Create(ThreadedStreamBuffer::kModeGrowable, 0);
+    GfxWriteComputeResources(large, tables);
+    ThreadedStreamBuffer reader(large.GetBuffer(), large.GetAllocatedSize());
+    ComputeKernelBindings read;
+    GfxReadComputeResources(reader, read);
+    EXPECT_EQ(kMaxComputeTextures, read.textureCount);
+    EXPECT_EQ(TextureID(100 + kMaxComputeTextures - 1), read.textureIDs[kMaxComputeTextures - 1]);
+    EXPECT_EQ((int64_t(47) << 32) | 46, read.randomWriteWords[0]) << "the reader ends where the writer did";
 }

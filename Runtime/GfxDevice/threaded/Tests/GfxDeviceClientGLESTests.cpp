@@ -1,7 +1,7 @@
 // The threaded client in front of the OpenGL ES device on llvmpipe: the render thread drives the context,
 // the main thread borrows it through the client's ownership hand-over, and the context moves back; built-in
 // values set between draws reach each draw on every path. The device normally runs direct; these runs set
-// mode 2 themselves.
+// mode 2 themselves. Compute skinning and blend shapes through the render thread draw as they do directly.
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -16,16 +16,23 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/GLTestContext.h"
 #include "Tests/Support/ImmediateDrawingGLES.h"
+#include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/UnitQuadGLES.h"
+#include "Tools/DataWriters/ComputeShaderAssetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +41,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -95,6 +103,34 @@ void BindTargets(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase*
     device.SetRenderTargetsValidated(setup);
 }
 
+// A program of GLSL source on any device; its parameters in `parameters`.
+GpuProgram* MakeProgram(GfxDevice& device, const char* source, GpuProgramParameters*& parameters)
+{
+    GpuProgramCreationParameters info;
+    GpuProgram* program = device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(source),
+                                                  std::strlen(source), info);
+    EXPECT_NE(nullptr, program);
+    parameters = info.TakeParameters();
+    return program;
+}
+
+// The program applied with the values of `sheet` (none when null): the client prepares them itself, the real
+// device takes them prepared.
+void ApplyProgram(GfxDevice& device, bool client, GpuProgram* program, GpuProgramParameters* parameters,
+                  const ShaderPropertySheet* sheet = nullptr)
+{
+    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
+    stages[1] = {program, parameters};
+    if (client)
+        return device.SetShadersMainThread(stages, sheet, nullptr);
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    parameters->PrepareValues(sheet, nullptr, values, 0, nullptr, nullptr);
+    GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
+    const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
+    const uint8_t* data[kGfxShaderStageCount] = {nullptr, values.data()};
+    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
+}
+
 // How a frame draws its quads.
 enum class QuadDraw
 {
@@ -108,12 +144,8 @@ enum class QuadDraw
 // The real device takes prepared shader values; the client prepares them itself.
 std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client, QuadDraw how = QuadDraw::kBuffers)
 {
-    GpuProgramCreationParameters info;
-    GpuProgram* program =
-        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kThreadedQuadProgramGLES),
-                                std::strlen(kThreadedQuadProgramGLES), info);
-    EXPECT_NE(nullptr, program);
-    GpuProgramParameters* parameters = info.TakeParameters();
+    GpuProgramParameters* parameters = nullptr;
+    GpuProgram* program = MakeProgram(device, kThreadedQuadProgramGLES, parameters);
     ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
     GfxBuffer* vertices = nullptr;
     GfxBuffer* indices = nullptr;
@@ -146,19 +178,7 @@ std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client, QuadDraw 
     {
         device.SetTextureParams(id, 2, 0, 1, 1, 1, 1, 0.0f);
         sheet->SetTextureWithID(GetPropertyID("_MainTex"), id, 2, 0);
-        GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
-        stages[1] = {program, parameters};
-        if (client)
-            device.SetShadersMainThread(stages, sheet, nullptr);
-        else
-        {
-            dynamic_array<uint8_t> values(kMemTempAlloc);
-            parameters->PrepareValues(sheet, nullptr, values, 0, nullptr, nullptr);
-            GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
-            const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
-            const uint8_t* data[kGfxShaderStageCount] = {nullptr, values.data()};
-            static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
-        }
+        ApplyProgram(device, client, program, parameters, sheet);
         const GfxTextureBinding binding = {0, 0, 2, id};
         device.SetTextures(1, 1, &binding);
         Matrix4x4f world;
@@ -223,12 +243,8 @@ std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client, QuadDraw 
 // device: the whole 64 x 64 back buffer read back.
 std::vector<uint8_t> DrawDynamicGeometryFrame(GfxDevice& device, bool client)
 {
-    GpuProgramCreationParameters info;
-    GpuProgram* program =
-        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kVertexColorProgramGLES),
-                                std::strlen(kVertexColorProgramGLES), info);
-    EXPECT_NE(nullptr, program);
-    GpuProgramParameters* parameters = info.TakeParameters();
+    GpuProgramParameters* parameters = nullptr;
+    GpuProgram* program = MakeProgram(device, kVertexColorProgramGLES, parameters);
     GfxRasterState raster;
     std::memset(&raster, 0, sizeof(raster));
     device.SetRasterState(device.CreateRasterState(raster));
@@ -236,17 +252,7 @@ std::vector<uint8_t> DrawDynamicGeometryFrame(GfxDevice& device, bool client)
     BindTargets(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
     device.SetViewport(RectInt(0, 0, 64, 64));
     device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
-    stages[1] = {program, parameters};
-    if (client)
-        device.SetShadersMainThread(stages, nullptr, nullptr);
-    else
-    {
-        GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
-        const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
-        const uint8_t* data[kGfxShaderStageCount] = {};
-        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
-    }
+    ApplyProgram(device, client, program, parameters);
     // The lower half: a strip that needs two chunks.
     std::vector<SceneVertex> strip = SweepingStrip(1000);
     for (SceneVertex& v : strip)
@@ -280,14 +286,17 @@ std::vector<uint8_t> DrawDynamicGeometryFrame(GfxDevice& device, bool client)
     return pixels;
 }
 
-// A static buffer holding the bytes.
-GfxBuffer* MakeFilledBuffer(GfxDevice& device, uint32_t target, const void* bytes, size_t size, uint32_t stride)
+// A static buffer holding the bytes; compute kernels reach it by its identifier when asked.
+GfxBuffer* MakeFilledBuffer(GfxDevice& device, uint32_t target, const void* bytes, size_t size, uint32_t stride,
+                            bool compute = false)
 {
     GfxBufferDesc desc;
     desc.size = uint32_t(size);
     desc.target = target;
     desc.usage = kGfxBufferUsageStatic;
     desc.stride = stride;
+    if (compute)
+        desc.fenceID = GetRealGfxDevice().CreateAsyncFence();
     GfxBuffer* buffer = device.CreateBuffer(desc);
     if (buffer != nullptr)
         device.InitializeBuffer(buffer, bytes, 0);
@@ -299,12 +308,8 @@ GfxBuffer* MakeFilledBuffer(GfxDevice& device, uint32_t target, const void* byte
 // stream, at the lower right. The whole 64 x 64 back buffer read back.
 std::vector<uint8_t> DrawSharedBuffersFrame(GfxDevice& device, bool client)
 {
-    GpuProgramCreationParameters info;
-    GpuProgram* program =
-        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kVertexColorProgramGLES),
-                                std::strlen(kVertexColorProgramGLES), info);
-    EXPECT_NE(nullptr, program);
-    GpuProgramParameters* parameters = info.TakeParameters();
+    GpuProgramParameters* parameters = nullptr;
+    GpuProgram* program = MakeProgram(device, kVertexColorProgramGLES, parameters);
     GfxRasterState raster;
     std::memset(&raster, 0, sizeof(raster));
     device.SetRasterState(device.CreateRasterState(raster));
@@ -312,17 +317,7 @@ std::vector<uint8_t> DrawSharedBuffersFrame(GfxDevice& device, bool client)
     BindTargets(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
     device.SetViewport(RectInt(0, 0, 64, 64));
     device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
-    stages[1] = {program, parameters};
-    if (client)
-        device.SetShadersMainThread(stages, nullptr, nullptr);
-    else
-    {
-        GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
-        const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
-        const uint8_t* data[kGfxShaderStageCount] = {};
-        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
-    }
+    ApplyProgram(device, client, program, parameters);
 
     // The batch: one square of positions and colours, moved to two places.
     VertexData square;
@@ -419,12 +414,8 @@ Pixel QuadrantColour(int q)
 // block between the draws, as the render loops set per-object values: the whole back buffer read back.
 std::vector<uint8_t> DrawPerObjectBuiltinsFrame(GfxDevice& device, bool client)
 {
-    GpuProgramCreationParameters info;
-    GpuProgram* program =
-        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kBuiltinVectorProgramGLES),
-                                std::strlen(kBuiltinVectorProgramGLES), info);
-    EXPECT_NE(nullptr, program);
-    GpuProgramParameters* parameters = info.TakeParameters();
+    GpuProgramParameters* parameters = nullptr;
+    GpuProgram* program = MakeProgram(device, kBuiltinVectorProgramGLES, parameters);
     GfxBuffer* vertices = nullptr;
     GfxBuffer* indices = nullptr;
     VertexDeclaration* declaration = nullptr;
@@ -440,19 +431,7 @@ std::vector<uint8_t> DrawPerObjectBuiltinsFrame(GfxDevice& device, bool client)
     EXPECT_TRUE(FindBuiltinVectorParam("zorva_LightmapST", lightmapST));
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     values.SetVector(lightmapST, 0.5f, 0.5f, 0.5f, 0);
-    dynamic_array<uint8_t> stream(kMemTempAlloc);
-    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
-    stages[1] = {program, parameters};
-    if (client)
-        device.SetShadersMainThread(stages, nullptr, nullptr);
-    else
-    {
-        parameters->PrepareValues(nullptr, nullptr, stream, 0, nullptr, nullptr);
-        GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
-        const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
-        const uint8_t* data[kGfxShaderStageCount] = {nullptr, stream.data()};
-        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
-    }
+    ApplyProgram(device, client, program, parameters);
     for (int q = 0; q < 4; ++q)
     {
         const Pixel colour = QuadrantColour(q);
@@ -581,7 +560,218 @@ template <class Draw> std::vector<uint8_t> DrawOnDirectDevice(Draw draw)
     return pixels;
 }
 
+// Colours each fragment by where it lies, so that two pictures agree only where their shapes do.
+constexpr const char* kPlaceColourProgramGLES = "#version 300 es\n"
+                                                "precision highp float;\n"
+                                                "#ifdef VERTEX\n"
+                                                "in vec4 in_POSITION0;\n"
+                                                "out vec2 place;\n"
+                                                "void main() {\n"
+                                                "  place = in_POSITION0.xy;\n"
+                                                "  gl_Position = vec4(in_POSITION0.xyz, 1.0);\n"
+                                                "}\n"
+                                                "#endif\n"
+                                                "#ifdef FRAGMENT\n"
+                                                "in vec2 place;\n"
+                                                "out vec4 fragColor;\n"
+                                                "void main() { fragColor = vec4(0.5 + 0.5 * place, 0.75, 1.0); }\n"
+                                                "#endif\n";
+
+// A quad as two triangles of six positions: x0..x1, y0..y1; vertices 2, 3 and 5 on top, 1, 4 and 5 on the right.
+std::vector<float> QuadTriangles(float x0, float y0, float x1, float y1)
+{
+    return {x0, y0, 0, x1, y0, 0, x0, y1, 0, x0, y1, 0, x1, y0, 0, x1, y1, 0};
+}
+
+// One frame through the main-thread device, which made the built-in compute shaders: on the left a quad skinned
+// by two bones (its top half-weighted to a bone raised by 0.4), on the right a quad whose vertex buffer two
+// blend-shape frames change in place (the top up by half of 0.8, the right edge in by 0.2). The whole 64 x 64
+// back buffer read back.
+std::vector<uint8_t> DrawComputedGeometryFrame(GfxDevice& device, bool client)
+{
+    GpuProgramParameters* parameters = nullptr;
+    GpuProgram* program = MakeProgram(device, kPlaceColourProgramGLES, parameters);
+    GfxRasterState raster;
+    std::memset(&raster, 0, sizeof(raster));
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.BeginFrame();
+
+    // Skinned: bottom vertices on bone 0 (identity), top ones half on bone 1.
+    const std::vector<float> left = QuadTriangles(-0.9f, -0.5f, -0.1f, 0.5f);
+    std::vector<uint32_t> skin;
+    for (int v = 0; v < 6; ++v)
+    {
+        const bool top = v == 2 || v == 3 || v == 5;
+        const float weights[2] = {top ? 0.5f : 1.0f, top ? 0.5f : 0.0f};
+        uint32_t words[2];
+        std::memcpy(words, weights, sizeof(words));
+        skin.insert(skin.end(), {words[0], words[1], 0u, 1u});
+    }
+    const uint32_t vertexTarget = kGfxBufferTargetVertex | kGfxBufferTargetStructured;
+    GfxBuffer* source = MakeFilledBuffer(device, vertexTarget, left.data(), left.size() * 4, 12, true);
+    GfxBuffer* weights = MakeFilledBuffer(device, kGfxBufferTargetStructured, skin.data(), skin.size() * 4, 16, true);
+    GfxBuffer* pose = MakeFilledBuffer(device, kGfxBufferTargetStructured, nullptr, 2 * 64, 64, true);
+    GfxBuffer* skinned = MakeFilledBuffer(device, vertexTarget, nullptr, left.size() * 4, 12, true);
+    MatrixArrayJobOutput* matrices = MatrixArrayJobOutput::Create(2, kMemTempJobAlloc);
+    matrices->GetMatrices()[0].SetIdentity();
+    matrices->GetMatrices()[1].SetTranslate(Vector3f(0.0f, 0.4f, 0.0f));
+    device.UpdateSkinPoseBuffer(pose, matrices);
+    GpuSkinSource skinSource = {};
+    skinSource.buffers[0] = source;
+    skinSource.strides[0] = 12;
+    skinSource.buffers[1] = weights;
+    skinSource.strides[1] = 16;
+    skinSource.bufferCount = 2;
+    device.SkinOnGPU(skinSource, pose, skinned, 6, 2, 1);
+
+    // Blend shapes: records of a vertex index, then position, normal and tangent deltas.
+    const std::vector<float> right = QuadTriangles(0.1f, -0.5f, 0.9f, 0.0f);
+    GfxBuffer* shaped = MakeFilledBuffer(device, vertexTarget | kGfxBufferTargetCopyDestination, right.data(),
+                                         right.size() * 4, 12, true);
+    std::vector<uint32_t> deltas;
+    auto addDelta = [&](uint32_t vertex, float dx, float dy)
+    {
+        const float values[9] = {dx, dy, 0, 0, 0, 0, 0, 0, 0};
+        uint32_t words[9];
+        std::memcpy(words, values, sizeof(words));
+        deltas.push_back(vertex);
+        deltas.insert(deltas.end(), words, words + 9);
+    };
+    for (uint32_t vertex : {2u, 3u, 5u})
+        addDelta(vertex, 0.0f, 0.8f);
+    for (uint32_t vertex : {1u, 4u, 5u})
+        addDelta(vertex, -0.2f, 0.0f);
+    GfxBuffer* shapes =
+        MakeFilledBuffer(device, kGfxBufferTargetStructured, deltas.data(), deltas.size() * 4, 40, true);
+    device.ApplyBlendShapesOnGPU(shaped, shapes, 0, 3, 1, 0.5f);
+    device.ApplyBlendShapesOnGPU(shaped, shapes, 3, 3, 1, 1.0f);
+
+    BindTargets(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+    device.SetViewport(RectInt(0, 0, 64, 64));
+    device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    ApplyProgram(device, client, program, parameters);
+    VertexChannelsInfo channels;
+    std::memset(&channels, 0, sizeof(channels));
+    channels.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kVertexFormatFloat32, 3};
+    VertexDeclaration* declaration = device.GetVertexDeclaration(channels, 0);
+    const uint32_t stride = 12;
+    const DrawRange range = {kDynamicVBOTriangles, 0, 0, 0, 0, 6, 0};
+    for (GfxBuffer* drawn : {skinned, shaped})
+        device.DrawBuffers(nullptr, 2, &drawn, &stride, 1, &range, 1, declaration);
+
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(RectInt(0, 0, 64, 64), pixels.data()));
+    device.EndFrame();
+    device.PresentFrame();
+    for (GfxBuffer* buffer : {source, weights, pose, skinned, shaped, shapes})
+        device.DeleteBuffer(buffer);
+    device.DestroyGpuProgramParameters(parameters);
+    device.DestroyGpuProgram(program);
+    return pixels;
+}
+
+// The render thread on an OpenGL ES 3.2 context with the object model, for the built-in compute shaders, which
+// are made on the main-thread device of each run.
+class ThreadedComputeGLESTest : public LoadingEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        LoadingEngineTest::SetUp();
+        m_Context = std::make_unique<GLTestContext>(3);
+        ASSERT_TRUE(m_Context->IsValid());
+        ZorvaSetEAGLContext(m_Context->Context());
+        ZorvaSetMainScreenSize(64, 64);
+        s_ThreadedGLESInterface = 0;
+        SetGfxDeviceShellCallbacks({&SelectThreadedGLESInterface, nullptr});
+        m_PreviousMode = GetGfxThreadingMode();
+        m_PreviousDevice = GetUncheckedGfxDevice();
+        m_PreviousReal = GetUncheckedRealGfxDevice();
+        SetRealGfxDeviceFactoryForTests(&MakeThreadedGLESDevice);
+        CreateGlobalPassContext();
+    }
+    void TearDown() override
+    {
+        DestroyGlobalPassContext();
+        SetGfxDevice(m_PreviousDevice);
+        SetRealGfxDevice(m_PreviousReal);
+        SetRealGfxDeviceFactoryForTests(nullptr);
+        SetGfxThreadingMode(m_PreviousMode);
+        ZorvaSetEAGLContext(nullptr);
+        SetGfxDeviceShellCallbacks({nullptr, nullptr});
+        s_ThreadedGLESInterface = 3;
+        m_Context.reset();
+        LoadingEngineTest::TearDown();
+    }
+    // The skinning and blend-shape kernels of the player data, made on the main-thread device as the built-in
+    // resources the device looks them up as.
+    void InstallSkinningShaders()
+    {
+        ASSERT_NE(0u, GetGraphicsCaps().shaderCaps & kShaderRequireCompute);
+        InitBuiltinResources();
+        for (const char* name : {"Internal-Skinning.compute", "Internal-BlendShape.compute"})
+        {
+            const InstanceID id = GetBuiltinResourceStore().GetResourceInstanceID(TypeOf<ComputeShader>(), name);
+            ASSERT_NE(kInstanceIDNone, id) << name;
+            std::string error;
+            ComputeShader* shader = BuildComputeShaderFromFile(
+                std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/" + name, name, error, id);
+            ASSERT_NE(nullptr, shader) << error;
+            shader->AwakeFromLoad(kDidLoadFromDisk);
+            ASSERT_GT(shader->GetKernelCount(), 0) << name;
+        }
+    }
+    // The frame on the device made the main-thread device, its shaders gone before it is.
+    std::vector<uint8_t> DrawOn(GfxDevice& device, bool client)
+    {
+        SetGfxDevice(&device);
+        InstallSkinningShaders();
+        std::vector<uint8_t> pixels = DrawComputedGeometryFrame(device, client);
+        GetBuiltinResourceStore().UnloadAll();
+        SetGfxDevice(m_PreviousDevice);
+        return pixels;
+    }
+
+    std::unique_ptr<GLTestContext> m_Context;
+    int32_t m_PreviousMode = 0;
+    GfxDevice* m_PreviousDevice = nullptr;
+    GfxDevice* m_PreviousReal = nullptr;
+};
+
 } // namespace
+
+TEST_F(ThreadedComputeGLESTest, SkinnedAndBlendShapedDrawsThroughTheRenderThreadReadBackAsDrawnDirectly)
+{
+    std::vector<uint8_t> direct;
+    {
+        GfxDevice* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(nullptr, device);
+        SetRealGfxDevice(device);
+        direct = DrawOn(*device, false);
+        SetRealGfxDevice(m_PreviousReal);
+        ZORVA_DELETE(device, kMemGfxDevice);
+    }
+    ASSERT_EQ(size_t(64 * 64 * 4), direct.size());
+    auto drawn = [&](float x, float y)
+    {
+        const size_t i = (size_t((y + 1.0f) * 32.0f) * 64 + size_t((x + 1.0f) * 32.0f)) * 4;
+        return direct[i] != 0 || direct[i + 1] != 0 || direct[i + 2] != 0;
+    };
+    // The skinned top rose by 0.2 to 0.7; the shaped top rose by 0.4 and its right edge came in to 0.7.
+    EXPECT_TRUE(drawn(-0.5f, 0.6f)) << "the skinned quad above its rest top";
+    EXPECT_FALSE(drawn(-0.5f, 0.8f)) << "above the skinned quad";
+    EXPECT_TRUE(drawn(0.4f, 0.3f)) << "the shaped quad above its rest top";
+    EXPECT_FALSE(drawn(0.8f, -0.25f)) << "right of the shaped quad";
+    EXPECT_FALSE(drawn(0.4f, 0.5f)) << "above the shaped quad";
+
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    GfxDeviceClient* client = static_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGLES3x, 0));
+    ASSERT_NE(nullptr, client);
+    ASSERT_TRUE(client->IsThreaded());
+    const std::vector<uint8_t> threaded = DrawOn(*client, true);
+    ZORVA_DELETE(client, kMemGfxDevice);
+    EXPECT_TRUE(direct == threaded) << "the threaded frame differs from the direct one";
+}
 
 TEST_F(ThreadedGLESClientTest, MainThreadBorrowsTheContextAndTheRenderThreadTakesItBack)
 {

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDrawBatch.h"
+#include "Runtime/GfxDevice/GfxPluginEvents.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -48,6 +50,7 @@
 #include <thread>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -367,6 +370,32 @@ public:
         RecordingGfxDevice::IssuePluginCustomTextureUpdate(callback, request);
         Receive(kGfxOpIssuePluginCustomTextureUpdate, request, request != nullptr ? 48 : 0);
     }
+    // What skinning and kernel-binding calls hand the device, copied while the call runs.
+    void ReleaseSkinningResource(void* handle, void* owner) override
+    {
+        RecordingGfxDevice::ReleaseSkinningResource(handle, owner);
+        releasedSkinning = {handle, owner};
+    }
+    void UpdateSkinningResource(const void* source, int32_t count, void* destination) override
+    {
+        RecordingGfxDevice::UpdateSkinningResource(source, count, destination);
+        Receive(kGfxOpUpdateSkinningResource, source, source != nullptr ? size_t(std::max(count, 0)) * 64 : 0);
+        skinningDestination = destination;
+    }
+    void SetComputeUniform(void* program, const void* uniform, uint32_t size, const void* data) override
+    {
+        RecordingGfxDevice::SetComputeUniform(program, uniform, size, data);
+        uniformProgram = program;
+        if (uniform != nullptr)
+            memcpy(&uniformDescription, uniform, sizeof(uniformDescription));
+        Receive(kGfxOpSetComputeUniform, data, data != nullptr ? size : 0);
+    }
+    void UpdateComputeResources(const void* resources) override
+    {
+        RecordingGfxDevice::UpdateComputeResources(resources);
+        if (resources != nullptr)
+            computeResources.push_back(*static_cast<const ComputeKernelBindings*>(resources));
+    }
     // The upload's state is its texture.
     void ScheduleAsyncResourceUpload(void* texture, void* data, void** outState) override
     {
@@ -400,6 +429,11 @@ public:
     std::map<int32_t, std::vector<uint8_t>> constantBuffers;
     std::map<int32_t, float> sharedFloats;
     std::vector<GfxComputeResourceBinding> computeBindings;
+    std::pair<void*, void*> releasedSkinning = {};
+    void* skinningDestination = nullptr;
+    std::vector<ComputeKernelBindings> computeResources;
+    void* uniformProgram = nullptr;
+    ComputeLooseUniform uniformDescription = {};
     GfxAsyncReadbackRequest lastReadbackRequest = {};
     std::vector<int32_t> fenceReferences;
     std::vector<GfxTextureBinding> textures;
@@ -511,6 +545,22 @@ const ShaderPropertySheet& OneFloatSheet()
         return made;
     }();
     return *sheet;
+}
+
+// A kernel's tables with one texture, shared by the tests.
+const ComputeKernelBindings& OneTextureBindings()
+{
+    static const ComputeKernelBindings bindings = []
+    {
+        ComputeKernelBindings made;
+        made.textureCount = 1;
+        made.textureBindPoints[0] = 2;
+        made.samplerBindPoints[0] = 3;
+        made.textureIDs[0] = 9;
+        made.textureDimensions[0] = 2;
+        return made;
+    }();
+    return bindings;
 }
 
 // Calls an operation with value-initialised arguments.
@@ -666,7 +716,7 @@ const std::vector<ForwardedOperation>& ForwardedOperations()
         ZORVA_TEST_CALL(SetRandomWriteTargetTexture, 1, 9)
         ZORVA_TEST_DEFAULT_CALL(SetRandomWriteTargetBuffer)
         ZORVA_TEST_DEFAULT_CALL(ClearRandomWriteTargets)
-        ZORVA_TEST_DEFAULT_CALL(UpdateComputeResources)
+        ZORVA_TEST_CALL(UpdateComputeResources, &OneTextureBindings())
         ZORVA_TEST_CALL(SetActiveQueueType, 1)
         ZORVA_TEST_CALL(DrawProcedural, 0, 3, 1)
         ZORVA_TEST_DEFAULT_CALL(DrawProceduralIndirect)
@@ -847,6 +897,155 @@ TEST_F(GfxDeviceClientTest, RenderThreadReplaysRecordsWithTheirArguments)
     EXPECT_EQ("1, 1, ptr", real.LastArguments(kGfxOpSetSamplers));
     EXPECT_EQ(1u, real.CountCalls(kGfxOpCompleteGeometryJob)) << "nothing is written for fence -1";
     EXPECT_EQ("5", real.LastArguments(kGfxOpCompleteGeometryJob));
+}
+
+// The skinning, kernel-binding and loose-uniform records carry copies: the caller's pose, tables and values are
+// changed while the render thread is held, and the device still gets what was passed.
+TEST_F(GfxDeviceClientTest, SkinningAndKernelBindingRecordsReplayWhatTheCallerPassed)
+{
+    Create(kGfxThreadingModeThreaded);
+    const uint8_t code[12] = {};
+    void* program = m_Client->CreateComputeProgram(code, sizeof(code));
+    m_Client->InvokeOnRenderThread(&RenderThreadGate::Hold);
+    RenderThreadGate::s_Entered.Wait();
+
+    ComputeLooseUniform uniform = {5, 0, 7, 2, 1, 1};
+    float values[2] = {1.5f, -2.0f};
+    m_Client->SetComputeUniform(program, &uniform, sizeof(values), values);
+    uniform.location = values[0] = 0;
+
+    int handle = 0, owner = 0, destination = 0;
+    m_Client->ReleaseSkinningResource(&handle, &owner);
+    Matrix4x4f poses[3];
+    for (int m = 0; m < 3; ++m)
+        for (int i = 0; i < 16; ++i)
+            poses[m].m_Data[i] = float(m * 100 + i) + 0.25f;
+    std::vector<uint8_t> sent(sizeof(poses));
+    memcpy(sent.data(), poses, sizeof(poses));
+    m_Client->UpdateSkinningResource(poses, 3, &destination);
+    memset(static_cast<void*>(poses), 0, sizeof(poses));
+
+    ComputeKernelBindings tables;
+    tables.textureCount = 2;
+    tables.builtinSamplerCount = 1;
+    tables.bufferCount = 3;
+    tables.randomWriteCount = 2;
+    for (int i = 0; i < 2; ++i)
+    {
+        tables.textureBindPoints[i] = 10 + i;
+        tables.samplerBindPoints[i] = 20 + i;
+        tables.textureIDs[i] = TextureID(30 + i);
+        tables.textureDimensions[i] = 2 + 3 * i;
+        tables.randomWriteBindPoints[i] = i == 0 ? (kComputeBindTextureBit | 4u) : 5u;
+        tables.randomWriteWords[i] = (int64_t(7 + i) << 40) | 3;
+        tables.randomWriteBuffers[i] = 60u + uint32_t(i);
+        tables.randomWriteTextures[i] = TextureID(70 + i);
+        tables.randomWriteDimensions[i] = 2;
+        tables.randomWriteMips[i] = uint8_t(3 - i);
+    }
+    tables.builtinSamplers[0] = ComputeShaderBuiltinSampler{0x123u, 6};
+    for (int i = 0; i < 3; ++i)
+    {
+        tables.bufferBindPoints[i] = 40 + i;
+        tables.bufferWords[i] = (int64_t(1) << (33 + i)) + i;
+        tables.buffers[i] = 50u + uint32_t(i);
+    }
+    const ComputeKernelBindings passed = tables;
+    m_Client->UpdateComputeResources(&tables);
+    tables.textureCount = tables.bufferCount = tables.randomWriteCount = 0;
+    tables.textureIDs[0] = tables.buffers[0] = 0;
+    // A null record binds nothing and is not written.
+    m_Client->UpdateComputeResources(nullptr);
+    RenderThreadGate::s_Open.Signal();
+
+    ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+    EXPECT_EQ(reinterpret_cast<void*>(uintptr_t(0x5000 + sizeof(code))), real.uniformProgram) << "the real program";
+    EXPECT_EQ(7, real.uniformDescription.location);
+    EXPECT_EQ(2, real.uniformDescription.arrayCount);
+    const float sentValues[2] = {1.5f, -2.0f};
+    EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(sentValues),
+                                   reinterpret_cast<const uint8_t*>(sentValues) + sizeof(sentValues)),
+              real.received[kGfxOpSetComputeUniform]);
+    EXPECT_EQ(&handle, real.releasedSkinning.first);
+    EXPECT_EQ(&owner, real.releasedSkinning.second);
+    EXPECT_EQ(sent, real.received[kGfxOpUpdateSkinningResource]) << "the pose as it was passed";
+    EXPECT_NE(static_cast<const void*>(poses), real.receivedFrom[kGfxOpUpdateSkinningResource]);
+    EXPECT_EQ("ptr, 3, ptr", real.LastArguments(kGfxOpUpdateSkinningResource));
+    EXPECT_EQ(&destination, real.skinningDestination);
+
+    ASSERT_EQ(1u, real.computeResources.size());
+    const ComputeKernelBindings& got = real.computeResources[0];
+    ASSERT_EQ(2, got.textureCount);
+    ASSERT_EQ(1, got.builtinSamplerCount);
+    ASSERT_EQ(3, got.bufferCount);
+    ASSERT_EQ(2, got.randomWriteCount);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(passed.textureBindPoints[i], got.textureBindPoints[i]);
+        EXPECT_EQ(passed.samplerBindPoints[i], got.samplerBindPoints[i]);
+        EXPECT_EQ(passed.textureIDs[i], got.textureIDs[i]);
+        EXPECT_EQ(passed.textureDimensions[i], got.textureDimensions[i]);
+        EXPECT_EQ(passed.randomWriteBindPoints[i], got.randomWriteBindPoints[i]);
+        EXPECT_EQ(passed.randomWriteWords[i], got.randomWriteWords[i]);
+        EXPECT_EQ(passed.randomWriteBuffers[i], got.randomWriteBuffers[i]);
+        EXPECT_EQ(passed.randomWriteTextures[i], got.randomWriteTextures[i]);
+        EXPECT_EQ(passed.randomWriteDimensions[i], got.randomWriteDimensions[i]);
+        EXPECT_EQ(passed.randomWriteMips[i], got.randomWriteMips[i]);
+    }
+    EXPECT_EQ(0x123u, got.builtinSamplers[0].sampler);
+    EXPECT_EQ(6, got.builtinSamplers[0].bindPoint);
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(passed.bufferBindPoints[i], got.bufferBindPoints[i]);
+        EXPECT_EQ(passed.bufferWords[i], got.bufferWords[i]);
+        EXPECT_EQ(passed.buffers[i], got.buffers[i]);
+    }
+    m_Client->DestroyComputeProgram(program);
+}
+
+// A plug-in's data event and custom blit through the render thread: each callback runs there, once, with a copy
+// of its record, whose destination is the real device's surface rather than the client's record.
+struct PluginEventSeen
+{
+    int32_t eventID;
+    bool onMainThread;
+    GfxPluginBlitRecord record;
+};
+std::vector<PluginEventSeen> s_PluginEventsSeen;
+void SeePluginEvent(int32_t eventID, void* data)
+{
+    PluginEventSeen seen = {eventID, Thread::CurrentThreadIsMainThread(), {}};
+    memcpy(&seen.record, data, sizeof(seen.record));
+    s_PluginEventsSeen.push_back(seen);
+}
+
+TEST_F(GfxDeviceClientTest, PluginDataEventsRunOnTheRenderThreadWithTheRealSurface)
+{
+    Create(kGfxThreadingModeThreaded);
+    s_PluginEventsSeen.clear();
+    RenderSurfaceBase* target = m_Client->CreateRenderColorSurface(7, 32, 32, 1, 1, 2, 8, 0);
+    m_Client->InvokeOnRenderThread(&RenderThreadGate::Hold);
+    RenderThreadGate::s_Entered.Wait();
+    GfxPluginBlitRecord record = {3, 0, target, 5, 6, 7};
+    InsertPluginCustomBlit(*m_Client, &SeePluginEvent, record);
+    GfxPluginBlitRecord data = {11, 0, nullptr, 12, 13, 14};
+    InsertPluginDataEvent(*m_Client, &SeePluginEvent, 42, &data, sizeof(data));
+    record.command = data.command = 0;
+    RenderThreadGate::s_Open.Signal();
+    Real();
+
+    ASSERT_EQ(2u, s_PluginEventsSeen.size());
+    EXPECT_EQ(6, s_PluginEventsSeen[0].eventID);
+    EXPECT_FALSE(s_PluginEventsSeen[0].onMainThread);
+    EXPECT_EQ(3u, s_PluginEventsSeen[0].record.sourceTexture);
+    EXPECT_EQ(5u, s_PluginEventsSeen[0].record.command);
+    ASSERT_NE(nullptr, AsClientSurface(target)->real);
+    EXPECT_EQ(AsClientSurface(target)->real, s_PluginEventsSeen[0].record.destination);
+    EXPECT_EQ(42, s_PluginEventsSeen[1].eventID);
+    EXPECT_EQ(12u, s_PluginEventsSeen[1].record.command) << "the bytes as they were passed";
+    m_Client->DestroyRenderSurface(target);
 }
 
 TEST_F(GfxDeviceClientTest, PresentArgumentChoosesTheRealPresent)

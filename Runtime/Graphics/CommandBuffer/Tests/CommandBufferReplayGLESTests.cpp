@@ -1,14 +1,16 @@
 // Command buffers replayed on Mesa: draws of renderers and meshes (also instanced), the state put back or left,
 // temporary render textures and their lists, render-target references that cannot be resolved, camera and light
-// events with their masks and profiling scopes, and buffers at camera events drawing into the frame at their
-// moment.
+// events with their masks and profiling scopes, buffers at camera events drawing into the frame at their
+// moment, and plug-in calls reaching their callbacks with the records they are given.
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxPluginEvents.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/LogStringOnce.h"
@@ -631,5 +633,140 @@ TEST_F(ProceduralCommandGLESTest, DrawMeshInstancedIndirectTakesItsInstancesFrom
         EXPECT_EQ(kBlue, At(pixels, 8, 50)) << "above the row";
     }
     red->Release();
+}
+
+// What a test plug-in's callbacks were given, in call order: the event and the record's bytes as they stood.
+struct PluginCall
+{
+    int32_t eventID;
+    void* data;
+    std::vector<uint8_t> bytes;
+};
+std::vector<PluginCall> s_PluginCalls;
+const ColorRGBA32 kPluginTexels[4] = {{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}};
+
+void OnPluginEvent(int32_t eventID, void* data)
+{
+    s_PluginCalls.push_back({eventID, data, {}});
+}
+void OnPluginBlit(int32_t eventID, void* data)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    s_PluginCalls.push_back({eventID, data, std::vector<uint8_t>(bytes, bytes + sizeof(GfxPluginBlitRecord))});
+}
+// At the update's start the plug-in hands over its texels.
+void OnPluginTextureUpdate(int32_t eventID, void* data)
+{
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    s_PluginCalls.push_back({eventID, data, std::vector<uint8_t>(bytes, bytes + 40)});
+    if (eventID == 7 || eventID == 9)
+    {
+        const void* texels = kPluginTexels;
+        std::memcpy(bytes, &texels, sizeof(texels));
+    }
+}
+
+uint32_t WordIn(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof(word));
+    return word;
+}
+
+TEST_F(CommandBufferGLESTest, PluginCommandsHandTheirCallbacksTheEventDataBlitAndTextureUpdateRecords)
+{
+    s_PluginCalls.clear();
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    m_Objects.insert(m_Objects.begin(), texture);
+    ASSERT_TRUE(texture->InitTexture(2, 2, 4, 0));
+    const std::vector<ColorRGBA32> red(4, ColorRGBA32(255, 0, 0, 255));
+    texture->SetPixels32(0, red.data(), 4);
+    texture->UploadTexture();
+    const int32_t target = GetPropertyID("_PluginTarget"), shown = GetPropertyID("_PluginShown");
+    RenderTextureDesc desc;
+    desc.width = desc.height = 4;
+    desc.flags = 0;
+    static int payload = 0;
+
+    RenderingCommandBuffer& buffer = NewBuffer("Plug-in");
+    buffer.AddGetTemporaryRT(target, desc, 0, false);
+    buffer.AddGetTemporaryRT(shown, desc, 0, false);
+    buffer.AddIssuePluginEventAndData(reinterpret_cast<void*>(&OnPluginEvent), 42, &payload);
+    buffer.AddIssuePluginCustomBlit(reinterpret_cast<void*>(&OnPluginBlit), 5,
+                                    RenderingCommandBuffer::PluginBlitObject(texture),
+                                    RenderingCommandBuffer::PluginBlitTarget(kBuiltinRTNone, target), 7, 3);
+    // Neither end: no texture, no surface.
+    buffer.AddIssuePluginCustomBlit(reinterpret_cast<void*>(&OnPluginBlit), 9,
+                                    RenderingCommandBuffer::PluginBlitTarget(kBuiltinRTNone, -1),
+                                    RenderingCommandBuffer::PluginBlitObject(nullptr), 0, 0);
+    buffer.AddIssuePluginTextureUpdate(reinterpret_cast<void*>(&OnPluginTextureUpdate), texture->GetTextureID(), 77,
+                                       false);
+    buffer.AddIssuePluginTextureUpdate(reinterpret_cast<void*>(&OnPluginTextureUpdate), texture->GetTextureID(), 78,
+                                       true);
+    buffer.AddCopyTextureRegion(buffer.TextureRef(texture), RectInt(0, 0, 2, 2), RenderingCommandBuffer::TempRT(shown),
+                                0, 0);
+    TempRTList kept(kMemTempAlloc);
+    IdentityBackBuffer(ColorRGBAf(0, 0, 0, 1));
+    Replay(buffer, &kept);
+
+    RenderTexture* plugged = nullptr;
+    RenderTexture* copied = nullptr;
+    for (const TempRTPair& pair : kept)
+        (pair.nameID == target ? plugged : copied) = pair.texture;
+    ASSERT_NE(nullptr, plugged);
+    ASSERT_NE(nullptr, copied);
+    ASSERT_EQ(7u, s_PluginCalls.size());
+    EXPECT_EQ(42, s_PluginCalls[0].eventID);
+    EXPECT_EQ(&payload, s_PluginCalls[0].data) << "the recorded data itself";
+
+    struct BlitCase
+    {
+        uint32_t texture;
+        RenderSurfaceBase* surface;
+        uint32_t command, parameter, flags;
+    };
+    const BlitCase blits[2] = {{texture->GetTextureID(), plugged->GetColorSurface(), 5, 7, 3}, {0, nullptr, 9, 0, 0}};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const PluginCall& call = s_PluginCalls[size_t(1 + i)];
+        EXPECT_EQ(6, call.eventID);
+        GfxPluginBlitRecord record;
+        std::memcpy(&record, call.bytes.data(), sizeof(record));
+        EXPECT_EQ(blits[i].texture, record.sourceTexture);
+        EXPECT_EQ(blits[i].surface, record.destination);
+        EXPECT_EQ(blits[i].command, record.command);
+        EXPECT_EQ(blits[i].parameter, record.commandParam);
+        EXPECT_EQ(blits[i].flags, record.commandFlags);
+    }
+
+    // The callback's bytes start 8 into the record: version 1 has the user data at 8 and the texture ID at 12,
+    // version 2 the 64-bit ID at 8 and the user data at 16; the device filled in the width and height.
+    struct UpdateCase
+    {
+        int32_t begin;
+        size_t idAt, userAt, widthAt;
+        uint32_t user;
+    };
+    const UpdateCase updates[2] = {{7, 12, 8, 20, 77}, {9, 8, 16, 24, 78}};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const PluginCall& begin = s_PluginCalls[size_t(3 + 2 * i)];
+        const PluginCall& end = s_PluginCalls[size_t(4 + 2 * i)];
+        EXPECT_EQ(updates[i].begin, begin.eventID);
+        EXPECT_EQ(updates[i].begin + 1, end.eventID);
+        EXPECT_EQ(texture->GetTextureID(), WordIn(begin.bytes, updates[i].idAt));
+        EXPECT_EQ(updates[i].user, WordIn(begin.bytes, updates[i].userAt));
+        EXPECT_EQ(2u, WordIn(begin.bytes, updates[i].widthAt));
+        EXPECT_EQ(2u, WordIn(begin.bytes, updates[i].widthAt + 4));
+    }
+    EXPECT_EQ(0u, WordIn(s_PluginCalls[5].bytes, 12)) << "the 64-bit ID's high word";
+
+    // The plug-in's texels replaced the red ones on the device.
+    RenderTexture::SetActive(copied);
+    EXPECT_EQ(kGreen, ReadTargetPixel(*m_Device, 1, 1));
+    RenderTexture::SetActive(nullptr);
+    ReleaseTemporaryRTs(kept);
 }
 } // namespace
