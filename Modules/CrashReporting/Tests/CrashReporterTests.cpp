@@ -123,15 +123,13 @@ TEST(CrashReporterTest, SizesAbove50LeaveTheRingAloneAndTheReporterLivesFromCrea
     EXPECT_EQ(CrashReporter::Get(), nullptr);
 }
 
-// The build records the revision it was made from: in a checkout, the commit's short name, which the report's
-// full version carries after the release version.
+// The build records the revision it was made from (in a checkout, the commit's short name; nothing where it
+// cannot tell), which the report's full version carries after the release version.
 TEST(CrashReporterTest, TheFullVersionIsTheReleaseVersionFollowedByTheBuildsRevision)
 {
     const std::string revision = BuildRevision();
-    EXPECT_TRUE(revision.empty() || (revision.size() >= 7 && revision.find_first_not_of("0123456789abcdef") ==
-                                                                std::string::npos) ||
-                revision.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz._-") ==
-                    std::string::npos)
+    EXPECT_EQ(std::string::npos,
+              revision.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz._-"))
         << revision;
     CrashReporter::Create();
     CrashReportJson report;
