@@ -241,9 +241,11 @@ TEST_F(GameRunTest, AnAnchorTapSwitchesToTheInstalledNextChapterBehindTheDownloa
     EXPECT_FALSE(near(at(panelEdge, 0), panel)) << "and is gone after it";
     EXPECT_TRUE(near(at(kLevelPositions[0][0] - 40, kLevelPositions[0][1] + 20), colour(kCurrentColour)))
         << "chapter 1's first level is the current one";
+    // No button stands where chapter 0's others do; the path's sparkles cover all of chapter 1's unreached path.
     for (int n = 1; n < 5; ++n)
-        EXPECT_TRUE(near(at(kLevelPositions[n][0] - 40, kLevelPositions[n][1] + 20), colour(kBackgroundColour)))
-            << "chapter 1 has no level " << n + 1;
+        for (const float (*button)[3] : {&kOpenColour, &kLockedColour, &kCurrentColour})
+            EXPECT_FALSE(near(at(kLevelPositions[n][0] - 40, kLevelPositions[n][1] + 20), colour(*button)))
+                << "chapter 1 has no level " << n + 1;
     EXPECT_TRUE(near(at(kLevelPositions[0][0], kLevelPositions[0][1] + kMarkerLift), colour(kAvatarColours[1])))
         << "the marker above chapter 1's level";
 
