@@ -309,7 +309,7 @@ public:
     void AfterSolve();
     void FinishStep(PxReal dt);
     void AddCollisionPoints(std::vector<CollisionPoint>& points, PxU32 cloth, bool forSelf);
-    // The rest length below which two particles of this cloth never push each other apart.
+    // Two of the cloth's particles closer than this are pushed apart, unless its fabric has them closer at rest.
     PxReal SelfDistance() const { return m_SelfDistance; }
     PxReal SelfStiffness() const { return m_SelfStiffness; }
     const PxVec3& RestPosition(PxU32 particle) const { return m_Fabric->rest[particle]; }
