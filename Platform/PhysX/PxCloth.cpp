@@ -1,7 +1,9 @@
 // Cloth on Bullet's soft bodies. Bullet gives the particles, the edge and bending links with their stiffness,
-// pins (mass 0), damping, friction, the position iterations and self-collision; the layer adds what Bullet has
-// no form of: tethers, motion and separation constraints, the cloth's own collision spheres and capsules,
-// the inertia of the moving frame, and sleeping.
+// pins (mass 0), damping, friction and the position iterations; the layer adds what Bullet has no form of:
+// stiffness given per period of the stiffness frequency, tethers, self-collision of the chosen particles and
+// collision between cloths, motion and separation constraints, the cloth's own collision spheres and capsules
+// (swept, with virtual particles on the triangles, and heavier particles where they touch), the inertia of
+// the moving and turning frame, and sleeping.
 
 #include "PhysX/PxCloth.h"
 
@@ -93,6 +95,17 @@ struct Tether
     PxU32 particle;
     PxU32 anchor;
     PxReal length;
+};
+
+// A particle in the scene's self and inter-collision: where it is in its cloth's frame, the frame's world
+// offset, its inverse mass, and whose it is.
+struct CollisionPoint
+{
+    btVector3* x;
+    btVector3 offset;
+    btScalar invWeight;
+    PxU32 cloth;
+    PxU32 particle;
 };
 
 class Fabric final : public PxClothFabric
@@ -271,17 +284,13 @@ public:
     }
     void setSelfCollisionDistance(PxReal distance) override
     {
-        if (!Finite(distance))
-            return;
-        m_SelfDistance = distance;
-        UpdateSelfCollision();
+        if (Finite(distance))
+            m_SelfDistance = std::max(distance, 0.0f);
     }
     void setSelfCollisionStiffness(PxReal stiffness) override
     {
-        if (!Finite(stiffness))
-            return;
-        m_SelfStiffness = stiffness;
-        UpdateSelfCollision();
+        if (Finite(stiffness))
+            m_SelfStiffness = std::clamp(stiffness, 0.0f, 1.0f);
     }
 
     bool isSleeping() const override { return m_Sleeping; }
@@ -294,9 +303,18 @@ public:
     bool InWorld() const { return m_InWorld; }
     void SetInWorld(bool in) { m_InWorld = in; }
     void UpdateGravity();
-    void UpdateSelfCollision();
+    // A step: BeforeStep, Bullet's solve, AfterSolve; then the scene's self and inter-collision of the points
+    // AddCollisionPoints gives; then FinishStep.
     void BeforeStep(PxReal dt);
-    void AfterStep(PxReal dt);
+    void AfterSolve();
+    void FinishStep(PxReal dt);
+    void AddCollisionPoints(std::vector<CollisionPoint>& points, PxU32 cloth, bool forSelf);
+    // Two of the cloth's particles closer than this are pushed apart, unless its fabric has them closer at rest.
+    PxReal SelfDistance() const { return m_SelfDistance; }
+    PxReal SelfStiffness() const { return m_SelfStiffness; }
+    const PxVec3& RestPosition(PxU32 particle) const { return m_Fabric->rest[particle]; }
+    // The share of a stiffness given per stiffness period that one pass of the last step's length applies.
+    PxReal PerStep(PxReal stiffness) const { return PerPass(stiffness, m_StiffnessFrequency * m_LastStep); }
     // A step that does not move the particles still carries the frame to its target.
     void SkipStep() { m_Pose = m_Target; }
     void AfterFetch()
@@ -313,7 +331,14 @@ private:
         else
             into.assign(from, from + m_Body->m_nodes.size());
     }
+    static PxReal PerPass(PxReal stiffness, PxReal periods);
+    void UpdateStiffness(PxReal dt, int iterations);
+    void UpdateCollisionMasses();
+    void TurnWithFrame();
     void ApplyTethers();
+    // Pushes a point out of the cloth's spheres and capsules; with from, a point that crossed one on its way
+    // stops where it entered. True when it touched one.
+    bool Collide(btVector3& x, const btVector3* from) const;
     void ApplyColliders();
 
     class ParticleData final : public PxClothParticleData
@@ -346,6 +371,9 @@ private:
     std::vector<PxU32> m_SelfIndices;
     std::vector<PxU32> m_VirtualIndices;
     std::vector<PxVec3> m_VirtualWeights;
+    // Particles that touched a collider in the last step, and the mass scale their inverse weights carry.
+    std::vector<uint8_t> m_Touching;
+    std::vector<PxReal> m_MassScaleApplied;
 
     PxClothStretchConfig m_Stretch[PxClothFabricPhaseType::eCOUNT];
     PxClothTetherConfig m_Tether;
@@ -432,7 +460,7 @@ public:
 
     void setClothInterCollisionDistance(PxReal distance) override;
     PxReal getClothInterCollisionDistance() const override { return m_InterDistance; }
-    void setClothInterCollisionStiffness(PxReal stiffness) override { m_InterStiffness = stiffness; }
+    void setClothInterCollisionStiffness(PxReal stiffness) override;
     PxReal getClothInterCollisionStiffness() const override { return m_InterStiffness; }
 
     void RunStep();
@@ -455,6 +483,7 @@ private:
     PxSceneFlags m_Flags;
     PxReal m_InterDistance = 0;
     PxReal m_InterStiffness = 0;
+    std::vector<CollisionPoint> m_CollisionPoints;
     PxTaskManager m_TaskManager;
     ClothStepTask m_StepTask;
     StepState m_Step;
@@ -468,6 +497,8 @@ Cloth::Cloth(const PxTransform& pose, Fabric& fabric, const PxClothParticle* par
     : m_Fabric(&fabric), m_Pose(pose), m_Target(pose), m_Flags(flags)
 {
     fabric.Acquire();
+    // A new cloth bends freely until its bending phase is given a stiffness.
+    m_Stretch[PxClothFabricPhaseType::eBENDING].stiffness = 0;
     m_Info.m_gravity.setZero();
     m_Info.air_density = 0;
     const PxU32 n = fabric.getNbParticles();
@@ -541,29 +572,13 @@ void Cloth::UpdateGravity()
         m_Info.m_gravity = ToBt(m_Scene->getGravity());
 }
 
-void Cloth::UpdateSelfCollision()
-{
-    const bool on = m_SelfDistance > 0 && m_SelfStiffness > 0;
-    m_Body->setSelfCollision(on);
-    if (on)
-        m_Body->m_cfg.collisions |= btSoftBody::fCollision::VF_SS;
-    else
-        m_Body->m_cfg.collisions &= ~int(btSoftBody::fCollision::VF_SS);
-    m_Body->getCollisionShape()->setMargin(on ? m_SelfDistance : 0.01f);
-}
-
 void Cloth::setStretchConfig(PxClothFabricPhaseType::Enum type, const PxClothStretchConfig& config)
 {
     if (!(type > PxClothFabricPhaseType::eINVALID && type < PxClothFabricPhaseType::eCOUNT) ||
         !Finite(config.stiffness))
         return;
+    // Reaches Bullet's links at the next step, per pass of its solver.
     m_Stretch[type] = config;
-    // Bullet's edge links carry one material for both stretch directions.
-    m_Body->m_materials[0]->m_kLST =
-        std::clamp(std::min(m_Stretch[PxClothFabricPhaseType::eVERTICAL].stiffness,
-                            m_Stretch[PxClothFabricPhaseType::eHORIZONTAL].stiffness),
-                   0.0f, 1.0f);
-    m_BendMaterial->m_kLST = std::clamp(m_Stretch[PxClothFabricPhaseType::eBENDING].stiffness, 0.0f, 1.0f);
 }
 
 void Cloth::setSelfCollisionIndices(const PxU32* indices, PxU32 count)
@@ -644,6 +659,8 @@ void Cloth::setParticles(const PxClothParticle* current, const PxClothParticle* 
         {
             m_InvWeights[size_t(i)] = current[i].invWeight;
             m_Body->setMass(i, current[i].invWeight > 0 ? 1.0f / current[i].invWeight : 0.0f);
+            if (size_t(i) < m_MassScaleApplied.size())
+                m_MassScaleApplied[size_t(i)] = 1.0f;
         }
     }
     for (int i = 0; previous != nullptr && i < n; ++i)
@@ -676,8 +693,87 @@ void Cloth::putToSleep()
         m_Scene->RemoveFromWorld(*this);
 }
 
+PxReal Cloth::PerPass(PxReal stiffness, PxReal periods)
+{
+    // A stiffness s closes that share of a gap once per stiffness period; passes that fall `periods` periods
+    // apart each close 1 - (1 - s)^periods of it, so the cloth is as stiff whatever its solver frequency.
+    const PxReal s = std::clamp(stiffness, 0.0f, 1.0f);
+    if (s >= 1.0f || !(periods > 0))
+        return s >= 1.0f ? 1.0f : 0.0f;
+    return 1.0f - std::pow(1.0f - s, periods);
+}
+
+void Cloth::UpdateStiffness(PxReal dt, int iterations)
+{
+    const PxReal periods = m_StiffnessFrequency * dt / PxReal(iterations);
+    // Bullet's edge links carry one material for both stretch directions.
+    const PxReal stretch = PerPass(std::min(m_Stretch[PxClothFabricPhaseType::eVERTICAL].stiffness,
+                                            m_Stretch[PxClothFabricPhaseType::eHORIZONTAL].stiffness),
+                                   periods);
+    const PxReal bend = PerPass(m_Stretch[PxClothFabricPhaseType::eBENDING].stiffness, periods);
+    btSoftBody::Material& links = *m_Body->m_materials[0];
+    if (links.m_kLST != stretch || m_BendMaterial->m_kLST != bend)
+    {
+        links.m_kLST = stretch;
+        m_BendMaterial->m_kLST = bend;
+        // Bullet folds the stiffness into its link constants.
+        m_Body->m_bUpdateRtCst = true;
+    }
+}
+
+void Cloth::UpdateCollisionMasses()
+{
+    const int n = m_Body->m_nodes.size();
+    m_Touching.resize(size_t(n), 0);
+    m_MassScaleApplied.resize(size_t(n), 1.0f);
+    const PxReal heavier = 1.0f + std::max(m_CollisionMassScale, 0.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const PxReal scale = m_Touching[size_t(i)] != 0 ? heavier : 1.0f;
+        if (m_MassScaleApplied[size_t(i)] == scale)
+            continue;
+        m_MassScaleApplied[size_t(i)] = scale;
+        const PxReal w = m_InvWeights[size_t(i)];
+        m_Body->setMass(i, w > 0 ? scale / w : 0.0f);
+    }
+}
+
+void Cloth::TurnWithFrame()
+{
+    // The frame keeps the world's orientation: its turn over the step carries the particles by the share the
+    // angular inertia scale leaves (0 turns them with the frame, 1 leaves them to the world).
+    const PxQuat q = m_Target.q * m_Pose.q.getConjugate();
+    btQuaternion turn(q.x, q.y, q.z, q.w);
+    if (turn.w() < 0)
+        turn = -turn;
+    const btScalar angle = turn.getAngle();
+    if (!(angle > 1e-6f))
+        return;
+    // The turn's rotation vector in the frame's own axes, scaled there axis by axis.
+    const PxVec3 local = m_Pose.q.getConjugate().rotate(FromBt(turn.getAxis() * angle));
+    const PxVec3 carried = m_Pose.q.rotate(PxVec3(local.x * (1.0f - m_AngularInertiaScale.x),
+                                                  local.y * (1.0f - m_AngularInertiaScale.y),
+                                                  local.z * (1.0f - m_AngularInertiaScale.z)));
+    const btVector3 axis = ToBt(carried);
+    const btScalar share = axis.length();
+    if (!(share > 1e-6f))
+        return;
+    const btMatrix3x3 rotation(btQuaternion(axis / share, share));
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+    {
+        btSoftBody::Node& node = m_Body->m_nodes[i];
+        if (node.m_im <= 0)
+            continue;
+        node.m_x = rotation * node.m_x;
+        node.m_q = rotation * node.m_q;
+        node.m_v = rotation * node.m_v;
+    }
+}
+
 void Cloth::BeforeStep(PxReal dt)
 {
+    UpdateCollisionMasses();
+    TurnWithFrame();
     // The frame's change of velocity reaches the particles as far as the inertia scale says: 1 is a cloth of
     // the world, 0 one carried along with its frame.
     const PxVec3 frameVelocity = (m_Target.p - m_Pose.p) * (1.0f / dt);
@@ -699,15 +795,18 @@ void Cloth::BeforeStep(PxReal dt)
             node.m_f += acceleration / node.m_im;
         }
     }
-    m_Body->m_cfg.piterations = int(std::clamp(std::ceil(m_SolverFrequency * dt), 1.0f, 255.0f));
+    const int iterations = int(std::clamp(std::ceil(m_SolverFrequency * dt), 1.0f, 255.0f));
+    m_Body->m_cfg.piterations = iterations;
     m_Body->m_cfg.citerations = 0;
+    m_LastStep = dt;
+    UpdateStiffness(dt, iterations);
 }
 
 void Cloth::ApplyTethers()
 {
     if (!(m_Tether.stiffness > 0))
         return;
-    const PxReal stiffness = std::min(m_Tether.stiffness, 1.0f);
+    const PxReal stiffness = PerStep(m_Tether.stiffness);
     for (const Tether& t : m_Fabric->tethers)
     {
         btSoftBody::Node& node = m_Body->m_nodes[int(t.particle)];
@@ -720,16 +819,47 @@ void Cloth::ApplyTethers()
     }
 }
 
-void Cloth::ApplyColliders()
+namespace
 {
-    const int n = m_Body->m_nodes.size();
-    for (const PxClothCollisionSphere& sphere : m_Spheres)
+// The first point of the way from `from` to x inside the sphere, when the way enters it from outside or from
+// its surface (a particle resting on a ball and pressed into it stays where it rests).
+bool EntryPoint(const btVector3& from, const btVector3& x, const btVector3& centre, btScalar radius, btVector3& entry)
+{
+    const btVector3 d = x - from;
+    const btVector3 f = from - centre;
+    const btScalar a = d.length2();
+    const btScalar c = f.length2() - radius * radius;
+    if (!(a > 0) || !(c > -1e-4f * radius * radius))
+        return false;
+    const btScalar b = f.dot(d);
+    const btScalar discriminant = b * b - a * std::max<btScalar>(c, 0);
+    if (b >= 0 || discriminant < 0)
+        return false;
+    const btScalar t = (-b - std::sqrt(discriminant)) / a;
+    if (t > 1)
+        return false;
+    entry = from + d * std::max<btScalar>(t, 0);
+    return true;
+}
+} // namespace
+
+bool Cloth::Collide(btVector3& x, const btVector3* from) const
+{
+    bool touched = false;
+    // A swept way stops at the first shape it enters; one that starts inside is pushed out as a point is.
+    const auto shape = [&](const btVector3& centre, btScalar radius)
     {
-        const btVector3 centre = ToBt(sphere.pos);
-        for (int i = 0; i < n; ++i)
-            if (m_Body->m_nodes[i].m_im > 0)
-                PushOutOf(m_Body->m_nodes[i].m_x, centre, sphere.radius);
-    }
+        btVector3 entry;
+        if (from != nullptr && EntryPoint(*from, x, centre, radius, entry))
+        {
+            x = entry;
+            touched = true;
+        }
+        else
+            touched = PushOutOf(x, centre, radius) || touched;
+    };
+    for (const PxClothCollisionSphere& sphere : m_Spheres)
+        shape(ToBt(sphere.pos), sphere.radius);
     for (const auto& capsule : m_Capsules)
     {
         if (capsule.first >= m_Spheres.size() || capsule.second >= m_Spheres.size())
@@ -737,21 +867,84 @@ void Cloth::ApplyColliders()
         const PxClothCollisionSphere& a = m_Spheres[capsule.first];
         const PxClothCollisionSphere& b = m_Spheres[capsule.second];
         const btVector3 pa = ToBt(a.pos), pb = ToBt(b.pos);
-        for (int i = 0; i < n; ++i)
+        // Tapered: the radius runs from one end sphere's to the other's. A swept way meets the sphere of the
+        // axis point nearest to where it passes.
+        const btVector3 probe = from != nullptr ? *from + (x - *from) * 0.5f : x;
+        const PxReal t = SegmentParameter(pa, pb, from != nullptr ? probe : x);
+        shape(pa.lerp(pb, t), a.radius + (b.radius - a.radius) * t);
+    }
+    return touched;
+}
+
+void Cloth::ApplyColliders()
+{
+    const int n = m_Body->m_nodes.size();
+    m_Touching.assign(size_t(n), 0);
+    if (m_Spheres.empty())
+        return;
+    const bool swept = m_Flags.isSet(PxClothFlag::eSWEPT_CONTACT);
+    for (int i = 0; i < n; ++i)
+    {
+        btSoftBody::Node& node = m_Body->m_nodes[i];
+        if (node.m_im > 0 && Collide(node.m_x, swept ? &node.m_q : nullptr))
+            m_Touching[size_t(i)] = 1;
+    }
+    // A virtual particle is a weighted point of a triangle's three particles: pushing it out moves them, each
+    // by its weight and inverse mass, so that the point lands where it was pushed.
+    for (size_t v = 0; v + 3 < m_VirtualIndices.size(); v += 4)
+    {
+        const PxU32* ids = &m_VirtualIndices[v];
+        const PxVec3& w = m_VirtualWeights[ids[3]];
+        const btScalar weights[3] = {w.x, w.y, w.z};
+        btSoftBody::Node* nodes[3] = {&m_Body->m_nodes[int(ids[0])], &m_Body->m_nodes[int(ids[1])],
+                                      &m_Body->m_nodes[int(ids[2])]};
+        btVector3 point(0, 0, 0), from(0, 0, 0);
+        btScalar share = 0;
+        for (int k = 0; k < 3; ++k)
         {
-            btSoftBody::Node& node = m_Body->m_nodes[i];
-            if (node.m_im <= 0)
-                continue;
-            // Tapered: the radius runs from one end sphere's to the other's.
-            const PxReal t = SegmentParameter(pa, pb, node.m_x);
-            PushOutOf(node.m_x, pa.lerp(pb, t), a.radius + (b.radius - a.radius) * t);
+            point += nodes[k]->m_x * weights[k];
+            from += nodes[k]->m_q * weights[k];
+            share += weights[k] * weights[k] * nodes[k]->m_im;
         }
+        if (!(share > 0))
+            continue;
+        btVector3 pushed = point;
+        if (!Collide(pushed, swept ? &from : nullptr))
+            continue;
+        const btVector3 delta = (pushed - point) / share;
+        for (int k = 0; k < 3; ++k)
+            if (nodes[k]->m_im > 0)
+            {
+                nodes[k]->m_x += delta * (weights[k] * nodes[k]->m_im);
+                m_Touching[ids[k]] = 1;
+            }
     }
 }
 
-void Cloth::AfterStep(PxReal dt)
+void Cloth::AfterSolve()
 {
     ApplyTethers();
+}
+
+void Cloth::AddCollisionPoints(std::vector<CollisionPoint>& points, PxU32 cloth, bool forSelf)
+{
+    const btVector3 offset = forSelf ? btVector3(0, 0, 0) : ToBt(m_Target.p);
+    const auto add = [&](PxU32 i)
+    {
+        btSoftBody::Node& node = m_Body->m_nodes[int(i)];
+        points.push_back({&node.m_x, offset, m_InWorld ? node.m_im : 0, cloth, i});
+    };
+    // The chosen indices take part in both; without a choice every particle does.
+    if (!m_SelfIndices.empty())
+        for (PxU32 i : m_SelfIndices)
+            add(i);
+    else
+        for (PxU32 i = 0; i < getNbParticles(); ++i)
+            add(i);
+}
+
+void Cloth::FinishStep(PxReal dt)
+{
     ApplyColliders();
     const int n = m_Body->m_nodes.size();
     if (m_Separation.size() == size_t(n))
@@ -787,7 +980,6 @@ void Cloth::AfterStep(PxReal dt)
     }
     m_Body->updateBounds();
     m_Pose = m_Target;
-    m_LastStep = dt;
     if (fastest2 < m_SleepVelocity * m_SleepVelocity)
         m_StillTime += dt;
     else
@@ -916,7 +1108,14 @@ void ClothScene::setGravity(const PxVec3& gravity)
 
 void ClothScene::setClothInterCollisionDistance(PxReal distance)
 {
-    m_InterDistance = distance;
+    if (Finite(distance))
+        m_InterDistance = std::max(distance, 0.0f);
+}
+
+void ClothScene::setClothInterCollisionStiffness(PxReal stiffness)
+{
+    if (Finite(stiffness))
+        m_InterStiffness = std::clamp(stiffness, 0.0f, 1.0f);
 }
 
 bool ClothScene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, PxU32, bool)
@@ -927,6 +1126,73 @@ bool ClothScene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*,
     m_StepTask.removeReference();
     return true;
 }
+
+namespace
+{
+struct Cell
+{
+    int64_t c[3];
+};
+
+Cell CellOf(const btVector3& p, btScalar inverseCell)
+{
+    Cell cell;
+    for (int axis = 0; axis < 3; ++axis)
+        cell.c[axis] = int64_t(std::clamp<btScalar>(std::floor(p[axis] * inverseCell), -1048575.0f, 1048575.0f));
+    return cell;
+}
+
+PxU64 CellKey(int64_t x, int64_t y, int64_t z)
+{
+    const PxU64 mask = (PxU64(1) << 21) - 1;
+    return ((PxU64(x + 1048576) & mask) << 42) | ((PxU64(y + 1048576) & mask) << 21) | (PxU64(z + 1048576) & mask);
+}
+
+// Pushes every two points closer than the distance apart by the stiffness's share of the gap, each by its
+// inverse mass, unless skip(a, b) keeps them; the points are bucketed by cells of the distance's size.
+template <class Skip>
+void SeparatePoints(std::vector<CollisionPoint>& points, btScalar distance, btScalar stiffness, Skip skip)
+{
+    if (points.size() < 2 || !(distance > 0) || !(stiffness > 0))
+        return;
+    const btScalar inverseCell = 1 / distance;
+    std::vector<std::pair<PxU64, PxU32>> cells(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const Cell cell = CellOf(*points[i].x + points[i].offset, inverseCell);
+        cells[i] = {CellKey(cell.c[0], cell.c[1], cell.c[2]), PxU32(i)};
+    }
+    std::sort(cells.begin(), cells.end());
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        CollisionPoint& a = points[i];
+        const Cell cell = CellOf(*a.x + a.offset, inverseCell);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz)
+                {
+                    const PxU64 key = CellKey(cell.c[0] + dx, cell.c[1] + dy, cell.c[2] + dz);
+                    auto it = std::lower_bound(cells.begin(), cells.end(), std::pair<PxU64, PxU32>(key, 0));
+                    for (; it != cells.end() && it->first == key; ++it)
+                    {
+                        if (it->second <= i)
+                            continue;
+                        CollisionPoint& b = points[it->second];
+                        const btVector3 d = (*a.x + a.offset) - (*b.x + b.offset);
+                        const btScalar length2 = d.length2();
+                        const btScalar weights = a.invWeight + b.invWeight;
+                        if (!(length2 < distance * distance) || !(weights > 0) || skip(a, b))
+                            continue;
+                        const btScalar length = std::sqrt(length2);
+                        const btVector3 normal = length > 1e-9f ? d / length : btVector3(0, 1, 0);
+                        const btVector3 push = normal * ((distance - length) * stiffness / weights);
+                        *a.x += push * a.invWeight;
+                        *b.x -= push * b.invWeight;
+                    }
+                }
+    }
+}
+} // namespace
 
 void ClothScene::RunStep()
 {
@@ -950,7 +1216,35 @@ void ClothScene::RunStep()
     m_World->stepSimulation(dt, 0);
     for (int i = 0; i < m_Cloths.size(); ++i)
         if (m_Cloths[i]->InWorld())
-            m_Cloths[i]->AfterStep(dt);
+            m_Cloths[i]->AfterSolve();
+    // Self-collision: two particles of one cloth stay the distance apart, unless the fabric has them closer.
+    std::vector<CollisionPoint>& points = m_CollisionPoints;
+    for (int i = 0; i < m_Cloths.size(); ++i)
+    {
+        Cloth& cloth = *m_Cloths[i];
+        if (!cloth.InWorld() || !(cloth.SelfDistance() > 0) || !(cloth.SelfStiffness() > 0))
+            continue;
+        points.clear();
+        cloth.AddCollisionPoints(points, PxU32(i), true);
+        const PxReal distance = cloth.SelfDistance();
+        SeparatePoints(points, distance, cloth.PerStep(cloth.SelfStiffness()),
+                       [&](const CollisionPoint& a, const CollisionPoint& b) {
+                           return (cloth.RestPosition(a.particle) - cloth.RestPosition(b.particle)).magnitude() <
+                                  distance;
+                       });
+    }
+    // Inter-collision: particles of two cloths stay the scene's distance apart; a sleeping cloth holds still.
+    if (m_InterDistance > 0 && m_InterStiffness > 0 && m_Cloths.size() > 1)
+    {
+        points.clear();
+        for (int i = 0; i < m_Cloths.size(); ++i)
+            m_Cloths[i]->AddCollisionPoints(points, PxU32(i), false);
+        SeparatePoints(points, m_InterDistance, m_InterStiffness,
+                       [](const CollisionPoint& a, const CollisionPoint& b) { return a.cloth == b.cloth; });
+    }
+    for (int i = 0; i < m_Cloths.size(); ++i)
+        if (m_Cloths[i]->InWorld())
+            m_Cloths[i]->FinishStep(dt);
 }
 
 bool ClothScene::checkResults(bool block)

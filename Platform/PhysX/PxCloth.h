@@ -1,10 +1,12 @@
 #pragma once
 // The kit's cloth: a fabric cooked from a triangle mesh, cloth actors made of its particles, and cloth scenes
 // that step them. A cloth's particles live in its frame: the frame sits at the pose's position and keeps the
-// world's orientation, so the pose moves the cloth and its rotation is only kept. Pinned particles have
-// inverse weight 0. Motion constraints hold each particle within a sphere around its target, separation
-// constraints keep it out of one; collision spheres (and tapered capsules between two of them) are the cloth's
-// own, given in its frame.
+// world's orientation, so the pose moves the cloth, and its turn carries the particles only by the share the
+// angular inertia scale leaves. Pinned particles have inverse weight 0. Motion constraints hold each particle
+// within a sphere around its target, separation constraints keep it out of one; collision spheres (and
+// tapered capsules between two of them) are the cloth's own, given in its frame.
+// Stiffnesses (stretch, bending, tethers, self-collision) are given per period of the stiffness frequency, so
+// the solver frequency does not change how stiff a cloth is.
 
 #include "PhysX/PxCooking.h"
 #include "PhysX/PxPhysics.h"
@@ -69,6 +71,7 @@ struct PxClothFlag
     enum Enum
     {
         eDEFAULT = 0,
+        // A particle that crosses a collision sphere or capsule within a step stops where it entered.
         eSWEPT_CONTACT = 4
     };
 };
@@ -166,15 +169,22 @@ public:
     virtual void setLinearInertiaScale(const PxVec3& scale) = 0;
     virtual void setAngularInertiaScale(const PxVec3& scale) = 0;
     virtual void setFrictionCoefficient(PxReal friction) = 0;
+    // A particle that touched a collision sphere or capsule in the last step weighs 1 + scale times its mass
+    // in the next one, so the fabric moves it less and it stays where it touches.
     virtual void setCollisionMassScale(PxReal scale) = 0;
+    // The particles that take part in self-collision and in collision with other cloths (none: every one).
     // Indices at or past the particle count are dropped.
     virtual void setSelfCollisionIndices(const PxU32* indices, PxU32 count) = 0;
     virtual PxU32 getNbSelfCollisionIndices() const = 0;
+    // Points on the triangles that collide with the collision spheres and capsules as particles do: each is
+    // four indices, three particles and one weight of the table (the three particles' shares of the point).
     virtual void setVirtualParticles(PxU32 count, const PxU32* indices, PxU32 weightCount, const PxVec3* weights) = 0;
     virtual PxU32 getNbVirtualParticles() const = 0;
     virtual void setSolverFrequency(PxReal frequency) = 0;
     virtual void setStiffnessFrequency(PxReal frequency) = 0;
     virtual void setSleepLinearVelocity(PxReal threshold) = 0;
+    // Two particles closer than the distance are pushed apart by the stiffness, unless the fabric itself has
+    // them closer; 0 switches self-collision off.
     virtual void setSelfCollisionDistance(PxReal distance) = 0;
     virtual void setSelfCollisionStiffness(PxReal stiffness) = 0;
 
@@ -183,7 +193,9 @@ public:
     virtual void putToSleep() = 0;
 };
 
-// A scene of cloths alone: no rigid actor joins it, so its queries find nothing.
+// A scene of cloths alone: no rigid actor joins it, so its queries find nothing. Particles of two cloths
+// (their self-collision particles) are kept the inter-collision distance apart by its stiffness, whether or
+// not the cloths collide with themselves; a distance or stiffness of 0 lets cloths pass through each other.
 class PxClothScene : public PxScene
 {
 public:

@@ -1,7 +1,8 @@
 // The kit's fixed, revolute, six-axis and distance joints over Bullet's constraints. Bullet brings the rows;
 // this layer brings what the kit's joints do beyond them: breaking by force and by torque against the
-// measured feedback, the inverse mass and inertia scales inside the joint's rows, the bounce threshold of a
-// bouncing limit, and the distance band, for which Bullet has no constraint.
+// measured feedback, the inverse mass and inertia scales inside the joint's rows, the minimum response
+// threshold and preprocessing of the rows, limits that bounce from a threshold speed and act from their
+// contact distance, and the distance band, for which Bullet has no constraint.
 
 #include "PhysX/PxJointCore.h"
 #include "PhysX/PxScene.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace physx
 {
@@ -54,7 +56,7 @@ bool IsDynamicMover(const ActorCore* core)
     return core != nullptr && core->dynamic && !core->kinematic;
 }
 
-// ---- the solver: joint rows with scaled inverse masses
+// ---- the solver: joint rows with scaled inverse masses, left out below the response threshold, preprocessed
 
 struct RowScale
 {
@@ -120,10 +122,15 @@ protected:
         {
             const int rows = m_tmpConstraintSizesPool[i].m_numConstraintRows;
             const JointCore* joint = static_cast<const JointCore*>(constraints[i]->getUserConstraintPtr());
-            if (rows > 0 && joint != nullptr &&
-                (joint->invMassScale[0] != 1 || joint->invMassScale[1] != 1 || joint->invInertiaScale[0] != 1 ||
-                 joint->invInertiaScale[1] != 1))
-                ScaleRows(*constraints[i], *joint, row, rows);
+            if (rows > 0 && joint != nullptr)
+            {
+                if (joint->invMassScale[0] != 1 || joint->invMassScale[1] != 1 || joint->invInertiaScale[0] != 1 ||
+                    joint->invInertiaScale[1] != 1)
+                    ScaleRows(*constraints[i], *joint, row, rows);
+                KeepResponsiveRows(*constraints[i], *joint, row, rows, info);
+                if (!joint->getFlags().isSet(PxConstraintFlag::eDISABLE_PREPROCESSING))
+                    Orthogonalize(row, rows);
+            }
             row += rows;
         }
     }
@@ -158,7 +165,8 @@ private:
             const btScalar ratio = scaled > SIMD_EPSILON ? plain / scaled : 0;
             c.m_angularComponentA *= joint.invInertiaScale[0];
             c.m_angularComponentB *= joint.invInertiaScale[1];
-            c.m_jacDiagABInv = scaled > SIMD_EPSILON ? 1 / scaled : 0;
+            // A row Bullet left out as too weak stays out for KeepResponsiveRows to judge.
+            c.m_jacDiagABInv = c.m_jacDiagABInv != 0 && scaled > SIMD_EPSILON ? 1 / scaled : 0;
             c.m_rhs *= ratio;
             c.m_cfm *= ratio;
             c.m_rhsPenetration *= ratio;
@@ -166,7 +174,141 @@ private:
         }
     }
 
+    // The change of row c's rate per unit impulse of row q, as the row solver applies it.
+    btScalar Coupling(const btSolverConstraint& c, const btSolverConstraint& q) const
+    {
+        const btSolverBody& a = m_tmpSolverBodyPool[q.m_solverBodyIdA];
+        const btSolverBody& b = m_tmpSolverBodyPool[q.m_solverBodyIdB];
+        btScalar scaleA = 1, scaleB = 1;
+        if (q.m_frictionIndex < 0)
+        {
+            const RowScale& scale = m_RowScales[-1 - q.m_frictionIndex];
+            scaleA = scale.linear[0];
+            scaleB = scale.linear[1];
+        }
+        return c.m_contactNormal1.dot(q.m_contactNormal1 * a.internalGetInvMass() * a.m_linearFactor * scaleA) +
+               c.m_relpos1CrossNormal.dot(q.m_angularComponentA * a.m_angularFactor) +
+               c.m_contactNormal2.dot(q.m_contactNormal2 * b.internalGetInvMass() * b.m_linearFactor * scaleB) +
+               c.m_relpos2CrossNormal.dot(q.m_angularComponentB * b.m_angularFactor);
+    }
+
+    static void DropRow(btSolverConstraint& c)
+    {
+        c.m_jacDiagABInv = 0;
+        c.m_rhs = 0;
+        c.m_rhsPenetration = 0;
+        c.m_lowerLimit = c.m_upperLimit = 0;
+    }
+
+    // The minimum response threshold: a row whose response (the rate a unit impulse along it gives) is below
+    // it is left out. Bullet leaves out every row below its float epsilon; those above the threshold are made
+    // again here, from the constraint's rows written once more.
+    void KeepResponsiveRows(btTypedConstraint& constraint, const JointCore& joint, int first, int count,
+                            const btContactSolverInfo& info)
+    {
+        const btScalar threshold = joint.getMinResponseThreshold();
+        bool remake = false;
+        for (int r = first; r < first + count; ++r)
+        {
+            btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[r];
+            const btScalar response = Coupling(c, c);
+            if (threshold > 0 && response < threshold)
+                DropRow(c);
+            else if (c.m_jacDiagABInv == 0 && response > 0)
+                remake = true;
+        }
+        if (!remake)
+            return;
+        m_Scratch.resize(count);
+        for (int j = 0; j < count; ++j)
+        {
+            std::memset(static_cast<void*>(&m_Scratch[j]), 0, sizeof(btSolverConstraint));
+            m_Scratch[j].m_lowerLimit = -SIMD_INFINITY;
+            m_Scratch[j].m_upperLimit = SIMD_INFINITY;
+        }
+        btTypedConstraint::btConstraintInfo2 rows;
+        rows.fps = 1 / info.m_timeStep;
+        rows.erp = info.m_erp;
+        rows.m_J1linearAxis = m_Scratch[0].m_contactNormal1;
+        rows.m_J1angularAxis = m_Scratch[0].m_relpos1CrossNormal;
+        rows.m_J2linearAxis = m_Scratch[0].m_contactNormal2;
+        rows.m_J2angularAxis = m_Scratch[0].m_relpos2CrossNormal;
+        rows.rowskip = sizeof(btSolverConstraint) / sizeof(btScalar);
+        rows.m_constraintError = &m_Scratch[0].m_rhs;
+        m_Scratch[0].m_cfm = info.m_globalCfm;
+        rows.m_damping = info.m_damping;
+        rows.cfm = &m_Scratch[0].m_cfm;
+        rows.m_lowerLimit = &m_Scratch[0].m_lowerLimit;
+        rows.m_upperLimit = &m_Scratch[0].m_upperLimit;
+        rows.m_numIterations = info.m_numIterations;
+        constraint.getInfo2(&rows);
+        const btRigidBody& bodyA = constraint.getRigidBodyA();
+        const btRigidBody& bodyB = constraint.getRigidBodyB();
+        for (int j = 0; j < count; ++j)
+        {
+            btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[first + j];
+            const btScalar response = Coupling(c, c);
+            if (c.m_jacDiagABInv != 0 || !(response > 0) || (threshold > 0 && response < threshold))
+                continue;
+            const btSolverBody& a = m_tmpSolverBodyPool[c.m_solverBodyIdA];
+            const btSolverBody& b = m_tmpSolverBodyPool[c.m_solverBodyIdB];
+            const btVector3 zero(0, 0, 0);
+            const btScalar rate =
+                c.m_contactNormal1.dot(bodyA.getLinearVelocity() + (a.m_originalBody ? a.m_externalForceImpulse : zero)) +
+                c.m_relpos1CrossNormal.dot(bodyA.getAngularVelocity() +
+                                           (a.m_originalBody ? a.m_externalTorqueImpulse : zero)) +
+                c.m_contactNormal2.dot(bodyB.getLinearVelocity() + (b.m_originalBody ? b.m_externalForceImpulse : zero)) +
+                c.m_relpos2CrossNormal.dot(bodyB.getAngularVelocity() +
+                                           (b.m_originalBody ? b.m_externalTorqueImpulse : zero));
+            c.m_jacDiagABInv = 1 / response;
+            c.m_rhs = (m_Scratch[j].m_rhs - rate * info.m_damping) * c.m_jacDiagABInv;
+        }
+    }
+
+    // Preprocessing: the joint's equality rows are made independent of each other in the bodies' masses
+    // (each one less what the rows before it already do), so that one pass of the row solver satisfies them
+    // together; a row that the others already hold is left out.
+    void Orthogonalize(int first, int count)
+    {
+        m_Kept.resize(0);
+        m_Targets.resize(0);
+        for (int r = first; r < first + count; ++r)
+        {
+            btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[r];
+            if (c.m_lowerLimit > -kUnbounded || c.m_upperLimit < kUnbounded || c.m_cfm != 0 || c.m_jacDiagABInv == 0)
+                continue;
+            const btScalar own = Coupling(c, c);
+            btScalar target = c.m_rhs / c.m_jacDiagABInv;
+            for (int k = 0; k < m_Kept.size(); ++k)
+            {
+                const btSolverConstraint& q = m_tmpSolverNonContactConstraintPool[m_Kept[k]];
+                const btScalar share = Coupling(c, q) * q.m_jacDiagABInv;
+                c.m_contactNormal1 -= q.m_contactNormal1 * share;
+                c.m_relpos1CrossNormal -= q.m_relpos1CrossNormal * share;
+                c.m_angularComponentA -= q.m_angularComponentA * share;
+                c.m_contactNormal2 -= q.m_contactNormal2 * share;
+                c.m_relpos2CrossNormal -= q.m_relpos2CrossNormal * share;
+                c.m_angularComponentB -= q.m_angularComponentB * share;
+                target -= m_Targets[k] * share;
+            }
+            const btScalar response = Coupling(c, c);
+            if (!(response > own * 1e-6f))
+            {
+                DropRow(c);
+                continue;
+            }
+            c.m_jacDiagABInv = 1 / response;
+            c.m_rhs = target * c.m_jacDiagABInv;
+            m_Kept.push_back(r);
+            m_Targets.push_back(target);
+        }
+    }
+
+    static constexpr btScalar kUnbounded = 1e30f;
     btAlignedObjectArray<RowScale> m_RowScales;
+    btAlignedObjectArray<btSolverConstraint> m_Scratch;
+    btAlignedObjectArray<int> m_Kept;
+    btAlignedObjectArray<btScalar> m_Targets;
 };
 
 btTransform RotationY90()
@@ -504,6 +646,184 @@ btScalar BounceAt(const PxJointLimitParameters& limit, PxReal speed)
     return std::min(limit.restitution, 1.0f);
 }
 
+// ---- rows of the layer's own after a Bullet constraint's
+
+// A body's velocities at the end of the step with this step's forces alone.
+btVector3 PredictedAngular(const btRigidBody& body, btScalar h)
+{
+    return body.getAngularVelocity() + body.getInvInertiaTensorWorld() * body.getTotalTorque() * h;
+}
+
+btVector3 PredictedAt(const btRigidBody& body, const btVector3& arm, btScalar h)
+{
+    const btVector3 linear = body.getLinearVelocity() + body.getTotalForce() * (body.getInvMass() * h);
+    return linear + PredictedAngular(body, h).cross(arm);
+}
+
+bool LimitIsSoft(const PxJointLimitParameters& limit)
+{
+    return limit.stiffness > 0 || limit.damping > 0;
+}
+
+// Rows along directions, angular or linear at one point; a positive impulse moves side 1 along the direction
+// against side 0. A hard row keeps the rate along it at most at its bound; a fixed one applies its impulse;
+// an equal one holds the rate at its bound. Made while Bullet counts the constraint's rows, written after its
+// own.
+class LayerRows
+{
+public:
+    void Begin(const btRigidBody& a, const btRigidBody& b, const btVector3& point, btScalar stepLength)
+    {
+        m_A = &a;
+        m_B = &b;
+        m_Point = point;
+        m_StepLength = stepLength;
+        m_Count = 0;
+    }
+    int Count() const { return m_Count; }
+
+    // A limit that side 1 passes by moving along the direction, already passed by the excess (below zero
+    // while short of it). A hard limit keeps the step from ending past it and bounces from its threshold
+    // speed up; it acts from within its contact distance of the limit (a negative distance: from anywhere),
+    // so that farther off the joint may pass it within a step and is pulled back in the next. A soft one only
+    // pulls back once passed, as an implicit spring over the step.
+    void AddLimit(const btVector3& direction, bool linear, btScalar excess, const PxJointLimitParameters& limit)
+    {
+        if (m_Count >= kCapacity)
+            return;
+        const btScalar h = m_StepLength;
+        const btScalar rate = Rate(direction, linear);
+        Row row{direction, linear, kAtMost, -excess / h};
+        if (LimitIsSoft(limit))
+        {
+            if (excess <= 0)
+                return;
+            const btScalar k = limit.stiffness, c = limit.damping;
+            const btScalar impulse =
+                h * (-k * (excess + h * rate) - c * rate) / (1 + h * InverseMass(direction, linear) * (h * k + c));
+            row.kind = kFixed;
+            row.value = std::min<btScalar>(impulse, 0);
+        }
+        else
+        {
+            if (limit.contactDistance >= 0 && excess < -limit.contactDistance)
+                return;
+            if (limit.restitution > 0 && excess + h * rate >= 0 && rate >= limit.bounceThreshold)
+                row.value = std::min(row.value, -std::min<btScalar>(limit.restitution, 1) * rate);
+        }
+        m_Rows[m_Count++] = row;
+    }
+
+    // A drive: the force of a spring towards the error's end and of a damper towards the target rate, taken
+    // at the step's end, within the force limit.
+    void AddDrive(const btVector3& direction, bool linear, btScalar error, btScalar targetRate,
+                  const PxD6JointDrive& drive)
+    {
+        if ((drive.stiffness <= 0 && drive.damping <= 0) || m_Count >= kCapacity)
+            return;
+        const btScalar inverseMass = InverseMass(direction, linear);
+        if (inverseMass < SIMD_EPSILON)
+            return;
+        btScalar k = drive.stiffness, c = drive.damping;
+        if (drive.flags.isSet(PxD6JointDriveFlag::eACCELERATION))
+        {
+            // An acceleration drive acts alike whatever the bodies' mass along the row.
+            k /= inverseMass;
+            c /= inverseMass;
+        }
+        const btScalar h = m_StepLength;
+        const btScalar rate = Rate(direction, linear);
+        const btScalar limit = std::min(drive.forceLimit, kLargest) * h;
+        btScalar impulse = h * (k * (error - h * rate) + c * (targetRate - rate)) / (1 + h * inverseMass * (h * k + c));
+        impulse = std::clamp(impulse, -limit, limit);
+        m_Rows[m_Count++] = Row{direction, linear, kFixed, impulse};
+    }
+
+    // A locked angle: back to zero within the step.
+    void AddLock(const btVector3& direction, btScalar error)
+    {
+        if (m_Count < kCapacity)
+            m_Rows[m_Count++] = Row{direction, false, kEqual, -error / m_StepLength};
+    }
+
+    void Write(btTypedConstraint::btConstraintInfo2& info, int firstRow) const
+    {
+        const btVector3 armA = m_Point - m_A->getCenterOfMassPosition();
+        const btVector3 armB = m_Point - m_B->getCenterOfMassPosition();
+        for (int r = 0; r < m_Count; ++r)
+        {
+            const Row& row = m_Rows[r];
+            const int at = (firstRow + r) * info.rowskip;
+            const btVector3& n = row.direction;
+            const btVector3 angularA = row.linear ? armA.cross(n) : n;
+            const btVector3 angularB = row.linear ? armB.cross(n) : n;
+            for (int k = 0; k < 3; ++k)
+            {
+                info.m_J1linearAxis[at + k] = row.linear ? -n[k] : 0;
+                info.m_J1angularAxis[at + k] = -angularA[k];
+                if (info.m_J2linearAxis != nullptr)
+                    info.m_J2linearAxis[at + k] = row.linear ? n[k] : 0;
+                info.m_J2angularAxis[at + k] = angularB[k];
+            }
+            if (row.kind == kFixed)
+            {
+                info.m_constraintError[at] = 0;
+                info.m_lowerLimit[at] = info.m_upperLimit[at] = row.value;
+            }
+            else
+            {
+                info.m_constraintError[at] = row.value;
+                info.m_lowerLimit[at] = -SIMD_INFINITY;
+                info.m_upperLimit[at] = row.kind == kEqual ? SIMD_INFINITY : 0;
+            }
+            info.cfm[at] = 0;
+        }
+    }
+
+    btScalar Rate(const btVector3& direction, bool linear) const
+    {
+        const btScalar h = m_StepLength;
+        if (!linear)
+            return direction.dot(PredictedAngular(*m_B, h) - PredictedAngular(*m_A, h));
+        return direction.dot(PredictedAt(*m_B, m_Point - m_B->getCenterOfMassPosition(), h) -
+                             PredictedAt(*m_A, m_Point - m_A->getCenterOfMassPosition(), h));
+    }
+
+    btScalar InverseMass(const btVector3& direction, bool linear) const
+    {
+        if (!linear)
+            return (m_A->getInvInertiaTensorWorld() * direction).dot(direction) +
+                   (m_B->getInvInertiaTensorWorld() * direction).dot(direction);
+        const btVector3 a = (m_Point - m_A->getCenterOfMassPosition()).cross(direction);
+        const btVector3 b = (m_Point - m_B->getCenterOfMassPosition()).cross(direction);
+        return m_A->getInvMass() + m_B->getInvMass() + (m_A->getInvInertiaTensorWorld() * a).dot(a) +
+               (m_B->getInvInertiaTensorWorld() * b).dot(b);
+    }
+
+private:
+    enum RowKind
+    {
+        kAtMost,
+        kFixed,
+        kEqual
+    };
+    struct Row
+    {
+        btVector3 direction;
+        bool linear;
+        RowKind kind;
+        btScalar value;
+    };
+    static constexpr int kCapacity = 16;
+
+    const btRigidBody* m_A = nullptr;
+    const btRigidBody* m_B = nullptr;
+    btVector3 m_Point;
+    btScalar m_StepLength = 1.0f / 60.0f;
+    int m_Count = 0;
+    Row m_Rows[kCapacity];
+};
+
 // ---- fixed
 
 class FixedJoint final : public Joint<PxFixedJoint>
@@ -524,8 +844,54 @@ protected:
     void Configure(btTypedConstraint&, PxReal) override {}
 };
 
-// ---- revolute: Bullet's hinge, or its six-axis constraint when the limit bounces (the hinge's limit has
-// softness, bias and relaxation but no restitution)
+// ---- revolute: Bullet's hinge with its own limit off; the limit is rows of the layer's, which bounce and act
+// from their contact distance (the hinge's limit has softness, bias and relaxation but no restitution, and acts
+// only once passed)
+
+class RevoluteConstraint final : public btHingeConstraint
+{
+public:
+    RevoluteConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB)
+        : btHingeConstraint(a, b, frameA, frameB, false)
+    {
+    }
+    // Before each step: the limit when it is on, the joint's angle and its axis in the world.
+    void SetLimit(const PxJointAngularLimitPair* limit, btScalar angle, const btVector3& axis, btScalar stepLength)
+    {
+        m_Limited = limit != nullptr;
+        if (m_Limited)
+            m_Limit = *limit;
+        m_Angle = angle;
+        m_Axis = axis;
+        m_StepLength = stepLength;
+    }
+    void getInfo1(btConstraintInfo1* info) override
+    {
+        btHingeConstraint::getInfo1(info);
+        m_BulletRows = info->m_numConstraintRows;
+        m_Rows.Begin(m_rbA, m_rbB, m_rbB.getCenterOfMassPosition(), m_StepLength);
+        if (m_Limited)
+        {
+            m_Rows.AddLimit(m_Axis, false, m_Angle - m_Limit.upper, m_Limit);
+            m_Rows.AddLimit(-m_Axis, false, m_Limit.lower - m_Angle, m_Limit);
+        }
+        info->m_numConstraintRows += m_Rows.Count();
+    }
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        btHingeConstraint::getInfo2(info);
+        m_Rows.Write(*info, m_BulletRows);
+    }
+
+private:
+    PxJointAngularLimitPair m_Limit;
+    bool m_Limited = false;
+    btScalar m_Angle = 0;
+    btVector3 m_Axis = btVector3(1, 0, 0);
+    btScalar m_StepLength = 1.0f / 60.0f;
+    int m_BulletRows = 0;
+    LayerRows m_Rows;
+};
 
 class RevoluteJoint final : public Joint<PxRevoluteJoint>
 {
@@ -580,24 +946,16 @@ public:
     PxRevoluteJointFlags getRevoluteJointFlags() const override { return m_Flags; }
 
 protected:
-    bool SixAxis() const { return m_Flags.isSet(PxRevoluteJointFlag::eLIMIT_ENABLED) && m_Limit.restitution > 0; }
-    bool WantsRebuild() const override { return SixAxis() != m_BuiltSixAxis; }
-    btTransform BulletAxes() const override { return SixAxis() ? btTransform::getIdentity() : RotationY90(); }
+    btTransform BulletAxes() const override { return RotationY90(); }
 
     btTypedConstraint* Build(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
                              const btTransform& frameB) override
     {
-        m_BuiltSixAxis = SixAxis();
-        if (m_BuiltSixAxis)
-            return New<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
-        return New<btHingeConstraint>(a, b, frameA, frameB, false);
+        return New<RevoluteConstraint>(a, b, frameA, frameB);
     }
     void SetBulletFrames(btTypedConstraint& constraint, const btTransform& frameA, const btTransform& frameB) override
     {
-        if (m_BuiltSixAxis)
-            static_cast<btGeneric6DofSpring2Constraint&>(constraint).setFrames(frameA, frameB);
-        else
-            static_cast<btHingeConstraint&>(constraint).setFrames(frameA, frameB);
+        static_cast<RevoluteConstraint&>(constraint).setFrames(frameA, frameB);
     }
     void Configure(btTypedConstraint& constraint, PxReal stepLength) override
     {
@@ -608,29 +966,11 @@ protected:
         if (drive && m_Flags.isSet(PxRevoluteJointFlag::eDRIVE_FREESPIN) &&
             ((m_DriveVelocity >= 0 && speed > m_DriveVelocity) || (m_DriveVelocity <= 0 && speed < m_DriveVelocity)))
             drive = false;
-        if (m_BuiltSixAxis)
-        {
-            auto& six = static_cast<btGeneric6DofSpring2Constraint&>(constraint);
-            for (int axis = 0; axis < 3; ++axis)
-                six.setLimit(axis, 0, 0);
-            six.setLimit(3, -m_Limit.upper, -m_Limit.lower);
-            six.setLimit(4, 0, 0);
-            six.setLimit(5, 0, 0);
-            six.setBounce(3, BounceAt(m_Limit, speed));
-            // A hard limit: the twist reaches its end within the step instead of slowing towards it, which
-            // also gives the bounce an approach speed to keep.
-            six.setParam(BT_CONSTRAINT_STOP_ERP, 1, 3);
-            six.enableMotor(3, drive);
-            six.setTargetVelocity(3, -m_DriveVelocity);
-            six.setMaxMotorForce(3, std::min(m_DriveForceLimit, kLargest));
-            return;
-        }
-        auto& hinge = static_cast<btHingeConstraint&>(constraint);
+        auto& hinge = static_cast<RevoluteConstraint&>(constraint);
+        hinge.setLimit(1, -1);
+        hinge.SetLimit(limited ? &m_Limit : nullptr, getAngle(), ToBt(WorldFrame(1).q.rotate(PxVec3(1, 0, 0))),
+                       stepLength);
         // The hinge's angle runs opposite to the kit's.
-        if (limited)
-            hinge.setLimit(-m_Limit.upper, -m_Limit.lower);
-        else
-            hinge.setLimit(1, -1);
         hinge.enableAngularMotor(drive, -m_DriveVelocity, std::min(m_DriveForceLimit, kLargest) * stepLength);
     }
 
@@ -639,24 +979,11 @@ private:
     PxReal m_DriveVelocity = 0;
     PxReal m_DriveForceLimit = kLargest;
     PxRevoluteJointFlags m_Flags;
-    bool m_BuiltSixAxis = false;
 };
 
 // ---- six-axis: Bullet's six-axis constraint keeps the linear axes (locked, limited with its stops and bounce,
 // or free, with a spring past a soft limit); the angular locks and limits and every drive are rows of the
 // layer's own, read from the joint's rotation as a swing after a twist, which Bullet's Euler angles are not.
-
-// A body's velocities at the end of the step with this step's forces alone.
-btVector3 PredictedAngular(const btRigidBody& body, btScalar h)
-{
-    return body.getAngularVelocity() + body.getInvInertiaTensorWorld() * body.getTotalTorque() * h;
-}
-
-btVector3 PredictedAt(const btRigidBody& body, const btVector3& arm, btScalar h)
-{
-    const btVector3 linear = body.getLinearVelocity() + body.getTotalForce() * (body.getInvMass() * h);
-    return linear + PredictedAngular(body, h).cross(arm);
-}
 
 // A rotation of frame 1 in frame 0 read as a swing (about an axis in the y-z plane) after a twist about x.
 struct SwingTwist
@@ -731,11 +1058,6 @@ PxReal Part(const PxVec3& v, int axis)
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
 
-bool LimitIsSoft(const PxJointLimitParameters& limit)
-{
-    return limit.stiffness > 0 || limit.damping > 0;
-}
-
 bool ValidLimitParameters(const PxJointLimitParameters& limit)
 {
     return limit.restitution >= 0 && limit.bounceThreshold >= 0 && limit.stiffness >= 0 && limit.damping >= 0 &&
@@ -757,35 +1079,12 @@ public:
     void getInfo2(btConstraintInfo2* info) override;
 
 private:
-    // One row of the layer's: along the direction, angular or linear at frame 1's origin; a positive impulse
-    // moves side 1 along it against side 0. A hard row keeps the rate along it at most at its bound; a fixed
-    // one applies its impulse.
-    enum RowKind
-    {
-        kAtMost,
-        kFixed,
-        kEqual
-    };
-    struct Row
-    {
-        btVector3 direction;
-        bool linear;
-        RowKind kind;
-        btScalar value;
-    };
     void AddRows();
-    void AddLimit(const btVector3& direction, bool linear, btScalar excess, const PxJointLimitParameters& limit);
-    void AddLock(const btVector3& direction, btScalar error);
-    void AddDrive(const btVector3& direction, bool linear, btScalar error, btScalar targetRate,
-                  const PxD6JointDrive& drive);
-    btScalar Rate(const btVector3& direction, bool linear) const;
-    btScalar InverseMass(const btVector3& direction, bool linear) const;
 
     const D6Joint& m_Joint;
     btScalar m_StepLength = 1.0f / 60.0f;
     int m_BulletRows = 0;
-    int m_RowCount = 0;
-    Row m_Rows[16];
+    LayerRows m_Rows;
 };
 
 class D6Joint final : public Joint<PxD6Joint>
@@ -999,106 +1298,26 @@ private:
     PxD6Motion::Enum m_Motions[6];
 };
 
-btScalar SixAxisConstraint::Rate(const btVector3& direction, bool linear) const
-{
-    const btScalar h = m_StepLength;
-    if (!linear)
-        return direction.dot(PredictedAngular(m_rbB, h) - PredictedAngular(m_rbA, h));
-    const btVector3 point = getCalculatedTransformB().getOrigin();
-    return direction.dot(PredictedAt(m_rbB, point - m_rbB.getCenterOfMassPosition(), h) -
-                         PredictedAt(m_rbA, point - m_rbA.getCenterOfMassPosition(), h));
-}
-
-btScalar SixAxisConstraint::InverseMass(const btVector3& direction, bool linear) const
-{
-    if (!linear)
-        return (m_rbA.getInvInertiaTensorWorld() * direction).dot(direction) +
-               (m_rbB.getInvInertiaTensorWorld() * direction).dot(direction);
-    const btVector3 point = getCalculatedTransformB().getOrigin();
-    const btVector3 a = (point - m_rbA.getCenterOfMassPosition()).cross(direction);
-    const btVector3 b = (point - m_rbB.getCenterOfMassPosition()).cross(direction);
-    return m_rbA.getInvMass() + m_rbB.getInvMass() + (m_rbA.getInvInertiaTensorWorld() * a).dot(a) +
-           (m_rbB.getInvInertiaTensorWorld() * b).dot(b);
-}
-
-// A limit that side 1 passes by moving along the direction, already passed by the excess (below zero while
-// short of it). A hard limit keeps the step from ending past it and bounces from its threshold speed up; a
-// soft one only pulls back once passed, as an implicit spring over the step.
-void SixAxisConstraint::AddLimit(const btVector3& direction, bool linear, btScalar excess,
-                                 const PxJointLimitParameters& limit)
-{
-    if (m_RowCount >= int(sizeof(m_Rows) / sizeof(m_Rows[0])))
-        return;
-    const btScalar h = m_StepLength;
-    const btScalar rate = Rate(direction, linear);
-    Row row{direction, linear, kAtMost, -excess / h};
-    if (LimitIsSoft(limit))
-    {
-        if (excess <= 0)
-            return;
-        const btScalar k = limit.stiffness, c = limit.damping;
-        const btScalar impulse =
-            h * (-k * (excess + h * rate) - c * rate) / (1 + h * InverseMass(direction, linear) * (h * k + c));
-        row.kind = kFixed;
-        row.value = std::min<btScalar>(impulse, 0);
-    }
-    else if (limit.restitution > 0 && excess + h * rate >= 0 && rate >= limit.bounceThreshold)
-        row.value = std::min(row.value, -std::min<btScalar>(limit.restitution, 1) * rate);
-    m_Rows[m_RowCount++] = row;
-}
-
-// A drive: the force of a spring towards the error's end and of a damper towards the target rate, taken at
-// the step's end, within the force limit.
-void SixAxisConstraint::AddDrive(const btVector3& direction, bool linear, btScalar error, btScalar targetRate,
-                                 const PxD6JointDrive& drive)
-{
-    if ((drive.stiffness <= 0 && drive.damping <= 0) || m_RowCount >= int(sizeof(m_Rows) / sizeof(m_Rows[0])))
-        return;
-    const btScalar inverseMass = InverseMass(direction, linear);
-    if (inverseMass < SIMD_EPSILON)
-        return;
-    btScalar k = drive.stiffness, c = drive.damping;
-    if (drive.flags.isSet(PxD6JointDriveFlag::eACCELERATION))
-    {
-        // An acceleration drive acts alike whatever the bodies' mass along the row.
-        k /= inverseMass;
-        c /= inverseMass;
-    }
-    const btScalar h = m_StepLength;
-    const btScalar rate = Rate(direction, linear);
-    const btScalar limit = std::min(drive.forceLimit, kLargest) * h;
-    btScalar impulse = h * (k * (error - h * rate) + c * (targetRate - rate)) / (1 + h * inverseMass * (h * k + c));
-    impulse = std::clamp(impulse, -limit, limit);
-    m_Rows[m_RowCount++] = Row{direction, linear, kFixed, impulse};
-}
-
-// A locked angle: back to zero within the step.
-void SixAxisConstraint::AddLock(const btVector3& direction, btScalar error)
-{
-    if (m_RowCount < int(sizeof(m_Rows) / sizeof(m_Rows[0])))
-        m_Rows[m_RowCount++] = Row{direction, false, kEqual, -error / m_StepLength};
-}
-
 void SixAxisConstraint::AddRows()
 {
-    m_RowCount = 0;
     const D6Joint& joint = m_Joint;
     const btTransform& a = getCalculatedTransformA();
     const btTransform& b = getCalculatedTransformB();
+    m_Rows.Begin(m_rbA, m_rbB, b.getOrigin(), m_StepLength);
     const btMatrix3x3& axesA = a.getBasis();
     const btQuaternion relative = a.getRotation().inverse() * b.getRotation();
     const SwingTwist parts = ReadSwingTwist(relative);
     const btVector3 twistAxis = b.getBasis().getColumn(0);
     if (joint.Motion(3, PxD6Motion::eLOCKED))
-        AddLock(twistAxis, parts.twist);
+        m_Rows.AddLock(twistAxis, parts.twist);
     if (joint.Motion(4, PxD6Motion::eLOCKED))
-        AddLock(axesA.getColumn(1), parts.swingY);
+        m_Rows.AddLock(axesA.getColumn(1), parts.swingY);
     if (joint.Motion(5, PxD6Motion::eLOCKED))
-        AddLock(axesA.getColumn(2), parts.swingZ);
+        m_Rows.AddLock(axesA.getColumn(2), parts.swingZ);
     if (joint.Motion(3, PxD6Motion::eLIMITED))
     {
-        AddLimit(twistAxis, false, parts.twist - joint.twistLimit.upper, joint.twistLimit);
-        AddLimit(-twistAxis, false, joint.twistLimit.lower - parts.twist, joint.twistLimit);
+        m_Rows.AddLimit(twistAxis, false, parts.twist - joint.twistLimit.upper, joint.twistLimit);
+        m_Rows.AddLimit(-twistAxis, false, joint.twistLimit.lower - parts.twist, joint.twistLimit);
     }
     const btScalar swing = std::sqrt(parts.swingY * parts.swingY + parts.swingZ * parts.swingZ);
     if (joint.SwingCone() && swing > 1e-4f)
@@ -1107,14 +1326,14 @@ void SixAxisConstraint::AddRows()
         // The cone's edge on this swing's ray.
         const btScalar edge = swing / std::sqrt(y * y + z * z);
         const btVector3 direction = axesA * btVector3(0, parts.swingY / swing, parts.swingZ / swing);
-        AddLimit(direction, false, swing - edge, joint.swingLimit);
+        m_Rows.AddLimit(direction, false, swing - edge, joint.swingLimit);
     }
 
     const PxTransform& pose = joint.drivePose;
     const btVector3 offset = axesA.transpose() * (b.getOrigin() - a.getOrigin());
     for (int axis = 0; axis < 3; ++axis)
         if (!joint.Motion(axis, PxD6Motion::eLOCKED))
-            AddDrive(axesA.getColumn(axis), true, Part(pose.p, axis) - offset[axis], Part(joint.driveLinear, axis),
+            m_Rows.AddDrive(axesA.getColumn(axis), true, Part(pose.p, axis) - offset[axis], Part(joint.driveLinear, axis),
                      joint.drives[PxD6Drive::eX + axis]);
     const PxD6JointDrive& slerp = joint.drives[PxD6Drive::eSLERP];
     const btQuaternion target(pose.q.x, pose.q.y, pose.q.z, pose.q.w);
@@ -1123,7 +1342,7 @@ void SixAxisConstraint::AddRows()
         const btVector3 error = RotationVector(target * relative.inverse());
         for (int axis = 0; axis < 3; ++axis)
             if (!joint.Motion(3 + axis, PxD6Motion::eLOCKED))
-                AddDrive(axesA.getColumn(axis), false, error[axis], Part(joint.driveAngular, axis), slerp);
+                m_Rows.AddDrive(axesA.getColumn(axis), false, error[axis], Part(joint.driveAngular, axis), slerp);
         return;
     }
     const SwingTwist goal = ReadSwingTwist(target);
@@ -1135,13 +1354,13 @@ void SixAxisConstraint::AddRows()
             error -= SIMD_2_PI;
         else if (error < -SIMD_PI)
             error += SIMD_2_PI;
-        AddDrive(twistAxis, false, error, joint.driveAngular.x, joint.drives[PxD6Drive::eTWIST]);
+        m_Rows.AddDrive(twistAxis, false, error, joint.driveAngular.x, joint.drives[PxD6Drive::eTWIST]);
     }
     if (!joint.Motion(4, PxD6Motion::eLOCKED))
-        AddDrive(axesA.getColumn(1), false, goal.swingY - parts.swingY, joint.driveAngular.y,
+        m_Rows.AddDrive(axesA.getColumn(1), false, goal.swingY - parts.swingY, joint.driveAngular.y,
                  joint.drives[PxD6Drive::eSWING]);
     if (!joint.Motion(5, PxD6Motion::eLOCKED))
-        AddDrive(axesA.getColumn(2), false, goal.swingZ - parts.swingZ, joint.driveAngular.z,
+        m_Rows.AddDrive(axesA.getColumn(2), false, goal.swingZ - parts.swingZ, joint.driveAngular.z,
                  joint.drives[PxD6Drive::eSWING]);
 }
 
@@ -1150,43 +1369,13 @@ void SixAxisConstraint::getInfo1(btConstraintInfo1* info)
     btGeneric6DofSpring2Constraint::getInfo1(info);
     m_BulletRows = info->m_numConstraintRows;
     AddRows();
-    info->m_numConstraintRows += m_RowCount;
+    info->m_numConstraintRows += m_Rows.Count();
 }
 
 void SixAxisConstraint::getInfo2(btConstraintInfo2* info)
 {
     btGeneric6DofSpring2Constraint::getInfo2(info);
-    const btVector3 point = getCalculatedTransformB().getOrigin();
-    const btVector3 armA = point - m_rbA.getCenterOfMassPosition();
-    const btVector3 armB = point - m_rbB.getCenterOfMassPosition();
-    for (int r = 0; r < m_RowCount; ++r)
-    {
-        const Row& row = m_Rows[r];
-        const int at = (m_BulletRows + r) * info->rowskip;
-        const btVector3& n = row.direction;
-        const btVector3 angularA = row.linear ? armA.cross(n) : n;
-        const btVector3 angularB = row.linear ? armB.cross(n) : n;
-        for (int k = 0; k < 3; ++k)
-        {
-            info->m_J1linearAxis[at + k] = row.linear ? -n[k] : 0;
-            info->m_J1angularAxis[at + k] = -angularA[k];
-            if (info->m_J2linearAxis != nullptr)
-                info->m_J2linearAxis[at + k] = row.linear ? n[k] : 0;
-            info->m_J2angularAxis[at + k] = angularB[k];
-        }
-        if (row.kind == kFixed)
-        {
-            info->m_constraintError[at] = 0;
-            info->m_lowerLimit[at] = info->m_upperLimit[at] = row.value;
-        }
-        else
-        {
-            info->m_constraintError[at] = row.value;
-            info->m_lowerLimit[at] = -SIMD_INFINITY;
-            info->m_upperLimit[at] = row.kind == kEqual ? SIMD_INFINITY : 0;
-        }
-        info->cfm[at] = 0;
-    }
+    m_Rows.Write(*info, m_BulletRows);
 }
 
 // Projection: frame 1 goes back to the allowed pose it is nearest, up to the tolerances; the side that moves

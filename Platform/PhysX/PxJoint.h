@@ -19,6 +19,8 @@ struct PxConstraintFlag
         eCOLLISION_ENABLED = 8,
         eREPORTING = 16,
         eVISUALIZATION = 32,
+        // Off by default: the solver makes a joint's equality rows independent of each other in the bodies'
+        // masses before it solves them, so that one pass holds them together. Set, they are solved as given.
         eDISABLE_PREPROCESSING = 256
     };
 };
@@ -54,6 +56,8 @@ public:
     // about the joint's point.
     virtual void getForce(PxVec3& linear, PxVec3& angular) const = 0;
     virtual PxConstraintFlags getFlags() const = 0;
+    // A row whose response (the rate a unit impulse along it gives the two actors) is below the threshold is
+    // left out of the solve; 0 keeps every row that moves anything.
     virtual void setMinResponseThreshold(PxReal threshold) = 0;
     virtual PxReal getMinResponseThreshold() const = 0;
 };
@@ -100,6 +104,8 @@ struct PxJointLimitParameters
     // Zero stiffness makes the limit hard; otherwise it pulls back as a spring once passed.
     PxReal stiffness = 0;
     PxReal damping = 0;
+    // A hard limit acts once the joint is within this distance of it (radians or world units); farther off,
+    // a fast joint may pass it within a step and is pulled back in the next. Negative: it acts from anywhere.
     PxReal contactDistance = -1.0f;
 };
 

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -33,6 +34,11 @@ constexpr size_t kMaxFrames = 256;
 constexpr uint32_t kMaxThreads = 1024;
 // Sanitizer runtimes and the writer's own frames need more than SIGSTKSZ.
 constexpr size_t kAlternateStackSize = 256 * 1024;
+// The other threads walk their own frames when the writer sends them the kit's walk signal; one that has not
+// answered within its wait is listed without frames, and the writer stops asking once the budget is spent.
+constexpr int kWalkSignalOffset = 4;
+constexpr int kWaitForWalkMilliseconds = 100;
+constexpr int kWalkBudgetMilliseconds = 2000;
 
 // Everything the handler writes is prepared at enable time in plain storage: no allocation while crashing.
 struct ImageRecord
@@ -53,7 +59,11 @@ struct CrashState
     size_t imageCount;
     CrashKitCallbacks callbacks;
     struct sigaction previous[sizeof(kSignals) / sizeof(kSignals[0])];
+    struct sigaction previousWalk;
     void* alternateStack;
+    // The frames the last asked thread walked, innermost first.
+    uint64_t walkedFrames[kMaxFrames];
+    int walkedCount;
 };
 
 CrashState s_State;
@@ -64,6 +74,14 @@ std::atomic<bool> s_HandlingFinished{false};
 // How long a thread that faulted while another writes its report waits for that writer before it takes the
 // default action itself: a writer stuck in a callback must not hold the dying process forever.
 constexpr int kWaitForWriterMilliseconds = 10000;
+// The kernel id of the thread asked to walk its frames; the thread claims the answer by turning it negative.
+std::atomic<long> s_WalkTarget{0};
+std::atomic<bool> s_WalkDone{false};
+
+int WalkSignal()
+{
+    return SIGRTMIN + kWalkSignalOffset;
+}
 
 void CopyText(char* out, size_t capacity, const char* text)
 {
@@ -163,19 +181,93 @@ template <class Visit> void ForEachThread(Visit&& visit)
     ::close(fd);
 }
 
-void WriteReport(int fd, int signal, const siginfo_t* info, const ucontext_t* context)
+// Walks the calling thread's frames from inside a signal handler: the unwinder walks through the signal
+// frame, so the interrupted instruction appears among the handler's own frames, and everything before it is
+// the handler. Without it the instruction alone stands for the thread.
+int WalkFromSignal(const ucontext_t* context, uint64_t* out)
 {
-    CrashReportWriter out(fd);
     const uint64_t pc = context != nullptr ? static_cast<uint64_t>(context->uc_mcontext.gregs[REG_RIP]) : 0;
-
-    // The crashed thread's frames: the unwinder walks through the signal frame, so the faulting
-    // instruction appears among the handler's own frames; everything before it is the handler.
     void* walked[kMaxFrames];
     const int walkedCount = ::backtrace(walked, static_cast<int>(kMaxFrames));
     int first = -1;
     for (int i = 0; i < walkedCount && first < 0; ++i)
         if (reinterpret_cast<uint64_t>(walked[i]) == pc)
             first = i;
+    if (first < 0)
+    {
+        out[0] = pc;
+        return 1;
+    }
+    for (int i = first; i < walkedCount; ++i)
+        out[i - first] = reinterpret_cast<uint64_t>(walked[i]);
+    return walkedCount - first;
+}
+
+void SleepMilliseconds(long milliseconds)
+{
+    timespec interval = {0, milliseconds * 1000000L};
+    while (::nanosleep(&interval, &interval) != 0 && errno == EINTR)
+    {
+    }
+}
+
+// The walk signal's handler: only the thread asked walks, into its own stack first, and hands the frames over
+// only if the writer still waits for it.
+void HandleWalkSignal(int, siginfo_t*, void* userContext)
+{
+    const int savedErrno = errno;
+    const long self = ::syscall(SYS_gettid);
+    if (s_WalkTarget.load(std::memory_order_acquire) == self)
+    {
+        uint64_t frames[kMaxFrames];
+        const int count = WalkFromSignal(static_cast<const ucontext_t*>(userContext), frames);
+        long expected = self;
+        if (s_WalkTarget.compare_exchange_strong(expected, -self, std::memory_order_acq_rel))
+        {
+            std::memcpy(s_State.walkedFrames, frames, sizeof(uint64_t) * size_t(count));
+            s_State.walkedCount = count;
+            s_WalkDone.store(true, std::memory_order_release);
+        }
+    }
+    errno = savedErrno;
+}
+
+// Asks another thread of the process to walk its frames; the count it walked into s_State.walkedFrames, or 0
+// when it did not answer in time (it blocks the signal, or is stuck where the unwinder must wait).
+int WalkOtherThread(long tid, int& budget)
+{
+    if (budget <= 0)
+        return 0;
+    s_State.walkedCount = 0;
+    s_WalkDone.store(false, std::memory_order_relaxed);
+    s_WalkTarget.store(tid, std::memory_order_release);
+    if (::syscall(SYS_tgkill, ::getpid(), tid, WalkSignal()) != 0)
+    {
+        s_WalkTarget.store(0, std::memory_order_release);
+        return 0;
+    }
+    for (int waited = 0; waited < kWaitForWalkMilliseconds && !s_WalkDone.load(std::memory_order_acquire);
+         ++waited, --budget)
+        SleepMilliseconds(1);
+    long expected = tid;
+    if (!s_WalkTarget.compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
+    {
+        // The thread claimed the answer just now: it only copies the frames it has walked.
+        while (!s_WalkDone.load(std::memory_order_acquire))
+        {
+        }
+        s_WalkTarget.store(0, std::memory_order_release);
+        return s_State.walkedCount;
+    }
+    return 0;
+}
+
+void WriteReport(int fd, int signal, const siginfo_t* info, const ucontext_t* context)
+{
+    CrashReportWriter out(fd);
+    const uint64_t pc = context != nullptr ? static_cast<uint64_t>(context->uc_mcontext.gregs[REG_RIP]) : 0;
+    uint64_t crashedFrames[kMaxFrames];
+    const int crashedCount = WalkFromSignal(context, crashedFrames);
 
     out.VarintField(1, kFormatVersion);
     out.VarintField(2, static_cast<uint64_t>(::time(nullptr)));
@@ -197,22 +289,19 @@ void WriteReport(int fd, int signal, const siginfo_t* info, const ucontext_t* co
     });
     const long self = ::syscall(SYS_gettid);
     uint32_t number = 0;
+    int budget = kWalkBudgetMilliseconds;
     ForEachThread([&](long tid) {
         if (number >= kMaxThreads)
             return;
         const bool crashed = tid == self;
+        // Walked before the field is written: the writer measures each field before it writes it.
+        const int count = crashed ? crashedCount : WalkOtherThread(tid, budget);
+        const uint64_t* frames = crashed ? crashedFrames : s_State.walkedFrames;
         out.MessageField(6, [&](CrashReportWriter& w) {
             w.VarintField(1, number);
             w.VarintField(2, crashed ? 1 : 0);
-            if (!crashed)
-                return;
-            if (first < 0)
-            {
-                w.MessageField(3, [&](CrashReportWriter& f) { f.VarintField(1, pc); });
-                return;
-            }
-            for (int i = first; i < walkedCount; ++i)
-                w.MessageField(3, [&](CrashReportWriter& f) { f.VarintField(1, reinterpret_cast<uint64_t>(walked[i])); });
+            for (int i = 0; i < count; ++i)
+                w.MessageField(3, [&](CrashReportWriter& f) { f.VarintField(1, frames[i]); });
         });
         ++number;
     });
@@ -232,14 +321,6 @@ void WriteReport(int fd, int signal, const siginfo_t* info, const ucontext_t* co
     });
     out.VarintField(9, number);
     out.Flush();
-}
-
-void SleepMilliseconds(long milliseconds)
-{
-    timespec interval = {0, milliseconds * 1000000L};
-    while (::nanosleep(&interval, &interval) != 0 && errno == EINTR)
-    {
-    }
 }
 
 // Another thread writes its report: this one waits until that writer has finished and raised its signal
@@ -646,6 +727,12 @@ bool CrashReportKit::Enable(std::string* error)
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
         ::sigaction(kSignals[i], &action, &s_State.previous[i]);
+    struct sigaction walk = {};
+    walk.sa_sigaction = &HandleWalkSignal;
+    walk.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    sigemptyset(&walk.sa_mask);
+    ::sigaction(WalkSignal(), &walk, &s_State.previousWalk);
+    s_WalkTarget = 0;
     s_HandlingThread = 0;
     s_HandlingFinished = false;
     // Threads started from now on get an alternate stack of their own: a stack overflow on any of them is
@@ -661,6 +748,7 @@ void CrashReportKit::Disable()
         return;
     for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
         ::sigaction(kSignals[i], &s_State.previous[i], nullptr);
+    ::sigaction(WalkSignal(), &s_State.previousWalk, nullptr);
     Thread::SetAlternateSignalStackSize(0);
     m_Enabled = false;
 }

@@ -10,8 +10,10 @@
 // Callbacks append 10 managed exception {1 type, 2 message, 3 stack trace}, 11 log message {1 message,
 // 2 time stamp, 3 frame count, 4 type} repeated and 12 user metadata {1 key, 2 value} repeated.
 //
-// Only the crashed thread's frames are walked: the other threads are listed by number. Images are those
-// loaded when the kit was enabled.
+// Every thread's frames are walked: the crashed thread's by the handler, each other thread's by itself, in a
+// handler of the kit's walk signal (the first real-time signal plus 4) that the writer sends it; a thread that
+// does not answer within 100 ms, or once two seconds of waiting are spent, is listed by number alone. Images
+// are those loaded when the kit was enabled.
 
 #include <cstdint>
 #include <memory>

@@ -2204,7 +2204,15 @@ bool AddRewardCollectWindow(Parts& parts, GameObject& canvas)
 
 bool AddShop(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* smallCard, ZorvaEngine::Sprite* largeCard)
 {
-    return AddShopWindow<Game::ShopWindow>(parts, canvas, "Shop", "Game.ShopWindow", smallCard, largeCard) != nullptr;
+    if (AddShopWindow<Game::ShopWindow>(parts, canvas, "Shop", "Game.ShopWindow", smallCard, largeCard) == nullptr)
+        return false;
+    // The plain shop window (28): nothing of its own to show, fetched with the other shop windows.
+    GameObject& plain = parts.NewWindow("ShopPlain", canvas);
+    auto* window = parts.AddScript<Game::ShopPlainWindow>(plain, "Game.ShopPlainWindow");
+    if (window == nullptr)
+        return false;
+    window->root = Wrapper<ZorvaEngine::GameObject>(parts.NewObject("Root", &plain, Stretched()));
+    return true;
 }
 
 // The offer window (23) and the coin shop it opens (25) over it.

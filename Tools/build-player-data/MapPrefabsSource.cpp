@@ -9,6 +9,9 @@
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
 #include "Platform/Kits/Skeleton/SkeletonDataAsset.h"
 #include "Platform/Kits/Skeleton/SkeletonGraphic.h"
 #include "Runtime/2D/Common/Sprite.h"
@@ -35,6 +38,7 @@
 #include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/shop/RewardArgs.h"
 #include "packages/ui/Button.h"
+#include "packages/ui/Core/RawImage.h"
 #include "packages/ui/Core/Text.h"
 #include "packages/ui/Image.h"
 
@@ -202,8 +206,13 @@ public:
         return true;
     }
 
+    // An asset listed under its own path.
+    void Listed(const std::string& path, Object* asset) { m_Assets.push_back(GameSettingsAsset{path, asset}); }
+
     // The labels' font: the built-in one.
     ZorvaEngine::Font* m_Font = nullptr;
+    // The path's sparkles' material.
+    Material* m_ParticleMaterial = nullptr;
 
 private:
     const Scripts& m_Scripts;
@@ -343,36 +352,96 @@ Game::MapAnchorPoint* NewAnchor(MapParts& parts, GameObject& root, const char* n
     return anchor;
 }
 
-// The path's sparkles: born over the path's extent, their clip texture's alpha rising with the path upwards,
-// so that the map's progress clips them off the part already reached. They wait without emitting: the map's
-// canvas draws over the world's camera, where particles do not show.
+// The path's sparkles: born over the path's extent where their clip texture's alpha (rising with the path
+// upwards) reaches the threshold the map's progress sets, so that the progress clips them off the part already
+// reached; none is born before the map sets it. The map's canvas draws over the world's cameras, so a camera of
+// the map's own draws the sparkles' layer into a texture that a raw image shows in the map, under the path's
+// nodes. The system takes its own scale alone, not the canvas's, so that the camera frames it alike on every
+// screen.
 bool AddPathParticles(MapParts& parts, GameObject& root, Game::ChapterMapView& map, int32_t chapter)
 {
     const std::string name = "PathClip" + std::to_string(chapter);
     Texture2D* clip = CreateObjectFromCode<Texture2D>();
     clip->SetName(name.c_str());
-    if (!clip->InitTexture(1, 8, 4, 0))
+    // A row per alpha value: the clip cuts the path where the progress stands, to a 256th of its height.
+    if (!clip->InitTexture(1, 256, 4, 0))
         return parts.Fail("cannot make the map's texture " + name);
     std::vector<ColorRGBA32> texels;
-    for (int y = 0; y < 8; ++y)
-        texels.push_back(ColorRGBA32(255, 255, 255, uint8_t(y * 255 / 7)));
+    for (int y = 0; y < 256; ++y)
+        texels.push_back(ColorRGBA32(255, 255, 255, uint8_t(y)));
     clip->SetIsReadable(true);
     clip->SetPixels32(0, texels.data(), int64_t(texels.size()));
     parts.Keep(clip);
-    GameObject& object = parts.Rect("PathParticles", &root, {0, 0, 600, 1300});
-    auto* system = static_cast<ParticleSystem*>(AddComponent(object, TypeOf<ParticleSystem>(), nullptr, nullptr));
-    if (system == nullptr)
+    // Half the path's size in texels: the raw image stretches it over the path.
+    RenderTexture* view = CreateObjectFromCode<RenderTexture>();
+    view->SetName(("PathParticles" + std::to_string(chapter)).c_str());
+    view->SetWidth(int32_t(kPathWidth / 2));
+    view->SetHeight(int32_t(kPathHeight / 2));
+    parts.Keep(view);
+
+    GameObject& object = parts.Rect("PathParticles", &root, {0, 0, kPathWidth, kPathHeight});
+    Component* canvasRenderer = AddComponent(object, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+    parts.Keep(canvasRenderer);
+    auto* image = canvasRenderer != nullptr ? parts.Add<ZorvaEngine::UI::RawImage>(object, "ZorvaEngine.UI.RawImage")
+                                            : nullptr;
+    if (image == nullptr)
+        return parts.Fail("cannot add the path's raw image");
+    image->m_Texture = Wrapper<ZorvaEngine::Texture>(*view);
+    image->m_Color = Color(1, 1, 1, 1);
+    image->m_RaycastTarget = false;
+
+    GameObject& emitter = parts.Rect("Emitter", &object, {0, 0, 0, 0});
+    emitter.SetLayer(kPathParticleLayer);
+    auto* system = static_cast<ParticleSystem*>(AddComponent(emitter, TypeOf<ParticleSystem>(), nullptr, nullptr));
+    auto* renderer = emitter.QueryComponent<ParticleSystemRenderer>();
+    if (system == nullptr || renderer == nullptr || parts.m_ParticleMaterial == nullptr)
         return parts.Fail("cannot add the path's particle system");
     parts.Keep(system);
-    parts.Keep(object.QueryComponent<ParticleSystemRenderer>());
-    system->GetReadOnlyState().playOnAwake = false;
-    system->GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    parts.Keep(renderer);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(parts.m_ParticleMaterial->GetInstanceID(), 0);
+    ParticleSystemReadOnlyState& settings = system->GetReadOnlyState();
+    settings.playOnAwake = true;
+    settings.looping = true;
+    settings.lengthInSec = 1.0f;
+    settings.scalingMode = 1;
+    // The same births every run, so that a picture of the map shows the same sparkles.
+    settings.autoRandomSeed = false;
+    settings.randomSeed = 4321 + uint32_t(chapter);
+    InitialModule& main = system->GetModules().initial;
+    main.startLifetime.Reset(MinMaxCurveMode::Scalar, 1.0f);
+    main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    main.startSize.Reset(MinMaxCurveMode::Scalar, kPathParticleSize);
+    main.startColor.Reset(MinMaxGradientMode::SingleColor);
+    main.startColor.maxColor = ColorRGBAf(kPathParticleColour[0], kPathParticleColour[1], kPathParticleColour[2], 1);
+    main.maxNumParticles = 2000;
+    system->GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 1000.0f);
     ShapeModule& shape = system->GetModules().shape;
     shape.enabled = true;
     shape.type = kShapeRectangle;
-    shape.scale = Vector3f(600, 1300, 1);
+    shape.scale = Vector3f(kPathWidth, kPathHeight, 1);
     shape.texture = PPtr<Texture2D>(clip);
+    // The texture only clips: the sparkles keep their own colour, whole.
+    shape.textureColorAffectsParticles = false;
+    shape.textureAlphaAffectsParticles = false;
+    shape.textureClipThreshold = 1.0f;
     map.pathParticles->Add(Wrapper<ZorvaEngine::ParticleSystem>(*system));
+
+    GameObject& eye = parts.Rect("Camera", &emitter, {0, 0, 0, 0});
+    eye.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0, 0, -100));
+    auto* camera = static_cast<Camera*>(AddComponent(eye, TypeOf<Camera>(), nullptr, nullptr));
+    if (camera == nullptr)
+        return parts.Fail("cannot add the path's camera");
+    parts.Keep(camera);
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(kPathHeight / 2);
+    camera->SetNear(1.0f);
+    camera->SetFar(200.0f);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 0));
+    camera->SetCullingMask(1u << kPathParticleLayer);
+    camera->SetDepth(-2.0f);
+    camera->SetTargetTexture(view);
     return true;
 }
 
@@ -391,6 +460,8 @@ bool MakeChapterMap(MapParts& parts, int32_t chapter, int32_t levels, int32_t ch
     map->chapterInfo->chapterNumber = chapter;
     map->chapterInfo->lastLevelNumber = levels;
     map->chapterInfo->pathSteps = levels;
+    if (!AddPathParticles(parts, root, *map, chapter))
+        return parts.List(path, root);
     // Node k lies between levels k and k + 1: reached once the progress passes level k.
     for (int32_t k = 1; k < levels; ++k)
     {
@@ -409,8 +480,6 @@ bool MakeChapterMap(MapParts& parts, int32_t chapter, int32_t levels, int32_t ch
         entry->threshold = float(k) / float(levels);
         map->pathNodes->Add(entry);
     }
-    if (!AddPathParticles(parts, root, *map, chapter))
-        return parts.List(path, root);
     GameObject& buttons = parts.Rect("Levels", &root, {0, 0, 0, 0}, true);
     map->levelButtonParent = Wrapper<ZorvaEngine::Transform>(*buttons.QueryComponent<Transform>());
     for (int32_t n = 1; n <= levels; ++n)
@@ -599,11 +668,18 @@ Game::AvatarCatalogue* FindAvatarCatalogue(const std::vector<GameSettingsAsset>&
     return nullptr;
 }
 
-bool MakeMapPrefabs(const Scripts& scripts, Object* font, std::vector<GameSettingsAsset>& assets, std::string& error)
+bool MakeMapPrefabs(const Scripts& scripts, Object* font, Shader* particleShader, std::vector<GameSettingsAsset>& assets,
+                    std::string& error)
 {
     MapParts parts(scripts, assets, error);
     if (font != nullptr)
         parts.m_Font = Wrapper<ZorvaEngine::Font>(*font);
+    if (particleShader == nullptr)
+        return parts.Fail("no particle shader for the map's path");
+    // The shader is not parsed here: the material names it and keeps its defaults.
+    parts.m_ParticleMaterial = Material::CreateMaterial(particleShader, 0);
+    parts.m_ParticleMaterial->SetName("PathParticle");
+    parts.Listed("Map/Materials/PathParticle", parts.m_ParticleMaterial);
     ZorvaEngine::Sprite* open = parts.FlatSprite("LevelOpen", kOpenColour);
     ZorvaEngine::Sprite* locked = parts.FlatSprite("LevelLocked", kLockedColour);
     ZorvaEngine::Sprite* current = parts.FlatSprite("LevelCurrent", kCurrentColour);

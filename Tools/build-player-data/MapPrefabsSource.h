@@ -64,6 +64,15 @@ constexpr float kHomeAnchor[4] = {0, -860, 240, 90};
 // Right of the last level: the home screen's energy bar covers the top middle.
 constexpr float kSecondAnchor[4] = {380, 600, 240, 90};
 constexpr float kAnchorColour[3] = {0.40f, 0.25f, 0.60f};
+// The path's sparkles: square particles of kPathParticleColour, kPathParticleSize wide, born over the
+// kPathWidth x kPathHeight rectangle about the map's centre above the fraction of its height that the progress
+// clips off (ChapterMapView.SetProgress's clip), and standing still. A camera of the map's own draws them on
+// layer kPathParticleLayer into a texture that the map shows under its path's nodes.
+constexpr float kPathWidth = 600.0f;
+constexpr float kPathHeight = 1300.0f;
+constexpr float kPathParticleSize = 30.0f;
+constexpr float kPathParticleColour[3] = {0.05f, 0.05f, 1.00f};
+constexpr int32_t kPathParticleLayer = 9;
 // Chapter 0's comic pages: page p belongs to level kComicLevels[p]; its panels stand side by side across the
 // page's middle and appear after their delays.
 constexpr int32_t kComicLevels[2] = {2, 3};
@@ -97,6 +106,7 @@ bool MakeAvatarCatalogue(const std::vector<std::pair<int64_t, Object*>>& scripts
 Game::AvatarCatalogue* FindAvatarCatalogue(const std::vector<GameSettingsAsset>& assets);
 
 // Appends the prefabs and their sprites to the resources' assets, the level buttons' labels in `font` (the
-// built-in font); false with `error` when a script class is not listed or there is no font.
-bool MakeMapPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font,
+// built-in font), the path's sparkles drawn with `particleShader`; false with `error` when a script class is not
+// listed or there is no font or shader.
+bool MakeMapPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font, Shader* particleShader,
                     std::vector<GameSettingsAsset>& assets, std::string& error);

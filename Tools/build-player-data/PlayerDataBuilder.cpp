@@ -1674,7 +1674,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         // The chapter maps and their buttons, marker and chest parts, and the avatars.
         if (ok && (!MakeAvatarCatalogue(scripts, FindBuiltinShader(shaders, kSpriteShaderFileID), content,
                                         battleSkeleton, settings, error) ||
-                   !MakeMapPrefabs(scripts, font.empty() ? nullptr : font.front().second, settings, error)))
+                   !MakeMapPrefabs(scripts, font.empty() ? nullptr : font.front().second,
+                                   FindBuiltinShader(shaders, kParticleShaderFileID), settings, error)))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerUtilities.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Utilities/BuildRevision.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/SpookyHash.h"
 
@@ -365,7 +366,10 @@ void CrashReporter::PopulateReport(CrashReportJson& report, bool withLogs)
     out.screenOrientation = screen != nullptr ? screen->GetScreenOrientation() : 0;
     out.sessionId = session != nullptr ? session->GetSessionId() : 0;
     out.sdkVersion = AnalyticsEngineVersion();
+    // The version followed by the revision the build was made from; the version alone when that is unknown.
     out.sdkVersionFull = AnalyticsEngineVersion();
+    if (const char* revision = BuildRevision(); revision[0] != '\0')
+        out.sdkVersionFull = out.sdkVersionFull + " " + revision;
     out.vrDeviceName = facts.vr_device_name;
     out.vrDeviceModel = facts.vr_device_model;
 

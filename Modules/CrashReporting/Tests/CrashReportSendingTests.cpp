@@ -13,6 +13,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/BuildRevision.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -351,11 +352,20 @@ TEST_F(CrashReportSendingTest, ReportsCarryTheRingWhichKeepsWholeCharactersAndNe
 
 TEST_F(CrashReportSendingTest, TheNativeCrashOfAnEarlierRunIsPostedAtTheFirstConfigurationAndDeleted)
 {
-    // The child faults before any server thread exists.
+    // The child faults before any server thread exists, while a second thread of its own waits.
     const pid_t child = ::fork();
     if (child == 0)
     {
         ZorvaStartCrashReporter();
+        std::atomic<bool> waiting{false};
+        std::thread([&waiting] {
+            waiting = true;
+            for (;;)
+                ::pause();
+        }).detach();
+        while (!waiting)
+        {
+        }
         volatile int* volatile faultAddress = reinterpret_cast<int*>(static_cast<uintptr_t>(16));
         *faultAddress = 1;
         ::_exit(3);
@@ -380,10 +390,19 @@ TEST_F(CrashReportSendingTest, TheNativeCrashOfAnEarlierRunIsPostedAtTheFirstCon
     ASSERT_TRUE(document.HasMember("native_crash"));
     EXPECT_FALSE(document.HasMember("managed_exception"));
     EXPECT_STREQ(document["native_crash"]["signal_name"].GetString(), "SIGSEGV");
-    bool crashedThread = false;
+    // Both threads, each with its frames: the crashed one and the one that waited.
+    int crashedThreads = 0;
+    ASSERT_EQ(document["native_crash"]["threads"].Size(), 2u);
     for (const rapidjson::Value& thread : document["native_crash"]["threads"].GetArray())
-        crashedThread = crashedThread || thread["crashed"].GetBool();
-    EXPECT_TRUE(crashedThread);
+    {
+        crashedThreads += thread["crashed"].GetBool() ? 1 : 0;
+        EXPECT_GT(thread["frames"].Size(), 1u) << (thread["crashed"].GetBool() ? "crashed" : "waiting");
+    }
+    EXPECT_EQ(crashedThreads, 1);
+    // The full version is the release version followed by the build's revision.
+    const std::string version = document["sdk_ver"].GetString();
+    EXPECT_EQ(std::string(document["sdk_ver_full"].GetString()),
+              BuildRevision()[0] != '\0' ? version + " " + BuildRevision() : version);
     EXPECT_NE(::access(pending.c_str(), F_OK), 0);
 
     // Only the first configuration sends it.

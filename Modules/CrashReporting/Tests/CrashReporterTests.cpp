@@ -2,7 +2,10 @@
 // the cut of long texts, and the size limit of the reporter's own resize.
 #include <gtest/gtest.h>
 
+#include "Modules/CrashReporting/Public/CrashReportJson.h"
 #include "Modules/CrashReporting/Public/CrashReporter.h"
+#include "Modules/ZorvaAnalytics/Public/AnalyticsDeviceFacts.h"
+#include "Runtime/Utilities/BuildRevision.h"
 
 #include <algorithm>
 #include <string>
@@ -118,4 +121,21 @@ TEST(CrashReporterTest, SizesAbove50LeaveTheRingAloneAndTheReporterLivesFromCrea
     EXPECT_EQ(reporter->GetLogBuffer().Capacity(), 0u);
     CrashReporter::Destroy();
     EXPECT_EQ(CrashReporter::Get(), nullptr);
+}
+
+// The build records the revision it was made from (in a checkout, the commit's short name; nothing where it
+// cannot tell), which the report's full version carries after the release version.
+TEST(CrashReporterTest, TheFullVersionIsTheReleaseVersionFollowedByTheBuildsRevision)
+{
+    const std::string revision = BuildRevision();
+    EXPECT_EQ(std::string::npos,
+              revision.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz._-"))
+        << revision;
+    CrashReporter::Create();
+    CrashReportJson report;
+    CrashReporter::Get()->PopulateReport(report, false);
+    CrashReporter::Destroy();
+    const std::string version = AnalyticsEngineVersion();
+    EXPECT_EQ(version, std::string(report.facts.sdkVersion.c_str()));
+    EXPECT_EQ(revision.empty() ? version : version + " " + revision, std::string(report.facts.sdkVersionFull.c_str()));
 }

@@ -25,10 +25,13 @@ public:
     void SetX(float value) { x = value; }
     ZorvaEngine::Vector3 GetP() { return p; }
     void SetP(ZorvaEngine::Vector3 value) { p = value; }
+    ZorvaEngine::Quaternion GetQ() { return q; }
+    void SetQ(ZorvaEngine::Quaternion value) { q = value; }
     void Done() { ++completions; }
     void Called() { ++calls; }
     float x = 0.0f;
     ZorvaEngine::Vector3 p{0.0f, 0.0f, 0.0f};
+    ZorvaEngine::Quaternion q{0.0f, 0.0f, 0.0f, 1.0f};
     int32_t completions = 0;
     int32_t calls = 0;
 };
@@ -143,6 +146,52 @@ protected:
 
     Probe* probe = nullptr;
 };
+
+// Where each rotate mode has turned the x axis halfway and at the end: a yaw of a about y takes it to
+// (cos a, 0, -sin a); a roll of 90 degrees about z to (0, 1, 0).
+TEST_F(TweenTimelineTest, ARotationTurnsByItsModeTowardsItsEndAngles)
+{
+    namespace RotateMode = Zorva::Kits::RotateMode;
+    const float h = std::sqrt(0.5f);
+    struct Case
+    {
+        const char* name;
+        ZorvaEngine::Quaternion start;
+        Vector3 end;
+        int32_t mode;
+        Vector3 halfway, last;
+    };
+    const ZorvaEngine::Quaternion none(0, 0, 0, 1);
+    const ZorvaEngine::Quaternion rolled(0, 0, h, h);
+    const Case cases[] = {
+        {"fast, a quarter turn", none, Vector3(0, 90, 0), RotateMode::Fast, Vector3(h, 0, -h), Vector3(0, 0, -1)},
+        {"fast takes the short way round", none, Vector3(0, 270, 0), RotateMode::Fast, Vector3(h, 0, h),
+         Vector3(0, 0, 1)},
+        {"beyond 360 turns through every degree", none, Vector3(0, 270, 0), RotateMode::FastBeyond360,
+         Vector3(-h, 0, -h), Vector3(0, 0, 1)},
+        {"added about the world's axes", rolled, Vector3(0, 90, 0), RotateMode::WorldAxisAdd, Vector3(0, 1, 0),
+         Vector3(0, 1, 0)},
+        {"added about its own axes", rolled, Vector3(0, 90, 0), RotateMode::LocalAxisAdd, Vector3(0, h, -h),
+         Vector3(0, 0, -1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        probe->q = c.start;
+        TweenKit::To(Tarvik::Func<ZorvaEngine::Quaternion>::Create(probe, &Probe::GetQ),
+                     Tarvik::Action<ZorvaEngine::Quaternion>::Create(probe, &Probe::SetQ), c.end, 1.0f)
+            ->SetRotateMode(c.mode)
+            ->SetEase(Ease::Linear);
+        for (const Vector3& wanted : {c.halfway, c.last})
+        {
+            TweenKit::Update(0.5f, 0.5f);
+            const Vector3 x = probe->q * Vector3(1, 0, 0);
+            EXPECT_NEAR(wanted.x, x.x, 1e-4f);
+            EXPECT_NEAR(wanted.y, x.y, 1e-4f);
+            EXPECT_NEAR(wanted.z, x.z, 1e-4f);
+        }
+    }
+}
 
 TEST_F(TweenTimelineTest, ASequenceRunsJoinedTweensTogetherAndCompletesAfterItsInterval)
 {

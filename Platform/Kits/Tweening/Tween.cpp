@@ -311,6 +311,12 @@ Tweener* Tweener::SetAxisConstraint(int32_t axes, bool snapping)
     return this;
 }
 
+Tweener* Tweener::SetRotateMode(int32_t mode)
+{
+    m_rotateMode = mode;
+    return this;
+}
+
 void Tweener::Read(float value[4]) const
 {
     value[0] = value[1] = value[2] = value[3] = 0.0f;
@@ -343,6 +349,15 @@ void Tweener::Read(float value[4]) const
         value[3] = c.a;
         break;
     }
+    case Rotation:
+    {
+        const ZorvaEngine::Quaternion q = static_cast<Tarvik::Func<ZorvaEngine::Quaternion>*>(m_getter)->Invoke();
+        value[0] = q.x;
+        value[1] = q.y;
+        value[2] = q.z;
+        value[3] = q.w;
+        break;
+    }
     }
 }
 
@@ -364,14 +379,53 @@ void Tweener::Write(const float value[4]) const
         static_cast<Tarvik::Action<ZorvaEngine::Color>*>(m_setter)->Invoke(
             ZorvaEngine::Color(value[0], value[1], value[2], value[3]));
         break;
+    case Rotation:
+        static_cast<Tarvik::Action<ZorvaEngine::Quaternion>*>(m_setter)->Invoke(
+            ZorvaEngine::Quaternion(value[0], value[1], value[2], value[3]));
+        break;
     }
 }
 
 void Tweener::Startup()
 {
     Read(m_start);
+    if (m_kind == Rotation)
+    {
+        // The end as angles: a relative tween's are added to the start's; the adding modes add them anyway.
+        const ZorvaEngine::Quaternion start(m_start[0], m_start[1], m_start[2], m_start[3]);
+        const ZorvaEngine::Vector3 euler = start.get_eulerAngles();
+        m_startEuler[0] = euler.x;
+        m_startEuler[1] = euler.y;
+        m_startEuler[2] = euler.z;
+        const bool adding = m_rotateMode == RotateMode::WorldAxisAdd || m_rotateMode == RotateMode::LocalAxisAdd;
+        for (int i = 0; i < 3; ++i)
+            m_end[i] = m_relative && !adding ? m_startEuler[i] + m_given[i] : m_given[i];
+        m_end[3] = 0;
+        return;
+    }
     for (int i = 0; i < 4; ++i)
         m_end[i] = m_mode == ToEnd && m_relative ? m_start[i] + m_given[i] : m_given[i];
+}
+
+ZorvaEngine::Quaternion Tweener::RotationAt(float eased) const
+{
+    using ZorvaEngine::Quaternion;
+    using ZorvaEngine::Vector3;
+    const Quaternion start(m_start[0], m_start[1], m_start[2], m_start[3]);
+    const Vector3 end(m_end[0], m_end[1], m_end[2]);
+    switch (m_rotateMode)
+    {
+    case RotateMode::FastBeyond360:
+        return Quaternion::Euler(Vector3(m_startEuler[0] + (end.x - m_startEuler[0]) * eased,
+                                         m_startEuler[1] + (end.y - m_startEuler[1]) * eased,
+                                         m_startEuler[2] + (end.z - m_startEuler[2]) * eased));
+    case RotateMode::WorldAxisAdd:
+        return Quaternion::Euler(Vector3(end.x * eased, end.y * eased, end.z * eased)) * start;
+    case RotateMode::LocalAxisAdd:
+        return start * Quaternion::Euler(Vector3(end.x * eased, end.y * eased, end.z * eased));
+    default:
+        return eased == 1.0f ? Quaternion::Euler(end) : Quaternion::Slerp(start, Quaternion::Euler(end), eased);
+    }
 }
 
 namespace
@@ -427,6 +481,13 @@ void Tweener::Offset(float fraction, float out[4]) const
 void Tweener::ApplyAt(float loopTime, int32_t loopIndex)
 {
     float value[4];
+    if (m_kind == Rotation)
+    {
+        const ZorvaEngine::Quaternion q = RotationAt(EasedFraction(loopTime, loopIndex));
+        const float turned[4] = {q.x, q.y, q.z, q.w};
+        Write(turned);
+        return;
+    }
     if (m_mode == ToEnd)
     {
         // The last step lands exactly on the end: start + (end - start) need not round back to it.

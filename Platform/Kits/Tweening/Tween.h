@@ -49,6 +49,18 @@ enum : int32_t
 };
 }
 
+// How a rotation tween turns towards its end Euler angles (degrees).
+namespace RotateMode
+{
+enum : int32_t
+{
+    Fast = 0,          // the short way to the end rotation
+    FastBeyond360 = 1, // each Euler angle from the start's to the end's, whole turns included
+    WorldAxisAdd = 2,  // the end angles are a turn added to the start about the world's axes
+    LocalAxisAdd = 3,  // the end angles are a turn added to the start about its own axes
+};
+}
+
 class Tween : public Tarvik::Object
 {
     TARVIK_CLASS(Tween, Tarvik::Object)
@@ -175,6 +187,8 @@ public:
         Vec2 = 2,
         Vec3 = 3,
         Colour = 4,
+        // A rotation (x, y, z, w) driven towards Euler angles by a rotate mode.
+        Rotation = 5,
     };
     // How the value moves from its start: towards the end, or about the start as a punch or a shake.
     enum Mode : int32_t
@@ -191,6 +205,8 @@ public:
     // Only the flagged components move (Axis flags); the others keep what the property holds.
     Tweener* SetAxisConstraint(int32_t axes);
     Tweener* SetAxisConstraint(int32_t axes, bool snapping);
+    // How a rotation tween turns (RotateMode); other tweens ignore it.
+    Tweener* SetRotateMode(int32_t mode);
 
     Kind m_kind = Float;
     Mode m_mode = ToEnd;
@@ -201,6 +217,8 @@ public:
     float m_given[4] = {0, 0, 0, 0}; // the end as asked for (relative tweens add it to the start)
     int32_t m_axes = Axis::None;
     bool m_snapping = false;
+    int32_t m_rotateMode = RotateMode::Fast;
+    float m_startEuler[3] = {0, 0, 0};
     // Punch and shake: vibrato (oscillations), elasticity or randomness, fade-out, seed.
     int32_t m_vibrato = 10;
     float m_elasticity = 1.0f;
@@ -216,6 +234,8 @@ protected:
 
 private:
     void Offset(float fraction, float out[4]) const;
+    // The rotation at an eased fraction of the way.
+    ZorvaEngine::Quaternion RotationAt(float eased) const;
 };
 
 // Tweens on one timeline: appended ones start when everything before them has ended, joined ones with the

@@ -161,6 +161,16 @@ Tweener* TweenKit::To(Tarvik::Func<ZorvaEngine::Vector3>* getter, Tarvik::Action
     return tween;
 }
 
+Tweener* TweenKit::To(Tarvik::Func<ZorvaEngine::Quaternion>* getter,
+                      Tarvik::Action<ZorvaEngine::Quaternion>* setter, ZorvaEngine::Vector3 endValue, float duration)
+{
+    CheckCallbacks(getter, setter);
+    const float given[4] = {endValue.x, endValue.y, endValue.z, 0};
+    Tweener* tween = MakeTweener(Tweener::Rotation, getter, setter, given, duration);
+    Add(tween);
+    return tween;
+}
+
 Tweener* TweenKit::To(Tarvik::Func<ZorvaEngine::Color>* getter, Tarvik::Action<ZorvaEngine::Color>* setter,
                       ZorvaEngine::Color endValue, float duration)
 {

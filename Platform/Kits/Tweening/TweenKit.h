@@ -52,6 +52,10 @@ public:
                        ZorvaEngine::Vector3 endValue, float duration);
     static Tweener* To(Tarvik::Func<ZorvaEngine::Color>* getter, Tarvik::Action<ZorvaEngine::Color>* setter,
                        ZorvaEngine::Color endValue, float duration);
+    // A rotation from the getter's towards the Euler angles endValue (degrees), turning as the tween's rotate
+    // mode says.
+    static Tweener* To(Tarvik::Func<ZorvaEngine::Quaternion>* getter, Tarvik::Action<ZorvaEngine::Quaternion>* setter,
+                       ZorvaEngine::Vector3 endValue, float duration);
     // A text from the getter's to endValue (options on the tween: rich text, scrambling).
     static TextTween* To(Tarvik::Func<Tarvik::String*>* getter, Tarvik::Action<Tarvik::String*>* setter,
                          Tarvik::String* endValue, float duration);

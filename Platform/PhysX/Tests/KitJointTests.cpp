@@ -137,16 +137,15 @@ TEST(KitJointTest, ARevoluteAngleIsFrameOneAgainstFrameZeroAboutX)
     EXPECT_NEAR(-1.5f, joint->getVelocity(), 1e-4f);
 }
 
-// The revolute joint is Bullet's hinge, or its six-axis constraint when the limit bounces: both forms keep
-// the kit's sense of angles, limits and drive.
+// A revolute limit with and without a bounce keeps the kit's sense of angles, limits and drive.
 struct RevoluteForm
 {
     const char* name;
     float restitution;
 };
-const RevoluteForm kForms[] = {{"hinge", 0.0f}, {"six-axis", 0.01f}};
+const RevoluteForm kForms[] = {{"plain limit", 0.0f}, {"bouncing limit", 0.01f}};
 
-TEST(KitJointTest, ARevoluteDriveTurnsTheJointAtItsVelocityInBothForms)
+TEST(KitJointTest, ARevoluteDriveTurnsTheJointAtItsVelocityWithAPlainOrABouncingLimit)
 {
     for (const RevoluteForm& form : kForms)
         for (float velocity : {1.0f, -2.0f})
@@ -170,9 +169,9 @@ TEST(KitJointTest, ARevoluteDriveTurnsTheJointAtItsVelocityInBothForms)
         }
 }
 
-TEST(KitJointTest, ARevoluteLimitStopsTheSwingInBothFormsAndOnlyTheSixAxisOneBounces)
+TEST(KitJointTest, ARevoluteLimitStopsTheSwingAndOnlyABouncingOneBounces)
 {
-    for (const RevoluteForm& form : {RevoluteForm{"hinge", 0.0f}, RevoluteForm{"six-axis", 0.8f}})
+    for (const RevoluteForm& form : {RevoluteForm{"plain limit", 0.0f}, RevoluteForm{"bouncing limit", 0.8f}})
     {
         // The box starts along +z, level with the axis, and falls through positive angles.
         JointKit kit;

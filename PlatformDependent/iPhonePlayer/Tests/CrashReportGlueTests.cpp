@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -561,6 +562,58 @@ TEST_F(CrashReportGlueTest, ASecondThreadFaultingDuringTheReportLeavesTheFirstRe
     ASSERT_EQ(1u, record->logMessages.size());
     EXPECT_EQ("before the crash", std::string(record->logMessages[0].message.c_str()));
     ZORVA_DELETE(record, kMemCrashReporter);
+}
+
+namespace
+{
+// The return address of the worker's parking call: the parked worker's report must walk through it.
+std::atomic<uint64_t> s_ParkedReturnAddress{0};
+
+__attribute__((noinline)) void ParkWorkerBeforeTheCrash()
+{
+    s_ParkedReturnAddress.store(reinterpret_cast<uint64_t>(__builtin_return_address(0)));
+    for (;;)
+        ::pause();
+}
+} // namespace
+
+// The main thread faults while a worker is parked in a call of its own: the report lists both threads, the
+// worker not crashed, each with its own frames, the worker's through its parking call.
+TEST_F(CrashReportGlueTest, ACrashWithASecondThreadWalksTheFramesOfBoth)
+{
+#if ZORVA_TSAN
+    GTEST_SKIP() << "ThreadSanitizer's own threads are listed in the report beside the program's";
+#endif
+    const std::string live = LiveReport();
+    const std::string noted = m_Folder.Path("parked.txt");
+    EXPECT_EQ(SIGSEGV, SignalOfCrashingChild([&noted] {
+        ZorvaStartCrashReporter();
+        std::thread([] { ParkWorkerBeforeTheCrash(); }).detach();
+        while (s_ParkedReturnAddress.load() == 0)
+        {
+        }
+        // The child's addresses are the parent's (a fork), but only the child knows where the call returns.
+        std::ofstream(noted) << s_ParkedReturnAddress.load();
+        volatile int* volatile faultAddress = reinterpret_cast<int*>(static_cast<uintptr_t>(16));
+        *faultAddress = 1;
+    }));
+    const uint64_t parkedReturn = std::stoull(ReadAll(noted));
+    const std::string bytes = ReadAll(live);
+    std::string error;
+    auto report = ios::CrashKitReport::FromData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error);
+    ios::CrashReportKit::Shared().Disable();
+    ASSERT_NE(nullptr, report) << error;
+    ASSERT_EQ(2u, report->threads.size());
+    const ios::CrashKitThread& main = report->threads[0];
+    const ios::CrashKitThread& worker = report->threads[1];
+    EXPECT_TRUE(main.crashed);
+    EXPECT_FALSE(worker.crashed);
+    ASSERT_FALSE(main.frames.empty());
+    EXPECT_EQ(report->instructionPointer, main.frames[0]) << "the crashed thread starts at the fault";
+    ASSERT_GE(worker.frames.size(), 3u) << "the worker's pause, its parking call and what started it";
+    EXPECT_NE(std::find(worker.frames.begin(), worker.frames.end(), parkedReturn), worker.frames.end())
+        << "the worker's frames pass through its parking call";
+    EXPECT_EQ(std::find(main.frames.begin(), main.frames.end(), parkedReturn), main.frames.end());
 }
 
 namespace

@@ -405,7 +405,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // transform, and the game audio's host, made when the download popup, enabled with the scene, plays its
             // open sound. And the avatar catalogue's three characters, loaded from the resources with the catalogue
             // that the scene binds.
-            Check(CountLive(TypeOf<GameObject>()) == 748, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 750, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -460,10 +460,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // catalogue's three character graphics with their skeleton's data asset, loaded from the resources; and
             // the level start popup's nineteen (two portraits, each with two images, and the item slot list with two
             // slots of three images, a button, a canvas text and the slot view), with the value table it binds.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 794, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 795, 13,
                   "the game's components, the game UI's and the text settings and assets they load");
             // With the avatar catalogue's three characters.
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 736, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 738, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -873,7 +873,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1489, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1493, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity, the "
                   "avatar characters of the resources");
             Check(second.GetRootCount() == 9, 4, "nine roots");
@@ -930,7 +930,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(keptID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 749, 15,
+            Check(CountLive(TypeOf<GameObject>()) == 751, 15,
                   "new scene, the kept roots and log viewer, the identity, the avatar characters");
             ZorvaShutdownEngine();
             std::_Exit(0);

@@ -66,6 +66,7 @@ void ShopService::BindViews()
     shopWindow = Tarvik::Cast<ShopWindow>(windows->GetObject(WindowIds::kShopWindow));
     coinShopWindow = Tarvik::Cast<CoinShopWindow>(windows->GetObject(WindowIds::kCoinShopWindow));
     offerWindow = Tarvik::Cast<OfferWindow>(windows->GetObject(WindowIds::kEnergyOfferWindow));
+    plainWindow = Tarvik::Cast<ShopPlainWindow>(windows->GetObject(WindowIds::kShopPlainWindow));
     Tarvik::List<ShopOffer*>* offers = get_Offers();
     Tarvik::List<CoinItem*>* items = get_CoinItems();
     for (ShopWindow* window : {shopWindow, static_cast<ShopWindow*>(coinShopWindow)})
@@ -190,6 +191,7 @@ TARVIK_REGISTER(ShopService, kGameImage, "Game", "ShopService")
     r.Field("shopWindow", &ShopService::shopWindow);
     r.Field("coinShopWindow", &ShopService::coinShopWindow);
     r.Field("offerWindow", &ShopService::offerWindow);
+    r.Field("plainWindow", &ShopService::plainWindow);
     r.Field("initialised", &ShopService::initialised);
     r.Method("get_Config", &ShopService::get_Config);
     r.Method("get_Offers", &ShopService::get_Offers);

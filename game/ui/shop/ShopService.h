@@ -1,6 +1,6 @@
 #pragma once
-// The shop's service, built once with the main scene: it hands the content's offers and coin items to the
-// shop, coin shop and offer windows, opens the free gift when the shop's offer timer is claimed, and sells
+// The shop's service, built once with the main scene: it fetches the shop windows (the plain one (28) with
+// them) and hands the content's offers and coin items to the shop, coin shop and offer windows, opens the free gift when the shop's offer timer is claimed, and sells
 // coin items. A sale checks the balance (an equal balance buys), asks first while the energy is unlimited
 // or full, spends the coins, grants the item's bundle through the reward applier, shows the collect window
 // (29) and reports the purchase; when that window closes, FlowFinished is raised.
@@ -25,6 +25,7 @@ class RewardApplier;
 class RewardService;
 class ShopData;
 class ShopOffer;
+class ShopPlainWindow;
 class ShopWindow;
 
 class ShopService final : public Tarvik::Object
@@ -75,6 +76,7 @@ public:
     ShopWindow* shopWindow = nullptr;
     CoinShopWindow* coinShopWindow = nullptr;
     OfferWindow* offerWindow = nullptr;
+    ShopPlainWindow* plainWindow = nullptr;
     bool initialised = false;
     Tarvik::Action<>* FlowFinished = nullptr;
 

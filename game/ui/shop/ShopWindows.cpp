@@ -312,6 +312,13 @@ TARVIK_REGISTER(CoinShopWindow, kGameImage, "Game", "CoinShopWindow")
     r.Method("get_Id", &CoinShopWindow::get_Id);
 }
 
+TARVIK_REGISTER(ShopPlainWindow, kGameImage, "Game", "ShopPlainWindow")
+{
+    r.Constructor<>();
+    r.Method("get_Id", &ShopPlainWindow::get_Id);
+    r.Method("get_BringToFront", &ShopPlainWindow::get_BringToFront);
+}
+
 TARVIK_REGISTER(OfferWindow, kGameImage, "Game", "OfferWindow")
 {
     r.Constructor<>();

@@ -137,6 +137,18 @@ private:
     ZorvaEngine::Events::EventCallback* m_CloseCall = nullptr;
 };
 
+// A window of the shop's with no behaviour of its own, brought to the front when shown.
+class ShopPlainWindow final : public WindowBase
+{
+    TARVIK_CLASS(ShopPlainWindow, WindowBase)
+
+public:
+    ShopPlainWindow() = default;
+
+    int32_t get_Id() override { return WindowIds::kShopPlainWindow; }
+    bool get_BringToFront() override { return true; }
+};
+
 class OfferWindow final : public WindowBase
 {
     TARVIK_CLASS(OfferWindow, WindowBase)

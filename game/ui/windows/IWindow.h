@@ -50,6 +50,7 @@ struct WindowIds
     static constexpr int32_t kEnergyOfferWindow = 23;
     static constexpr int32_t kCoinShopWindow = 25;
     static constexpr int32_t kTutorialOverlayWindow = 26;
+    static constexpr int32_t kShopPlainWindow = 28;
     static constexpr int32_t kRewardCollectWindow = 29;
     static constexpr int32_t kConfirmWindow = 31;
     static constexpr int32_t kEmptyPopup = 35;

@@ -8,6 +8,8 @@
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/SpriteRenderer.h"
+#include "ScriptAPI/Physics/Rigidbody.h"
+#include "ScriptAPI/Physics2D/Rigidbody2D.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "ScriptAPI/UI/RectTransformUtility.h"
 #include "packages/ui/Core/Graphic.h"
@@ -205,6 +207,89 @@ Tweener* MaterialScaleOffset(ZorvaEngine::Material* m, Vector2 endValue, int32_t
         endValue, duration);
 }
 } // namespace
+
+// ---- rigid bodies ----
+
+namespace
+{
+Tarvik::Ref<ZorvaEngine::Rigidbody> Body(ZorvaEngine::Rigidbody* t)
+{
+    return Tarvik::Ref<ZorvaEngine::Rigidbody>(t);
+}
+
+Tarvik::Ref<ZorvaEngine::Rigidbody2D> Body(ZorvaEngine::Rigidbody2D* t)
+{
+    return Tarvik::Ref<ZorvaEngine::Rigidbody2D>(t);
+}
+
+Tweener* Move(ZorvaEngine::Rigidbody* t, Vector3 endValue, float duration)
+{
+    return Make<Vector3>(
+        t, [t] { return Body(t)->get_position(); }, [t](Vector3 v) { Body(t)->MovePosition(v); }, endValue, duration);
+}
+
+Tweener* Move(ZorvaEngine::Rigidbody2D* t, Vector2 endValue, float duration)
+{
+    return Make<Vector2>(
+        t, [t] { return Body(t)->get_position(); }, [t](Vector2 v) { Body(t)->MovePosition(v); }, endValue, duration);
+}
+} // namespace
+
+Tweener* PhysicsTweens::TweenMove(ZorvaEngine::Rigidbody* target, Vector3 endValue, float duration, bool snapping)
+{
+    return Move(target, endValue, duration)->SetSnapping(snapping);
+}
+
+Tweener* PhysicsTweens::TweenMoveX(ZorvaEngine::Rigidbody* target, float endValue, float duration, bool snapping)
+{
+    return Move(target, Vector3(endValue, 0.0f, 0.0f), duration)->SetAxisConstraint(Axis::X, snapping);
+}
+
+Tweener* PhysicsTweens::TweenMoveY(ZorvaEngine::Rigidbody* target, float endValue, float duration, bool snapping)
+{
+    return Move(target, Vector3(0.0f, endValue, 0.0f), duration)->SetAxisConstraint(Axis::Y, snapping);
+}
+
+Tweener* PhysicsTweens::TweenMoveZ(ZorvaEngine::Rigidbody* target, float endValue, float duration, bool snapping)
+{
+    return Move(target, Vector3(0.0f, 0.0f, endValue), duration)->SetAxisConstraint(Axis::Z, snapping);
+}
+
+Tweener* PhysicsTweens::TweenRotate(ZorvaEngine::Rigidbody* target, Vector3 endValue, float duration, int32_t mode)
+{
+    auto* t = target;
+    Tweener* tween = TweenKit::To(
+        Tarvik::Func<ZorvaEngine::Quaternion>::FromLambda([t] { return Body(t)->get_rotation(); }),
+        Tarvik::Action<ZorvaEngine::Quaternion>::FromLambda([t](ZorvaEngine::Quaternion q) { Body(t)->MoveRotation(q); }),
+        endValue, duration);
+    tween->SetRotateMode(mode);
+    tween->SetTarget(target);
+    return tween;
+}
+
+Tweener* Physics2DTweens::TweenMove(ZorvaEngine::Rigidbody2D* target, Vector2 endValue, float duration,
+                                    bool snapping)
+{
+    return Move(target, endValue, duration)->SetSnapping(snapping);
+}
+
+Tweener* Physics2DTweens::TweenMoveX(ZorvaEngine::Rigidbody2D* target, float endValue, float duration, bool snapping)
+{
+    return Move(target, Vector2(endValue, 0.0f), duration)->SetAxisConstraint(Axis::X, snapping);
+}
+
+Tweener* Physics2DTweens::TweenMoveY(ZorvaEngine::Rigidbody2D* target, float endValue, float duration, bool snapping)
+{
+    return Move(target, Vector2(0.0f, endValue), duration)->SetAxisConstraint(Axis::Y, snapping);
+}
+
+Tweener* Physics2DTweens::TweenRotate(ZorvaEngine::Rigidbody2D* target, float endValue, float duration)
+{
+    auto* t = target;
+    return Make<float>(
+        t, [t] { return Body(t)->get_rotation(); }, [t](float angle) { Body(t)->MoveRotation(angle); }, endValue,
+        duration);
+}
 
 // ---- audio ----
 
@@ -697,6 +782,21 @@ TARVIK_REGISTER(Game::AudioTweens, Game::kGameImage, "Game", "AudioTweens")
     r.Method("RewindTweens", &Game::AudioTweens::RewindTweens);
     r.Method("SmoothRewindTweens", &Game::AudioTweens::SmoothRewindTweens);
     r.Method("TogglePauseTweens", &Game::AudioTweens::TogglePauseTweens);
+}
+TARVIK_REGISTER(Game::PhysicsTweens, Game::kGameImage, "Game", "PhysicsTweens")
+{
+    r.Method("TweenMove", &Game::PhysicsTweens::TweenMove);
+    r.Method("TweenMoveX", &Game::PhysicsTweens::TweenMoveX);
+    r.Method("TweenMoveY", &Game::PhysicsTweens::TweenMoveY);
+    r.Method("TweenMoveZ", &Game::PhysicsTweens::TweenMoveZ);
+    r.Method("TweenRotate", &Game::PhysicsTweens::TweenRotate);
+}
+TARVIK_REGISTER(Game::Physics2DTweens, Game::kGameImage, "Game", "Physics2DTweens")
+{
+    r.Method("TweenMove", &Game::Physics2DTweens::TweenMove);
+    r.Method("TweenMoveX", &Game::Physics2DTweens::TweenMoveX);
+    r.Method("TweenMoveY", &Game::Physics2DTweens::TweenMoveY);
+    r.Method("TweenRotate", &Game::Physics2DTweens::TweenRotate);
 }
 TARVIK_REGISTER(Game::SpriteTweens, Game::kGameImage, "Game", "SpriteTweens")
 {

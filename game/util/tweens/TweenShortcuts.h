@@ -2,8 +2,9 @@
 // Tween shortcuts for engine components: each turns one property of a component into the getter and setter
 // the tweening kit animates, fixes the options that belong to the property and makes the component the
 // tween's target, so that the kit's operations by target reach it. The composite shortcuts build jumps,
-// gradients, blendable colours, punches and shakes from several tweens or their own arithmetic. Shortcuts of
-// rigid bodies come with that module. Main thread only.
+// gradients, blendable colours, punches and shakes from several tweens or their own arithmetic. The rigid
+// bodies' shortcuts write through MovePosition and MoveRotation, so the body reaches each value on the next
+// physics step. Main thread only.
 
 #include "Platform/Kits/Tweening/TweenKit.h"
 
@@ -24,6 +25,8 @@ class CanvasGroup;
 class Gradient;
 class Material;
 class RectTransform;
+class Rigidbody;
+class Rigidbody2D;
 class SpriteRenderer;
 namespace UI
 {
@@ -67,6 +70,36 @@ public:
     static int32_t RewindTweens(ZorvaEngine::Audio::AudioMixer* target);
     static int32_t SmoothRewindTweens(ZorvaEngine::Audio::AudioMixer* target);
     static int32_t TogglePauseTweens(ZorvaEngine::Audio::AudioMixer* target);
+};
+
+class PhysicsTweens final : public Tarvik::Object
+{
+    TARVIK_CLASS(PhysicsTweens, Tarvik::Object)
+
+public:
+    static Tweener* TweenMove(ZorvaEngine::Rigidbody* target, ZorvaEngine::Vector3 endValue, float duration,
+                              bool snapping = false);
+    static Tweener* TweenMoveX(ZorvaEngine::Rigidbody* target, float endValue, float duration, bool snapping = false);
+    static Tweener* TweenMoveY(ZorvaEngine::Rigidbody* target, float endValue, float duration, bool snapping = false);
+    static Tweener* TweenMoveZ(ZorvaEngine::Rigidbody* target, float endValue, float duration, bool snapping = false);
+    // Towards the Euler angles endValue (degrees), turning as mode (the kit's RotateMode) says.
+    static Tweener* TweenRotate(ZorvaEngine::Rigidbody* target, ZorvaEngine::Vector3 endValue, float duration,
+                                int32_t mode = Zorva::Kits::RotateMode::Fast);
+};
+
+class Physics2DTweens final : public Tarvik::Object
+{
+    TARVIK_CLASS(Physics2DTweens, Tarvik::Object)
+
+public:
+    static Tweener* TweenMove(ZorvaEngine::Rigidbody2D* target, ZorvaEngine::Vector2 endValue, float duration,
+                              bool snapping = false);
+    static Tweener* TweenMoveX(ZorvaEngine::Rigidbody2D* target, float endValue, float duration,
+                               bool snapping = false);
+    static Tweener* TweenMoveY(ZorvaEngine::Rigidbody2D* target, float endValue, float duration,
+                               bool snapping = false);
+    // Towards the angle endValue (degrees).
+    static Tweener* TweenRotate(ZorvaEngine::Rigidbody2D* target, float endValue, float duration);
 };
 
 class SpriteTweens final : public Tarvik::Object

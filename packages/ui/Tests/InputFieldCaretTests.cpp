@@ -211,3 +211,54 @@ TEST_F(InputFieldCaretTest, DraggingOutsideTheTextKeepsMovingTheSelectionAtTheRe
     lines->OnEndDrag(below);
 }
 } // namespace
+
+namespace
+{
+// An input method composing "ab" at the caret of "hello" (caret after "he"): the caret and selection stand
+// after the composition, the public caret setters wait for it to end, the label shows it in place, the caret is
+// drawn where the composed text ends and its screen point reaches the input source.
+TEST_F(InputFieldCaretTest, AnInputMethodCompositionShiftsTheCaretAndShowsInTheLabel)
+{
+    InputField* field = DrawingField();
+    field->set_text(FieldText("hello"));
+    Focus(field);
+    field->set_caretPosition(2);
+    WillRender();
+    ASSERT_EQ(4u, CaretMesh(field).size());
+    const float before = CaretMesh(field)[0].x;
+    const Vector2f reportedBefore = m_Input->GetCompositionCursorPos();
+
+    m_Input->SetCompositionString("ab");
+    EXPECT_EQ(4, field->get_caretPosition());
+    EXPECT_EQ(4, field->get_selectionAnchorPosition());
+    EXPECT_EQ(4, field->get_selectionFocusPosition());
+    field->set_caretPosition(0);
+    field->set_selectionFocusPosition(5);
+    EXPECT_EQ(4, field->get_caretPosition()) << "the setters do nothing while a composition exists";
+    EXPECT_EQ(4, field->get_selectionAnchorPosition());
+    // A key event without a character (the input method's) shows the composition.
+    Key(field, ZorvaEngine::KeyCode::None, 0);
+    EXPECT_EQ("heabllo", Label(field));
+    EXPECT_EQ("hello", Value(field)) << "the composition is shown, not typed";
+    field->MarkGeometryAsDirty();
+    WillRender();
+    ASSERT_EQ(4u, CaretMesh(field).size());
+    const float composing = CaretMesh(field)[0].x;
+    EXPECT_GT(composing, before) << "the caret after the composed letters";
+    const Vector2f reported = m_Input->GetCompositionCursorPos();
+    EXPECT_GT(reported.x, reportedBefore.x) << "the caret's screen point moved on with it";
+
+    // The same caret as the one after "heab" typed for real.
+    m_Input->SetCompositionString("");
+    field->set_text(FieldText("heabllo"));
+    field->set_caretPosition(4);
+    field->ForceLabelUpdate();
+    WillRender();
+    ASSERT_EQ(4u, CaretMesh(field).size());
+    EXPECT_NEAR(CaretMesh(field)[0].x, composing, 0.01f);
+    EXPECT_NEAR(m_Input->GetCompositionCursorPos().x, reported.x, 0.01f) << "the input source heard that point";
+    EXPECT_EQ(4, field->get_caretPosition());
+    field->set_caretPosition(1);
+    EXPECT_EQ(1, field->get_caretPosition()) << "without a composition the setters move the caret";
+}
+} // namespace

@@ -301,9 +301,13 @@ TEST_F(ShopServiceTest, BindingNeedsAnOfferWithUnlimitedEnergyAndHappensOnce)
     auto* shopWindow = NewShop<ShopWindow>("Shop", 1);
     NewShop<CoinShopWindow>("CoinShop", 1);
     auto* offerWindow = NewOfferWindow(0);
+    auto* plainWindow = NewWindow<ShopPlainWindow>("Plain");
+    plainWindow->get_gameObject()->SetActive(true);
+    EXPECT_EQ(static_cast<Tarvik::Object*>(plainWindow), registry->Find(28)) << "the plain window is window 28";
     EXPECT_EQ("InvalidOperationException: No shop offer holds unlimited energy", RaisedBy([&] { shop->Initialize(); }));
     EXPECT_FALSE(shop->initialised) << "not bound: the next start tries again";
     EXPECT_EQ(shopWindow, shop->shopWindow);
+    EXPECT_EQ(plainWindow, shop->plainWindow) << "fetched with the other shop windows";
 
     // Bound once, a second call touches nothing: the windows may even be gone.
     shop->initialised = true;
