@@ -415,7 +415,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // rewards window, a unit's experience bar and its character, the audio host, the audio database, the
             // battle HUD, its booster charge ring and button, the pause window, the text
             // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the special
-            // piece's view, the active switch, the character-set validator, the shop and reward screens' twenty-four
+            // piece's view, the active switch, the character-set validator, the shop and reward screens' twenty-five
             // windows, cards, rows, counters and sprite catalogue, the value table, the press highlight, the flash, the
             // three canvas pops, popup 12, the number and keyed views, the bar marker, the toggle's animator flag, the
             // delayed enable, the log viewer with its GUI host, message receiver and rotator, the log viewer's
@@ -438,7 +438,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // samples and the kit's run-time assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 382,
+                      GetMonoManager()->GetScripts().size() == 383,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the main camera's 2D raycaster, the screen
