@@ -470,7 +470,7 @@ ZORVA_BENCHMARK_ENTRY(argc, argv)
                    {"StdUnorderedMapLookups", "DictionaryLookups", {"found/iteration", "items"}},
                    {"NewDeleteMillionNativeObjects", "AllocateMillionScriptObjectsAndCollect", {"items"}},
                    {"NewDeleteTurnMixOfNativeObjects", "AllocateTurnMixOfScriptObjects"}},
-         .same = {"objects", "units per key", "items"}});
+         .same = {"objects/iteration", "units per key", "items"}});
     benchmark::Shutdown();
     return status;
 }
