@@ -78,8 +78,16 @@ ZORVA_BENCHMARK_ENTRY(argc, argv)
     if (!WriteSampleData(s_Bundle))
         return 1;
     SetConsoleLogCallback(&QuietConsole);
+    // The game's saves and the backend client's state go to folders of this run's own, gone when it ends, not to
+    // the working folder.
+    const std::string documents = folder + "/Documents", library = folder + "/Library", caches = folder + "/Caches";
+    for (const std::string* made : {&documents, &library, &caches})
+        mkdir(made->c_str(), 0700);
     HostFolders folders;
     folders.bundle = s_Bundle.c_str();
+    folders.documents = documents.c_str();
+    folders.library = library.c_str();
+    folders.caches = caches.c_str();
     SetHostFolders(folders);
     ios::UserDefaults::SetStandardPath(folder + "/player.prefs");
     static char program[] = "bench_FramePump";
