@@ -6,6 +6,9 @@
 // The LZ4 reads also run beside raw liblz4 decoding of the same stored blocks held in memory: for each
 // random range, every block it touches decoded whole (the reader decodes blocks whole, so that a damaged
 // block always fails), with no file, cache or copy; for block-aligned reads of whole blocks, those blocks.
+//
+// Every side counts the bytes of the ranges it delivered (read, copied, or found in what it decoded), and after
+// its runs compares the last range with the archive's data: no byte may differ.
 
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
@@ -14,6 +17,7 @@
 
 #include <lz4.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +198,18 @@ std::vector<uint64_t> RandomOffsets(size_t total)
     return offsets;
 }
 
+// The bytes delivered, and those of the last range that differ from the archive's data at its offset.
+void ReportBytes(benchmark::State& state, const Archive& archive, int64_t bytes, uint64_t lastOffset,
+                 const uint8_t* last, size_t lastSize)
+{
+    int64_t mismatched = 0;
+    for (size_t i = 0; i < lastSize; ++i)
+        mismatched += lastOffset + i >= archive.data.size() || last[i] != archive.data[lastOffset + i] ? 1 : 0;
+    state.counters["bytes"] = double(bytes);
+    state.counters["mismatched bytes"] = double(mismatched);
+    state.SetBytesProcessed(bytes);
+}
+
 void ReadFromArchive(benchmark::State& state, Archive& archive)
 {
     if (archive.data.empty())
@@ -204,18 +220,22 @@ void ReadFromArchive(benchmark::State& state, Archive& archive)
     const std::vector<uint64_t> offsets = RandomOffsets(archive.data.size());
     std::vector<uint8_t> buffer(kReadSize);
     size_t next = 0;
+    int64_t bytes = 0;
+    uint64_t last = 0;
     for (auto _ : state)
     {
         uint64_t read = 0;
-        if (!archive.reader->Read(offsets[next], kReadSize, buffer.data(), read) || read != kReadSize)
+        last = offsets[next];
+        if (!archive.reader->Read(last, kReadSize, buffer.data(), read) || read != kReadSize)
         {
             state.SkipWithError("read failed");
             return;
         }
         Keep(buffer[0]);
+        bytes += int64_t(read);
         next = (next + 1) % offsets.size();
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * kReadSize);
+    ReportBytes(state, archive, bytes, last, buffer.data(), buffer.size());
 }
 
 // Reads that follow each other: the streamed block's window only moves forward, except at the wrap.
@@ -228,20 +248,24 @@ void ReadForwardFromArchive(benchmark::State& state, Archive& archive)
     }
     std::vector<uint8_t> buffer(kReadSize);
     uint64_t offset = 0;
+    int64_t bytes = 0;
+    uint64_t last = 0;
     for (auto _ : state)
     {
         uint64_t read = 0;
+        last = offset;
         if (!archive.reader->Read(offset, kReadSize, buffer.data(), read) || read != kReadSize)
         {
             state.SkipWithError("read failed");
             return;
         }
         Keep(buffer[0]);
+        bytes += int64_t(read);
         offset += kReadSize;
         if (offset + kReadSize > archive.data.size())
             offset = 0;
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * kReadSize);
+    ReportBytes(state, archive, bytes, last, buffer.data(), buffer.size());
 }
 
 void CopyFromMemory(benchmark::State& state, Archive& archive)
@@ -249,13 +273,17 @@ void CopyFromMemory(benchmark::State& state, Archive& archive)
     const std::vector<uint64_t> offsets = RandomOffsets(archive.data.size());
     std::vector<uint8_t> buffer(kReadSize);
     size_t next = 0;
+    int64_t bytes = 0;
+    uint64_t last = 0;
     for (auto _ : state)
     {
-        memcpy(buffer.data(), archive.data.data() + offsets[next], kReadSize);
+        last = offsets[next];
+        memcpy(buffer.data(), archive.data.data() + last, kReadSize);
         Keep(buffer[0]);
+        bytes += int64_t(kReadSize);
         next = (next + 1) % offsets.size();
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * kReadSize);
+    ReportBytes(state, archive, bytes, last, buffer.data(), buffer.size());
 }
 
 std::vector<uint32_t> RandomBlocks(uint32_t count)
@@ -278,12 +306,16 @@ void BM_Lz4RawDecodeRandomBaseline(benchmark::State& state)
     const std::vector<uint64_t> offsets = RandomOffsets(archive.data.size());
     std::vector<uint8_t> scratch(2 * LargestBlock(archive) + kReadSize);
     size_t next = 0;
+    int64_t bytes = 0;
+    uint64_t first = 0;
+    size_t rangeAt = 0, rangeBytes = 0;
     for (auto _ : state)
     {
-        const uint64_t first = offsets[next];
+        first = offsets[next];
         const uint64_t last = first + kReadSize - 1;
         uint8_t* out = scratch.data();
-        for (uint32_t block = archive.reader->FindBlock(first); block <= archive.reader->FindBlock(last); ++block)
+        const uint32_t firstBlock = archive.reader->FindBlock(first);
+        for (uint32_t block = firstBlock; block <= archive.reader->FindBlock(last); ++block)
         {
             const int produced = DecodeRawBlock(archive, stored, block, out);
             if (produced <= 0)
@@ -294,9 +326,14 @@ void BM_Lz4RawDecodeRandomBaseline(benchmark::State& state)
             out += produced;
         }
         Keep(scratch[first % 4096]);
+        // The range's bytes among those decoded.
+        rangeAt = size_t(first - archive.reader->GetUncompressedStarts()[firstBlock]);
+        const size_t decoded = size_t(out - scratch.data());
+        rangeBytes = decoded > rangeAt ? std::min(kReadSize, decoded - rangeAt) : 0;
+        bytes += int64_t(rangeBytes);
         next = (next + 1) % offsets.size();
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * kReadSize);
+    ReportBytes(state, archive, bytes, first, scratch.data() + rangeAt, rangeBytes);
 }
 void BM_Lz4ArchiveWholeBlockRead(benchmark::State& state)
 {
@@ -305,11 +342,13 @@ void BM_Lz4ArchiveWholeBlockRead(benchmark::State& state)
     std::vector<uint8_t> buffer(LargestBlock(archive));
     size_t next = 0;
     int64_t bytes = 0;
+    uint32_t block = 0;
+    uint64_t read = 0;
     for (auto _ : state)
     {
-        const uint32_t block = blocks[next];
+        block = blocks[next];
         const uint64_t size = archive.reader->GetBlocks()[block].uncompressedSize;
-        uint64_t read = 0;
+        read = 0;
         if (!archive.reader->Read(archive.reader->GetUncompressedStarts()[block], size, buffer.data(), read) ||
             read != size)
         {
@@ -317,10 +356,10 @@ void BM_Lz4ArchiveWholeBlockRead(benchmark::State& state)
             return;
         }
         Keep(buffer[0]);
-        bytes += (int64_t)size;
+        bytes += (int64_t)read;
         next = (next + 1) % blocks.size();
     }
-    state.SetBytesProcessed(bytes);
+    ReportBytes(state, archive, bytes, archive.reader->GetUncompressedStarts()[block], buffer.data(), size_t(read));
 }
 void BM_Lz4RawDecodeWholeBlockBaseline(benchmark::State& state)
 {
@@ -330,9 +369,12 @@ void BM_Lz4RawDecodeWholeBlockBaseline(benchmark::State& state)
     std::vector<uint8_t> buffer(LargestBlock(archive));
     size_t next = 0;
     int64_t bytes = 0;
+    uint32_t block = 0;
+    int produced = 0;
     for (auto _ : state)
     {
-        const int produced = DecodeRawBlock(archive, stored, blocks[next], buffer.data());
+        block = blocks[next];
+        produced = DecodeRawBlock(archive, stored, block, buffer.data());
         if (produced <= 0)
         {
             state.SkipWithError("decode failed");
@@ -342,7 +384,7 @@ void BM_Lz4RawDecodeWholeBlockBaseline(benchmark::State& state)
         bytes += produced;
         next = (next + 1) % blocks.size();
     }
-    state.SetBytesProcessed(bytes);
+    ReportBytes(state, archive, bytes, archive.reader->GetUncompressedStarts()[block], buffer.data(), size_t(produced));
 }
 void BM_Lz4ArchiveMemcpyBaseline(benchmark::State& state)
 {
@@ -371,4 +413,9 @@ BENCHMARK(BM_LzmaStreamArchiveRandomRead);
 BENCHMARK(BM_LzmaStreamArchiveForwardRead);
 BENCHMARK(BM_LzmaStreamArchiveMemcpyBaseline);
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_Lz4ArchiveMemcpyBaseline", "BM_Lz4ArchiveRandomRead"},
+                               {"BM_Lz4RawDecodeRandomBaseline", "BM_Lz4ArchiveRandomRead"},
+                               {"BM_Lz4RawDecodeWholeBlockBaseline", "BM_Lz4ArchiveWholeBlockRead"},
+                               {"BM_LzmaStreamArchiveMemcpyBaseline", "BM_LzmaStreamArchiveRandomRead"},
+                               {"BM_LzmaStreamArchiveMemcpyBaseline", "BM_LzmaStreamArchiveForwardRead"}},
+                     .same = {"bytes/iteration"}, .zero = {"mismatched bytes"})

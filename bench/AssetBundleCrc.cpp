@@ -1,10 +1,12 @@
 // The CRC check of a 16 MiB bundle of LZ4 blocks as a bundle load runs it (open the archive, read all of
 // its uncompressed data through the reader in 32 KiB pieces, CRC-32 them), against zlib's crc32 of the
-// same bytes already in memory, in one run.
+// same bytes already in memory, in one run. Each side counts the CRCs that matched and the bytes they covered;
+// the bundle's side also opens the bundle once, untimed, with a CRC one off, which its check must refuse.
 
 #include "Modules/AssetBundle/Public/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "bench/BenchmarkMain.h"
 
@@ -56,30 +58,50 @@ Bundle& GetBundle()
     return bundle;
 }
 
+// Opens the bundle expecting crc: whether the check passed, and the bytes of the archive it covered.
+bool OpenChecked(const Bundle& bundle, uint32_t crc, uint64_t& bytes)
+{
+    AssetBundleLoadFromAsyncOperation* operation = ZORVA_NEW(AssetBundleLoadFromAsyncOperation, kMemFile)(kMemFile);
+    operation->SetExpectedCRC(crc);
+    const int opened = operation->OpenArchiveFromPath(bundle.path.c_str(), 0);
+    bytes = operation->GetArchiveStorage() != nullptr ? operation->GetArchiveStorage()->GetTotalUncompressedSize() : 0;
+    operation->ReleaseArchiveStorage();
+    operation->Release();
+    operation->Release();
+    return opened == AssetBundleLoadFromAsyncOperation::kOpenedInPlace;
+}
+
+void ReportChecks(benchmark::State& state, int64_t matched, int64_t bytes)
+{
+    state.counters["CRCs matched"] = double(matched);
+    state.counters["bytes checked"] = double(bytes);
+    state.SetBytesProcessed(bytes);
+}
+
 void BundleCrcThroughReader(benchmark::State& state)
 {
     Bundle& bundle = GetBundle();
+    int64_t matched = 0, bytes = 0;
     for (auto _ : state)
     {
-        AssetBundleLoadFromAsyncOperation* operation =
-            ZORVA_NEW(AssetBundleLoadFromAsyncOperation, kMemFile)(kMemFile);
-        operation->SetExpectedCRC(bundle.crc);
-        const int opened = operation->OpenArchiveFromPath(bundle.path.c_str(), 0);
-        operation->ReleaseArchiveStorage();
-        operation->Release();
-        operation->Release();
-        if (opened != AssetBundleLoadFromAsyncOperation::kOpenedInPlace)
+        uint64_t covered = 0;
+        if (!OpenChecked(bundle, bundle.crc, covered))
         {
             state.SkipWithError("the CRC check failed");
             return;
         }
+        ++matched;
+        bytes += int64_t(covered);
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bundle.data.size());
+    uint64_t ignored = 0;
+    state.counters["wrong CRCs accepted"] = OpenChecked(bundle, bundle.crc + 1, ignored) ? 1 : 0;
+    ReportChecks(state, matched, bytes);
 }
 
 void ZlibCrcInMemory(benchmark::State& state)
 {
     Bundle& bundle = GetBundle();
+    int64_t matched = 0, bytes = 0;
     for (auto _ : state)
     {
         const uLong crc = crc32(crc32(0L, Z_NULL, 0), bundle.data.data(), (uInt)bundle.data.size());
@@ -88,13 +110,15 @@ void ZlibCrcInMemory(benchmark::State& state)
             state.SkipWithError("zlib disagrees");
             return;
         }
-        Keep(crc);
+        ++matched;
+        bytes += int64_t(bundle.data.size());
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bundle.data.size());
+    ReportChecks(state, matched, bytes);
 }
 } // namespace
 
 BENCHMARK(BundleCrcThroughReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ZlibCrcInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"ZlibCrcInMemory", "BundleCrcThroughReader"}},
+                     .same = {"CRCs matched/iteration", "bytes checked/iteration"}, .zero = {"wrong CRCs accepted"})

@@ -1,6 +1,7 @@
 // Pieces of a file read through the asynchronous reader against plain pread on an open descriptor, in
 // sequential and in random order, measured in the same run. The file is written once and stays in the
-// page cache, so the figures compare the reader's own cost (queue, thread hand-over, open-file cache).
+// page cache, so the figures compare the reader's own cost (queue, thread hand-over, open-file cache). Each side
+// counts the bytes of the pieces it read whole, and compares its last batch with the file: no byte may differ.
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
@@ -52,22 +53,47 @@ std::vector<uint64_t> Offsets(uint64_t block, bool randomOrder, size_t count)
     return offsets;
 }
 
+// The bytes read, and those of the last batch (block bytes at each of offsets, into buffer) that differ from the
+// file's bytes there.
+void ReportBytes(benchmark::State& state, int64_t bytes, const std::vector<char>& buffer, uint64_t block,
+                 const uint64_t (&offsets)[kBatch])
+{
+    std::vector<char> file(block);
+    int64_t mismatched = 0;
+    for (int i = 0; i < kBatch; ++i)
+    {
+        if (pread(s_Descriptor, file.data(), block, (off_t)offsets[i]) != (ssize_t)block)
+            mismatched += int64_t(block);
+        for (uint64_t b = 0; b < block; ++b)
+            mismatched += buffer[i * block + b] != file[b] ? 1 : 0;
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["mismatched bytes"] = double(mismatched);
+    state.SetBytesProcessed(bytes);
+}
+
 void Pread(benchmark::State& state, bool randomOrder)
 {
     uint64_t block = (uint64_t)state.range(0);
     std::vector<uint64_t> offsets = Offsets(block, randomOrder, 4096);
     std::vector<char> buffer(block * kBatch);
     size_t next = 0;
+    int64_t bytes = 0;
+    uint64_t last[kBatch] = {};
     for (auto _ : state)
     {
         for (int i = 0; i < kBatch; ++i, next = (next + 1) % offsets.size())
         {
-            if (pread(s_Descriptor, &buffer[i * block], block, (off_t)offsets[next]) != (ssize_t)block)
+            last[i] = offsets[next];
+            const ssize_t read = pread(s_Descriptor, &buffer[i * block], block, (off_t)offsets[next]);
+            if (read != (ssize_t)block)
                 state.SkipWithError("short read");
+            else
+                bytes += read;
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * kBatch * block);
+    ReportBytes(state, bytes, buffer, block, last);
 }
 
 void AsyncRead(benchmark::State& state, bool randomOrder)
@@ -84,11 +110,13 @@ void AsyncRead(benchmark::State& state, bool randomOrder)
         requests[i].size = block;
     }
     size_t next = 0;
+    int64_t bytes = 0;
+    uint64_t last[kBatch] = {};
     for (auto _ : state)
     {
         for (int i = 0; i < kBatch; ++i, next = (next + 1) % offsets.size())
         {
-            requests[i].offset = offsets[next];
+            requests[i].offset = last[i] = offsets[next];
             reader->Request(&requests[i]);
         }
         for (AsyncReadRequest& request : requests)
@@ -97,9 +125,11 @@ void AsyncRead(benchmark::State& state, bool randomOrder)
                 std::this_thread::yield();
             if (request.status.load() != AsyncReadRequest::kStatusDone)
                 state.SkipWithError("failed read");
+            else
+                bytes += int64_t(request.size);
         }
     }
-    state.SetBytesProcessed(state.iterations() * kBatch * block);
+    ReportBytes(state, bytes, buffer, block, last);
 }
 
 void PreadSequential(benchmark::State& state)
@@ -132,8 +162,10 @@ ZORVA_BENCHMARK_ENTRY(argc, argv)
     CreateVirtualFileSystem();
     CreateAsyncReadManager();
     WriteTestFile();
-    const int status = RunCheckedBenchmarks(
-        {.pairs = {{"PreadSequential", "AsyncReadSequential"}, {"PreadRandom", "AsyncReadRandom"}}});
+    const int status =
+        RunCheckedBenchmarks({.pairs = {{"PreadSequential", "AsyncReadSequential"}, {"PreadRandom", "AsyncReadRandom"}},
+                              .same = {"bytes/iteration"},
+                              .zero = {"mismatched bytes"}});
     close(s_Descriptor);
     unlink(s_Path.c_str());
     DestroyAsyncReadManager();

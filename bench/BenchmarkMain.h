@@ -74,8 +74,9 @@ struct BenchCount
 //  - equal: two counts of one run that must agree, in each run that prints both (the hits counted against the
 //    hits expected);
 //  - zero: counts that must stay 0 (mismatches found by a run's own comparison).
-// Run unfiltered, every pair's sides must have run and every named count must have been printed, so that a
-// renamed benchmark or counter cannot switch a check off.
+// Every run must print one of the counts named here, and every pair must compare one (a run or a pair that shows
+// nothing of its work fails). Run unfiltered, every pair's sides must have run and every named count must have been
+// printed, so that a renamed benchmark or counter cannot switch a check off.
 struct BenchChecks
 {
     struct Pair
@@ -90,6 +91,9 @@ struct BenchChecks
     std::vector<const char*> work = {};
     std::vector<std::pair<const char*, const char*>> equal = {};
     std::vector<const char*> zero = {};
+    // The pairs alone, their runs and counts not held to the rule above: set only by
+    // ZORVA_BENCHMARK_MAIN_WITH_RATIOS, for the programs that have not named their counts yet.
+    bool countsUnnamed = false;
 };
 
 // Prints the runs as the console reporter does and keeps each run's counters; after the runs, Finish checks them
@@ -118,6 +122,8 @@ public:
                 kept.counts.emplace_back(name, counter.value);
             auto bytes = run.counters.find("bytes_per_second");
             kept.noBytes = bytes != run.counters.end() && bytes->second.value == 0.0;
+            if (bytes != run.counters.end())
+                kept.byteRate = bytes->second.value;
             auto rate = run.counters.find("items_per_second");
             if (rate != run.counters.end())
             {
@@ -143,7 +149,12 @@ public:
             if (!run.aggregate)
                 CheckRun(run);
         for (const BenchChecks::Pair& pair : m_Checks.pairs)
+        {
+            if (!m_Checks.countsUnnamed && pair.same.empty() && m_Checks.same.empty())
+                Fail(nullptr, std::string("the pair of ") + pair.baseline + " and " + pair.candidate +
+                                  " compares no count: nothing shows that its sides did the same work");
             CheckPair(pair, unfiltered);
+        }
         if (unfiltered)
             CheckEveryCountPrinted();
         PrintRatios();
@@ -154,20 +165,28 @@ public:
     }
 
 protected:
-    // A candidate run that takes the worker count ("/workers:N", the jobbed side) against a baseline that takes
-    // none (the plain loop): every worker count's run is held to the one baseline run.
+    // A candidate run that takes a named argument the baseline does not take ("/workers:N" of the jobbed side,
+    // "/chunk:N" of a builder's chunk size) against the one baseline run (the plain loop): every value's run is
+    // held to it.
     static bool IsCandidateRun(const std::string& run, const std::string& candidate, const std::string& baseline)
     {
         if (run == candidate)
             return true;
-        const std::string workers = "/workers:";
-        const size_t at = run.find(workers);
-        if (at == std::string::npos || baseline.find(workers) != std::string::npos)
-            return false;
-        size_t end = at + workers.size();
-        while (end < run.size() && run[end] >= '0' && run[end] <= '9')
-            ++end;
-        return run.substr(0, at) + run.substr(end) == candidate;
+        for (size_t at = run.find('/'); at != std::string::npos; at = run.find('/', at + 1))
+        {
+            const size_t colon = run.find(':', at + 1);
+            if (colon == std::string::npos || colon == at + 1 || run.find('/', at + 1) < colon)
+                continue;
+            size_t end = colon + 1;
+            while (end < run.size() && run[end] >= '0' && run[end] <= '9')
+                ++end;
+            if (end == colon + 1 || (end < run.size() && run[end] != '/'))
+                continue;
+            const std::string argument = run.substr(at, colon + 1 - at);
+            if (baseline.find(argument) == std::string::npos && run.substr(0, at) + run.substr(end) == candidate)
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -178,7 +197,8 @@ private:
         int64_t repetition = 0;
         std::string error;
         double iterations = 0.0;
-        double rate = -1.0; // below 0: the run counts no items
+        double rate = -1.0;     // below 0: the run counts no items
+        double byteRate = -1.0; // below 0: the run counts no bytes
         bool noBytes = false;
         std::vector<std::pair<std::string, double>> counts;
         bool failed = false;
@@ -215,10 +235,34 @@ private:
         GetOutputStream() << "check failed: " << why << "\n";
     }
 
+    // Whether the run prints any count the checks name.
+    bool PrintsANamedCount(const Kept& run) const
+    {
+        for (const BenchCount& count : m_Checks.same)
+            if (run.Find(count.name))
+                return true;
+        for (const BenchChecks::Pair& pair : m_Checks.pairs)
+            for (const BenchCount& count : pair.same)
+                if (run.Find(count.name))
+                    return true;
+        for (const char* count : m_Checks.work)
+            if (run.Find(count))
+                return true;
+        for (const auto& [first, second] : m_Checks.equal)
+            if (run.Find(first) || run.Find(second))
+                return true;
+        for (const char* count : m_Checks.zero)
+            if (run.Find(count))
+                return true;
+        return false;
+    }
+
     void CheckRun(Kept& run)
     {
         if (!run.error.empty())
             Fail(&run, run.name + " stopped with an error: " + run.error);
+        else if (!m_Checks.countsUnnamed && !PrintsANamedCount(run))
+            Fail(&run, run.name + " prints none of the counts the program names: nothing shows the work it did");
         if (run.rate == 0.0)
             Fail(&run, run.name + " processed 0 items: the run did none of its work");
         if (run.noBytes)
@@ -352,30 +396,34 @@ private:
     }
 
     // For each pair, how many times the candidate's speed is the baseline's, run by run, measured in this one
-    // process; none for runs that failed a check, whose speed is not that of the same work.
+    // process (items per second, or bytes per second for sides that count no items); none for runs that failed a
+    // check, whose speed is not that of the same work.
     void PrintRatios()
     {
         std::string candidateName;
         for (const BenchChecks::Pair& pair : m_Checks.pairs)
             for (const Kept& baseline : m_Runs)
             {
-                if (baseline.rate < 0.0 || !CandidateName(pair, baseline.name, candidateName))
+                const bool items = baseline.rate >= 0.0;
+                if ((!items && baseline.byteRate < 0.0) || !CandidateName(pair, baseline.name, candidateName))
                     continue;
                 for (const Kept& candidate : m_Runs)
                 {
+                    const double baselineRate = items ? baseline.rate : baseline.byteRate;
+                    const double candidateRate = items ? candidate.rate : candidate.byteRate;
                     if (!IsCandidateRun(candidate.name, candidateName, baseline.name) ||
                         candidate.aggregate != baseline.aggregate || candidate.repetition != baseline.repetition ||
-                        candidate.rate < 0.0)
+                        candidateRate < 0.0)
                         continue;
-                    if (baseline.failed || candidate.failed || baseline.rate == 0.0)
+                    if (baseline.failed || candidate.failed || baselineRate == 0.0)
                         GetOutputStream() << "ratio: none for " << candidate.name << " against " << baseline.name
                                           << ": a check failed\n";
                     else
                     {
                         char line[64];
-                        std::snprintf(line, sizeof(line), "%.3g", candidate.rate / baseline.rate);
-                        GetOutputStream() << "ratio: " << candidate.name << " runs " << line
-                                          << "x the items per second of " << baseline.name << "\n";
+                        std::snprintf(line, sizeof(line), "%.3g", candidateRate / baselineRate);
+                        GetOutputStream() << "ratio: " << candidate.name << " runs " << line << "x the "
+                                          << (items ? "items" : "bytes") << " per second of " << baseline.name << "\n";
                     }
                 }
             }
@@ -468,4 +516,4 @@ inline Benchmark* KeepBenchmark(Benchmark* bench)
     }
 
 // The pairs alone, their counts not compared: only for benchmarks that have not named their counts yet.
-#define ZORVA_BENCHMARK_MAIN_WITH_RATIOS(...) ZORVA_BENCHMARK_MAIN(.pairs = {__VA_ARGS__})
+#define ZORVA_BENCHMARK_MAIN_WITH_RATIOS(...) ZORVA_BENCHMARK_MAIN(.pairs = {__VA_ARGS__}, .countsUnnamed = true)

@@ -13,7 +13,8 @@
 // times come from every seventh game, seven being prime to the 20 seeds and the 10 feature levels, so that each
 // game is sampled in turn: a phase's clock read is a system call, which the other games do not pay. Against
 // them, in the same run, one possible-move search (MoveFinder::FindMoves) per turn of those games on their
-// boards, the least any player of a turn must do.
+// boards, the least any player of a turn must do: one game's turns an iteration, the seeds in the same order.
+// Each side counts the games and turns it played or searched; sides that made as many games made as many turns.
 
 #include "bench/BenchmarkMain.h"
 
@@ -174,6 +175,14 @@ Games& Shared()
     return games;
 }
 
+// The games (one an iteration) and the turns a side played or searched in them.
+void ReportTurns(benchmark::State& state, int64_t turns)
+{
+    state.counters["games"] = static_cast<double>(state.iterations());
+    state.counters["turns"] = static_cast<double>(turns);
+    state.SetItemsProcessed(turns);
+}
+
 // Turns per CPU second of whole games, and the CPU time of a turn alone.
 struct TurnCounts
 {
@@ -242,6 +251,7 @@ struct TurnCounts
 
     void Report(benchmark::State& state) const
     {
+        ReportTurns(state, turns);
         const double games = static_cast<double>(state.iterations());
         if (games > 0)
         {
@@ -338,7 +348,7 @@ void BM_AutoplayFeatureLevels(benchmark::State& state)
 BENCHMARK(BM_AutoplayFeatureLevels)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The baseline: each game of the kind once, untimed, then one FindMoves per turn it played on the board it
-// ended on.
+// ended on, a game an iteration in the order of the seeds.
 void BM_MoveSearchPerTurn(benchmark::State& state)
 {
     Games& games = Shared();
@@ -356,20 +366,22 @@ void BM_MoveSearchPerTurn(benchmark::State& state)
     auto* moves = Tarvik::New<Tarvik::List<Game::PossibleMove>>();
     games.keep->Add(moves);
     int64_t turns = 0;
-    int64_t cpuNs = 0;
+    std::size_t g = 0;
+    // One clock read around the whole loop: a game's search is short beside the read's system call.
+    const int64_t start = ProcessCpuNs();
     for (auto _ : state)
     {
-        const int64_t start = ProcessCpuNs();
-        for (std::size_t g = 0; g < boards.size(); ++g)
-            for (int32_t t = 0; t < turnsOf[g]; ++t)
-            {
-                // Every turn's search reads a board that the turn changed: the kept grid is not reused.
-                Game::BoardCell::MarkBoardChanged();
-                Keep(Game::MoveFinder::FindMoves(Opaque(boards[g]), moves));
-                ++turns;
-            }
-        cpuNs += ProcessCpuNs() - start;
+        for (int32_t t = 0; t < turnsOf[g]; ++t)
+        {
+            // Every turn's search reads a board that the turn changed: the kept grid is not reused.
+            Game::BoardCell::MarkBoardChanged();
+            Keep(Game::MoveFinder::FindMoves(Opaque(boards[g]), moves));
+            ++turns;
+        }
+        g = (g + 1) % boards.size();
     }
+    const int64_t cpuNs = ProcessCpuNs() - start;
+    ReportTurns(state, turns);
     state.counters["turns per CPU s"] = cpuNs > 0 ? static_cast<double>(turns) * 1e9 / static_cast<double>(cpuNs) : 0;
     for (Game::LevelData* level : boards)
         games.keep->Remove(level);
@@ -378,4 +390,5 @@ void BM_MoveSearchPerTurn(benchmark::State& state)
 BENCHMARK(BM_MoveSearchPerTurn)->ArgName("long")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_MoveSearchPerTurn", "BM_AutoplaySampleLevel", {{"turns", 0.0, "games"}}}},
+                     .work = {"games", "turns"});

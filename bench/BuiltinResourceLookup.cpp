@@ -1,9 +1,11 @@
 // Looking up every entry of the built-in resource table by class and name: the store's binary search
-// against a linear scan of the same entries.
+// against a linear scan of the same entries. Each side counts the look-ups that found an entry and sums the
+// instance IDs found.
 
 #include <cstring>
 
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
@@ -35,6 +37,9 @@ struct Table
     Table() : store(kMemResource), queries(kMemDefault)
     {
         BringUpObjectModel(&RegisterTableClasses);
+        // As in the player, the table's entries take their instance IDs from the persistent manager.
+        if (GetPersistentManagerPtr() == nullptr)
+            CreatePersistentManager();
         size_t count = 0;
         const BuiltinResourceStore::Row* rows = GetBuiltinResourceRows(count);
         store.Initialize(rows, count);
@@ -52,13 +57,33 @@ Table& Shared()
     return table;
 }
 
+// The look-ups that found an entry, and the sum of the instance IDs they found.
+struct Found
+{
+    int64_t found = 0;
+    int64_t idSum = 0;
+
+    void Add(InstanceID id)
+    {
+        found += id != kInstanceIDNone ? 1 : 0;
+        idSum += int64_t(id);
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["found"] = double(found);
+        state.counters["ID sum"] = double(idSum);
+        state.SetItemsProcessed(found);
+    }
+};
+
 void BinarySearch(benchmark::State& state)
 {
     Table& table = Shared();
+    Found found;
     for (auto _ : state)
         for (const Query& query : table.queries)
-            Keep(table.store.GetResourceInstanceID(query.type, query.name));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(table.queries.size()));
+            found.Add(table.store.GetResourceInstanceID(query.type, query.name));
+    found.Report(state);
 }
 BENCHMARK(BinarySearch);
 
@@ -66,6 +91,7 @@ void LinearScanBaseline(benchmark::State& state)
 {
     Table& table = Shared();
     const dynamic_array<BuiltinResourceStore::Entry>& entries = table.store.GetEntries();
+    Found counted;
     for (auto _ : state)
         for (const Query& query : table.queries)
         {
@@ -76,11 +102,11 @@ void LinearScanBaseline(benchmark::State& state)
                     found = entry.instanceID;
                     break;
                 }
-            Keep(found);
+            counted.Add(found);
         }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(table.queries.size()));
+    counted.Report(state);
 }
 BENCHMARK(LinearScanBaseline);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LinearScanBaseline", "BinarySearch"}}, .same = {"found/iteration", "ID sum/iteration"})

@@ -1,4 +1,6 @@
-// The engine's containers against the standard ones, each pair measured in the same run.
+// The engine's containers against the standard ones, each pair measured in the same run. Each side counts what
+// its container did: the look-ups that found their key and the sum of the values found, the entries a filled map
+// holds, the elements an array holds.
 
 #include "Runtime/Core/Containers/StringHash.h"
 #include "Runtime/Core/Containers/hash_map.h"
@@ -32,11 +34,20 @@ template <class Map, class Key> void Lookup(benchmark::State& state, Key (*makeK
         map[keys.back()] = n;
     }
     size_t i = 0;
+    int64_t found = 0, valueSum = 0;
     for (auto _ : state)
     {
-        Keep(map.find(keys[i]));
+        const auto entry = map.find(keys[i]);
+        if (entry != map.end())
+        {
+            ++found;
+            valueSum += entry->second;
+        }
         i = i + 1 == keys.size() ? 0 : i + 1;
     }
+    state.counters["found"] = double(found);
+    state.counters["value sum"] = double(valueSum);
+    state.SetItemsProcessed(found);
 }
 
 int IntKey(int n)
@@ -72,13 +83,15 @@ void UnorderedMapStringLookup(benchmark::State& state)
 template <class Map> void Insert(benchmark::State& state)
 {
     auto keys = RandomKeys((size_t)state.range(0), 3);
+    int64_t entries = 0;
     for (auto _ : state)
     {
         Map map;
         for (int key : keys)
             map[key] = key;
-        Keep(map.size());
+        entries += int64_t(map.size());
     }
+    state.counters["entries"] = double(entries);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 void HashMapIntInsert(benchmark::State& state)
@@ -92,13 +105,16 @@ void UnorderedMapIntInsert(benchmark::State& state)
 
 template <class Array> void PushBack(benchmark::State& state)
 {
+    int64_t elements = 0;
     for (auto _ : state)
     {
         Array array;
         for (int i = 0; i < state.range(0); ++i)
             array.push_back(i);
         Keep(array.data());
+        elements += int64_t(array.size());
     }
+    state.counters["elements"] = double(elements);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 void DynamicArrayPushBack(benchmark::State& state)
@@ -120,4 +136,9 @@ BENCHMARK(DynamicArrayPushBack)->Arg(10000);
 BENCHMARK(VectorPushBack)->Arg(10000);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+// The look-ups go round the keys in the same order on both sides: their sums agree when both made as many.
+ZORVA_BENCHMARK_MAIN(
+        .pairs = {{"UnorderedMapIntLookup", "HashMapIntLookup", {"found/iteration", {"value sum", 0.0, "found"}}},
+                  {"UnorderedMapStringLookup", "HashMapStringLookup", {"found/iteration", {"value sum", 0.0, "found"}}},
+                  {"UnorderedMapIntInsert", "HashMapIntInsert", {"entries/iteration"}},
+                  {"VectorPushBack", "DynamicArrayPushBack", {"elements/iteration"}}})

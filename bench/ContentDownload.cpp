@@ -1,7 +1,7 @@
 // A 64 MiB content package from a loopback server: the class library's HTTP client streams the body, and the
 // package downloaders' block copy writes it through a file stream with its progress reports, against a plain
 // copy of the same bytes from one file to another with the same 4 MiB blocks. One run each, in real time:
-// the transfer runs on other threads.
+// the transfer runs on other threads. Each side counts the bytes its target file holds after each transfer.
 
 #include "Tests/Support/LoopbackHttpServer.h"
 #include "bench/BenchmarkMain.h"
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -76,6 +77,21 @@ void OnReport(float value)
     g_LastReport = value;
 }
 
+// The bytes the file holds.
+int64_t FileBytes(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return stat(path.c_str(), &info) == 0 ? int64_t(info.st_size) : 0;
+}
+
+void ReportBytes(benchmark::State& state, int64_t bytes)
+{
+    state.counters["bytes"] = double(bytes);
+    state.SetBytesProcessed(bytes);
+}
+
 template <class T> void Wait(T* task)
 {
     while (!task->get_IsCompleted())
@@ -105,6 +121,7 @@ void BM_DownloadThroughBlockCopy(benchmark::State& state)
     Tarvik::String* url = Tarvik::String::New(fixture.server.Url("/package"));
     Tarvik::String* path = Tarvik::String::New(fixture.folder + "/download.bin");
     auto* progress = Tarvik::New<Tarvik::Progress<float>>(Tarvik::Action<float>::Create(&OnReport));
+    int64_t bytes = 0;
     for (auto _ : state)
     {
         g_LastReport = 0.0f;
@@ -112,15 +129,17 @@ void BM_DownloadThroughBlockCopy(benchmark::State& state)
         Wait(download);
         if (!download->get_IsCompletedSuccessfully() || g_LastReport != 1.0f)
             state.SkipWithError("the download failed");
+        bytes += FileBytes(fixture.folder + "/download.bin");
         Tarvik::GC::Collect();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPackageSize));
+    ReportBytes(state, bytes);
 }
 
 void BM_PlainFileCopy(benchmark::State& state)
 {
     Fixture& fixture = Shared();
     std::vector<char> buffer(Game::PackageDownloader::kCopyBufferSize);
+    int64_t bytes = 0;
     for (auto _ : state)
     {
         std::FILE* in = std::fopen(fixture.source.c_str(), "rb");
@@ -133,13 +152,13 @@ void BM_PlainFileCopy(benchmark::State& state)
         std::fclose(in);
         if (copied != kPackageSize)
             state.SkipWithError("the copy failed");
-        Keep(copied);
+        bytes += FileBytes(fixture.folder + "/copy.bin");
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPackageSize));
+    ReportBytes(state, bytes);
 }
 
 BENCHMARK(BM_DownloadThroughBlockCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PlainFileCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainFileCopy", "BM_DownloadThroughBlockCopy"}}, .same = {"bytes/iteration"})

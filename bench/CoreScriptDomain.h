@@ -23,6 +23,8 @@ inline void BringUpCoreScriptDomain(std::initializer_list<const char*> moduleIma
     ScriptingDomainSettings settings;
     settings.name = "Bench Domain";
     ScriptingCreateRootDomain(settings);
+    // Engine types of script classes live in the class records' user-data slot, as the player sets it up.
+    ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
     auto* manager = static_cast<MonoManager*>(Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(),
                                                               kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     dynamic_array<core::string> names(kMemTempAlloc);

@@ -1,5 +1,6 @@
 // 10,000 script coroutines, each resumed once a frame by the per-frame delayed-call run (a yield of null),
-// against 10,000 Update calls of the same script components by the behaviour manager; both in one run.
+// against 10,000 Update calls of the same script components by the behaviour manager; both in one run. Each
+// side counts the script calls that ran: the coroutines' steps, or the Update calls.
 
 #include "bench/BenchmarkMain.h"
 
@@ -23,17 +24,26 @@
 
 namespace Bench
 {
+// Every Pacer's calls together.
+inline int64_t s_Updates = 0;
+inline int64_t s_Beats = 0;
+
 class Pacer : public ZorvaEngine::MonoBehaviour
 {
     TARVIK_CLASS(Pacer, ZorvaEngine::MonoBehaviour)
 
 public:
-    void Update() { ++updates; }
+    void Update()
+    {
+        ++updates;
+        ++s_Updates;
+    }
     Tarvik::Enumerator Beat()
     {
         for (;;)
         {
             ++beats;
+            ++s_Beats;
             co_yield nullptr;
         }
     }
@@ -119,9 +129,16 @@ World& Shared()
     return world;
 }
 
+void ReportCalls(benchmark::State& state, int64_t calls)
+{
+    state.counters["script calls"] = double(calls);
+    state.SetItemsProcessed(calls);
+}
+
 void BM_CoroutinesResumedOnceAFrame(benchmark::State& state)
 {
     World& world = Shared();
+    const int64_t before = Bench::s_Beats;
     for (auto _ : state)
     {
         world.NextFrame();
@@ -129,7 +146,7 @@ void BM_CoroutinesResumedOnceAFrame(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     Keep(world.calls->GetCallCount());
-    state.SetItemsProcessed(state.iterations() * kCount);
+    ReportCalls(state, Bench::s_Beats - before);
 }
 BENCHMARK(BM_CoroutinesResumedOnceAFrame);
 
@@ -137,15 +154,17 @@ void BM_UpdateCallsOfTheSameComponents(benchmark::State& state)
 {
     World& world = Shared();
     BaseBehaviourManager& manager = GetBehaviourManager();
+    const int64_t before = Bench::s_Updates;
     for (auto _ : state)
     {
         world.NextFrame();
         manager.Update();
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    ReportCalls(state, Bench::s_Updates - before);
 }
 BENCHMARK(BM_UpdateCallsOfTheSameComponents);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_UpdateCallsOfTheSameComponents", "BM_CoroutinesResumedOnceAFrame"}},
+                     .same = {"script calls/iteration"})

@@ -1,6 +1,7 @@
 // What the crash reporter adds to every ordinary log entry: one warning posted through the log core with the
 // reporter started (its hook writes the entry into the ring under the reporter's lock), against the same
-// entry with the hook not registered. The console is silenced on both sides, so printing is not measured.
+// entry with the hook not registered. The console prints nothing on both sides, so printing is not measured: its
+// callback counts the entries that reach it, which both sides share.
 #include "bench/BenchmarkMain.h"
 
 #include "Modules/CrashReporting/Public/CrashReporter.h"
@@ -15,8 +16,11 @@
 
 namespace
 {
-bool Silence(LogType, const char*, va_list)
+int64_t s_ConsoleEntries = 0;
+
+bool CountEntry(LogType, const char*, va_list)
 {
+    ++s_ConsoleEntries;
     return false;
 }
 
@@ -24,7 +28,7 @@ LogEntry& Entry()
 {
     static LogEntry* entry = [] {
         BringUpObjectModel([] {});
-        SetConsoleLogCallback(&Silence);
+        SetConsoleLogCallback(&CountEntry);
         // No saved crash report is found in an empty caches folder.
         static std::string caches = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
                                     "/zorva-bench-crash-caches-none";
@@ -53,9 +57,12 @@ void LogEntryWithoutReporterHook(benchmark::State& state)
 {
     const LogEntry& entry = Entry();
     CrashReporter::Destroy();
+    const int64_t before = s_ConsoleEntries;
     for (auto _ : state)
         PostLogEntry(*Opaque(&entry));
     state.counters["entries"] = static_cast<double>(state.iterations());
+    state.counters["console entries"] = static_cast<double>(s_ConsoleEntries - before);
+    state.SetItemsProcessed(s_ConsoleEntries - before);
     state.counters["ring_writes"] = 0;
 }
 BENCHMARK(LogEntryWithoutReporterHook);
@@ -66,9 +73,12 @@ void LogEntryWithReporterStarted(benchmark::State& state)
     StartReporter();
     CrashReporter& reporter = *CrashReporter::Get();
     const int32_t startPosition = reporter.GetLogBuffer().GetWritePosition();
+    const int64_t before = s_ConsoleEntries;
     for (auto _ : state)
         PostLogEntry(*Opaque(&entry));
     state.counters["entries"] = static_cast<double>(state.iterations());
+    state.counters["console entries"] = static_cast<double>(s_ConsoleEntries - before);
+    state.SetItemsProcessed(s_ConsoleEntries - before);
     // Each entry moved the ring's write position on by one, modulo its size.
     const int32_t moved = (reporter.GetLogBuffer().GetWritePosition() - startPosition + 30) % 30;
     state.counters["ring_writes_mod_30"] = moved;
@@ -78,5 +88,6 @@ void LogEntryWithReporterStarted(benchmark::State& state)
 BENCHMARK(LogEntryWithReporterStarted);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"LogEntryWithoutReporterHook", "LogEntryWithReporterStarted"}}, .work = {"entries"},
-                     .equal = {{"ring_writes_mod_30", "expected_mod_30"}})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"LogEntryWithoutReporterHook", "LogEntryWithReporterStarted"}},
+                     .same = {"console entries/iteration"}, .work = {"entries"},
+                     .equal = {{"ring_writes_mod_30", "expected_mod_30"}, {"console entries", "entries"}})

@@ -2,7 +2,8 @@
 //   - with the script stack trace the log core attaches (stack walk, frame formatting, post-processing);
 //   - with LogOption NoStacktrace through the default handler's internal call (the entry without a trace);
 //   - filtered out by the logger (the floor: the filter test alone).
-// The console is silenced, so the printing of each entry is not what is measured.
+// The console prints nothing, so the printing of each entry is not what is measured: its callback counts the
+// entries that reach it, and those whose text carries the script frames of the call chain.
 #include "bench/BenchmarkMain.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -20,6 +21,7 @@
 #include "Tarvik/Registration.h"
 
 #include <cstdarg>
+#include <cstring>
 
 namespace Bench
 {
@@ -52,9 +54,36 @@ TARVIK_REGISTER(Bench::Chatter, "BenchLogging.dll", "Bench", "Chatter")
 
 namespace
 {
-bool Silence(::LogType, const char*, va_list)
+struct EntryCounts
 {
+    int64_t entries = 0;
+    int64_t traced = 0;
+};
+EntryCounts s_Counts;
+
+bool CountEntry(::LogType, const char* format, va_list args)
+{
+    ++s_Counts.entries;
+    // The detailed form ("%s %s(Filename: ...") has the message and its trace as its first argument.
+    if (std::strncmp(format, "%s %s(", 6) == 0)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        const char* text = va_arg(copy, const char*);
+        va_end(copy);
+        s_Counts.traced += text != nullptr && std::strstr(text, "Bench.Chatter:Relay") != nullptr ? 1 : 0;
+    }
     return false;
+}
+
+// The calls a run made, and the entries of them that reached the console.
+void ReportEntries(benchmark::State& state, const EntryCounts& before, const char* entries, const char* traced)
+{
+    state.counters["calls"] = double(state.iterations());
+    state.counters[entries] = double(s_Counts.entries - before.entries);
+    if (traced != nullptr)
+        state.counters[traced] = double(s_Counts.traced - before.traced);
+    state.SetItemsProcessed(state.iterations());
 }
 
 struct World
@@ -80,7 +109,7 @@ struct World
         SetManagerInSlot(ManagerContext::kMonoManager, manager);
         CoreScriptingClasses::Get();
         RegisterAllInternalCalls();
-        SetConsoleLogCallback(&Silence);
+        SetConsoleLogCallback(&CountEntry);
         SetStackTraceLogTypeForAll(kStackTraceLogScriptOnly);
         SetScriptStackTraceCallback(&ExtractLogStackTrace);
         text = Tarvik::String::New("a line from a script");
@@ -107,8 +136,10 @@ void DebugLogWithScriptStackTrace(benchmark::State& state)
 {
     World& world = GetWorld();
     FreshLogger(ZorvaEngine::LogType::Log);
+    const EntryCounts before = s_Counts;
     for (auto _ : state)
         Bench::Chatter::Say(Opaque(world.text));
+    ReportEntries(state, before, "entries", "traced entries");
 }
 BENCHMARK(DebugLogWithScriptStackTrace);
 
@@ -116,8 +147,10 @@ void DebugLogWithoutStackTrace(benchmark::State& state)
 {
     World& world = GetWorld();
     FreshLogger(ZorvaEngine::LogType::Log);
+    const EntryCounts before = s_Counts;
     for (auto _ : state)
         Bench::Chatter::SayBare(Opaque(world.text));
+    ReportEntries(state, before, "entries", "traced bare entries");
 }
 BENCHMARK(DebugLogWithoutStackTrace);
 
@@ -125,10 +158,14 @@ void DebugLogFilteredOut(benchmark::State& state)
 {
     World& world = GetWorld();
     FreshLogger(ZorvaEngine::LogType::Warning);
+    const EntryCounts before = s_Counts;
     for (auto _ : state)
         Bench::Chatter::Say(Opaque(world.text));
+    ReportEntries(state, before, "entries let through", nullptr);
 }
 BENCHMARK(DebugLogFilteredOut);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+// Every call logs one entry, with the trace only where one is asked for; the filter lets none through.
+ZORVA_BENCHMARK_MAIN(.work = {"entries"}, .equal = {{"entries", "calls"}, {"traced entries", "calls"}},
+                     .zero = {"traced bare entries", "entries let through"});

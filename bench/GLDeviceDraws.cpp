@@ -1,7 +1,9 @@
 // Draws per second through the OpenGL ES device (SetWorldMatrix and DrawBuffers of a two-triangle mesh, with
 // the device's per-draw work: render-target application, world-matrix upload, statistics) against the same
 // draws as raw glUniformMatrix4fv and glDrawElements on the same program and buffers, in one run on Mesa's
-// llvmpipe. Both flush every 256 draws so that the driver's queue stays short.
+// llvmpipe. Both flush every 256 draws so that the driver's queue stays short. Each side counts the primitives
+// the driver drew over its timed draws (its query, not the device's statistics): a side that drops its draws
+// fails; the device's side also prints the primitives its statistics counted, which must agree.
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/Support/WorldTintProgramGLES.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/GLESDrawnPrimitives.h"
 #include "iOS/EAGLContext.h"
 
 #include <cstring>
@@ -123,6 +126,10 @@ void DeviceSetWorldMatrixAndDraw(benchmark::State& state)
     GfxBuffer* streams[1] = {bench.vertices};
     const uint32_t strides[1] = {12};
     const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
+    DrawnPrimitives drawn;
+    if (!drawn.Begin())
+        return state.SkipWithError("the driver cannot count the primitives it draws");
+    const int32_t counted = bench.device->GetFrameStats().GetDrawStats().primitives;
     uint32_t draw = 0;
     for (auto _ : state)
     {
@@ -132,6 +139,8 @@ void DeviceSetWorldMatrixAndDraw(benchmark::State& state)
             device.FlushCommands();
     }
     device.FinishCommands();
+    state.counters["primitives"] = double(drawn.End());
+    state.counters["device primitives"] = double(bench.device->GetFrameStats().GetDrawStats().primitives - counted);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -147,6 +156,9 @@ void RawUniformMatrixAndDrawElements(benchmark::State& state)
     bench.device->DrawBuffers(bench.indices, 2, streams, strides, 1, &range, 1, bench.declaration);
     const GLESEntryPoints& gl = *Opaque(&bench.device->GetApi().gl);
     const GLint location = bench.worldLocation;
+    DrawnPrimitives drawn;
+    if (!drawn.Begin())
+        return state.SkipWithError("the driver cannot count the primitives it draws");
     uint32_t draw = 0;
     for (auto _ : state)
     {
@@ -156,6 +168,7 @@ void RawUniformMatrixAndDrawElements(benchmark::State& state)
             gl.glFlush();
     }
     gl.glFinish();
+    state.counters["primitives"] = double(drawn.End());
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -163,4 +176,5 @@ BENCHMARK(DeviceSetWorldMatrixAndDraw);
 BENCHMARK(RawUniformMatrixAndDrawElements);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RawUniformMatrixAndDrawElements", "DeviceSetWorldMatrixAndDraw"}},
+                     .same = {"primitives/iteration"}, .equal = {{"primitives", "device primitives"}});

@@ -1,7 +1,10 @@
 // Texture uploads and readback through the OpenGL ES device against the raw GL calls that do the same work,
 // in one run on Mesa's llvmpipe: UploadTexture2D of a 256 x 256 RGBA8 texture with its nine mips against
 // glTexImage2D of the same levels into one texture, and CaptureScreenshot of the 64 x 64 back buffer against
-// glReadPixels of it. Each upload is finished before the next so that the driver's queue stays short.
+// glReadPixels of it. Each upload is finished before the next so that the driver's queue stays short. After its
+// timed loop each side reads back what it did: the uploads the levels the texture holds, as the driver sizes them
+// and byte by byte against the levels given; the readbacks each read that wrote its pixels, and the bytes the last
+// one wrote and their checksum.
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -14,6 +17,7 @@
 #include "iOS/EAGLContext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -61,6 +65,57 @@ TextureBench& Bench()
     return s_Bench;
 }
 
+// What the texture of the GL name holds after the uploads: the bytes of its levels as the driver sizes them, and
+// how many of them differ from the levels given (each level read back through a framebuffer). Outside the timing;
+// the device's view of the GL state is forgotten afterwards.
+void CountTextureContents(benchmark::State& state, TextureBench& bench, GLuint name)
+{
+    const GLESEntryPoints& gl = bench.device->GetApi().gl;
+    gl.glBindTexture(GL_TEXTURE_2D, name);
+    GLuint framebuffer = 0;
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    std::vector<uint8_t> level;
+    int64_t bytes = 0, wrong = 0;
+    const uint8_t* given = bench.levels.data();
+    for (int32_t mip = 0; mip < kMips; ++mip)
+    {
+        const int32_t size = std::max(1, kSize >> mip);
+        GLint width = 0, height = 0;
+        gl.glGetTexLevelParameteriv(GL_TEXTURE_2D, mip, GL_TEXTURE_WIDTH, &width);
+        gl.glGetTexLevelParameteriv(GL_TEXTURE_2D, mip, GL_TEXTURE_HEIGHT, &height);
+        bytes += int64_t(width) * height * 4;
+        level.assign(size_t(size) * size_t(size) * 4, 0);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, mip);
+        if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            gl.glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        for (size_t i = 0; i < level.size(); ++i)
+            wrong += level[i] != given[i] ? 1 : 0;
+        given += level.size();
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    bench.device->InvalidateState();
+    state.counters["texture bytes"] = double(bytes);
+    state.counters["wrong bytes"] = double(wrong);
+}
+
+// The bytes of pixels a readback wrote over the marker the buffer was filled with (every pixel of the cleared
+// screen is opaque, so none of its bytes is 0), and their checksum.
+void CountReadBytes(benchmark::State& state, const std::vector<uint8_t>& pixels)
+{
+    int64_t written = 0;
+    uint64_t checksum = 0;
+    for (uint8_t byte : pixels)
+    {
+        written += byte != 0 ? 1 : 0;
+        checksum = checksum * 31 + byte;
+    }
+    state.counters["bytes read"] = double(written);
+    // Kept below 2^53, so that the count prints whole.
+    state.counters["checksum"] = double(checksum & ((uint64_t(1) << 52) - 1));
+}
+
 void DeviceUploadTexture2DWithMips(benchmark::State& state)
 {
     TextureBench& bench = Bench();
@@ -78,6 +133,9 @@ void DeviceUploadTexture2DWithMips(benchmark::State& state)
         device.UploadTexture2D(bench.texture, desc);
         device.FinishCommands();
     }
+    uint32_t target = 0;
+    int32_t mips = 0;
+    CountTextureContents(state, bench, bench.device->GetTextureName(bench.texture, target, mips));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench.levels.size()));
 }
 
@@ -101,6 +159,7 @@ void RawTexImage2DLevels(benchmark::State& state)
         }
         gl.glFinish();
     }
+    CountTextureContents(state, bench, name);
     gl.glDeleteTextures(1, &name);
     // The device's texture cache still names its own binding of unit 0.
     bench.device->InvalidateState();
@@ -114,11 +173,18 @@ void DeviceCaptureScreenshot(benchmark::State& state)
         return state.SkipWithError("no OpenGL ES device");
     GfxDevice& device = *Opaque(static_cast<GfxDevice*>(bench.device));
     std::vector<uint8_t> pixels(size_t(kScreen) * kScreen * 4);
+    int64_t reads = 0;
     for (auto _ : state)
     {
+        // The first and the last pixel are cleared before each read: a read that wrote them counts.
+        std::memset(pixels.data(), 0, 4);
+        std::memset(pixels.data() + pixels.size() - 4, 0, 4);
         device.CaptureScreenshot(RectInt(0, 0, kScreen, kScreen), pixels.data());
         benchmark::DoNotOptimize(pixels.data());
+        reads += pixels[3] != 0 && pixels[pixels.size() - 1] != 0 ? 1 : 0;
     }
+    state.counters["reads"] = double(reads);
+    CountReadBytes(state, pixels);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
 }
 
@@ -132,11 +198,18 @@ void RawReadPixels(benchmark::State& state)
     api.BindFramebuffer(1, api.GetFramebufferBinding(0));
     const GLESEntryPoints& gl = *Opaque(&api.gl);
     std::vector<uint8_t> pixels(size_t(kScreen) * kScreen * 4);
+    int64_t reads = 0;
     for (auto _ : state)
     {
+        // The first and the last pixel are cleared before each read: a read that wrote them counts.
+        std::memset(pixels.data(), 0, 4);
+        std::memset(pixels.data() + pixels.size() - 4, 0, 4);
         gl.glReadPixels(0, 0, kScreen, kScreen, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         benchmark::DoNotOptimize(pixels.data());
+        reads += pixels[3] != 0 && pixels[pixels.size() - 1] != 0 ? 1 : 0;
     }
+    state.counters["reads"] = double(reads);
+    CountReadBytes(state, pixels);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
 }
 
@@ -146,4 +219,8 @@ BENCHMARK(DeviceCaptureScreenshot);
 BENCHMARK(RawReadPixels);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RawTexImage2DLevels", "DeviceUploadTexture2DWithMips", {"texture bytes"}},
+                               {"RawReadPixels",
+                                "DeviceCaptureScreenshot",
+                                {"reads/iteration", "bytes read", "checksum"}}},
+                     .zero = {"wrong bytes"});

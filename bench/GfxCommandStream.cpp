@@ -1,7 +1,9 @@
 // The render-thread command stream against memcpy, in one run: a million SetWorldMatrix records (an
 // identifier and a 64-byte matrix) written by the client's writer into the 8 MiB ring while the worker's
 // reader takes them on a second thread, releasing space every 64 records as the worker does; the baseline
-// copies the same 68-byte records into an 8 MiB buffer on one thread. Real time: two threads work.
+// copies the same 68-byte records into an 8 MiB buffer on one thread. Real time: two threads work. The stream
+// counts the records its reader took and their checksum (against the checksum of the matrices written); the copy
+// counts the records it copied, the last of which must hold the record.
 
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -25,21 +27,36 @@ Matrix4x4f TestMatrix()
     return matrix;
 }
 
+// What the reader folds the records into, in the order it takes them.
+float Checksum(const Matrix4x4f& m, int i, float sum)
+{
+    return sum + m.m_Data[i & 15];
+}
+
+void ReportRecords(benchmark::State& state, int64_t records)
+{
+    state.counters["records"] = double(records);
+    state.SetBytesProcessed(records * kRecordSize);
+}
+
 void StreamMatrixRecords(benchmark::State& state)
 {
     ThreadedStreamBuffer ring(ThreadedStreamBuffer::kModeThreaded, kRingSize, kMemGfxThread);
     const Matrix4x4f matrix = TestMatrix();
+    int64_t records = 0;
+    float checksum = 0.0f;
     for (auto _ : state)
     {
-        float checksum = 0.0f;
+        checksum = 0.0f;
+        int64_t read = 0;
         std::thread reader(
             [&]
             {
                 for (int i = 0; i < kRecords; ++i)
                 {
-                    GfxReadItem<int32_t>(ring);
+                    read += GfxReadItem<int32_t>(ring) == kGfxCmdSetWorldMatrix ? 1 : 0;
                     const Matrix4x4f m = std::get<0>(GfxReadRecord<kGfxCmdSetWorldMatrix>(ring));
-                    checksum += m.m_Data[i & 15];
+                    checksum = Checksum(m, i, checksum);
                     if ((i & 63) == 63)
                         ring.ReadReleaseData();
                 }
@@ -49,9 +66,14 @@ void StreamMatrixRecords(benchmark::State& state)
             GfxWriteRecord<kGfxCmdSetWorldMatrix>(ring, matrix);
         GfxPublish(ring);
         reader.join();
-        Keep(checksum);
+        records += read;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kRecords * kRecordSize);
+    float expected = 0.0f;
+    for (int i = 0; i < kRecords; ++i)
+        expected = Checksum(matrix, i, expected);
+    state.counters["checksum"] = checksum;
+    state.counters["checksum expected"] = expected;
+    ReportRecords(state, records);
 }
 
 void MemcpyMatrixRecords(benchmark::State& state)
@@ -59,6 +81,8 @@ void MemcpyMatrixRecords(benchmark::State& state)
     std::vector<char> destination(kRingSize);
     const Matrix4x4f matrix = TestMatrix();
     const int32_t command = kGfxCmdSetWorldMatrix;
+    int64_t records = 0;
+    uint32_t last = 0;
     for (auto _ : state)
     {
         uint32_t position = 0;
@@ -69,15 +93,23 @@ void MemcpyMatrixRecords(benchmark::State& state)
             char* target = Opaque(destination.data()) + position;
             memcpy(target, &command, 4);
             memcpy(target + 4, &matrix, 64);
+            last = position;
             position += kRecordSize;
         }
         Keep(destination[position % kRingSize]);
+        records += kRecords;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kRecords * kRecordSize);
+    // The last record copied, as it was written.
+    int32_t copiedCommand = 0;
+    memcpy(&copiedCommand, destination.data() + last, 4);
+    const bool whole = copiedCommand == command && memcmp(destination.data() + last + 4, &matrix, 64) == 0;
+    state.counters["mismatched records"] = whole ? 0 : 1;
+    ReportRecords(state, records);
 }
 } // namespace
 
 BENCHMARK(StreamMatrixRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MemcpyMatrixRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"MemcpyMatrixRecords", "StreamMatrixRecords"}}, .same = {"records/iteration"},
+                     .equal = {{"checksum", "checksum expected"}}, .zero = {"mismatched records"})

@@ -2,7 +2,8 @@
 // take when made raw, in the same run on Mesa's llvmpipe. Each iteration applies a prepared value stream of
 // eight vectors and two matrices 1,000 times and prepares the draw; after the first upload the program's
 // uniform cache finds every value unchanged and issues no GL call. The raw path uploads every value each
-// time, as a program without a cache would.
+// time, as a program without a cache would. After its runs each side reads the program's uniforms back from the
+// driver and counts those that hold the values given.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -19,6 +20,9 @@
 #include "bench/BenchmarkMain.h"
 #include "iOS/EAGLContext.h"
 
+#include <EGL/egl.h>
+
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +112,29 @@ ApplyBench& Bench()
     return s_Bench;
 }
 
+// The vectors and matrices whose values the driver holds as given.
+void CountUniformsHeld(benchmark::State& state, ApplyBench& bench)
+{
+    using GetUniform = void(GL_APIENTRYP)(GLuint, GLint, GLfloat*);
+    const auto get = reinterpret_cast<GetUniform>(eglGetProcAddress("glGetUniformfv"));
+    const GLuint program = bench.program->GetCurrentProgram();
+    int64_t held = 0;
+    for (int v = 0; get != nullptr && v < kVectors; ++v)
+    {
+        float value[4] = {};
+        get(program, bench.vectorLocations[size_t(v)], value);
+        held += std::memcmp(value, bench.values[v], sizeof(value)) == 0 ? 1 : 0;
+    }
+    for (int m = 0; get != nullptr && m < kMatrices; ++m)
+    {
+        float value[16] = {};
+        get(program, bench.matrixLocations[size_t(m)], value);
+        held += std::memcmp(value, &bench.matrices[m], sizeof(value)) == 0 ? 1 : 0;
+    }
+    state.counters["uniforms held"] = double(held);
+    state.SetItemsProcessed(state.iterations() * kApplies);
+}
+
 void ApplyUnchangedWithPrepareDraw(benchmark::State& state)
 {
     ApplyBench& bench = Bench();
@@ -123,7 +150,7 @@ void ApplyUnchangedWithPrepareDraw(benchmark::State& state)
             program.PrepareDraw(stamp, *bench.parameters, 0);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kApplies);
+    CountUniformsHeld(state, bench);
 }
 
 void RawUniformCalls(benchmark::State& state)
@@ -133,6 +160,13 @@ void RawUniformCalls(benchmark::State& state)
         return state.SkipWithError("no OpenGL ES program");
     const GLESEntryPoints& gl = *Opaque(&bench.api.gl);
     bench.api.UseProgram(bench.program->GetCurrentProgram());
+    // Cleared first, so that what the driver holds afterwards is what these calls uploaded (the same values the
+    // cached side's program believes are there).
+    const float zeros[16] = {};
+    for (GLint location : bench.vectorLocations)
+        gl.glUniform4fv(location, 1, zeros);
+    for (GLint location : bench.matrixLocations)
+        gl.glUniformMatrix4fv(location, 1, GL_FALSE, zeros);
     for (auto _ : state)
     {
         for (int i = 0; i < kApplies; ++i)
@@ -144,11 +178,11 @@ void RawUniformCalls(benchmark::State& state)
                                       reinterpret_cast<const float*>(&bench.matrices[m]));
         }
     }
-    state.SetItemsProcessed(state.iterations() * kApplies);
+    CountUniformsHeld(state, bench);
 }
 } // namespace
 
 BENCHMARK(ApplyUnchangedWithPrepareDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RawUniformCalls)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RawUniformCalls", "ApplyUnchangedWithPrepareDraw"}}, .same = {"uniforms held"})

@@ -7,7 +7,6 @@
 #include "bench/BenchmarkMain.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -31,11 +30,19 @@ const Image& Source()
     return s_Source;
 }
 
-// Both sides must produce the same bytes, or the comparison means nothing.
-void CheckSame(benchmark::State& state, const Image& a, const Image& b)
+// Both sides must produce the same bytes, or the comparison means nothing: each prints the checksum of what its
+// last pass wrote and the pixels it holds.
+void ReportResult(benchmark::State& state, const Image& result)
 {
-    if (std::memcmp(a.GetImageData(), b.GetImageData(), size_t(a.GetRowBytes()) * size_t(a.GetHeight())) != 0)
-        state.SkipWithError("the two sides disagree");
+    const uint8_t* bytes = result.GetImageData();
+    const size_t size = size_t(result.GetRowBytes()) * size_t(result.GetHeight());
+    uint64_t checksum = 0;
+    for (size_t i = 0; i < size; ++i)
+        checksum = checksum * 31 + bytes[i];
+    // Below 2^53, so that the count prints whole.
+    state.counters["checksum"] = double(checksum & ((uint64_t(1) << 52) - 1));
+    state.counters["pixels"] = double(int64_t(result.GetWidth()) * result.GetHeight());
+    state.SetItemsProcessed(state.iterations() * int64_t(result.GetWidth()) * result.GetHeight());
 }
 
 void PlainReduce(const Image& source, Image& result)
@@ -78,10 +85,7 @@ void BlitterBilinearReduction(benchmark::State& state)
         Blit(*Opaque(&Source()), result, kBlitBilinear);
         Keep(result.GetImageData()[0]);
     }
-    Image plain(kSize / 2, kSize / 2, 5);
-    PlainReduce(Source(), plain);
-    CheckSame(state, result, plain);
-    state.SetItemsProcessed(state.iterations() * (kSize / 2) * (kSize / 2));
+    ReportResult(state, result);
 }
 
 void PlainLoopBilinearReduction(benchmark::State& state)
@@ -92,7 +96,7 @@ void PlainLoopBilinearReduction(benchmark::State& state)
         PlainReduce(Source(), result);
         Keep(result.GetImageData()[0]);
     }
-    state.SetItemsProcessed(state.iterations() * (kSize / 2) * (kSize / 2));
+    ReportResult(state, result);
 }
 
 void BlitterConvertARGBToRGBA(benchmark::State& state)
@@ -103,10 +107,7 @@ void BlitterConvertARGBToRGBA(benchmark::State& state)
         Blit(*Opaque(&Source()), result, kBlitCopy);
         Keep(result.GetImageData()[0]);
     }
-    Image plain(kSize, kSize, 4);
-    PlainConvert(Source(), plain);
-    CheckSame(state, result, plain);
-    state.SetItemsProcessed(state.iterations() * kSize * kSize);
+    ReportResult(state, result);
 }
 
 void PlainLoopConvertARGBToRGBA(benchmark::State& state)
@@ -117,7 +118,7 @@ void PlainLoopConvertARGBToRGBA(benchmark::State& state)
         PlainConvert(Source(), result);
         Keep(result.GetImageData()[0]);
     }
-    state.SetItemsProcessed(state.iterations() * kSize * kSize);
+    ReportResult(state, result);
 }
 } // namespace
 
@@ -126,4 +127,6 @@ BENCHMARK(PlainLoopBilinearReduction)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BlitterConvertARGBToRGBA)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainLoopConvertARGBToRGBA)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoopBilinearReduction", "BlitterBilinearReduction"},
+                               {"PlainLoopConvertARGBToRGBA", "BlitterConvertARGBToRGBA"}},
+                     .same = {"checksum", "pixels"})

@@ -3,6 +3,8 @@
 // (through the rings; an iteration lasts until the main thread's updates have taken 256 more), against copying
 // the same bytes with memcpy. The threaded case counts real time and the events the scripts received, at least
 // 256 an iteration but more as the threads go on queuing, so its items are not compared with the main thread's.
+// Every side counts the events the scripts received (the copy those it copied) and their bytes: each event
+// handed over is 40 bytes on every side.
 
 #include "Modules/Input/Private/InputSystem.h"
 #include "bench/BenchmarkMain.h"
@@ -19,6 +21,7 @@ constexpr int kEventSize = 40;
 constexpr int kWorkers = 4;
 
 std::atomic<int> s_Received{0};
+std::atomic<int64_t> s_ReceivedBytes{0};
 
 bool BenchShouldRun(uint32_t)
 {
@@ -28,6 +31,7 @@ void BenchTakeEvents(uint32_t, NativeInputEventBuffer* buffer)
 {
     Keep(buffer->eventBuffer);
     s_Received.fetch_add(buffer->eventCount, std::memory_order_relaxed);
+    s_ReceivedBytes.fetch_add(int64_t(buffer->sizeInBytes), std::memory_order_relaxed);
     buffer->eventCount = 0;
     buffer->sizeInBytes = 0;
 }
@@ -44,6 +48,13 @@ struct BenchEvent
     const InputEventHeader* Head() const { return reinterpret_cast<const InputEventHeader*>(bytes); }
 };
 
+void ReportEvents(benchmark::State& benchState, int64_t events, int64_t bytes)
+{
+    benchState.SetItemsProcessed(events);
+    benchState.counters["events"] = double(events);
+    benchState.counters["bytes per event"] = events > 0 ? double(bytes) / double(events) : 0.0;
+}
+
 void PrepareState(InputModuleState& state)
 {
     InputScriptCalls calls;
@@ -58,14 +69,14 @@ void QueueEventMainThread(benchmark::State& benchState)
     InputModuleState state;
     PrepareState(state);
     const BenchEvent event;
+    const int64_t before = s_Received.load(), bytesBefore = s_ReceivedBytes.load();
     for (auto _ : benchState)
     {
         for (int i = 0; i < kEvents; ++i)
             state.QueueEvent(Opaque(event.Head()));
         state.UpdateInput(kInputUpdateDynamic);
     }
-    benchState.SetItemsProcessed(benchState.iterations() * kEvents);
-    benchState.counters["events"] = double(benchState.iterations() * kEvents);
+    ReportEvents(benchState, s_Received.load() - before, s_ReceivedBytes.load() - bytesBefore);
 }
 BENCHMARK(QueueEventMainThread);
 
@@ -90,6 +101,7 @@ void QueueEventFourThreadsThroughRing(benchmark::State& benchState)
             });
     }
     int64_t received = 0;
+    const int64_t bytesBefore = s_ReceivedBytes.load();
     for (auto _ : benchState)
     {
         // One iteration: updates until 256 more events reached the scripts. An update that found nothing
@@ -107,8 +119,7 @@ void QueueEventFourThreadsThroughRing(benchmark::State& benchState)
     quit.store(true, std::memory_order_relaxed);
     for (std::thread& worker : workers)
         worker.join();
-    benchState.SetItemsProcessed(received);
-    benchState.counters["events"] = double(received);
+    ReportEvents(benchState, received, s_ReceivedBytes.load() - bytesBefore);
 }
 BENCHMARK(QueueEventFourThreadsThroughRing)->UseRealTime();
 
@@ -116,6 +127,7 @@ void MemcpySameBytes(benchmark::State& benchState)
 {
     const BenchEvent event;
     std::vector<uint8_t> buffer(kEvents * kEventSize);
+    int64_t events = 0;
     for (auto _ : benchState)
     {
         uint8_t* at = Opaque(buffer.data());
@@ -123,12 +135,15 @@ void MemcpySameBytes(benchmark::State& benchState)
             memcpy(at + i * kEventSize, Opaque(event.bytes), kEventSize);
         Keep(buffer[Opaque(kEventSize)]);
         benchmark::ClobberMemory();
+        events += kEvents;
     }
-    benchState.SetItemsProcessed(benchState.iterations() * kEvents);
-    benchState.counters["events"] = double(benchState.iterations() * kEvents);
+    ReportEvents(benchState, events, events * kEventSize);
 }
 BENCHMARK(MemcpySameBytes);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"QueueEventMainThread", "QueueEventFourThreadsThroughRing/real_time"}},
+ZORVA_BENCHMARK_MAIN(.pairs = {{"MemcpySameBytes", "QueueEventMainThread", {"events/iteration", "bytes per event"}},
+                               {"QueueEventMainThread",
+                                "QueueEventFourThreadsThroughRing/real_time",
+                                {"bytes per event"}}},
                      .work = {"events"})

@@ -4,9 +4,12 @@
 //   - GetComponent<T>() through the fast path against GetComponent(Type) through the component search, on a
 //     game object holding a Transform, two other script components and the searched one last; for a script
 //     class (the fast path runs the same search) and for an engine class (the fast path's type-range test).
+// Each side sums the layers it read (the holder is on layer 5), or counts the calls that found the component
+// the search finds.
 #include "bench/BenchmarkMain.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/Scripting/GameObjectBindings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -42,6 +45,8 @@ TARVIK_REGISTER(Bench::Sought, "BenchCalls.dll", "Bench", "Sought") {}
 
 namespace
 {
+constexpr uint32_t kLayer = 5;
+
 struct World
 {
     World()
@@ -51,6 +56,8 @@ struct World
         ScriptingDomainSettings settings;
         settings.name = "Bench Domain";
         ScriptingCreateRootDomain(settings);
+        // Engine types of script classes live in the class records' user-data slot, as the player sets it up.
+        ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
         auto* manager = static_cast<MonoManager*>(Object::Produce(
             TypeOf<MonoManager>(), TypeOf<MonoManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         dynamic_array<core::string> names(kMemTempAlloc);
@@ -62,11 +69,14 @@ struct World
         }
         manager->SetAssemblyList(names, types);
         manager->OpenAssemblies();
+        // Engine components' wrappers find their script classes through the manager in its slot.
+        SetManagerInSlot(ManagerContext::kMonoManager, manager);
         manager->RebuildEngineClassMaps();
         CoreScriptingClasses::Get();
         RegisterAllInternalCalls();
 
         GameObject& native = CreateGameObject("Holder", "Transform", nullptr);
+        native.SetLayer(kLayer);
         for (ScriptingClassPtr klass : {Class<Bench::Filler>(), Class<Bench::Filler>(), Class<Bench::Sought>()})
         {
             core::string error;
@@ -94,8 +104,11 @@ void BM_LayerThroughTheResolvedInternalCall(benchmark::State& state)
     static Tarvik::InternalCall<GameObject_get_layer_Function> slot("ZorvaEngine.GameObject::get_layer()");
     auto self = reinterpret_cast<ScriptingObjectPtr>(Opaque(world.gameObject));
     Keep(slot(self));
+    int64_t layers = 0;
     for (auto _ : state)
-        Keep(slot(self));
+        layers += slot(self);
+    state.counters["layer sum"] = double(layers);
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LayerThroughTheResolvedInternalCall);
 
@@ -104,16 +117,37 @@ void BM_LayerThroughADirectCallOfTheNativeEnd(benchmark::State& state)
     World& world = Shared();
     GameObject_get_layer_Function* direct = Opaque(&GameObject_CUSTOM_get_layer);
     auto self = reinterpret_cast<ScriptingObjectPtr>(Opaque(world.gameObject));
+    int64_t layers = 0;
     for (auto _ : state)
-        Keep(direct(self));
+        layers += direct(self);
+    state.counters["layer sum"] = double(layers);
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LayerThroughADirectCallOfTheNativeEnd);
+
+// The component the search finds, which every call of either side must find.
+template <class T> Tarvik::Object* Sought(benchmark::State& state)
+{
+    Tarvik::Object* sought = Shared().gameObject->GetComponent(Tarvik::TypeOf<T>());
+    if (sought == nullptr)
+        state.SkipWithError("the holder has no such component");
+    return sought;
+}
+
+void CountFound(benchmark::State& state, int64_t found)
+{
+    state.counters["found"] = double(found);
+    state.SetItemsProcessed(state.iterations());
+}
 
 void BM_GenericGetComponentFastPath(benchmark::State& state)
 {
     ZorvaEngine::GameObject* gameObject = Opaque(Shared().gameObject);
+    const Tarvik::Object* sought = Sought<Bench::Sought>(state);
+    int64_t found = 0;
     for (auto _ : state)
-        Keep(gameObject->GetComponent<Bench::Sought>());
+        found += gameObject->GetComponent<Bench::Sought>() == sought ? 1 : 0;
+    CountFound(state, found);
 }
 BENCHMARK(BM_GenericGetComponentFastPath);
 
@@ -121,16 +155,22 @@ void BM_GetComponentByType(benchmark::State& state)
 {
     ZorvaEngine::GameObject* gameObject = Opaque(Shared().gameObject);
     Tarvik::SystemType* type = Tarvik::TypeOf<Bench::Sought>();
+    const Tarvik::Object* sought = Sought<Bench::Sought>(state);
+    int64_t found = 0;
     for (auto _ : state)
-        Keep(gameObject->GetComponent(type));
+        found += gameObject->GetComponent(type) == sought ? 1 : 0;
+    CountFound(state, found);
 }
 BENCHMARK(BM_GetComponentByType);
 
 void BM_GenericGetComponentFastPathOfAnEngineClass(benchmark::State& state)
 {
     ZorvaEngine::GameObject* gameObject = Opaque(Shared().gameObject);
+    const Tarvik::Object* sought = Sought<ZorvaEngine::Transform>(state);
+    int64_t found = 0;
     for (auto _ : state)
-        Keep(gameObject->GetComponent<ZorvaEngine::Transform>());
+        found += gameObject->GetComponent<ZorvaEngine::Transform>() == sought ? 1 : 0;
+    CountFound(state, found);
 }
 BENCHMARK(BM_GenericGetComponentFastPathOfAnEngineClass);
 
@@ -138,10 +178,19 @@ void BM_GetComponentByTypeOfAnEngineClass(benchmark::State& state)
 {
     ZorvaEngine::GameObject* gameObject = Opaque(Shared().gameObject);
     Tarvik::SystemType* type = Tarvik::TypeOf<ZorvaEngine::Transform>();
+    const Tarvik::Object* sought = Sought<ZorvaEngine::Transform>(state);
+    int64_t found = 0;
     for (auto _ : state)
-        Keep(gameObject->GetComponent(type));
+        found += gameObject->GetComponent(type) == sought ? 1 : 0;
+    CountFound(state, found);
 }
 BENCHMARK(BM_GetComponentByTypeOfAnEngineClass);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_LayerThroughADirectCallOfTheNativeEnd",
+                                "BM_LayerThroughTheResolvedInternalCall",
+                                {"layer sum/iteration"}},
+                               {"BM_GetComponentByType", "BM_GenericGetComponentFastPath", {"found/iteration"}},
+                               {"BM_GetComponentByTypeOfAnEngineClass",
+                                "BM_GenericGetComponentFastPathOfAnEngineClass",
+                                {"found/iteration"}}});

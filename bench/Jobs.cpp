@@ -1,7 +1,8 @@
 // The job system against its baselines, each pair in the same run: an empty job scheduled and completed
 // against a direct call; a parallel-for over 100,000 indices against the same loop run serially; the
 // job-temporary allocator against malloc from 8 threads. The jobbed sides take the worker count as their
-// argument.
+// argument. Each side counts what ran: the empty function's calls, the indices its loop or ranges computed (and
+// the sum of the outputs), the blocks the allocator gave.
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/BatchedJobs.h"
@@ -9,33 +10,46 @@
 #include "bench/BenchmarkMain.h"
 #include "bench/JobBench.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 namespace
 {
+// Counts its calls in the count it is given: one job at a time runs it, and its fence is completed before the
+// count is read again.
 void EmptyJob(void* userData)
 {
-    benchmark::DoNotOptimize(userData);
+    ++*static_cast<int64_t*>(userData);
+}
+
+void ReportCalls(benchmark::State& state, int64_t calls)
+{
+    state.counters["calls"] = double(calls);
+    state.SetItemsProcessed(calls);
 }
 
 void DirectCall(benchmark::State& state)
 {
     jobbench::UseWorkers(state);
     void (*volatile function)(void*) = EmptyJob;
+    int64_t calls = 0;
     for (auto _ : state)
-        function(nullptr);
+        function(&calls);
+    ReportCalls(state, calls);
 }
 
 void ScheduleAndCompleteEmptyJob(benchmark::State& state)
 {
     jobbench::UseWorkers(state);
+    int64_t calls = 0;
     for (auto _ : state)
     {
-        JobFence fence = ScheduleJobAndGetFence(EmptyJob, nullptr);
+        JobFence fence = ScheduleJobAndGetFence(EmptyJob, &calls);
         CompleteFence(fence);
     }
+    ReportCalls(state, calls);
 }
 
 constexpr size_t kIndices = 100000;
@@ -45,12 +59,25 @@ struct LoopData
     std::vector<float> input;
     std::vector<float> output;
     JobRange ranges[kMaxJobRanges];
+    // The indices the ranges computed, added once a range.
+    std::atomic<int64_t> computed{0};
     LoopData() : input(kIndices), output(kIndices)
     {
         for (size_t i = 0; i < kIndices; ++i)
             input[i] = (float)i * 0.001f;
     }
 };
+
+// The indices computed and the sum of the outputs, in index order.
+void ReportLoop(benchmark::State& state, const LoopData& data)
+{
+    double sum = 0.0;
+    for (float output : data.output)
+        sum += output;
+    state.counters["indices"] = double(data.computed.load());
+    state.counters["output sum"] = sum;
+    state.SetItemsProcessed(data.computed.load());
+}
 
 inline void Work(LoopData& data, size_t i)
 {
@@ -66,8 +93,9 @@ void SerialLoop(benchmark::State& state)
         for (size_t i = 0; i < kIndices; ++i)
             Work(data, i);
         Keep(data.output[kIndices - 1]);
+        data.computed.fetch_add(int64_t(kIndices), std::memory_order_relaxed);
     }
-    state.SetItemsProcessed(state.iterations() * kIndices);
+    ReportLoop(state, data);
 }
 
 void RunRange(void* userData, unsigned job)
@@ -76,6 +104,7 @@ void RunRange(void* userData, unsigned job)
     const JobRange& range = data.ranges[job];
     for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
         Work(data, i);
+    data.computed.fetch_add(int64_t(range.count), std::memory_order_relaxed);
 }
 
 void ParallelForLoop(benchmark::State& state)
@@ -90,7 +119,7 @@ void ParallelForLoop(benchmark::State& state)
         CompleteFence(fence);
         Keep(data.output[kIndices - 1]);
     }
-    state.SetItemsProcessed(state.iterations() * kIndices);
+    ReportLoop(state, data);
     state.counters["workers"] = GetJobQueueThreadCount();
 }
 
@@ -100,17 +129,21 @@ template <class Allocate, class Free> void AllocateAndFree(benchmark::State& sta
 {
     void* blocks[kBlocks];
     size_t size = 64;
+    int64_t given = 0;
     for (auto _ : state)
     {
         for (int i = 0; i < kBlocks; ++i)
         {
             blocks[i] = allocate(size + (size_t)i * 16);
             Keep(blocks[i]);
+            given += blocks[i] != nullptr ? 1 : 0;
         }
         for (int i = 0; i < kBlocks; ++i)
             release(blocks[i]);
     }
-    state.SetItemsProcessed(state.iterations() * kBlocks);
+    // Summed over the threads, as their iterations are.
+    state.counters["blocks"] = double(given);
+    state.SetItemsProcessed(given);
 }
 
 void MallocFromThreads(benchmark::State& state)
@@ -142,5 +175,7 @@ BENCHMARK(ParallelForLoop)
 BENCHMARK(MallocFromThreads)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(JobTempAllocatorFromThreads)->Threads(1)->Threads(8)->UseRealTime();
 
-ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"DirectCall", "ScheduleAndCompleteEmptyJob"}, {"SerialLoop", "ParallelForLoop"}},
+ZORVA_JOB_BENCHMARK_MAIN(.pairs = {{"DirectCall", "ScheduleAndCompleteEmptyJob", {"calls/iteration"}},
+                                   {"SerialLoop", "ParallelForLoop", {"indices/iteration", "output sum"}},
+                                   {"MallocFromThreads", "JobTempAllocatorFromThreads", {"blocks/iteration"}}},
                          .work = {"workers"});

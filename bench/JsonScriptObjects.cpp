@@ -6,6 +6,8 @@
 // parameter dictionaries of boxed values, texts, identifiers and times), indented with type names as the
 // game's saves write. The baseline is RapidJSON's own indented writer writing the same text from a parsed
 // document: the output work without walking objects.
+//
+// The reads count the cells of the map they read; the writes the bytes and structures of the text they wrote.
 
 #define RAPIDJSON_HAS_STDSTRING 0
 #define RAPIDJSON_WRITE_DEFAULT_FLAGS kWriteNanAndInfFlag
@@ -349,36 +351,61 @@ World& Shared()
     return world;
 }
 
+void ReportRead(benchmark::State& state, int64_t cells)
+{
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Shared().text.size()));
+    state.counters["cells"] = static_cast<double>(cells);
+}
+
 void ReadLevelIntoScriptObjects(benchmark::State& state)
 {
     World& world = Shared();
+    int64_t cells = 0;
     for (auto _ : state)
-        Keep(JsonConvert::DeserializeUtf8(world.text, LevelDoc::StaticClass(), world.settings));
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(world.text.size()));
-    state.counters["bytes"] = static_cast<double>(world.text.size());
+    {
+        const LevelDoc* level =
+            Tarvik::Cast<LevelDoc>(JsonConvert::DeserializeUtf8(world.text, LevelDoc::StaticClass(), world.settings));
+        Keep(level);
+        if (level != nullptr && level->map != nullptr)
+            for (const Tarvik::Array<Cell*>* row : *level->map)
+                cells += row != nullptr ? row->Length() : 0;
+    }
+    ReportRead(state, cells);
 }
 
 void RapidJsonParseOfTheSameText(benchmark::State& state)
 {
     World& world = Shared();
+    int64_t cells = 0;
     for (auto _ : state)
     {
         rapidjson::Document document;
         document.Parse<kFlags>(world.text.data(), world.text.size());
         Keep(document["map"].Size());
+        for (const rapidjson::Value& row : document["map"].GetArray())
+            cells += row.IsArray() ? row.Size() : 0;
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(world.text.size()));
+    ReportRead(state, cells);
 }
+// The bytes written, and the structures (objects and arrays) of the last text.
+void ReportWritten(benchmark::State& state, int64_t bytes, const std::string& last)
+{
+    state.SetBytesProcessed(bytes);
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["structures"] = static_cast<double>(Structures(last));
+}
+
 void WriteObjects(benchmark::State& state, Tarvik::Object* value)
 {
     World& world = Shared();
-    const std::string once = JsonConvert::SerializeUtf8(value, nullptr, world.saveSettings);
+    std::string last;
+    int64_t bytes = 0;
     for (auto _ : state)
-        Keep(JsonConvert::SerializeUtf8(value, nullptr, world.saveSettings).size());
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(once.size()));
-    state.counters["bytes"] = static_cast<double>(once.size());
-    state.counters["objects"] = static_cast<double>(Structures(once));
-    state.counters["documents"] = static_cast<double>(state.iterations());
+    {
+        last = JsonConvert::SerializeUtf8(value, nullptr, world.saveSettings);
+        bytes += int64_t(last.size());
+    }
+    ReportWritten(state, bytes, last);
 }
 
 void WriteLevelObjectsIndentedWithTypeNames(benchmark::State& state)
@@ -399,18 +426,18 @@ void RapidJsonWriteOfTheSameText(benchmark::State& state, Tarvik::Object* value)
     rapidjson::Document document;
     document.Parse<kFlags>(once.data(), once.size());
     rapidjson::StringBuffer buffer;
+    std::string last;
+    int64_t bytes = 0;
     for (auto _ : state)
     {
         buffer.Clear();
         rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
         writer.SetIndent(' ', 2);
         document.Accept(writer);
-        Keep(std::string(buffer.GetString(), buffer.GetSize()).size());
+        last.assign(buffer.GetString(), buffer.GetSize());
+        bytes += int64_t(last.size());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(once.size()));
-    state.counters["bytes"] = static_cast<double>(buffer.GetSize());
-    state.counters["objects"] = static_cast<double>(Structures(once));
-    state.counters["documents"] = static_cast<double>(state.iterations());
+    ReportWritten(state, bytes, last);
 }
 
 void RapidJsonWriteOfTheLevelText(benchmark::State& state)
@@ -432,4 +459,10 @@ BENCHMARK(RapidJsonWriteOfTheLevelText)->Unit(benchmark::kMicrosecond)->MeasureP
 BENCHMARK(WriteSaveRecordIndentedWithTypeNames)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(RapidJsonWriteOfTheSaveText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-ZORVA_BENCHMARK_MAIN(.work = {"bytes", "documents", "objects"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RapidJsonParseOfTheSameText", "ReadLevelIntoScriptObjects", {"cells/iteration"}},
+                               {"RapidJsonWriteOfTheLevelText",
+                                "WriteLevelObjectsIndentedWithTypeNames",
+                                {"bytes/iteration", "structures"}},
+                               {"RapidJsonWriteOfTheSaveText",
+                                "WriteSaveRecordIndentedWithTypeNames",
+                                {"bytes/iteration", "structures"}}})

@@ -1,6 +1,7 @@
 // JsonUtility's two directions over 1,000 small script objects (an int, a float, a string and a vector each):
 // ToJson writes each object's text, FromJson makes a new object from it. The baselines do the plain RapidJSON
-// work on the same text: a parse of it, and a write of a parsed document back to text.
+// work on the same text: a parse of it, and a write of a parsed document back to text. The writes count the bytes
+// of text they wrote; the reads the objects they read whole and the sum of the counts read from them.
 
 #include "bench/BenchmarkMain.h"
 
@@ -85,12 +86,32 @@ World& Shared()
     return world;
 }
 
+// What a read made: the objects that came back whole (all four fields), and the sum of their counts.
+struct ReadCounts
+{
+    int64_t objects = 0;
+    int64_t countSum = 0;
+
+    void Add(int32_t count, bool whole)
+    {
+        objects += whole ? 1 : 0;
+        countSum += count;
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["objects"] = double(objects);
+        state.counters["count sum"] = double(countSum);
+    }
+};
+
 void ToJson(benchmark::State& state)
 {
     World& world = Shared();
+    int64_t bytes = 0;
     for (auto _ : state)
         for (int i = 0; i < kObjects; ++i)
-            Keep(JSONUtility::ObjectToJSON(world.Object(i), false).size());
+            bytes += int64_t(JSONUtility::ObjectToJSON(world.Object(i), false).size());
+    state.counters["text bytes"] = double(bytes);
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
@@ -100,42 +121,56 @@ void RapidJsonWrite(benchmark::State& state)
     std::vector<rapidjson::Document> documents(kObjects);
     for (int i = 0; i < kObjects; ++i)
         documents[i].Parse(world.texts[i].c_str());
+    int64_t bytes = 0;
     for (auto _ : state)
         for (int i = 0; i < kObjects; ++i)
         {
             rapidjson::StringBuffer buffer;
             rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
             documents[i].Accept(writer);
-            Keep(buffer.GetSize());
+            bytes += int64_t(buffer.GetSize());
         }
+    state.counters["text bytes"] = double(bytes);
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
 void FromJson(benchmark::State& state)
 {
     World& world = Shared();
+    ReadCounts counts;
     for (auto _ : state)
     {
         for (int i = 0; i < kObjects; ++i)
         {
             ScriptingExceptionPtr error = nullptr;
-            Keep(JSONUtility::JSONToObject(world.texts[i].c_str(), nullptr, world.klass, error));
+            auto* small = reinterpret_cast<JsonBench::Small*>(
+                JSONUtility::JSONToObject(world.texts[i].c_str(), nullptr, world.klass, error));
+            if (small != nullptr)
+                counts.Add(small->count, error == nullptr && small->name != nullptr);
         }
         TriggerEndOfFrameCallbacks();
     }
+    counts.Report(state);
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
 void RapidJsonParse(benchmark::State& state)
 {
     World& world = Shared();
+    ReadCounts counts;
     for (auto _ : state)
         for (int i = 0; i < kObjects; ++i)
         {
             rapidjson::Document document;
             document.Parse(world.texts[i].c_str());
-            Keep(document.MemberCount());
+            if (document.HasParseError() || !document.IsObject())
+                continue;
+            // The count is the first member: its look-up is one name compared.
+            const auto count = document.FindMember("count");
+            const bool whole = document.MemberCount() == 4 && count != document.MemberEnd() && count->value.IsInt();
+            counts.Add(whole ? count->value.GetInt() : 0, whole);
         }
+    counts.Report(state);
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 } // namespace
@@ -145,4 +180,5 @@ BENCHMARK(RapidJsonWrite);
 BENCHMARK(FromJson);
 BENCHMARK(RapidJsonParse);
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RapidJsonWrite", "ToJson", {"text bytes/iteration"}},
+                               {"RapidJsonParse", "FromJson", {"objects/iteration", "count sum/iteration"}}});

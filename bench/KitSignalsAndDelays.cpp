@@ -2,6 +2,7 @@
 // the same work; one shared empty record fired to a single handler that takes nothing (the board's wait
 // request), against one direct virtual call; and a routine's 1 ms delay resumed through the main thread's drain (the
 // virtual clock moved on, the drain run), against a direct call of the code after the await. All in one run.
+// Each side counts the calls its handlers, or the code after the await, received.
 
 #include "bench/BenchmarkMain.h"
 
@@ -108,9 +109,25 @@ Listeners& Shared()
     return listeners;
 }
 
+// What the four counters received together.
+int64_t CountedTotal(const Listeners& listeners)
+{
+    int64_t total = 0;
+    for (const Counter* counter : listeners.counters)
+        total += counter->total;
+    return total;
+}
+
+void ReportReceived(benchmark::State& state, int64_t received)
+{
+    state.counters["received"] = double(received);
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_SignalFiredToFourSubscribers(benchmark::State& state)
 {
     Listeners& listeners = Shared();
+    const int64_t before = CountedTotal(listeners);
     for (auto _ : state)
     {
         // A record is made for each firing, as senders do.
@@ -118,8 +135,7 @@ void BM_SignalFiredToFourSubscribers(benchmark::State& state)
         signal->Value = 1;
         Opaque(listeners.bus)->Fire(signal);
     }
-    Keep(listeners.counters[0]->total);
-    state.SetItemsProcessed(state.iterations());
+    ReportReceived(state, CountedTotal(listeners) - before);
 }
 BENCHMARK(BM_SignalFiredToFourSubscribers);
 
@@ -129,6 +145,7 @@ void BM_FourDirectVirtualCalls(benchmark::State& state)
     KitBench::Receiver* receivers[kSubscribers];
     for (int i = 0; i < kSubscribers; ++i)
         receivers[i] = listeners.counters[i];
+    const int64_t before = CountedTotal(listeners);
     for (auto _ : state)
     {
         CountSignal* signal = Tarvik::New<CountSignal>();
@@ -136,8 +153,7 @@ void BM_FourDirectVirtualCalls(benchmark::State& state)
         for (KitBench::Receiver* receiver : receivers)
             Opaque(receiver)->OnCount(signal);
     }
-    Keep(listeners.counters[0]->total);
-    state.SetItemsProcessed(state.iterations());
+    ReportReceived(state, CountedTotal(listeners) - before);
 }
 BENCHMARK(BM_FourDirectVirtualCalls);
 
@@ -148,9 +164,7 @@ void BM_EmptySignalFiredToOneHandlerOfNoArguments(benchmark::State& state)
     const int64_t before = listeners.waiter->waits;
     for (auto _ : state)
         Opaque(listeners.bus)->Fire(listeners.waitRecord);
-    if (listeners.waiter->waits - before != static_cast<int64_t>(state.iterations()))
-        state.SkipWithError("a firing did not reach its handler");
-    state.SetItemsProcessed(state.iterations());
+    ReportReceived(state, listeners.waiter->waits - before);
 }
 BENCHMARK(BM_EmptySignalFiredToOneHandlerOfNoArguments);
 
@@ -161,9 +175,7 @@ void BM_OneDirectVirtualCallOfNoArguments(benchmark::State& state)
     const int64_t before = listeners.waiter->waits;
     for (auto _ : state)
         Opaque(waiting)->OnWait();
-    if (listeners.waiter->waits - before != static_cast<int64_t>(state.iterations()))
-        state.SkipWithError("a call did not arrive");
-    state.SetItemsProcessed(state.iterations());
+    ReportReceived(state, listeners.waiter->waits - before);
 }
 BENCHMARK(BM_OneDirectVirtualCallOfNoArguments);
 
@@ -194,21 +206,22 @@ void BM_DelayResumedThroughTheMainThreadDrain(benchmark::State& state)
         ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
     }
     Tarvik::SetTaskClock(nullptr);
-    if (s_Resumed - resumedBefore != static_cast<int64_t>(state.iterations()))
-        state.SkipWithError("a delay did not resume");
-    state.SetItemsProcessed(state.iterations());
+    ReportReceived(state, s_Resumed - resumedBefore);
 }
 BENCHMARK(BM_DelayResumedThroughTheMainThreadDrain);
 
 void BM_DirectCallOfTheCodeAfterTheWait(benchmark::State& state)
 {
     void (*after)() = &AfterTheWait;
+    const int64_t resumedBefore = s_Resumed;
     for (auto _ : state)
         Opaque(after)();
-    Keep(s_Resumed);
-    state.SetItemsProcessed(state.iterations());
+    ReportReceived(state, s_Resumed - resumedBefore);
 }
 BENCHMARK(BM_DirectCallOfTheCodeAfterTheWait);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_FourDirectVirtualCalls", "BM_SignalFiredToFourSubscribers"},
+                               {"BM_OneDirectVirtualCallOfNoArguments", "BM_EmptySignalFiredToOneHandlerOfNoArguments"},
+                               {"BM_DirectCallOfTheCodeAfterTheWait", "BM_DelayResumedThroughTheMainThreadDrain"}},
+                     .same = {"received/iteration"})

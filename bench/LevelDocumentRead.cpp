@@ -5,6 +5,9 @@
 // sample level and the 60-row document, each against the text round trip of a file source's string (the file
 // read as a string, the string turned back into UTF-8 for the reader) and against reading the file's bytes
 // alone.
+//
+// Every read counts the cells of the map it read (the bytes-alone read the bytes): the converter list against
+// RapidJSON's document, and the loader against the round trip, read as many.
 
 #define RAPIDJSON_HAS_STDSTRING 0
 #include <rapidjson/document.h>
@@ -112,25 +115,35 @@ World& Shared()
     return world;
 }
 
+void CountCells(benchmark::State& state, Tarvik::Object* read, int64_t& cells);
+
 void ReadLevelDocumentWithTheConverterList(benchmark::State& state)
 {
     World& world = Shared();
+    int64_t cells = 0;
     for (auto _ : state)
-        Keep(Zorva::Kits::JsonConvert::DeserializeUtf8(world.text, Game::LevelData::StaticClass(), world.settings));
+        CountCells(
+            state,
+            Zorva::Kits::JsonConvert::DeserializeUtf8(world.text, Game::LevelData::StaticClass(), world.settings),
+            cells);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(world.text.size()));
-    state.counters["bytes"] = static_cast<double>(world.text.size());
+    state.counters["cells"] = static_cast<double>(cells);
 }
 
 void RapidJsonParseOfTheSameLevelText(benchmark::State& state)
 {
     World& world = Shared();
+    int64_t cells = 0;
     for (auto _ : state)
     {
         rapidjson::Document document;
         document.Parse<rapidjson::kParseIterativeFlag>(world.text.data(), world.text.size());
         Keep(document["map"].Size());
+        for (const rapidjson::Value& row : document["map"].GetArray())
+            cells += row.IsArray() ? row.Size() : 0;
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(world.text.size()));
+    state.counters["cells"] = static_cast<double>(cells);
 }
 Tarvik::List<Zorva::Kits::JsonConverter*>* LevelConverterList()
 {
@@ -200,6 +213,7 @@ void ReadLevelFileBytesAlone(benchmark::State& state)
         Keep(read.data());
     }
     state.counters["reads"] = static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(bytes);
     state.SetBytesProcessed(bytes);
 }
 } // namespace
@@ -226,4 +240,8 @@ BENCHMARK(ReadLevelFileBytesAlone)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime();
 
-ZORVA_BENCHMARK_MAIN(.work = {"bytes", "cells", "reads"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RapidJsonParseOfTheSameLevelText",
+                                "ReadLevelDocumentWithTheConverterList",
+                                {"cells/iteration"}},
+                               {"ReadLevelFileAsTextRoundTrip", "ReadLevelFileThroughTheLoader", {"cells/iteration"}}},
+                     .work = {"bytes", "cells", "reads"})

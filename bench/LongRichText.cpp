@@ -2,8 +2,9 @@
 // longer text is past the mesh buffers' cap of 16,383 characters, so its characters go to a second material and
 // its sub-mesh object; three words in eight are underlined, struck through or highlighted. The rebuild's cost per
 // character must not grow with the length: the items are characters, and the ratio of the two runs' speeds is
-// printed. Each run checks that every character was laid out and written into the mesh buffers, and reports how
-// many. One run.
+// printed. Each run counts the characters it laid out against those its texts show, and the quads its last
+// rebuild wrote into the mesh buffers: both lengths write as many quads a character (a longer text that dropped
+// what lies past the cap would write fewer). One run.
 
 #include "bench/CanvasTextBenchWorld.h"
 #include "packages/text/core/RGX_MeshInfo.h"
@@ -93,16 +94,19 @@ void RebuildLongRichText(benchmark::State& state)
         laidOut += LaidOut(*world.text, quads);
         expected += characters - which;
     }
-    // Every character laid out, and quads written.
     state.counters["characters"] = double(laidOut);
+    state.counters["characters shown"] = double(expected);
     state.counters["quads of the last"] = double(quads);
+    state.counters["quads per character"] = double(quads) / double(characters - which);
     state.counters["materials"] = double(world.text->get_textInfo()->materialCount);
-    if (laidOut != expected || quads == 0)
-        state.SkipWithError("the text was not laid out whole");
     state.SetItemsProcessed(laidOut);
 }
 } // namespace
 
 BENCHMARK(RebuildLongRichText)->Arg(4096)->Arg(24576)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"RebuildLongRichText/4096", "RebuildLongRichText/24576"})
+// The texts repeat one run of words, cut at their lengths: their quads a character agree to a thousandth.
+ZORVA_BENCHMARK_MAIN(.pairs = {{"RebuildLongRichText/4096",
+                                "RebuildLongRichText/24576",
+                                {{"quads per character", 1e-3}}}},
+                     .work = {"quads of the last", "materials"}, .equal = {{"characters", "characters shown"}});

@@ -1,6 +1,7 @@
 // Resizing the root of a 1,000-element rect-transform tree whose every element stretches with its parent
 // (so the change reaches all of them, with a dimensions message each), against the same layout formula
-// over a flat pre-ordered array.
+// over a flat pre-ordered array. After its runs each side sums the widths of all its elements' rects, which agree
+// when both ended at the same root width.
 
 #include <vector>
 
@@ -17,7 +18,7 @@ const int kChildren = 37;
 const int kGrandchildren = 26;
 const int kElementCount = 1 + kChildren + kChildren * kGrandchildren;
 
-UI::RectTransform& NewElement(UI::RectTransform* parent)
+UI::RectTransform& NewElement(UI::RectTransform* parent, std::vector<UI::RectTransform*>& elements)
 {
     GameObject& go = CreateGameObject("element", "RectTransform", nullptr);
     UI::RectTransform& rect = static_cast<UI::RectTransform&>(*go.GetTransformPtr());
@@ -28,6 +29,7 @@ UI::RectTransform& NewElement(UI::RectTransform* parent)
         rect.SetAnchorMax(Vector2f(0.9f, 0.9f));
         rect.SetSizeDelta(Vector2f(-2, -2));
     }
+    elements.push_back(&rect);
     return rect;
 }
 
@@ -37,16 +39,17 @@ struct Tree
     {
         BringUpObjectModel();
         CreateJobSystem();
-        root = &NewElement(nullptr);
+        root = &NewElement(nullptr, elements);
         root->SetHierarchyCapacity(kElementCount);
         for (int c = 0; c < kChildren; ++c)
         {
-            UI::RectTransform& child = NewElement(root);
+            UI::RectTransform& child = NewElement(root, elements);
             for (int g = 0; g < kGrandchildren; ++g)
-                NewElement(&child);
+                NewElement(&child, elements);
         }
     }
     UI::RectTransform* root;
+    std::vector<UI::RectTransform*> elements;
 };
 
 // One element of the flat baseline: parent index, layout values and the results.
@@ -58,6 +61,13 @@ struct FlatElement
     Vector2f position;
 };
 
+void ReportWidths(benchmark::State& state, float rootWidth, int64_t elements, double widths)
+{
+    state.counters["root width"] = rootWidth;
+    state.counters["width sum"] = widths;
+    state.SetItemsProcessed(state.iterations() * elements);
+}
+
 void BM_RectTransformResizeRoot(benchmark::State& state)
 {
     static Tree tree;
@@ -67,8 +77,10 @@ void BM_RectTransformResizeRoot(benchmark::State& state)
         width = width == 1000 ? 1200 : 1000;
         tree.root->SetSizeDelta(Vector2f(width, 800));
     }
-    Keep(tree.root->GetRect());
-    state.SetItemsProcessed(state.iterations() * kElementCount);
+    double widths = 0;
+    for (UI::RectTransform* element : tree.elements)
+        widths += element->GetRect().width;
+    ReportWidths(state, width, int64_t(tree.elements.size()), widths);
 }
 BENCHMARK(BM_RectTransformResizeRoot)->Unit(benchmark::kMicrosecond);
 
@@ -101,10 +113,15 @@ void BM_FlatArrayLayout(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    Keep(elements.back().rect.width);
-    state.SetItemsProcessed(state.iterations() * kElementCount);
+    double widths = 0;
+    for (const FlatElement& e : elements)
+        widths += e.rect.width;
+    ReportWidths(state, width, int64_t(elements.size()), widths);
 }
 BENCHMARK(BM_FlatArrayLayout)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_FlatArrayLayout",
+                                "BM_RectTransformResizeRoot",
+                                {{"width sum", 1e-6, "root width"}, "items"}}},
+                     .work = {"root width", "width sum"});

@@ -1,6 +1,6 @@
 // One Update walk of the behaviour manager over 10,000 script components (method cache, script call through
 // an invocation), against the same walk over 10,000 native behaviours whose Update is a C++ virtual; both
-// in one run.
+// in one run. Each side counts the Update calls its components received.
 
 #include "bench/BenchmarkMain.h"
 
@@ -24,12 +24,19 @@
 
 namespace Bench
 {
+// Every script Spin's Update calls together.
+inline int64_t s_ScriptUpdates = 0;
+
 class Spin : public ZorvaEngine::MonoBehaviour
 {
     TARVIK_CLASS(Spin, ZorvaEngine::MonoBehaviour)
 
 public:
-    void Update() { ++updates; }
+    void Update()
+    {
+        ++updates;
+        ++s_ScriptUpdates;
+    }
     int64_t updates = 0;
 };
 } // namespace Bench
@@ -108,17 +115,32 @@ World& Shared()
     return world;
 }
 
+int64_t NativeUpdates(const World& world)
+{
+    int64_t updates = 0;
+    for (const std::unique_ptr<NativeSpin>& spin : world.native)
+        updates += spin->updates;
+    return updates;
+}
+
+void ReportUpdates(benchmark::State& state, int64_t updates)
+{
+    state.counters["updates"] = double(updates);
+    state.SetItemsProcessed(updates);
+}
+
 void BM_ScriptComponentsUpdate(benchmark::State& state)
 {
     Shared();
     BaseBehaviourManager& manager = GetBehaviourManager();
     manager.Update(); // the start step runs in the first walk
+    const int64_t before = Bench::s_ScriptUpdates;
     for (auto _ : state)
     {
         manager.Update();
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    ReportUpdates(state, Bench::s_ScriptUpdates - before);
 }
 BENCHMARK(BM_ScriptComponentsUpdate);
 
@@ -126,15 +148,16 @@ void BM_NativeBehavioursUpdate(benchmark::State& state)
 {
     World& world = Shared();
     BaseBehaviourManager& manager = *Opaque(&world.nativeManager);
+    const int64_t before = NativeUpdates(world);
     for (auto _ : state)
     {
         manager.Update();
         benchmark::ClobberMemory();
     }
-    Keep(world.native.front()->updates);
-    state.SetItemsProcessed(state.iterations() * kCount);
+    ReportUpdates(state, NativeUpdates(world) - before);
 }
 BENCHMARK(BM_NativeBehavioursUpdate);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_NativeBehavioursUpdate", "BM_ScriptComponentsUpdate"}},
+                     .same = {"updates/iteration"})

@@ -1,7 +1,8 @@
 // AnimationCurve.Evaluate from script code, 4096 samples of a 17-key curve per iteration: at times moving
 // forward a little per call (each segment found once, then served from the curve's segment cache) against
 // the same times in shuffled order (a segment search on almost every call). Both go through the internal
-// call, so the difference is the cache.
+// call, so the difference is the cache. Each side sums the values it evaluated: the same times in another order
+// give the same sum, to the float rounding of the order.
 
 #include "bench/BenchmarkMain.h"
 
@@ -59,13 +60,15 @@ CurveWorld& World()
 void Run(benchmark::State& state, const std::vector<float>& times)
 {
     ZorvaEngine::AnimationCurve* curve = World().curve;
+    float sum = 0.0f;
     for (auto _ : state)
     {
-        float sum = 0.0f;
+        sum = 0.0f;
         for (float t : times)
             sum += curve->Evaluate(t);
         Keep(sum);
     }
+    state.counters["value sum"] = sum;
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
@@ -83,4 +86,5 @@ void BM_ScriptCurveShuffledTimes(benchmark::State& state)
 BENCHMARK(BM_ScriptCurveIncreasingTimes);
 BENCHMARK(BM_ScriptCurveShuffledTimes);
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_ScriptCurveShuffledTimes", "BM_ScriptCurveIncreasingTimes"}},
+                     .same = {{"value sum", 1e-4}})

@@ -1,6 +1,8 @@
 // Fast write and read of a script object with 32 built-in fields (numbers, booleans and vectors) through its
 // command lists, against a native class with the same fields (and the same
-// alignment after single bytes) through its transfer function; both in one run, into and out of memory.
+// alignment after single bytes) through its transfer function; both in one run, into and out of memory. The
+// fields hold values (none 0); each side counts the bytes it wrote and their checksum, and a read, which starts
+// from an object of zeros, the checksum of the object it read written again.
 
 #include "bench/BenchmarkMain.h"
 
@@ -179,6 +181,40 @@ struct NativeThirtyTwo
     }
 };
 
+// The same values into the script object and the native one (k = 1), or zeros (k = 0).
+template <class Fields> void Fill(Fields& o, int k)
+{
+    int32_t* ints[] = {&o.i0, &o.i1, &o.i2, &o.i3, &o.i4, &o.i5, &o.i6, &o.i7};
+    float* floats[] = {&o.f0, &o.f1, &o.f2, &o.f3, &o.f4, &o.f5, &o.f6, &o.f7};
+    for (int n = 0; n < 8; ++n)
+    {
+        *ints[n] = k * (n + 1);
+        *floats[n] = float(k) * 0.5f * float(n + 1);
+    }
+    bool* bools[] = {&o.b0, &o.b1, &o.b2, &o.b3};
+    int64_t* longs[] = {&o.l0, &o.l1, &o.l2, &o.l3};
+    double* doubles[] = {&o.d0, &o.d1, &o.d2, &o.d3};
+    decltype(&o.v0) vectors[] = {&o.v0, &o.v1, &o.v2, &o.v3};
+    for (int n = 0; n < 4; ++n)
+    {
+        *bools[n] = k != 0 && n % 2 == 0;
+        *longs[n] = int64_t(k) * (1000 + n);
+        *doubles[n] = double(k) * 0.25 * (n + 1);
+        vectors[n]->x = float(k * n);
+        vectors[n]->y = float(k * (n + 1));
+        vectors[n]->z = float(k * (n + 2));
+    }
+}
+
+uint64_t Checksum(const dynamic_array<uint8_t>& bytes)
+{
+    uint64_t checksum = 0;
+    for (uint8_t byte : bytes)
+        checksum = checksum * 31 + byte;
+    // Below 2^53, so that the count prints whole.
+    return checksum & ((uint64_t(1) << 52) - 1);
+}
+
 struct World
 {
     World()
@@ -187,6 +223,8 @@ struct World
         object = Tarvik::New<Bench::ThirtyTwo>();
         handle = Tarvik::NewStrongHandle(object);
         klass = reinterpret_cast<ScriptingClassPtr>(Bench::ThirtyTwo::StaticClass());
+        Fill(*object, 1);
+        Fill(native, 1);
     }
 
     Bench::ThirtyTwo* object = nullptr;
@@ -207,9 +245,21 @@ ScriptingObjectPtr ScriptObject(World& world)
     return reinterpret_cast<ScriptingObjectPtr>(static_cast<Tarvik::Object*>(world.object));
 }
 
+// What write stores of the side's object.
+template <class Write> void WriteOnce(World& world, Write& write, dynamic_array<uint8_t>& stream)
+{
+    stream.resize_uninitialized(0);
+    MemoryCacheWriter cache(stream);
+    FastBinaryWrite transfer;
+    transfer.GetCachedWriter().InitWrite(cache);
+    write(world, transfer);
+    transfer.GetCachedWriter().FinishWriting();
+}
+
 template <class Write> void WriteLoop(benchmark::State& state, Write&& write)
 {
     World& world = Shared();
+    int64_t bytes = 0;
     for (auto _ : state)
     {
         world.stream.resize_uninitialized(0);
@@ -219,22 +269,20 @@ template <class Write> void WriteLoop(benchmark::State& state, Write&& write)
         write(world, transfer);
         transfer.GetCachedWriter().FinishWriting();
         Keep(world.stream.size());
+        bytes += int64_t(world.stream.size());
     }
+    state.counters["bytes written"] = double(bytes);
+    state.counters["checksum"] = double(Checksum(world.stream));
     state.SetItemsProcessed(state.iterations() * 32);
 }
 
-// Reads what write stored: each side reads its own form.
-template <class Write, class Read> void ReadLoop(benchmark::State& state, Write&& write, Read&& read)
+// Reads what write stored into the side's object, emptied first (clear): each side reads its own form.
+template <class Write, class Read, class Clear>
+void ReadLoop(benchmark::State& state, Write&& write, Read&& read, Clear&& clear)
 {
     World& world = Shared();
-    world.stream.resize_uninitialized(0);
-    {
-        MemoryCacheWriter cache(world.stream);
-        FastBinaryWrite transfer;
-        transfer.GetCachedWriter().InitWrite(cache);
-        write(world, transfer);
-        transfer.GetCachedWriter().FinishWriting();
-    }
+    WriteOnce(world, write, world.stream);
+    clear(world);
     for (auto _ : state)
     {
         MemoryCacheReader cache(world.stream);
@@ -243,6 +291,10 @@ template <class Write, class Read> void ReadLoop(benchmark::State& state, Write&
         read(world, transfer);
         Keep(transfer.GetCachedReader().End());
     }
+    dynamic_array<uint8_t> readBack(kMemTempAlloc);
+    WriteOnce(world, write, readBack);
+    state.counters["checksum"] = double(Checksum(world.stream));
+    state.counters["read-back checksum"] = double(Checksum(readBack));
     state.SetItemsProcessed(state.iterations() * 32);
 }
 
@@ -262,10 +314,12 @@ BENCHMARK(BM_NativeFieldsFastWrite);
 void BM_ScriptFieldsFastRead(benchmark::State& state)
 {
     ReadLoop(
-        state, [](World& world, FastBinaryWrite& transfer)
+        state,
+        [](World& world, FastBinaryWrite& transfer)
         { TransferScriptingObject(transfer, ScriptObject(world), world.klass); },
         [](World& world, FastBinaryRead& transfer)
-        { TransferScriptingObject(transfer, ScriptObject(world), world.klass); });
+        { TransferScriptingObject(transfer, ScriptObject(world), world.klass); },
+        [](World& world) { Fill(*world.object, 0); });
 }
 BENCHMARK(BM_ScriptFieldsFastRead);
 
@@ -273,10 +327,14 @@ void BM_NativeFieldsFastRead(benchmark::State& state)
 {
     ReadLoop(
         state, [](World& world, FastBinaryWrite& transfer) { Opaque(&world.native)->Transfer(transfer); },
-        [](World& world, FastBinaryRead& transfer) { Opaque(&world.native)->Transfer(transfer); });
+        [](World& world, FastBinaryRead& transfer) { Opaque(&world.native)->Transfer(transfer); },
+        [](World& world) { Fill(world.native, 0); });
     Keep(Shared().native.i7);
 }
 BENCHMARK(BM_NativeFieldsFastRead);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(
+        .pairs = {{"BM_NativeFieldsFastWrite", "BM_ScriptFieldsFastWrite", {"bytes written/iteration", "checksum"}},
+                  {"BM_NativeFieldsFastRead", "BM_ScriptFieldsFastRead", {"checksum", "read-back checksum"}}},
+        .equal = {{"read-back checksum", "checksum"}})

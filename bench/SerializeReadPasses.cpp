@@ -1,7 +1,8 @@
 // The binary passes over 100,000 small objects stored back to back: the fast write, the fast read (the
 // stored layout trusted) and the tolerant read through the stored type tree, in one run, so that the price
 // of tolerance is measured against the fast read of the same bytes. The tolerant read keeps one reader and
-// one match plan across the objects, as a serialized file does.
+// one match plan across the objects, as a serialized file does. The write counts the bytes it wrote; each read the
+// objects it read, the sum of their healths and their slots (the sums of what was stored).
 
 #include "bench/BenchmarkMain.h"
 
@@ -77,10 +78,32 @@ Stream& GetStream()
     return stream;
 }
 
+// The objects a read made, and the sums of their healths and slots.
+struct ReadCounts
+{
+    int64_t objects = 0;
+    int64_t healthSum = 0;
+    int64_t slots = 0;
+
+    void Add(const SmallObject& object)
+    {
+        ++objects;
+        healthSum += object.m_Health;
+        slots += int64_t(object.m_Slots.size());
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["health sum"] = double(healthSum);
+        state.counters["slots"] = double(slots);
+        state.SetItemsProcessed(objects);
+    }
+};
+
 void BM_FastWrite(benchmark::State& state)
 {
     Stream& stream = GetStream();
     dynamic_array<uint8_t> out;
+    int64_t bytes = 0;
     for (auto _ : state)
     {
         MemoryCacheWriter cache(out);
@@ -90,7 +113,10 @@ void BM_FastWrite(benchmark::State& state)
             object.Transfer(write);
         write.GetCachedWriter().FinishWriting();
         Keep(out.size());
+        bytes += int64_t(out.size());
     }
+    state.counters["bytes written"] = double(bytes);
+    state.counters["bytes stored"] = double(stream.bytes.size());
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
 
@@ -99,6 +125,7 @@ void BM_FastRead(benchmark::State& state)
     Stream& stream = GetStream();
     MemoryCacheReader cache(stream.bytes);
     SmallObject object;
+    ReadCounts counts;
     for (auto _ : state)
     {
         for (size_t i = 0; i < kObjectCount; ++i)
@@ -107,10 +134,11 @@ void BM_FastRead(benchmark::State& state)
             read.GetCachedReader().InitRead(cache, stream.starts[i], stream.starts[i + 1] - stream.starts[i]);
             object.Transfer(read);
             Keep(read.GetCachedReader().End());
+            counts.Add(object);
         }
         Keep(object.m_Health);
     }
-    state.SetItemsProcessed(state.iterations() * kObjectCount);
+    counts.Report(state);
 }
 
 void BM_TolerantRead(benchmark::State& state)
@@ -122,6 +150,7 @@ void BM_TolerantRead(benchmark::State& state)
     // As a serialized file reads its objects: one reader and one match plan for the stored tree.
     SafeBinaryRead read;
     SafeBinaryReadMatchPlan plan(stream.tree.GetNodeCount());
+    ReadCounts counts;
     for (auto _ : state)
     {
         for (size_t i = 0; i < kObjectCount; ++i)
@@ -132,10 +161,11 @@ void BM_TolerantRead(benchmark::State& state)
             object.Transfer(read);
             read.EndTransfer();
             Keep(read.GetCachedReader().End());
+            counts.Add(object);
         }
         Keep(object.m_Health);
     }
-    state.SetItemsProcessed(state.iterations() * kObjectCount);
+    counts.Report(state);
 }
 } // namespace
 
@@ -143,4 +173,7 @@ BENCHMARK(BM_FastWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TolerantRead)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_FastRead",
+                                "BM_TolerantRead",
+                                {"items", "health sum/iteration", "slots/iteration"}}},
+                     .equal = {{"bytes written/iteration", "bytes stored"}})

@@ -2,7 +2,7 @@
 // the OpenGL ES device directly, in the same run on Mesa's llvmpipe. Each iteration makes 10,000 calls. The
 // pass has four keyword variants; after the first application every call is one variant-cache lookup per
 // stage and one state-cache lookup. The direct path prepares the same value stream and sets the same objects,
-// as a caller that already knew them would.
+// as a caller that already knew them would. Each side counts the passes the device recorded as set.
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -117,6 +117,18 @@ PassBench& Bench()
     return s_Bench;
 }
 
+// The passes the device's statistics counted as set.
+int32_t SetPasses(PassBench& bench)
+{
+    return bench.device->GetFrameStats().GetDrawStats().setPassCalls;
+}
+
+void ReportSetPasses(benchmark::State& state, int32_t passes)
+{
+    state.counters["set passes"] = double(passes);
+    state.SetItemsProcessed(passes);
+}
+
 void ApplyPassUnchangedKeywords(benchmark::State& state)
 {
     PassBench& bench = Bench();
@@ -124,11 +136,12 @@ void ApplyPassUnchangedKeywords(benchmark::State& state)
         return state.SkipWithError("no OpenGL ES pass");
     ShaderPassContext& context = GetGlobalPassContext();
     int32_t channels = 0;
+    const int32_t before = SetPasses(bench);
     for (auto _ : state)
         for (int i = 0; i < kCalls; ++i)
             channels += ShaderPass::ApplyPass(*Opaque(bench.pass), 7, bench.material, context, nullptr, nullptr);
     benchmark::DoNotOptimize(channels);
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    ReportSetPasses(state, SetPasses(bench) - before);
 }
 
 void SetSameObjectsDirectly(benchmark::State& state)
@@ -146,6 +159,7 @@ void SetSameObjectsDirectly(benchmark::State& state)
             programs[slot] = bench.chosen[slot]->GetGpuProgram();
             parameters[slot] = bench.chosen[slot]->GetParameters();
         }
+    const int32_t before = SetPasses(bench);
     for (auto _ : state)
         for (int i = 0; i < kCalls; ++i)
         {
@@ -164,7 +178,7 @@ void SetSameObjectsDirectly(benchmark::State& state)
             device.SetRasterState(bench.states.raster);
             device.SetStencilState(bench.states.stencil, bench.states.stencilRef);
         }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    ReportSetPasses(state, SetPasses(bench) - before);
 }
 } // namespace applybench
 } // namespace
@@ -172,4 +186,5 @@ void SetSameObjectsDirectly(benchmark::State& state)
 BENCHMARK(applybench::ApplyPassUnchangedKeywords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(applybench::SetSameObjectsDirectly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"applybench::SetSameObjectsDirectly", "applybench::ApplyPassUnchangedKeywords"}},
+                     .same = {"set passes/iteration"})

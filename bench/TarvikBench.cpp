@@ -115,7 +115,9 @@ void InvokeThroughMethodRecord(benchmark::State& state)
         benchmark::DoNotOptimize(Tarvik::Invoke(tick, counter, args, &error));
         benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(counter->total);
+    // Each call ticked the counter on by one.
+    state.counters["ticks"] = static_cast<double>(counter->total);
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(InvokeThroughMethodRecord);
 
@@ -131,7 +133,8 @@ void DirectVirtualCall(benchmark::State& state)
         (Opaque(counter)->*Opaque(tick))(1);
         benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(counter->total);
+    state.counters["ticks"] = static_cast<double>(counter->total);
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(DirectVirtualCall);
 
@@ -212,8 +215,7 @@ void DictionaryLookups(benchmark::State& state)
             found += Opaque(s_cells)->TryGetValue(Bench::CellKey{i * 7}, value) ? 1 : 0;
             benchmark::DoNotOptimize(value);
         }
-    if (found != static_cast<int64_t>(state.iterations()) * kLookedUpCells)
-        state.SkipWithError("a key was not found");
+    state.counters["found"] = static_cast<double>(found);
     state.SetItemsProcessed(state.iterations() * kLookedUpCells);
 }
 BENCHMARK(DictionaryLookups);
@@ -234,8 +236,7 @@ void StdUnorderedMapLookups(benchmark::State& state)
             if (at != map->end())
                 benchmark::DoNotOptimize(at->second);
         }
-    if (found != static_cast<int64_t>(state.iterations()) * kLookedUpCells)
-        state.SkipWithError("a key was not found");
+    state.counters["found"] = static_cast<double>(found);
     state.SetItemsProcessed(state.iterations() * kLookedUpCells);
 }
 BENCHMARK(StdUnorderedMapLookups);
@@ -464,12 +465,12 @@ ZORVA_BENCHMARK_ENTRY(argc, argv)
     Tarvik::InitializeRuntime();
     benchmark::Initialize(&argc, argv);
     const int status = RunCheckedBenchmarks(
-        {.pairs = {{"DirectVirtualCall", "InvokeThroughMethodRecord"},
+        {.pairs = {{"DirectVirtualCall", "InvokeThroughMethodRecord", {"ticks/iteration"}},
                    {"StdHashOfTheSameUnits", "StringHashCodes"},
-                   {"StdUnorderedMapLookups", "DictionaryLookups"},
+                   {"StdUnorderedMapLookups", "DictionaryLookups", {"found/iteration", "items"}},
                    {"NewDeleteMillionNativeObjects", "AllocateMillionScriptObjectsAndCollect", {"items"}},
                    {"NewDeleteTurnMixOfNativeObjects", "AllocateTurnMixOfScriptObjects"}},
-         .same = {"objects", "units per key", "items"}});
+         .same = {"objects/iteration", "units per key", "items"}});
     benchmark::Shutdown();
     return status;
 }

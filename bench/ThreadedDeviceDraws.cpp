@@ -2,7 +2,9 @@
 // the OpenGL ES device on the render thread, against the same draws on the OpenGL ES device directly, in one
 // run on Mesa's llvmpipe. The client is measured twice: the main thread's CPU time (what the render thread
 // takes off it) and the whole process's CPU time with real time (what both threads together cost). Each
-// flushes every 256 draws and finishes at the end, so the timed work includes the render thread's.
+// flushes every 256 draws and finishes at the end, so the timed work includes the render thread's. Each counts
+// the draws and primitives the OpenGL ES device itself made over the timed loop (the render thread's, behind the
+// client): a client that drops its records fails.
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -133,6 +135,9 @@ void RunDraws(benchmark::State& state, bool throughClient)
     // The driver compiles the program at its first draw: outside the timing.
     device.DrawBuffers(scene.indices, 2, streams, strides, 1, &range, 1, scene.declaration);
     device.FinishCommands();
+    // The OpenGL ES device's own statistics, read while the render thread waits.
+    GfxDevice& real = throughClient ? *static_cast<GfxDeviceClient&>(device).GetRealDevice() : device;
+    const GfxDrawStats before = real.GetFrameStats().GetDrawStats();
     uint32_t draw = 0;
     for (auto _ : state)
     {
@@ -143,6 +148,9 @@ void RunDraws(benchmark::State& state, bool throughClient)
     }
     // The render thread's share of the timed draws is done when this returns.
     device.FinishCommands();
+    const GfxDrawStats& after = real.GetFrameStats().GetDrawStats();
+    state.counters["draws"] = double(after.drawCalls - before.drawCalls);
+    state.counters["primitives"] = double(after.primitives - before.primitives);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -163,4 +171,6 @@ BENCHMARK(ClientDeviceDraws);
 BENCHMARK(ClientDeviceDraws)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+// The client's process-time run against the direct one; its main-thread run is held to its own draws.
+ZORVA_BENCHMARK_MAIN(.pairs = {{"DirectDeviceDraws", "ClientDeviceDraws"}},
+                     .same = {"draws/iteration", "primitives/iteration"});

@@ -1,5 +1,6 @@
 // SetPosition on 100,000 transforms (1,000 trees of 100) followed by one change-dispatch read of the
-// changed transforms, against the same writes into a plain array of positions.
+// changed transforms, against the same writes into a plain array of positions. Each side counts, after its runs,
+// the positions that hold the last value written; the engine's sides also count the changes their reads found.
 
 #include <vector>
 
@@ -56,20 +57,33 @@ Scene& Shared()
     return scene;
 }
 
+// The transforms at the last position written, and the changes the reads found.
+void ReportTransforms(benchmark::State& state, float x, int64_t changes)
+{
+    int64_t written = 0;
+    for (Transform* t : Shared().transforms)
+        written += t->GetPosition() == Vector3f(x, 1.0f, 2.0f) ? 1 : 0;
+    state.counters["positions written"] = double(written);
+    state.counters["changes"] = double(changes);
+    state.SetItemsProcessed(state.iterations() * kTransformCount);
+}
+
 void BM_TransformSetPositionThenCollectChanges(benchmark::State& state)
 {
     Scene& scene = Shared();
     TransformChangeDispatch& dispatch = *TransformChangeDispatch::Get();
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
-    float x = 0;
+    // On from where the last run left the transforms, so that every write is a change.
+    float x = scene.transforms[0]->GetPosition().x;
+    int64_t changes = 0;
     for (auto _ : state)
     {
         x += 1.0f;
         for (Transform* t : scene.transforms)
             t->SetPosition(Vector3f(x, 1.0f, 2.0f));
-        Keep(dispatch.GetChangedTransforms(scene.system, changed));
+        changes += dispatch.GetChangedTransforms(scene.system, changed);
     }
-    state.SetItemsProcessed(state.iterations() * kTransformCount);
+    ReportTransforms(state, x, changes);
 }
 BENCHMARK(BM_TransformSetPositionThenCollectChanges)->Unit(benchmark::kMillisecond);
 
@@ -79,17 +93,19 @@ void BM_TransformSetPositionOnly(benchmark::State& state)
     Scene& scene = Shared();
     TransformChangeDispatch& dispatch = *TransformChangeDispatch::Get();
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
-    float x = 0;
+    // On from where the last run left the transforms, so that every write is a change.
+    float x = scene.transforms[0]->GetPosition().x;
+    int64_t changes = 0;
     for (auto _ : state)
     {
         x += 1.0f;
         for (Transform* t : scene.transforms)
             t->SetPosition(Vector3f(x, 1.0f, 2.0f));
         state.PauseTiming();
-        dispatch.GetChangedTransforms(scene.system, changed);
+        changes += dispatch.GetChangedTransforms(scene.system, changed);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kTransformCount);
+    ReportTransforms(state, x, changes);
 }
 BENCHMARK(BM_TransformSetPositionOnly)->Unit(benchmark::kMillisecond);
 
@@ -104,9 +120,16 @@ void BM_PlainArrayOfPositions(benchmark::State& state)
             p = Vector3f(x, 1.0f, 2.0f);
         benchmark::ClobberMemory();
     }
+    int64_t written = 0;
+    for (const Vector3f& p : positions)
+        written += p == Vector3f(x, 1.0f, 2.0f) ? 1 : 0;
+    state.counters["positions written"] = double(written);
     state.SetItemsProcessed(state.iterations() * kTransformCount);
 }
 BENCHMARK(BM_PlainArrayOfPositions)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+// Every write is a change the next read finds.
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainArrayOfPositions", "BM_TransformSetPositionOnly"},
+                               {"BM_PlainArrayOfPositions", "BM_TransformSetPositionThenCollectChanges"}},
+                     .same = {"positions written"}, .equal = {{"changes/iteration", "positions written"}});

@@ -1,7 +1,8 @@
 // transform.position read and written from script code (the script property, its cached internal call,
 // the peer check and the value copy) against Transform::GetPosition and SetPosition called directly; both
 // on one child transform under a parent, in one run. Each write stores a new value, so that the change
-// dispatch of the store runs on both sides.
+// dispatch of the store runs on both sides. Each side counts the reads that returned the value it wrote last
+// (the first read the one it started from).
 
 #include "bench/BenchmarkMain.h"
 
@@ -64,18 +65,27 @@ World& Shared()
     return world;
 }
 
+void ReportReads(benchmark::State& state, int64_t right)
+{
+    state.counters["reads of the last write"] = double(right);
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_ScriptTransformPosition(benchmark::State& state)
 {
     ZorvaEngine::Transform* transform = Opaque(Shared().script);
     float x = 0.0f;
+    Shared().native->SetPosition(Vector3f(x, 1.0f, 2.0f));
+    int64_t right = 0;
     for (auto _ : state)
     {
         ZorvaEngine::Vector3 position = transform->get_position();
+        right += position.x == x ? 1 : 0;
         position.x = x += 1.0f;
         transform->set_position(position);
         Keep(position);
     }
-    state.SetItemsProcessed(state.iterations());
+    ReportReads(state, right);
 }
 BENCHMARK(BM_ScriptTransformPosition);
 
@@ -83,16 +93,20 @@ void BM_NativeTransformPosition(benchmark::State& state)
 {
     Transform* transform = Opaque(Shared().native);
     float x = 0.0f;
+    transform->SetPosition(Vector3f(x, 1.0f, 2.0f));
+    int64_t right = 0;
     for (auto _ : state)
     {
         Vector3f position = transform->GetPosition();
+        right += position.x == x ? 1 : 0;
         position.x = x += 1.0f;
         transform->SetPosition(position);
         Keep(position);
     }
-    state.SetItemsProcessed(state.iterations());
+    ReportReads(state, right);
 }
 BENCHMARK(BM_NativeTransformPosition);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_NativeTransformPosition", "BM_ScriptTransformPosition"}},
+                     .same = {"reads of the last write/iteration"})

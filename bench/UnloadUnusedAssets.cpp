@@ -1,6 +1,8 @@
 // Deleting 10,000 loaded assets: the main thread's time when they go to the batch-delete thread, and a
 // whole unused-asset collection (half of them referenced by scene components), against destroying the
-// same assets one by one on the main thread.
+// same assets one by one on the main thread. Each side counts, untimed after its work, the assets whose instance
+// IDs no longer find an object; the batch counts the batches it committed, the collection the assets it reported
+// unloaded and the held assets it deleted (none may be).
 
 #include <vector>
 
@@ -81,9 +83,19 @@ std::vector<InstanceID> MakeAssets(int count)
     return ids;
 }
 
+// The assets of ids, from first in steps of step, whose instance IDs no longer find an object.
+int64_t Gone(const std::vector<InstanceID>& ids, size_t first = 0, size_t step = 1)
+{
+    int64_t gone = 0;
+    for (size_t i = first; i < ids.size(); i += step)
+        gone += Object::IDToPointer(ids[i]) == nullptr ? 1 : 0;
+    return gone;
+}
+
 void BM_DestroyOneByOne(benchmark::State& state)
 {
     EnsureEngine();
+    int64_t deleted = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -91,7 +103,12 @@ void BM_DestroyOneByOne(benchmark::State& state)
         state.ResumeTiming();
         for (InstanceID id : ids)
             DestroyObjectByInstanceID(id, false);
+        state.PauseTiming();
+        deleted += Gone(ids);
+        state.ResumeTiming();
     }
+    state.counters["deleted"] = double(deleted);
+    state.SetItemsProcessed(deleted);
 }
 BENCHMARK(BM_DestroyOneByOne)->Unit(benchmark::kMillisecond);
 
@@ -99,17 +116,22 @@ void BM_BatchDeleteMainThread(benchmark::State& state)
 {
     EnsureEngine();
     StartBatchDeleteThread();
+    int64_t batches = 0, deleted = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         const std::vector<InstanceID> ids = MakeAssets(kAssetCount);
         state.ResumeTiming();
-        Keep(BatchDeleteObjects(ids.data(), ids.size()));
+        batches += int64_t(BatchDeleteObjects(ids.data(), ids.size()));
         state.PauseTiming();
         WaitForBatchDeletes();
+        deleted += Gone(ids);
         state.ResumeTiming();
     }
     StopBatchDeleteThread();
+    state.counters["deleted"] = double(deleted);
+    state.SetItemsProcessed(deleted);
+    state.counters["batches"] = double(batches);
 }
 BENCHMARK(BM_BatchDeleteMainThread)->Unit(benchmark::kMillisecond);
 
@@ -118,6 +140,7 @@ void BM_UnloadUnusedAssets(benchmark::State& state)
 {
     EnsureEngine();
     StartBatchDeleteThread();
+    int64_t unloaded = 0, deleted = 0, heldDeleted = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -130,9 +153,11 @@ void BM_UnloadUnusedAssets(benchmark::State& state)
             holders.push_back(holder);
         }
         state.ResumeTiming();
-        Keep(UnloadUnusedAssetsImmediate(true, false));
+        unloaded += UnloadUnusedAssetsImmediate(true, false);
         state.PauseTiming();
         WaitForBatchDeletes();
+        deleted += Gone(ids, 1, 2);
+        heldDeleted += Gone(ids, 0, 2);
         for (BenchHolder* holder : holders)
             DestroyObjectByInstanceID(holder->GetInstanceID(), false);
         for (size_t i = 0; i < ids.size(); i += 2)
@@ -140,8 +165,15 @@ void BM_UnloadUnusedAssets(benchmark::State& state)
         state.ResumeTiming();
     }
     StopBatchDeleteThread();
+    state.counters["deleted"] = double(deleted);
+    state.SetItemsProcessed(deleted);
+    state.counters["unloaded"] = double(unloaded);
+    state.counters["held deleted"] = double(heldDeleted);
 }
 BENCHMARK(BM_UnloadUnusedAssets)->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_DestroyOneByOne", "BM_BatchDeleteMainThread"},
+                               {"BM_DestroyOneByOne", "BM_UnloadUnusedAssets"}},
+                     .same = {"deleted/iteration"}, .work = {"batches"}, .equal = {{"unloaded", "deleted"}},
+                     .zero = {"held deleted"});

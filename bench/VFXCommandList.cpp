@@ -1,8 +1,9 @@
 // A frame of visual-effect GPU work recorded and run: 10,000 commands on 8 layers, each with a 4-byte parameter,
 // pushed into a command list, sorted by key and executed, against the same commands as a std::vector of keys and
 // std::function, stable-sorted by key and called, in one run. Both sides fold the values in the order they run into
-// one checksum, which must be the same; the counters show the heap blocks each frame takes, 0 for the list once it
-// has grown in the first frame.
+// one checksum, which must be the same (and that of the commands in stable key order), and count the commands that
+// ran in the last frame; the counters show the heap blocks each frame takes, 0 for the list once it has grown in
+// the first frame.
 
 #include "Modules/VFX/Public/VFXCommandList.h"
 
@@ -55,36 +56,48 @@ const Frame& Commands()
     return s_Frame;
 }
 
+// What the commands of a frame fold their values into, and how many of them ran.
+struct Folded
+{
+    uint64_t sum = 0;
+    int64_t ran = 0;
+};
+
 void Accumulate(void* system, const void* parameters)
 {
-    uint64_t& sum = *static_cast<uint64_t*>(system);
+    Folded& folded = *static_cast<Folded*>(system);
     uint32_t value;
     std::memcpy(&value, parameters, sizeof(value));
-    sum = Frame::Fold(sum, value);
+    folded.sum = Frame::Fold(folded.sum, value);
+    ++folded.ran;
 }
 
-void Report(benchmark::State& state, AllocationCounters& counters, uint64_t checksum)
+// Below 2^53, so that a checksum prints whole.
+double Printable(uint64_t checksum)
+{
+    return double(checksum & ((uint64_t(1) << 52) - 1));
+}
+
+void Report(benchmark::State& state, AllocationCounters& counters, const Folded& folded)
 {
     counters.Report(state);
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCommands));
-    state.counters["commands"] = double(kCommands);
-    state.counters["layers"] = double(kLayers);
-    state.counters["checksum_matches"] = checksum == Commands().expected ? 1.0 : 0.0;
-    if (checksum != Commands().expected)
-        state.SkipWithError("the commands ran in another order");
+    state.SetItemsProcessed(int64_t(state.iterations()) * folded.ran);
+    state.counters["commands run"] = double(folded.ran);
+    state.counters["checksum"] = Printable(folded.sum);
+    state.counters["checksum expected"] = Printable(Commands().expected);
 }
 
 void CommandListFrame(benchmark::State& state)
 {
     const Frame& frame = *Opaque(&Commands());
     VFXCommandList list(kMemVFX);
-    uint64_t sum = 0;
+    Folded folded;
     const auto run = [&]
     {
         list.Reset();
-        sum = 0;
+        folded = Folded();
         for (size_t i = 0; i < kCommands; ++i)
-            PushCommand(list, frame.keys[i], Opaque(&Accumulate), &sum, &frame.values[i], sizeof(uint32_t), 4);
+            PushCommand(list, frame.keys[i], Opaque(&Accumulate), &folded, &frame.values[i], sizeof(uint32_t), 4);
         list.Execute();
     };
     // The first frame grows the list's buffers.
@@ -92,7 +105,7 @@ void CommandListFrame(benchmark::State& state)
     AllocationCounters counters(state);
     for (auto _ : state)
         run();
-    Report(state, counters, sum);
+    Report(state, counters, folded);
 }
 
 void FunctionVectorFrame(benchmark::State& state)
@@ -100,15 +113,20 @@ void FunctionVectorFrame(benchmark::State& state)
     const Frame& frame = *Opaque(&Commands());
     std::vector<std::pair<uint32_t, std::function<void()>>> list;
     list.reserve(kCommands);
-    uint64_t sum = 0;
+    Folded folded;
     const auto run = [&]
     {
         list.clear();
-        sum = 0;
+        folded = Folded();
         for (size_t i = 0; i < kCommands; ++i)
         {
             const uint32_t value = frame.values[i];
-            list.emplace_back(frame.keys[i], [&sum, value] { sum = Frame::Fold(sum, value); });
+            list.emplace_back(frame.keys[i],
+                              [&folded, value]
+                              {
+                                  folded.sum = Frame::Fold(folded.sum, value);
+                                  ++folded.ran;
+                              });
         }
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& command : list)
@@ -118,11 +136,12 @@ void FunctionVectorFrame(benchmark::State& state)
     AllocationCounters counters(state);
     for (auto _ : state)
         run();
-    Report(state, counters, sum);
+    Report(state, counters, folded);
 }
 } // namespace
 
 BENCHMARK(FunctionVectorFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CommandListFrame)->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"FunctionVectorFrame", "CommandListFrame"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"FunctionVectorFrame", "CommandListFrame"}}, .same = {"commands run", "checksum"},
+                     .equal = {{"checksum", "checksum expected"}});

@@ -1,6 +1,7 @@
 // Vertex-declaration lookups on the draw path: lock-free double-cache hits from four threads against a
 // standard hash map behind a shared mutex (what a locked cache would cost), and a hit in the device's
-// four-entry recent cache against a double-cache hit.
+// four-entry recent cache against a double-cache hit. Each side sums the values its look-ups returned, or counts
+// the look-ups that returned the value of the layout asked for.
 
 #include "Runtime/GfxDevice/utilities/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/utilities/RecentVertexDeclarations.h"
@@ -98,13 +99,17 @@ void DoubleCacheHitsFourThreads(benchmark::State& state)
 {
     LayoutCache& cache = FilledDoubleCache();
     const std::vector<VertexChannelsInfo> layouts = MakeLayouts();
+    uint64_t total = 0;
     for (auto _ : state)
     {
         uintptr_t sum = 0;
         for (const VertexChannelsInfo& layout : layouts)
             sum += *cache.GetOrCreate(layout, &ValueOf);
         Keep(sum);
+        total += sum;
     }
+    // Summed over the threads, as their iterations are.
+    state.counters["value sum"] = double(total);
     state.SetItemsProcessed(state.iterations() * kLayouts);
 }
 BENCHMARK(DoubleCacheHitsFourThreads)->Threads(4)->UseRealTime();
@@ -113,13 +118,17 @@ void SharedMutexMapHitsFourThreads(benchmark::State& state)
 {
     LockedMap& locked = FilledLockedMap();
     const std::vector<VertexChannelsInfo> layouts = MakeLayouts();
+    uint64_t total = 0;
     for (auto _ : state)
     {
         uintptr_t sum = 0;
         for (const VertexChannelsInfo& layout : layouts)
             sum += locked.GetOrCreate(layout);
         Keep(sum);
+        total += sum;
     }
+    // Summed over the threads, as their iterations are.
+    state.counters["value sum"] = double(total);
     state.SetItemsProcessed(state.iterations() * kLayouts);
 }
 BENCHMARK(SharedMutexMapHitsFourThreads)->Threads(4)->UseRealTime();
@@ -140,9 +149,16 @@ void RecentDeclarationHit(benchmark::State& state)
     const VertexChannelsInfo layouts[2] = {MakeLayout(3), MakeLayout(7)};
     recent.Get(device, layouts[0]);
     recent.Get(device, layouts[1]);
+    const uintptr_t values[2] = {ValueOf(layouts[0]), ValueOf(layouts[1])};
     uint32_t i = 0;
+    int64_t right = 0;
     for (auto _ : state)
-        Keep(recent.Get(device, Opaque(layouts[++i & 1])));
+    {
+        ++i;
+        right += reinterpret_cast<uintptr_t>(recent.Get(device, Opaque(layouts[i & 1]))) == values[i & 1] ? 1 : 0;
+    }
+    state.counters["right values"] = double(right);
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(RecentDeclarationHit);
 
@@ -150,11 +166,19 @@ void DoubleCacheDeclarationHit(benchmark::State& state)
 {
     LayoutCache& cache = FilledDoubleCache();
     const VertexChannelsInfo layouts[2] = {MakeLayout(3), MakeLayout(7)};
+    const uintptr_t values[2] = {ValueOf(layouts[0]), ValueOf(layouts[1])};
     uint32_t i = 0;
+    int64_t right = 0;
     for (auto _ : state)
-        Keep(*cache.GetOrCreate(Opaque(layouts[++i & 1]), &ValueOf));
+    {
+        ++i;
+        right += *cache.GetOrCreate(Opaque(layouts[i & 1]), &ValueOf) == values[i & 1] ? 1 : 0;
+    }
+    state.counters["right values"] = double(right);
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(DoubleCacheDeclarationHit);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"SharedMutexMapHitsFourThreads", "DoubleCacheHitsFourThreads", {"value sum/iteration"}},
+                               {"DoubleCacheDeclarationHit", "RecentDeclarationHit", {"right values/iteration"}}});

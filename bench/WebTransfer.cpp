@@ -2,7 +2,7 @@
 // session delegate, a transport that keeps the body as a download handler does), through a whole engine
 // request with a buffer download handler (steps on the background queue, the platform transport), and
 // against plain libcurl writing into a buffer on the calling thread. One run each, in real time: the
-// transfer runs on other threads.
+// transfer runs on other threads. Each side counts the bytes of body it received.
 
 #include "Modules/ZorvaWebRequest/Public/DownloadHandler/DownloadHandlerBuffer.h"
 #include "Modules/ZorvaWebRequest/Public/TransportiPhone.h"
@@ -34,6 +34,13 @@ LoopbackHttpServer& Server()
         }
     });
     return server;
+}
+
+// The bytes of body a side received, and its speed in them.
+void ReportBytes(benchmark::State& state, int64_t bytes)
+{
+    state.counters["bytes received"] = double(bytes);
+    state.SetBytesProcessed(bytes);
 }
 
 class BufferTransport : public TransportiPhone
@@ -79,6 +86,7 @@ private:
 void WebRequestSessionInto64MBTransport(benchmark::State& state)
 {
     const std::string url = Server().Url("/big");
+    int64_t bytes = 0;
     for (auto _ : state)
     {
         BufferTransport transport;
@@ -88,9 +96,9 @@ void WebRequestSessionInto64MBTransport(benchmark::State& state)
         ZorvaDestroyWebRequestSession(session);
         if (received != kBodySize)
             state.SkipWithError("short body");
-        Keep(received);
+        bytes += int64_t(received);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
+    ReportBytes(state, bytes);
 }
 BENCHMARK(WebRequestSessionInto64MBTransport)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -103,6 +111,7 @@ void ZorvaWebRequestInto64MBBuffer(benchmark::State& state)
     }();
     (void)engineUp;
     const std::string url = Server().Url("/big");
+    int64_t bytes = 0;
     for (auto _ : state)
     {
         ZorvaWebRequest* request = NewZorvaWebRequest();
@@ -115,11 +124,11 @@ void ZorvaWebRequestInto64MBBuffer(benchmark::State& state)
         const uint64_t received = buffer->GetDataSize();
         if (request->GetErrorCode() != 0 || received != kBodySize)
             state.SkipWithError("short body");
-        Keep(received);
+        bytes += int64_t(received);
         buffer->Release();
         request->Release();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
+    ReportBytes(state, bytes);
 }
 BENCHMARK(ZorvaWebRequestInto64MBBuffer)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -127,6 +136,7 @@ BENCHMARK(ZorvaWebRequestInto64MBBuffer)->Iterations(1)->UseRealTime()->Unit(ben
 void PlainCurlInto64MBBuffer(benchmark::State& state)
 {
     const std::string url = Server().Url("/big");
+    int64_t bytes = 0;
     for (auto _ : state)
     {
         std::string body;
@@ -143,11 +153,13 @@ void PlainCurlInto64MBBuffer(benchmark::State& state)
         curl_easy_cleanup(curl);
         if (result != CURLE_OK || body.size() != kBodySize)
             state.SkipWithError("short body");
-        Keep(body.size());
+        bytes += int64_t(body.size());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
+    ReportBytes(state, bytes);
 }
 BENCHMARK(PlainCurlInto64MBBuffer)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainCurlInto64MBBuffer", "WebRequestSessionInto64MBTransport"},
+                               {"PlainCurlInto64MBBuffer", "ZorvaWebRequestInto64MBBuffer"}},
+                     .same = {"bytes received/iteration"});

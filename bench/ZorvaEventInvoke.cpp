@@ -1,6 +1,6 @@
 // ZorvaEvent.Invoke with one persistent listener (found by reflection, called through its method record) and
 // one run-time listener, against calling the same two delegates directly, in one run: the cost of the event's
-// execution list and its per-call checks.
+// execution list and its per-call checks. Each side counts the calls each listener received.
 
 #include "bench/BenchmarkMain.h"
 
@@ -65,15 +65,35 @@ EventWorld& World()
     return world;
 }
 
+// The calls each listener received since before.
+struct ListenerCalls
+{
+    int64_t persistent;
+    int64_t runtime;
+};
+
+ListenerCalls CallsSoFar(const EventWorld& world)
+{
+    return {world.listener->persistentCalls, world.listener->runtimeCalls};
+}
+
+void ReportCalls(benchmark::State& state, const EventWorld& world, const ListenerCalls& before)
+{
+    const ListenerCalls now = CallsSoFar(world);
+    state.counters["persistent calls"] = double(now.persistent - before.persistent);
+    state.counters["run-time calls"] = double(now.runtime - before.runtime);
+    state.SetItemsProcessed(state.iterations() * kInvokes);
+}
+
 void BM_ZorvaEventInvoke(benchmark::State& state)
 {
     EventWorld& world = World();
     auto* theEvent = static_cast<ZorvaEngine::Events::ZorvaEvent*>(Tarvik::HandleTarget(world.eventHandle));
+    const ListenerCalls before = CallsSoFar(world);
     for (auto _ : state)
         for (int i = 0; i < kInvokes; ++i)
             Opaque(theEvent)->Invoke();
-    Keep(world.listener->persistentCalls + world.listener->runtimeCalls);
-    state.SetItemsProcessed(state.iterations() * kInvokes);
+    ReportCalls(state, world, before);
 }
 BENCHMARK(BM_ZorvaEventInvoke)->Unit(benchmark::kMillisecond);
 
@@ -83,14 +103,14 @@ void BM_SameDelegatesCalledDirectly(benchmark::State& state)
     using ZorvaEngine::Events::EventCallback;
     auto* persistent = static_cast<EventCallback*>(Tarvik::HandleTarget(world.persistent));
     auto* runtime = static_cast<EventCallback*>(Tarvik::HandleTarget(world.runtime));
+    const ListenerCalls before = CallsSoFar(world);
     for (auto _ : state)
         for (int i = 0; i < kInvokes; ++i)
         {
             Opaque(persistent)->Invoke();
             Opaque(runtime)->Invoke();
         }
-    Keep(world.listener->persistentCalls + world.listener->runtimeCalls);
-    state.SetItemsProcessed(state.iterations() * kInvokes);
+    ReportCalls(state, world, before);
 }
 BENCHMARK(BM_SameDelegatesCalledDirectly)->Unit(benchmark::kMillisecond);
 } // namespace
@@ -101,4 +121,5 @@ TARVIK_REGISTER(EventBenchListener, "EventBench.dll", "Bench", "EventBenchListen
     r.Method("OnRuntime", &EventBenchListener::OnRuntime);
 }
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_SameDelegatesCalledDirectly", "BM_ZorvaEventInvoke"}},
+                     .same = {"persistent calls/iteration", "run-time calls/iteration"})
