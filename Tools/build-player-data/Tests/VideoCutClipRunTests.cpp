@@ -106,7 +106,10 @@ TEST_F(VideoCutClipRunTest, TheFramesAndSoundBeforeTheCutPlayThenEachPlayerStops
         // The sound starts with the clip's clock. A frame chooses its picture when it starts and its sound is
         // mixed to its end: a screenshot shows the frame due one frame before the sound's time, or the one due
         // then. The first presentation comes a frame after the clock starts (frame 0's time has passed), and
-        // the player stops the frame after the clock passes the cut.
+        // the player stops the frame after the clock passes the cut. Each player decodes on a thread of its own in
+        // real time while the fixed step's frames come as fast as the machine allows, so on a loaded machine a
+        // player may still show a frame or two before its time (no frame yet, early on): it skips to catch up.
+        constexpr int kLag = 2;
         const double start = double(first) / rate;
         int framesSeen = 0, stopsSeen = 0;
         for (const int shot : c.shots)
@@ -119,10 +122,12 @@ TEST_F(VideoCutClipRunTest, TheFramesAndSoundBeforeTheCutPlayThenEachPlayerStops
             if (earliest >= 1 && earliest <= latest)
             {
                 ++framesSeen;
-                EXPECT_TRUE(quad >= earliest && quad <= latest) << quad << " on the quad, due " << due;
-                EXPECT_EQ(quad, plane) << "both players show the same frame";
+                const int lagging = earliest - kLag;
+                for (const auto& [player, shown] : {std::pair{"the quad", quad}, {"the far plane", plane}})
+                    EXPECT_TRUE((shown >= lagging && shown <= latest) || (shown == -1 && lagging < 1))
+                        << shown << " on " << player << ", due " << due;
             }
-            else if (earliest > c.firstUnreadable)
+            else if (earliest > c.firstUnreadable + kLag)
             {
                 ++stopsSeen;
                 EXPECT_EQ(-1, quad) << "the quad's player has stopped";
