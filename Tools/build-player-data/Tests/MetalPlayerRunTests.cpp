@@ -37,21 +37,26 @@ protected:
             ::testing::ExitedWithCode(0), "");
     }
     // The player on the data starting at the scene, with the layer's validation printing: it runs its frames and
-    // prints no validation line, no program that fails to compile and no device error.
-    void ExpectACleanRunOf(const char* scene, const char* frames)
+    // prints no validation line, no program that fails to compile and no device error, and it ends with no thread
+    // of the layer left, the command buffers split at every change of targets or not.
+    void ExpectACleanRunOf(const char* scene, const char* frames, bool splitting = false)
     {
         for (const char* folder : {"Documents", "Library", "Caches"})
             m_Folder.MakeFolder(folder);
         setenv("MTL_DEBUG_LAYER", "1", 1);
+        if (splitting)
+            setenv("ZORVA_METAL_SPLITTING_CB_COMMITS", "1", 1);
         int status = -1;
         const std::string run = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", frames,
                                             "-scene", scene, "-documents", m_Folder.Path("Documents"), "-library",
                                             m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                                            status);
         unsetenv("MTL_DEBUG_LAYER");
+        unsetenv("ZORVA_METAL_SPLITTING_CB_COMMITS");
         const std::string tail = run.substr(run.size() > 3000 ? run.size() - 3000 : 0);
         ASSERT_EQ(0, status) << scene << "\n" << tail;
         EXPECT_NE(std::string::npos, run.find(std::string("Ran ") + frames + " frames\n")) << tail;
+        EXPECT_NE(std::string::npos, run.find("Shut down: 1 thread(s) left\n")) << scene << "\n" << tail;
         for (const char* refused :
              {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
             EXPECT_EQ(std::string::npos, run.find(refused)) << scene << ": " << refused << "\n" << run;
@@ -73,8 +78,7 @@ bool RecordCommitThread(const MTLRecordedCall& call)
         std::lock_guard<std::mutex> lock(s_ThreadsMutex);
         s_EncoderPipelines[call.receiver] = uint64_t(call.arguments[0].integer);
     }
-    if (call.selector == "newFunctionWithName:" && !call.arguments.empty() &&
-        call.arguments[0].text == "fragmentMain")
+    if (call.selector == "newFunctionWithName:" && !call.arguments.empty() && call.arguments[0].text == "fragmentMain")
         ++s_DataFragmentFunctions;
     if (call.selector.rfind("draw", 0) == 0)
     {
@@ -108,6 +112,7 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
     ASSERT_EQ(0, status) << tail;
     EXPECT_NE(std::string::npos, output.find("-> applicationDidFinishLaunching()\n")) << tail;
     EXPECT_NE(std::string::npos, output.find("Ran 100 frames\n")) << tail;
+    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n")) << tail;
     EXPECT_EQ(std::string::npos, output.find("Metal validation")) << output;
     // The built-in programs the menu draws with have Metal versions that compile and make their pipelines.
     EXPECT_EQ(std::string::npos, output.find("Desired shader compiler platform")) << tail;
@@ -143,9 +148,10 @@ void AskForTheCommandBuffer(int32_t, int32_t)
     pthread_getname_np(pthread_self(), name, sizeof(name));
     s_PluginThread = name;
     const PluginInterfaceTable* registry = GetPluginInterfaceTable();
-    const auto* metal = registry != nullptr
-                            ? static_cast<const MetalPluginInterface*>(registry->FindInterface(kPluginMetalInterfaceV2ID))
-                            : nullptr;
+    const auto* metal =
+        registry != nullptr
+            ? static_cast<const MetalPluginInterface*>(registry->FindInterface(kPluginMetalInterfaceV2ID))
+            : nullptr;
     s_PluginCommandBuffer = metal != nullptr ? metal->GetCurrentCommandBuffer() : nullptr;
 }
 
@@ -214,9 +220,10 @@ TEST_F(MetalPlayerRunTest, TheShowcasesSparksDispatchTheirKernelsAndDrawTheirOut
             Check(GetGfxDevice().GetRenderer() == kGfxRendererMetal, 2, "the Metal device");
             for (int i = 0; i < 6; ++i)
                 ZorvaRunPlayerLoopStep();
-            GfxDevice& client = GetGfxDevice();
-            client.WaitOnCPUFence(client.InsertCPUFence());
-            MTLExecution::WaitUntilIdle();
+            // The engine shuts down right after its frames, while the render thread may still run their
+            // commands: what they recorded is complete once it is down.
+            ZorvaShutdownEngine();
+            ZorvaReleaseRenderingAPI();
             MTLRecorder::Stop();
             // Each kernel's library is made from its Metal text, whose first line names its file.
             std::string made;
@@ -232,14 +239,14 @@ TEST_F(MetalPlayerRunTest, TheShowcasesSparksDispatchTheirKernelsAndDrawTheirOut
             Check(dispatches >= 4 * 5, 4, ("dispatches: " + std::to_string(dispatches)).c_str());
             Check(!MTLRecorder::CallsTo(indirectDraw).empty(), 5, "the sparks' quads drawn");
             Check(MTLValidation::Count() == 0, 6, MTLValidation::Describe().c_str());
-            ZorvaShutdownEngine();
-            ZorvaReleaseRenderingAPI();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 
-    // The player on the scene prints no validation, compile or device error either.
+    // The player on the scene prints no validation, compile or device error either, and ends cleanly with its
+    // command buffers split (their last ones still running as the engine shuts down).
     ExpectACleanRunOf("Showcase", "8");
+    ExpectACleanRunOf("Showcase", "8", true);
 }
 
 TEST_F(MetalPlayerRunTest, AClearOfTheBackBufferIsInTheDrawableTheFramePresents)
