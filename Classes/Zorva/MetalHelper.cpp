@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 #include "Runtime/Misc/Player.h"
+#include "iOS/CFType.h"
 #include "iOS/MetalLayer.h"
 
 #include <atomic>
@@ -142,10 +143,13 @@ void ReleaseTargetBufferMTL(ZorvaDisplaySurfaceMTL* surface)
 {
     Replace<MTLTexture>(surface->targetColorRT, nullptr);
     Replace<MTLTexture>(surface->targetAAColorRT, nullptr);
-    // The texture cache's objects belong to the cache helpers; nothing of them is kept here past a rebuild.
-    surface->cvTextureCacheTexture = nullptr;
-    surface->cvPixelBuffer = nullptr;
-    surface->cvTextureCache = nullptr;
+    // The cache texture before the buffer it shows, then the cache.
+    for (void** reference : {&surface->cvTextureCacheTexture, &surface->cvPixelBuffer, &surface->cvTextureCache})
+    {
+        if (*reference != nullptr)
+            ios::CFRelease(*reference);
+        *reference = nullptr;
+    }
 }
 
 void BuildTargetBufferMTL(ZorvaDisplaySurfaceMTL* surface)
