@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <pthread.h>
+#include <vector>
 
 namespace
 {
@@ -271,6 +272,16 @@ TEST_F(MetalPlayerRunTest, AClearOfTheBackBufferIsInTheDrawableTheFramePresents)
             setup.cubemapFace = -1;
             device.SetRenderTargets(setup);
             device.Clear(1, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+            // The screenshot reads the drawable's texture with what the layer ran into it: the clear, in RGBA.
+            const ZorvaDisplaySurfaceMTL* shown = ZorvaGetMainDisplaySurfaceMTL();
+            Check(shown != nullptr, 3, "a Metal display");
+            const int32_t width = int32_t(shown->systemW);
+            const int32_t height = int32_t(shown->systemH);
+            std::vector<uint8_t> shot(size_t(width) * size_t(height) * 4);
+            Check(device.CaptureScreenshot(RectInt(0, 0, width, height), shot.data()), 9, "a screenshot");
+            const uint8_t* corner = shot.data() + shot.size() - 4;
+            Check(shot[0] == 0 && shot[1] == 0 && shot[2] == 255 && shot[3] == 255 && corner[2] == 255, 10,
+                  "the screenshot holds the clear colour");
             device.EndFrame();
             device.PresentFrame();
             MTLExecution::WaitUntilIdle();
