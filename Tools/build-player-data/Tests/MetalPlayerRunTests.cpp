@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
 #include <atomic>
@@ -72,6 +73,17 @@ std::map<uint64_t, uint64_t> s_EncoderPipelines;
 std::set<uint64_t> s_DrawnPipelines;
 // Fragment functions made from the built-in programs of the data (the device's own are named otherwise).
 std::atomic<int> s_DataFragmentFunctions{0};
+// Draws encoded on the layer's render encoders, and draws the device's statistics counted in the frames it
+// presented (the shell's present slot sees each frame's record).
+std::atomic<int64_t> s_EncodedDraws{0};
+std::atomic<int64_t> s_CountedDraws{0};
+void (*s_ShellPresent)(const ZorvaFrameStats& stats) = nullptr;
+void CountPresentedDraws(const ZorvaFrameStats& stats)
+{
+    s_CountedDraws += stats.drawCalls;
+    if (s_ShellPresent != nullptr)
+        s_ShellPresent(stats);
+}
 bool RecordCommitThread(const MTLRecordedCall& call)
 {
     if (call.selector == "setRenderPipelineState:" && !call.arguments.empty())
@@ -83,6 +95,7 @@ bool RecordCommitThread(const MTLRecordedCall& call)
         ++s_DataFragmentFunctions;
     if (call.selector.rfind("draw", 0) == 0)
     {
+        ++s_EncodedDraws;
         std::lock_guard<std::mutex> lock(s_ThreadsMutex);
         const auto pipeline = s_EncoderPipelines.find(call.receiver);
         if (pipeline != s_EncoderPipelines.end())
@@ -167,6 +180,10 @@ TEST_F(MetalPlayerRunTest, OnTheRenderThreadTheDeviceCommitsTheFramesAndReleases
             MTLRecorder::Start(&RecordCommitThread);
             StartPlayer(Bundle(), false);
             Check(ZorvaSelectedRenderingAPI() == kRenderingAPIMetal, 2, "Metal chosen");
+            PlatformShell shell = GetPlatformShell();
+            s_ShellPresent = shell.metalPresent;
+            shell.metalPresent = &CountPresentedDraws;
+            SetPlatformShell(shell);
             for (int i = 0; i < 5; ++i)
                 ZorvaRunPlayerLoopStep();
             GfxDevice& client = GetGfxDevice();
@@ -191,6 +208,12 @@ TEST_F(MetalPlayerRunTest, OnTheRenderThreadTheDeviceCommitsTheFramesAndReleases
                 Check(s_DataFragmentFunctions.load() > 0 && s_DrawnPipelines.size() >= 2, 8,
                       "draws with the data's programs");
             }
+            // Every draw the statistics count reached an encoder (the encoders also carry the device's own
+            // drawn clears and blits, which the statistics leave out).
+            Check(s_CountedDraws.load() > 0 && s_CountedDraws.load() <= s_EncodedDraws.load(), 11,
+                  ("counted " + std::to_string(s_CountedDraws.load()) + ", encoded " +
+                   std::to_string(s_EncodedDraws.load()))
+                      .c_str());
             ZorvaShutdownEngine();
             ZorvaReleaseRenderingAPI();
             DisplayManager::Destroy();
