@@ -180,10 +180,14 @@ TEST_F(MetalPlayerRunTest, OnTheRenderThreadTheDeviceCommitsTheFramesAndReleases
             MTLRecorder::Start(&RecordCommitThread);
             StartPlayer(Bundle(), false);
             Check(ZorvaSelectedRenderingAPI() == kRenderingAPIMetal, 2, "Metal chosen");
+            // The shell's present slot counts from here, while the render thread is idle.
+            GfxDevice& started = GetGfxDevice();
+            started.WaitOnCPUFence(started.InsertCPUFence());
             PlatformShell shell = GetPlatformShell();
             s_ShellPresent = shell.metalPresent;
             shell.metalPresent = &CountPresentedDraws;
             SetPlatformShell(shell);
+            s_EncodedDraws = 0;
             for (int i = 0; i < 5; ++i)
                 ZorvaRunPlayerLoopStep();
             GfxDevice& client = GetGfxDevice();
