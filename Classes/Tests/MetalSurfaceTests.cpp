@@ -4,6 +4,7 @@
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/UI/ZorvaView.h"
+#include "Classes/Zorva/CMVideoSampling.h"
 #include "Classes/Zorva/CVTextureCache.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
@@ -412,5 +413,38 @@ TEST_F(MetalSurfaceTest, ATargetFromTheTextureCacheHoldsInItsPixelBufferWhatTheG
     EXPECT_EQ(nullptr, Surface()->cvTextureCache);
     EXPECT_TRUE(held.expired());
     EXPECT_TRUE(cache.expired());
+}
+
+TEST_F(MetalSurfaceTest, VideoSamplingMakesEachFrameAMetalTextureOfItsPixelBufferAndFlushesThePrevious)
+{
+    CMVideoSampling sampling = {};
+    CMVideoSampling_Initialize(&sampling);
+    const std::shared_ptr<ios::CVMetalTextureCache> cache =
+        ios::CFBridge<ios::CVMetalTextureCache>(sampling.cvTextureCache);
+    ASSERT_NE(nullptr, cache) << "a Metal cache under Metal";
+    EXPECT_EQ(static_cast<MTLDevice*>(ZorvaGetMetalDevice()), cache->GetDevice());
+    uint64_t textures[2] = {};
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        std::shared_ptr<ios::CVPixelBuffer> buffer;
+        ASSERT_EQ(ios::kCVReturnSuccess,
+                  ios::CVPixelBufferCreate(8, 4, ios::kCVPixelFormatType_32BGRA, &buffer));
+        for (size_t at = 0; at < buffer->pixels.size(); at += 4)
+            buffer->pixels[at + 2] = uint8_t(100 + frame);
+        size_t width = 0, height = 0;
+        textures[frame] = CMVideoSampling_ImageBuffer(&sampling, buffer, &width, &height);
+        ASSERT_NE(0u, textures[frame]);
+        EXPECT_EQ(8u, width);
+        EXPECT_EQ(4u, height);
+        MTLTexture* texture = reinterpret_cast<MTLTexture*>(uintptr_t(textures[frame]));
+        EXPECT_EQ(MTLPixelFormatBGRA8Unorm, texture->pixelFormat());
+        uint8_t pixel[4] = {};
+        ASSERT_TRUE(texture->ReadRegion(MTLRegionMake2D(7, 3, 1, 1), 0, 0, pixel, 4, 4));
+        EXPECT_EQ(100 + frame, pixel[2]) << "the frame's own bytes";
+    }
+    EXPECT_EQ(textures[1], CMVideoSampling_LastSampledTexture(&sampling));
+    EXPECT_EQ(1, cache->CountLiveTextures()) << "the first frame's texture is gone";
+    EXPECT_EQ(1, cache->CountFlushes());
+    CMVideoSampling_Uninitialize(&sampling);
 }
 } // namespace
