@@ -4,6 +4,8 @@
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/UI/ZorvaView.h"
+#include "Classes/Zorva/CMVideoSampling.h"
+#include "Classes/Zorva/CVTextureCache.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/Zorva/MetalHelper.h"
@@ -14,6 +16,8 @@
 #include "Runtime/Misc/Player.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/MetalDeviceTestEnv.h"
+#include "iOS/CFType.h"
+#include "iOS/CoreVideo.h"
 #include "iOS/Device.h"
 #include "iOS/MetalLayer.h"
 #include "iOS/Screen.h"
@@ -361,5 +365,86 @@ TEST_F(MetalSurfaceTest, AFrameRenderedAtALowerSizeIsDrawnOntoTheDrawableByTheFi
     EXPECT_EQ(MTLPixelFormatBGRA8Unorm,
               m_Env->device().GetFinalBlitPipeline()->Descriptor().colorAttachments()->objectAtIndexedSubscript(0)
                   ->pixelFormat());
+}
+
+TEST_F(MetalSurfaceTest, ATargetFromTheTextureCacheHoldsInItsPixelBufferWhatTheGPUClearedIntoIt)
+{
+    RenderingSurfaceParams params = Params(750, 1334, 1);
+    params.useCVTextureCache = 1;
+    m_Main->recreateSurface(params);
+    ZorvaDisplaySurfaceMTL* surface = Surface();
+    ASSERT_NE(nullptr, surface->cvTextureCache);
+    ASSERT_NE(nullptr, surface->cvPixelBuffer);
+    ASSERT_NE(nullptr, surface->targetColorRT);
+    // The target is the cache's Metal texture of the readable pixel buffer, in the display's colour format.
+    EXPECT_EQ(GetMetalTextureFromCVTextureCache(surface->cvTextureCacheTexture), surface->targetColorRT);
+    EXPECT_EQ(uint64_t(reinterpret_cast<uintptr_t>(surface->targetColorRT)),
+              GetTextureFromCVTextureCache(surface->cvTextureCacheTexture));
+    EXPECT_EQ(MTLPixelFormatBGRA8Unorm, surface->targetColorRT->pixelFormat());
+    EXPECT_EQ("targetColorRT", surface->targetColorRT->label());
+
+    m_Env->SetDisplaySurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+    GfxDevice& device = m_Env->gfx();
+    device.BeginFrame();
+    device.Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    device.EndFrame();
+    device.PresentFrame();
+    MTLExecution::WaitUntilIdle();
+    std::weak_ptr<const ios::CVPixelBuffer> held;
+    {
+        const std::shared_ptr<const ios::CVPixelBuffer> buffer =
+            ios::CFBridge<const ios::CVPixelBuffer>(surface->cvPixelBuffer);
+        ASSERT_NE(nullptr, buffer);
+        held = buffer;
+        ASSERT_EQ(ios::kCVReturnSuccess, ios::CVPixelBufferLockBaseAddress(*buffer, ios::kCVPixelBufferLock_ReadOnly));
+        const uint8_t* pixel = ios::CVPixelBufferGetBaseAddress(*buffer) + 3 * buffer->bytesPerRow + 5 * 4;
+        // BGRA: red third.
+        EXPECT_EQ(0, pixel[0]);
+        EXPECT_EQ(0, pixel[1]);
+        EXPECT_EQ(255, pixel[2]);
+        EXPECT_EQ(255, pixel[3]);
+        ios::CVPixelBufferUnlockBaseAddress(*buffer, ios::kCVPixelBufferLock_ReadOnly);
+    }
+    // A rebuild without the cache gives its objects back: the cache, its texture and the buffer go.
+    const std::weak_ptr<ios::CVMetalTextureCache> cache =
+        ios::CFBridge<ios::CVMetalTextureCache>(surface->cvTextureCache);
+    params.useCVTextureCache = 0;
+    m_Main->recreateSurface(params);
+    EXPECT_EQ(nullptr, Surface()->cvTextureCache);
+    EXPECT_TRUE(held.expired());
+    EXPECT_TRUE(cache.expired());
+}
+
+TEST_F(MetalSurfaceTest, VideoSamplingMakesEachFrameAMetalTextureOfItsPixelBufferAndFlushesThePrevious)
+{
+    CMVideoSampling sampling = {};
+    CMVideoSampling_Initialize(&sampling);
+    const std::shared_ptr<ios::CVMetalTextureCache> cache =
+        ios::CFBridge<ios::CVMetalTextureCache>(sampling.cvTextureCache);
+    ASSERT_NE(nullptr, cache) << "a Metal cache under Metal";
+    EXPECT_EQ(static_cast<MTLDevice*>(ZorvaGetMetalDevice()), cache->GetDevice());
+    uint64_t textures[2] = {};
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        std::shared_ptr<ios::CVPixelBuffer> buffer;
+        ASSERT_EQ(ios::kCVReturnSuccess,
+                  ios::CVPixelBufferCreate(8, 4, ios::kCVPixelFormatType_32BGRA, &buffer));
+        for (size_t at = 0; at < buffer->pixels.size(); at += 4)
+            buffer->pixels[at + 2] = uint8_t(100 + frame);
+        size_t width = 0, height = 0;
+        textures[frame] = CMVideoSampling_ImageBuffer(&sampling, buffer, &width, &height);
+        ASSERT_NE(0u, textures[frame]);
+        EXPECT_EQ(8u, width);
+        EXPECT_EQ(4u, height);
+        MTLTexture* texture = reinterpret_cast<MTLTexture*>(uintptr_t(textures[frame]));
+        EXPECT_EQ(MTLPixelFormatBGRA8Unorm, texture->pixelFormat());
+        uint8_t pixel[4] = {};
+        ASSERT_TRUE(texture->ReadRegion(MTLRegionMake2D(7, 3, 1, 1), 0, 0, pixel, 4, 4));
+        EXPECT_EQ(100 + frame, pixel[2]) << "the frame's own bytes";
+    }
+    EXPECT_EQ(textures[1], CMVideoSampling_LastSampledTexture(&sampling));
+    EXPECT_EQ(1, cache->CountLiveTextures()) << "the first frame's texture is gone";
+    EXPECT_EQ(1, cache->CountFlushes());
+    CMVideoSampling_Uninitialize(&sampling);
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
+#include "Metal/MTLTypes.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "iOS/CFType.h"
 #include "iOS/CoreVideo.h"
@@ -32,6 +33,22 @@ void Require(bool holds, const char* expression)
     std::abort();
 }
 
+void* CreateMetalTexture(void* cache, void* pixelBuffer, size_t width, size_t height, uint32_t pixelFormat)
+{
+    CVMetalTextureRef texture;
+    const CVReturn status =
+        CVMetalTextureCacheCreateTextureFromImage(CFBridge<CVMetalTextureCache>(cache),
+                                                  CFBridge<const CVPixelBuffer>(pixelBuffer), pixelFormat, width,
+                                                  height, 0, &texture);
+    if (status != kCVReturnSuccess)
+    {
+        std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", status);
+        std::fflush(stdout);
+        return nullptr;
+    }
+    return CFBridgingRetain(std::move(texture));
+}
+
 void* CreateTexture(void* cache, void* pixelBuffer, size_t width, size_t height, int32_t internalFormat,
                     uint32_t format, uint32_t type)
 {
@@ -58,32 +75,46 @@ int32_t CVTextureCacheRenderingAPI()
 
 void* CreateCVTextureCache()
 {
+    const bool metal = CVTextureCacheRenderingAPI() == apiMetal;
     CVOpenGLESTextureCacheRef cache;
-    // No Metal texture cache on this machine.
-    const CVReturn status = CVTextureCacheRenderingAPI() == apiMetal
-                                ? kCVReturnUnsupported
-                                : CVOpenGLESTextureCacheCreate(ZorvaGetMainDisplayContextGLES(), &cache);
+    CVMetalTextureCacheRef metalCache;
+    const CVReturn status =
+        metal ? CVMetalTextureCacheCreate(static_cast<MTLDevice*>(ZorvaGetMetalDevice()), &metalCache)
+              : CVOpenGLESTextureCacheCreate(ZorvaGetMainDisplayContextGLES(), &cache);
     if (status != kCVReturnSuccess)
     {
         std::printf("Error at CVOpenGLESTextureCacheCreate: %d", status);
         std::fflush(stdout);
         return nullptr;
     }
-    return CFBridgingRetain(std::move(cache));
+    return metal ? CFBridgingRetain(std::move(metalCache)) : CFBridgingRetain(std::move(cache));
 }
 
 void FlushCVTextureCache(void* cache)
 {
-    CVOpenGLESTextureCacheFlush(CFBridge<CVOpenGLESTextureCache>(cache), 0);
+    if (CVTextureCacheRenderingAPI() == apiMetal)
+        CVMetalTextureCacheFlush(CFBridge<CVMetalTextureCache>(cache), 0);
+    else
+        CVOpenGLESTextureCacheFlush(CFBridge<CVOpenGLESTextureCache>(cache), 0);
 }
 
 void* CreateBGRA32TextureFromCVTextureCache(void* cache, void* pixelBuffer, size_t width, size_t height)
 {
+    if (CVTextureCacheRenderingAPI() == apiMetal)
+    {
+        // The main display's colour format.
+        const ZorvaDisplaySurfaceMTL* surface = ZorvaGetMainDisplaySurfaceMTL();
+        const uint32_t format = surface != nullptr && surface->colorFormat != 0 ? surface->colorFormat
+                                                                                : uint32_t(MTLPixelFormatBGRA8Unorm);
+        return CreateMetalTexture(cache, pixelBuffer, width, height, format);
+    }
     return CreateTexture(cache, pixelBuffer, width, height, kGLRGBA, kGLBGRAExt, kGLUnsignedByte);
 }
 
 void* CreateHalfFloatTextureFromCVTextureCache(void* cache, void* pixelBuffer, size_t width, size_t height)
 {
+    if (CVTextureCacheRenderingAPI() == apiMetal)
+        return CreateMetalTexture(cache, pixelBuffer, width, height, MTLPixelFormatR16Float);
     if (CVTextureCacheRenderingAPI() == apiOpenGLES2)
         return CreateTexture(cache, pixelBuffer, width, height, int32_t(kGLRedExt), kGLRedExt, kGLHalfFloatOES);
     return CreateTexture(cache, pixelBuffer, width, height, kGLR16F, kGLRed, kGLHalfFloat);
@@ -96,10 +127,10 @@ uint32_t GetGLTextureFromCVTextureCache(void* texture)
     return held != nullptr ? held->GetName() : 0;
 }
 
-void* GetMetalTextureFromCVTextureCache(void*)
+void* GetMetalTextureFromCVTextureCache(void* texture)
 {
     Require(CVTextureCacheRenderingAPI() == apiMetal, "ZorvaSelectedRenderingAPI() == apiMetal");
-    return nullptr;
+    return CVMetalTextureGetTexture(CFBridge<CVMetalTexture>(texture));
 }
 
 uint64_t GetTextureFromCVTextureCache(void* texture)

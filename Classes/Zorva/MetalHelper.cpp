@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 #include "Runtime/Misc/Player.h"
+#include "iOS/CFType.h"
 #include "iOS/MetalLayer.h"
 
 #include <atomic>
@@ -142,10 +143,13 @@ void ReleaseTargetBufferMTL(ZorvaDisplaySurfaceMTL* surface)
 {
     Replace<MTLTexture>(surface->targetColorRT, nullptr);
     Replace<MTLTexture>(surface->targetAAColorRT, nullptr);
-    // The texture cache's objects belong to the cache helpers; nothing of them is kept here past a rebuild.
-    surface->cvTextureCacheTexture = nullptr;
-    surface->cvPixelBuffer = nullptr;
-    surface->cvTextureCache = nullptr;
+    // The cache texture before the buffer it shows, then the cache.
+    for (void** reference : {&surface->cvTextureCacheTexture, &surface->cvPixelBuffer, &surface->cvTextureCache})
+    {
+        if (*reference != nullptr)
+            ios::CFRelease(*reference);
+        *reference = nullptr;
+    }
 }
 
 void BuildTargetBufferMTL(ZorvaDisplaySurfaceMTL* surface)
@@ -333,8 +337,26 @@ void EndFrameRenderingMTL(ZorvaDisplaySurfaceMTL* surface)
     Replace<CAMetalDrawable>(surface->drawable, nullptr);
 }
 
+namespace
+{
+// A command buffer committed behind all the work of a queue completes after it, its handlers included.
+void FinishQueueWork(MTLCommandQueue* queue)
+{
+    if (queue == nullptr)
+        return;
+    NSAutoreleasePool pool;
+    MTLCommandBuffer* last = queue->commandBuffer();
+    last->commit();
+    last->waitUntilCompleted();
+}
+} // namespace
+
 void ReleaseSurfaceObjectsMTL(ZorvaDisplaySurfaceMTL* surface)
 {
+    // What the engine committed on the display's queues runs to its end before they go: the engine frees the
+    // memory that work still touches once the displays are released.
+    FinishQueueWork(surface->commandQueue);
+    FinishQueueWork(surface->drawableCommandQueue);
     ReleaseEngineSurfacesMTL(surface);
     ReleaseTargetBufferMTL(surface);
     ReleaseDepthBufferMTL(surface);
@@ -346,5 +368,8 @@ void ReleaseSurfaceObjectsMTL(ZorvaDisplaySurfaceMTL* surface)
     Replace<MTLCommandQueue>(surface->commandQueue, nullptr);
     Replace<MTLCommandQueue>(surface->drawableCommandQueue, nullptr);
     Replace<MTLDevice>(surface->device, nullptr);
+    // The view keeps its layer; the layer lets go of the device the surface gave it.
+    if (surface->layer != nullptr)
+        surface->layer->setDevice(nullptr);
     Replace<CAMetalLayer>(surface->layer, nullptr);
 }

@@ -17,12 +17,18 @@ namespace
 // Long runs keep their most recent digests only up to this many.
 constexpr size_t kMaxKeptDigests = 16384;
 
-// The completion thread and the order it takes command buffers in.
+// Set once the executor is gone at the process's end: a device released after it stops no thread.
+std::atomic<bool> s_ExecutorGone{false};
+
+// The completion thread and the order it takes command buffers in. The thread starts with the first commit and
+// ends with the last device: a command buffer holds its queue and the queue its device, so by then every
+// committed command buffer has run.
 class Executor
 {
 public:
     ~Executor()
     {
+        s_ExecutorGone.store(true, std::memory_order_release);
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Stop = true;
@@ -33,6 +39,33 @@ public:
         for (auto& queue : m_Queues)
             for (MTLCommandBuffer* commandBuffer : queue.second)
                 commandBuffer->release();
+    }
+
+    // The last device is gone: the thread ends once it is idle and is joined (from any other thread; on the
+    // thread itself, when its own run released the last device, it lets itself go).
+    void StopThread()
+    {
+        std::thread ending;
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            if (!m_Thread.joinable())
+                return;
+            if (m_Thread.get_id() == std::this_thread::get_id())
+            {
+                m_Thread.detach();
+                m_Stop = true;
+                return;
+            }
+            m_Changed.wait(lock, [this] { return m_Pending == 0; });
+            m_Stop = true;
+            ending = std::move(m_Thread);
+        }
+        m_Changed.notify_all();
+        ending.join();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        // A commit after this starts a new thread.
+        if (!m_Thread.joinable())
+            m_Stop = false;
     }
 
     uint64_t Enqueue(MTLCommandBuffer* commandBuffer)
@@ -49,7 +82,10 @@ public:
             commandBuffer->SetCommitSerial(++m_CommitSerial);
             ++m_Pending;
             if (!m_Thread.joinable())
+            {
+                m_Stop = false;
                 m_Thread = std::thread([this] { Loop(); });
+            }
         }
         m_Changed.notify_all();
     }
@@ -124,14 +160,14 @@ private:
                 return;
             }
             lock.unlock();
-            {
-                NSAutoreleasePool pool;
-                commandBuffer->Run();
-                commandBuffer->release();
-            }
+            // The run gives back the executor's reference.
+            commandBuffer->Run();
             lock.lock();
             --m_Pending;
             m_Changed.notify_all();
+            // The run released the last device, and with it this thread.
+            if (m_Stop)
+                return;
         }
     }
 
@@ -153,6 +189,12 @@ Executor& TheExecutor()
     return s_Executor;
 }
 } // namespace
+
+void MTLExecutionLastDeviceGone()
+{
+    if (!s_ExecutorGone.load(std::memory_order_acquire))
+        TheExecutor().StopThread();
+}
 
 // Drawables.
 
@@ -415,8 +457,21 @@ void MTLCommandBuffer::waitUntilCompleted()
     Message("waitUntilCompleted");
     if (!IsCommitted())
         return;
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    m_StatusChanged.wait(lock, [this] { return m_HandlersDone; });
+    bool giveBack = false;
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        ++m_Waiters;
+        m_StatusChanged.wait(lock, [this] { return m_HandlersDone; });
+        --m_Waiters;
+        // The last waiter to leave takes over the reference the completion thread handed to the waiters.
+        if (m_Waiters == 0 && m_ReferenceHandedOver)
+        {
+            m_ReferenceHandedOver = false;
+            giveBack = true;
+        }
+    }
+    if (giveBack)
+        release();
 }
 
 void MTLCommandBuffer::pushDebugGroup(const std::string& name)
@@ -431,38 +486,54 @@ void MTLCommandBuffer::popDebugGroup()
 
 void MTLCommandBuffer::Run()
 {
-    std::vector<Handler> scheduled, completed;
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        scheduled.swap(m_ScheduledHandlers);
+        // Whatever the run autoreleases and whatever it held is given back before a waiter returns: a waiter
+        // may go on to free the memory those came from.
+        NSAutoreleasePool pool;
+        std::vector<Handler> scheduled, completed;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            scheduled.swap(m_ScheduledHandlers);
+        }
+        SetStatus(MTLCommandBufferStatusScheduled);
+        for (Handler& handler : scheduled)
+            handler(this);
+        scheduled.clear();
+        for (MTLCommand& command : m_Commands)
+            command();
+        // What the commands held is let go once they ran, as Metal lets go of a completed command buffer's
+        // resources.
+        std::vector<MTLCommand>().swap(m_Commands);
+        // A drawable shows what the commands drew into it.
+        for (const StrongRef<MTLDrawable>& drawable : m_Drawables)
+        {
+            drawable->m_Presented.store(true, std::memory_order_release);
+            drawable->Presented();
+        }
+        std::vector<StrongRef<MTLDrawable>>().swap(m_Drawables);
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            completed.swap(m_CompletedHandlers);
+        }
+        SetStatus(MTLCommandBufferStatusCompleted);
+        for (Handler& handler : completed)
+            handler(this);
     }
-    SetStatus(MTLCommandBufferStatusScheduled);
-    for (Handler& handler : scheduled)
-        handler(this);
-    for (const StrongRef<MTLDrawable>& drawable : m_Drawables)
-    {
-        drawable->m_Presented.store(true, std::memory_order_release);
-        drawable->Presented();
-    }
-    for (MTLCommand& command : m_Commands)
-        command();
-    // What the commands held is let go once they ran, as Metal lets go of a completed command buffer's
-    // resources.
-    m_Commands.clear();
-    m_Drawables.clear();
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        completed.swap(m_CompletedHandlers);
-    }
-    SetStatus(MTLCommandBufferStatusCompleted);
-    for (Handler& handler : completed)
-        handler(this);
-    // Waiters return once the handlers ran, so that what the handlers write is there for them.
+    // Waiters return once the handlers ran, so that what the handlers write is there for them. The completion
+    // thread's reference goes to the waiters when there are some (the last to leave gives it back), so that the
+    // command buffer is never destroyed here after a waiter returned.
+    bool giveBack = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_HandlersDone = true;
+        if (m_Waiters > 0)
+            m_ReferenceHandedOver = true;
+        else
+            giveBack = true;
+        m_StatusChanged.notify_all();
     }
-    m_StatusChanged.notify_all();
+    if (giveBack)
+        release();
 }
 
 // Execution.

@@ -84,6 +84,7 @@ public:
     void ForgetEncoder(MTLCommandEncoder* encoder);
     uint64_t CommitSerial() const { return m_CommitSerial.load(std::memory_order_acquire); }
     void SetCommitSerial(uint64_t serial) { m_CommitSerial.store(serial, std::memory_order_release); }
+    // Runs the committed commands and gives back the completion thread's reference.
     void Run();
 
 private:
@@ -104,6 +105,8 @@ private:
     std::condition_variable m_StatusChanged;
     MTLCommandBufferStatus m_Status = MTLCommandBufferStatusNotEnqueued;
     bool m_HandlersDone = false;
+    int m_Waiters = 0;
+    bool m_ReferenceHandedOver = false;
     uint64_t m_EnqueueSerial = 0;
     std::atomic<uint64_t> m_CommitSerial{0};
     double m_StartTime = 0.0, m_EndTime = 0.0;
@@ -149,6 +152,9 @@ struct MTLCommandDigest
     // The range of that use and index, or null.
     const MTLRangeDigest* Find(const std::string& use, NSUInteger index) const;
 };
+
+// The last device of the process is gone: the completion thread ends (a later commit starts it again).
+void MTLExecutionLastDeviceGone();
 
 class MTLExecution
 {

@@ -1,5 +1,6 @@
 #include "Metal/MTLDevice.h"
 
+#include "Metal/MTLCommandBuffer.h"
 #include "Metal/MTLCommandEncoder.h"
 #include "Metal/MTLFramework.h"
 
@@ -91,7 +92,21 @@ const ObjCClass& MTLDevice::Class()
     return s_Class;
 }
 
-MTLDevice::MTLDevice(const MTLDeviceFacts& facts) : NSObject(Class()), m_Facts(facts) {}
+namespace
+{
+std::atomic<int64_t> s_LiveDevices{0};
+} // namespace
+
+MTLDevice::MTLDevice(const MTLDeviceFacts& facts) : NSObject(Class()), m_Facts(facts)
+{
+    s_LiveDevices.fetch_add(1, std::memory_order_acq_rel);
+}
+
+MTLDevice::~MTLDevice()
+{
+    if (s_LiveDevices.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        MTLExecutionLastDeviceGone();
+}
 
 MTLDevice* MTLMakeDevice(const MTLDeviceFacts& facts)
 {

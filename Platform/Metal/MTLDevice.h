@@ -90,6 +90,8 @@ public:
 private:
     friend MTLDevice* MTLMakeDevice(const MTLDeviceFacts& facts);
     explicit MTLDevice(const MTLDeviceFacts& facts);
+    // The last device ends the layer's completion thread.
+    ~MTLDevice() override;
 
     const MTLDeviceFacts m_Facts;
     std::atomic<uint64_t> m_Allocated{0};

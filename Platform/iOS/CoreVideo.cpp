@@ -84,12 +84,16 @@ CVReturn CVPixelBufferLockBaseAddress(const CVPixelBuffer& buffer, uint32_t)
     if (buffer.ioSurfaceBacked && buffer.cpuLocks.load(std::memory_order_acquire) == 0)
     {
         std::shared_ptr<CVOpenGLESTexture> texture;
+        std::shared_ptr<CVMetalTexture> metalTexture;
         {
             std::lock_guard<std::mutex> lock(buffer.textureLock);
             texture = buffer.sharedTexture.lock();
+            metalTexture = buffer.sharedMetalTexture.lock();
         }
         if (texture != nullptr)
             texture->CopyIntoBuffer();
+        if (metalTexture != nullptr)
+            metalTexture->CopyIntoBuffer();
     }
     buffer.cpuLocks.fetch_add(1, std::memory_order_acq_rel);
     return kCVReturnSuccess;

@@ -1,10 +1,11 @@
 #pragma once
-// Pixel buffers and the OpenGL ES texture cache. Buffers are rows in memory, top-down: BGRA, half-float depth,
+// Pixel buffers and the OpenGL ES and Metal texture caches. Buffers are rows in memory, top-down: BGRA, half-float depth,
 // or bi-planar YUV (the luma plane, then the interleaved chroma plane). The platform's cache maps a buffer's
 // memory into a texture; this one uploads the buffer into a texture of its own when the texture is made, on the
 // context current at that moment (the cache's context must be current). For a buffer backed by an IOSurface,
 // what the GPU drew into its BGRA texture reaches the buffer's memory when the CPU locks it, as shared memory
-// would show it.
+// would show it. The Metal cache makes a texture of our Metal layer holding the buffer's bytes, on the cache's
+// device; what the GPU drew into it reaches an IOSurface-backed buffer's memory when the CPU locks it.
 
 #include <atomic>
 #include <cstddef>
@@ -12,6 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+class MTLDevice;
+class MTLTexture;
 
 namespace ios
 {
@@ -30,6 +34,7 @@ constexpr uint32_t kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange = 875704438; 
 constexpr uint32_t kCVPixelBufferLock_ReadOnly = 1;
 
 class CVOpenGLESTexture;
+class CVMetalTexture;
 
 struct CVPixelBuffer
 {
@@ -44,6 +49,7 @@ struct CVPixelBuffer
     // The cache texture sharing this buffer's memory (IOSurface-backed buffers only).
     mutable std::mutex textureLock;
     mutable std::weak_ptr<CVOpenGLESTexture> sharedTexture;
+    mutable std::weak_ptr<CVMetalTexture> sharedMetalTexture;
 };
 typedef std::shared_ptr<const CVPixelBuffer> CVPixelBufferRef;
 
@@ -152,4 +158,78 @@ CVReturn CVOpenGLESTextureCacheCreateTextureFromImage(const CVOpenGLESTextureCac
                                                       CVOpenGLESTextureRef* texture);
 // Deletes the textures given back since the last flush.
 void CVOpenGLESTextureCacheFlush(const CVOpenGLESTextureCacheRef& cache, uint64_t options);
+
+// ---- Metal
+
+class CVMetalTextureCache;
+
+// A texture of the Metal cache: a shared-storage texture of the layer (shader read and render target) that held
+// the buffer's bytes when it was made. The texture is given back to the cache when the last reference goes and
+// released at the cache's next flush (or its end): the GPU may still read it until then.
+class CVMetalTexture
+{
+public:
+    ~CVMetalTexture();
+    CVMetalTexture(const CVMetalTexture&) = delete;
+    CVMetalTexture& operator=(const CVMetalTexture&) = delete;
+
+    MTLTexture* GetTexture() const { return m_Texture; }
+    // Reads the texture's bytes into its buffer's memory.
+    void CopyIntoBuffer() const;
+
+private:
+    friend CVReturn CVMetalTextureCacheCreateTextureFromImage(const std::shared_ptr<CVMetalTextureCache>&,
+                                                              const CVPixelBufferRef&, uint32_t, size_t, size_t,
+                                                              size_t, std::shared_ptr<CVMetalTexture>*);
+    CVMetalTexture() = default;
+
+    MTLTexture* m_Texture = nullptr; // one reference
+    CVPixelBufferRef m_Buffer;
+    std::weak_ptr<CVMetalTextureCache> m_Cache;
+};
+typedef std::shared_ptr<CVMetalTexture> CVMetalTextureRef;
+
+class CVMetalTextureCache : public std::enable_shared_from_this<CVMetalTextureCache>
+{
+public:
+    ~CVMetalTextureCache();
+    CVMetalTextureCache(const CVMetalTextureCache&) = delete;
+    CVMetalTextureCache& operator=(const CVMetalTextureCache&) = delete;
+
+    MTLDevice* GetDevice() const { return m_Device; }
+    // Textures made and not yet released, and flushes asked for (tests).
+    int32_t CountLiveTextures() const;
+    int32_t CountFlushes() const;
+
+private:
+    friend CVReturn CVMetalTextureCacheCreate(MTLDevice*, std::shared_ptr<CVMetalTextureCache>*);
+    friend CVReturn CVMetalTextureCacheCreateTextureFromImage(const std::shared_ptr<CVMetalTextureCache>&,
+                                                              const CVPixelBufferRef&, uint32_t, size_t, size_t,
+                                                              size_t, CVMetalTextureRef*);
+    friend void CVMetalTextureCacheFlush(const std::shared_ptr<CVMetalTextureCache>&, uint64_t);
+    friend class CVMetalTexture;
+    explicit CVMetalTextureCache(MTLDevice* device);
+    void ReleaseGivenBack();
+
+    MTLDevice* m_Device; // one reference
+    mutable std::mutex m_Lock;
+    std::vector<MTLTexture*> m_Released;
+    int32_t m_Live = 0;
+    int32_t m_Flushes = 0;
+};
+typedef std::shared_ptr<CVMetalTextureCache> CVMetalTextureCacheRef;
+
+// Null device: invalid argument.
+CVReturn CVMetalTextureCacheCreate(MTLDevice* device, CVMetalTextureCacheRef* cache);
+// Only whole buffers of their own size, plane 0: BGRA as BGRA8Unorm or its sRGB form (80, 81), and half-float
+// depth as R16Float (25).
+CVReturn CVMetalTextureCacheCreateTextureFromImage(const CVMetalTextureCacheRef& cache, const CVPixelBufferRef& buffer,
+                                                   uint32_t pixelFormat, size_t width, size_t height, size_t plane,
+                                                   CVMetalTextureRef* texture);
+// Releases the textures given back since the last flush.
+void CVMetalTextureCacheFlush(const CVMetalTextureCacheRef& cache, uint64_t options);
+inline MTLTexture* CVMetalTextureGetTexture(const CVMetalTextureRef& texture)
+{
+    return texture != nullptr ? texture->GetTexture() : nullptr;
+}
 } // namespace ios

@@ -11,6 +11,7 @@
 #include "Platform/iOS/Touch.h"
 #include "Platform/iOS/View.h"
 
+#include <atomic>
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -100,6 +101,8 @@ bool OpenSDL(std::string& why)
 }
 
 SDL_Window* s_Window = nullptr;
+// Whether the window is open, for the one question other threads may ask.
+std::atomic<bool> s_WindowOpen{false};
 uint64_t s_Presented = 0;
 bool s_AudioStarted = false;
 SDL_AudioDeviceID s_AudioDevice = 0;
@@ -301,6 +304,7 @@ bool HostWindow::Open(const char* title)
         return false;
     }
     s_Presented = 0;
+    s_WindowOpen.store(true, std::memory_order_release);
     s_SDL->StartTextInput();
     RunLoop::Main().SetInputSource(&HostWindow::PollEvents);
     return true;
@@ -313,6 +317,7 @@ void HostWindow::Close()
         return;
     RunLoop::Main().SetInputSource(nullptr);
     Fingers::CancelAll(Seconds(s_SDL->GetTicks()));
+    s_WindowOpen.store(false, std::memory_order_release);
     s_SDL->DestroyWindow(s_Window);
     s_Window = nullptr;
     s_SDL->QuitSubSystem(SDL_INIT_VIDEO);
@@ -321,7 +326,7 @@ void HostWindow::Close()
 
 bool HostWindow::IsOpen()
 {
-    return s_Window != nullptr;
+    return s_WindowOpen.load(std::memory_order_acquire);
 }
 
 uint32_t HostWindow::WindowID()

@@ -28,6 +28,7 @@ public:
     // opened or no window can be made.
     static bool Open(const char* title);
     static void Close();
+    // Any thread may ask.
     static bool IsOpen();
     // SDL's identifier of the window (0 without it): the events of the window carry it.
     static uint32_t WindowID();

@@ -1,8 +1,11 @@
 #include "Platform/iOS/MetalLayer.h"
 
 #include "Metal/MTLDescriptors.h"
+#include "Platform/iOS/HostWindow.h"
+#include "Platform/iOS/RunLoop.h"
 
 #include <chrono>
+#include <vector>
 
 const ObjCClass& CAMetalDrawable::Class()
 {
@@ -24,6 +27,44 @@ CAMetalDrawable::~CAMetalDrawable()
         --m_Pool->held;
     }
     m_Pool->returned.notify_all();
+}
+
+void CAMetalDrawable::Presented()
+{
+    // On the completion thread, once the commands ran: the window is the main thread's. Headless, nothing waits on
+    // the main queue holding the layer (and its device) past the last frame.
+    if (!ios::HostWindow::IsOpen())
+        return;
+    const StrongRef<CAMetalLayer> layer = m_Layer;
+    const StrongRef<MTLTexture> texture = m_Texture;
+    ios::RunLoop::Main().DispatchAsync([layer, texture] { layer->ShowInHostWindow(texture.get()); });
+}
+
+void CAMetalLayer::ShowInHostWindow(MTLTexture* texture) const
+{
+    if (texture == nullptr || !ios::HostWindow::Shows(m_HostLayer))
+        return;
+    const MTLPixelFormat format = texture->pixelFormat();
+    if (format != MTLPixelFormatBGRA8Unorm && format != MTLPixelFormatBGRA8Unorm_sRGB)
+        return;
+    const NSUInteger width = texture->width(), height = texture->height();
+    std::vector<uint8_t> bgra(size_t(width) * height * 4), rgba(bgra.size());
+    if (!texture->ReadRegion(MTLRegionMake2D(0, 0, width, height), 0, 0, bgra.data(), width * 4, 0))
+        return;
+    // Top-down BGRA rows into the window's bottom-up RGBA ones.
+    for (NSUInteger y = 0; y < height; ++y)
+    {
+        const uint8_t* from = bgra.data() + size_t(y) * width * 4;
+        uint8_t* to = rgba.data() + size_t(height - 1 - y) * width * 4;
+        for (NSUInteger x = 0; x < width; ++x, from += 4, to += 4)
+        {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = from[3];
+        }
+    }
+    ios::HostWindow::Present(rgba.data(), int(width), int(height));
 }
 
 const ObjCClass& CAMetalLayer::Class()

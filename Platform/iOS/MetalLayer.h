@@ -4,7 +4,8 @@
 // A drawable is held from nextDrawable until its last reference goes (a command buffer that presents it holds
 // one until it completes). While three are held, nextDrawable waits for one to come back, a second at most as
 // the system's layer does, and answers nil when none does. The layer's class is found by name in the QuartzCore
-// framework bundle (Platform/iOS/Bundle).
+// framework bundle (Platform/iOS/Bundle). A presented drawable holds what its command buffer ran into it; when the
+// layer backs a view whose frames the host window shows, the main thread copies it there.
 
 #include "Metal/MTLCommandBuffer.h"
 #include "Metal/MTLResource.h"
@@ -18,6 +19,7 @@
 namespace ios
 {
 class FrameworkClass;
+struct Layer;
 }
 
 constexpr char kQuartzCoreFrameworkPath[] = "/System/Library/Frameworks/QuartzCore.framework";
@@ -48,6 +50,7 @@ private:
     friend class CAMetalLayer;
     CAMetalDrawable(CAMetalLayer* layer, MTLTexture* texture, std::shared_ptr<CAMetalDrawablePool> pool);
     ~CAMetalDrawable() override;
+    void Presented() override;
 
     StrongRef<CAMetalLayer> m_Layer;
     StrongRef<MTLTexture> m_Texture;
@@ -89,6 +92,10 @@ public:
     void SetDrawableWait(double seconds) { m_DrawableWait = seconds; }
     uint64_t PresentedCount() const { return m_Presented.load(std::memory_order_acquire); }
     void NotePresented() { m_Presented.fetch_add(1, std::memory_order_acq_rel); }
+    // The view layer the layer backs (main thread; null when none), and the copy of a presented texture into the
+    // host window when that view's frames belong there.
+    void SetHostLayer(const ios::Layer* layer) { m_HostLayer = layer; }
+    void ShowInHostWindow(MTLTexture* texture) const;
 
 private:
     CAMetalLayer();
@@ -104,6 +111,7 @@ private:
     std::shared_ptr<CAMetalDrawablePool> m_Pool;
     double m_DrawableWait = 1.0;
     std::atomic<uint64_t> m_Presented{0};
+    const ios::Layer* m_HostLayer = nullptr;
 };
 
 // The QuartzCore framework's classes by name ("CAMetalLayer"); null for other names.

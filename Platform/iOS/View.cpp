@@ -45,8 +45,12 @@ View::~View()
 void View::setMetalLayer(CAMetalLayer* layer)
 {
     Retain(layer);
+    if (m_Layer.metalLayer != nullptr)
+        m_Layer.metalLayer->SetHostLayer(nullptr);
     Release(m_Layer.metalLayer);
     m_Layer.metalLayer = layer;
+    if (layer != nullptr)
+        layer->SetHostLayer(&m_Layer);
 }
 
 void View::addGestureRecognizer(GestureRecognizer* recognizer)

@@ -128,6 +128,9 @@ public:
     int32_t GetDeviceOption() const { return m_DeviceOption; }
     uint32_t GetStencilRefMask() const { return m_StencilRefMask; }
     bool IsThreadable() const { return m_IsThreadable; }
+    // The player loop's present and statistics-reset steps leave the present to the step that ends the loop's
+    // frame (Metal); not one of the operation slots.
+    bool PresentsOutsidePlayerLoop() const { return m_PresentsOutsidePlayerLoop; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
@@ -215,6 +218,7 @@ protected:
     int32_t m_FrameBufferInputIDs[kGfxFrameBufferInputCount] = {};
     int32_t m_GraphicsJobsSyncPoint = 0;
     bool m_IsThreadable = false;
+    bool m_PresentsOutsidePlayerLoop = false;
     bool m_UserBackfaceMode = false;
     bool m_TrackSurfaceState = false;
 };

@@ -56,9 +56,13 @@ int32_t GroupOf(const ValueParameter& p)
     return p.columnCount == 1 ? kGroupScalar : kGroupVector;
 }
 
+// The values of the device the calling thread drives: on the render thread the real device's, which the recording
+// client sends it, not the main thread's as they are being written.
 const BuiltinShaderParamValues* BuiltinValues()
 {
-    GfxDevice* device = GetUncheckedGfxDevice();
+    GfxDevice* device = IsGfxDeviceOwnerThread() ? GetUncheckedRealGfxDevice() : nullptr;
+    if (device == nullptr)
+        device = GetUncheckedGfxDevice();
     return device != nullptr ? &device->GetBuiltinParamValues() : nullptr;
 }
 

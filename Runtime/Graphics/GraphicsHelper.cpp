@@ -23,14 +23,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace
 {
 namespace graphics_helper
 {
 StaticMeshVertexFormat s_QuadFormat(GraphicsHelper::kQuadChannelMask);
-// Kept alive until the chunk is drawn: the recording client draws it later.
-DynamicVBOChunkDrawParams s_QuadDrawParams;
+// The quads' draw records by declaration and channels. The recording client passes a record's address and the
+// render thread reads it later, so a record is never written again once made.
+std::mutex s_QuadDrawParamsMutex;
+std::map<std::pair<VertexDeclaration*, uint32_t>, DynamicVBOChunkDrawParams> s_QuadDrawParams;
+
+const DynamicVBOChunkDrawParams& QuadDrawParams(VertexDeclaration* declaration, uint32_t channelMask)
+{
+    std::lock_guard<std::mutex> lock(s_QuadDrawParamsMutex);
+    return s_QuadDrawParams
+        .try_emplace({declaration, channelMask},
+                     DynamicVBOChunkDrawParams{declaration, channelMask, GraphicsHelper::kQuadChannelMask})
+        .first->second;
+}
 
 constexpr int32_t kClearShaderPassCount = 8;
 constexpr uint32_t kMemorylessSurface = kSurfaceCreateStoreNotNeeded;
@@ -181,9 +195,7 @@ void DrawQuadChunk(GfxDevice& device, uint32_t channelMask)
     DynamicVBO* vbo = device.GetDynamicVBO();
     if (format == nullptr || vbo == nullptr)
         return;
-    graphics_helper::s_QuadDrawParams =
-        DynamicVBOChunkDrawParams{format->GetVertexDeclaration(device, channelMask), channelMask, kQuadChannelMask};
-    vbo->DrawChunk(graphics_helper::s_QuadDrawParams);
+    vbo->DrawChunk(graphics_helper::QuadDrawParams(format->GetVertexDeclaration(device, channelMask), channelMask));
 }
 
 void CollectStageParameters(dynamic_array<uint8_t>& buffer, GpuProgram* outPrograms[kGfxShaderStageCount],

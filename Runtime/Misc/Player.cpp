@@ -236,9 +236,14 @@ void PlayerSendFrameComplete()
     CallHook(kFrameHookXRFrameComplete);
 }
 
+bool DevicePresentsOutsidePlayerLoop()
+{
+    return HasGfxDevice() && GetGfxDevice().PresentsOutsidePlayerLoop();
+}
+
 void PresentAfterDraw()
 {
-    if (!Rendering() || IsBatchmode())
+    if (!Rendering() || IsBatchmode() || DevicePresentsOutsidePlayerLoop())
         return;
     if (HasGfxDevice() && GetGfxDevice().GetFrameStats().IsInsideFrame())
         GetGfxDevice().EndFrame();
@@ -261,13 +266,13 @@ void ResetDeviceFrameStats()
 
 void ResetFrameStatsAfterPresent()
 {
-    if (s_Frame.presentMode == 0)
+    if (s_Frame.presentMode == 0 && !DevicePresentsOutsidePlayerLoop())
         ResetDeviceFrameStats();
 }
 
 void ProfilerEndFrame()
 {
-    if (s_Frame.presentMode == 1)
+    if (s_Frame.presentMode == 1 && !DevicePresentsOutsidePlayerLoop())
         ResetDeviceFrameStats();
 }
 
@@ -443,6 +448,17 @@ void PlayerRenderFrame(bool present)
             device->EndFrame();
         PlayerPresentFrame();
     }
+}
+
+void PlayerPresentOutsidePlayerLoop()
+{
+    if (!Rendering() || IsBatchmode() || !DevicePresentsOutsidePlayerLoop() || s_Frame.frameWaitingForPresent == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (device.GetFrameStats().IsInsideFrame())
+        device.EndFrame();
+    PlayerPresentFrame();
+    device.ResetFrameStats();
 }
 
 void PlayerPresentFrame()

@@ -22,6 +22,9 @@ void PlayerRenderFrame(bool present);
 // that screen captures render again.
 void PlayerRenderDisplay(int displayIndex);
 void PlayerPresentFrame();
+// After the player loop's systems: a device that presents outside the loop (Metal) ends, presents and counts
+// anew the frame the loop rendered.
+void PlayerPresentOutsidePlayerLoop();
 
 // Where the device presents: 1 at the end of the frame, 0 at the start of the next one.
 int32_t GetPlayerPresentMode();

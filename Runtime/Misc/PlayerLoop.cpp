@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "artifacts/iOS/codegenerator/FillPlayerLoopTypes.h"
 
@@ -217,6 +218,7 @@ void PlayerLoop()
         InitDefaultPlayerLoop();
 
     ExecutePlayerLoop(s_Loop.current);
+    PlayerPresentOutsidePlayerLoop();
     SampleTime(1);
 }
 

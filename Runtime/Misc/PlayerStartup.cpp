@@ -11,6 +11,8 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/GfxDevice/DynamicScaleManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BatchedJobs.h"
@@ -242,6 +244,19 @@ bool NotifyPlayerQuit(bool forceQuit)
     return true;
 }
 
+namespace
+{
+// A device on a render thread of its own has run every command issued so far: those of the last frames schedule
+// jobs and read the subsystems that quitting is about to destroy.
+void WaitForRenderThread()
+{
+    if (!HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.WaitOnCPUFence(device.InsertCPUFence());
+}
+} // namespace
+
 bool PlayerQuit(bool forceQuit)
 {
     SetPlayerPauseState(kPlayerPaused);
@@ -250,6 +265,7 @@ bool PlayerQuit(bool forceQuit)
         SetPlayerPauseState(kPlayerRunning);
         return false;
     }
+    WaitForRenderThread();
     // Before-quit listeners; the player loop goes back to its default loop here.
     GetModuleCallbackRecord().playerShutdown.Invoke();
     // Loading stops before the scenes it was filling are released.
@@ -263,6 +279,7 @@ bool PlayerQuit(bool forceQuit)
     DestroyAsyncReadManager();
     // The scripting layer shuts down before the job system it may still use.
     CleanupScripting();
+    WaitForRenderThread();
     DestroyJobSystem();
     return true;
 }

@@ -69,7 +69,9 @@ public:
             Factory::Destroy(static_cast<T*>(this), m_Label);
     }
 
-    int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+    // Acquire: a holder that finds itself the only one (copy on write) sees everything the others did before they
+    // let go (a render thread that read the data of an upload, for one).
+    int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
     MemLabelId GetMemoryLabel() const { return m_Label; }
 
 private:

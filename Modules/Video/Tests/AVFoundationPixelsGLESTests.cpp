@@ -126,7 +126,6 @@ TEST_F(AVFoundationPixelsTest, ReleasesRunOldestFirstAfterTheirFencesAndTheCache
     TextureCache* cache = CreateTextureCache(m_Device->GetRenderer());
     ASSERT_NE(nullptr, cache);
     EXPECT_FALSE(cache->IsMetal());
-    EXPECT_EQ(nullptr, CreateTextureCache(kGfxRendererMetal));
 
     std::weak_ptr<const ios::CVPixelBuffer> first, second;
     {

@@ -1,10 +1,14 @@
 // The host window on SDL's offscreen driver: frames presented from a layer of the key window reach it
 // scaled to its size, and the presenting context stays current; frames of other layers do not. Clicks, fingers, keys and text reach the views.
 
+#include "Metal/MTLDescriptors.h"
 #include "Tests/Support/GLDriver.h"
+#include "Tests/Support/MetalTestDevice.h"
 #include "iOS/EAGLContext.h"
 #include "iOS/HostWindow.h"
 #include "iOS/KeyCommand.h"
+#include "iOS/MetalLayer.h"
+#include "iOS/RunLoop.h"
 #include "iOS/TextInput.h"
 #include "iOS/Touch.h"
 #include "iOS/View.h"
@@ -85,6 +89,58 @@ TEST(HostWindow, PresentedFramesOfTheKeyWindowsLayersReachTheWindow)
     context.reset();
     ios::HostWindow::Close();
     EXPECT_FALSE(ios::HostWindow::IsOpen());
+}
+
+// A drawable of a Metal layer that backs a view of the key window reaches the window with what its command
+// buffer ran into it (here a pass's clear), once the main queue turns; a layer of no shown view stays unseen.
+TEST(HostWindow, APresentedMetalDrawableReachesTheWindowWithWhatItsPassCleared)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(ios::HostWindow::Open("Zorva test"));
+    {
+        MetalTestDevice metal;
+        CAMetalLayer* layer = CAMetalLayer::Make();
+        layer->setDevice(metal.device());
+        layer->setFramebufferOnly(true);
+        layer->setDrawableSize(CGSize{750.0, 1334.0});
+        ios::Window window(ios::Rect{0.0, 0.0, 375.0, 667.0});
+        ios::View view(ios::Rect{0.0, 0.0, 375.0, 667.0});
+        view.setMetalLayer(layer);
+        layer->release();
+        window.addSubview(&view);
+        const auto clearAndPresent = [&](double red)
+        {
+            CAMetalDrawable* drawable = layer->nextDrawable();
+            ASSERT_NE(nullptr, drawable);
+            MTLRenderPassDescriptor* pass = MTLRenderPassDescriptor::renderPassDescriptor();
+            MTLRenderPassColorAttachmentDescriptor* color = pass->colorAttachments()->objectAtIndexedSubscript(0);
+            color->setTexture(drawable->texture());
+            color->setLoadAction(MTLLoadActionClear);
+            color->setClearColor(MTLClearColor{red, 0.4, 0.6, 1.0});
+            color->setStoreAction(MTLStoreActionStore);
+            MTLCommandBuffer* commandBuffer = metal.queue()->commandBuffer();
+            commandBuffer->renderCommandEncoderWithDescriptor(pass)->endEncoding();
+            commandBuffer->presentDrawable(drawable);
+            commandBuffer->commit();
+            commandBuffer->waitUntilCompleted();
+            ios::RunLoop::Main().RunOnce(0.0);
+        };
+        // Not the key window yet: nothing reaches the host's window.
+        clearAndPresent(1.0);
+        EXPECT_EQ(0u, ios::HostWindow::PresentedCount());
+        window.makeKeyAndVisible();
+        clearAndPresent(0.2);
+        EXPECT_EQ(1u, ios::HostWindow::PresentedCount());
+        std::array<uint8_t, 4> pixel = {};
+        for (const auto& point : {std::array<int, 2>{0, 0}, std::array<int, 2>{374, 666}})
+        {
+            ASSERT_TRUE(ios::HostWindow::ReadPixel(point[0], point[1], pixel.data()));
+            EXPECT_EQ((std::array<uint8_t, 4>{51, 102, 153, 255}), pixel);
+        }
+        view.setMetalLayer(nullptr);
+        view.removeFromSuperview();
+    }
+    ios::HostWindow::Close();
 }
 
 namespace

@@ -70,6 +70,7 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device) : GfxDeviceMetalBase(device)
     m_BackBufferDepth = depth;
     m_FrameTiming = std::make_shared<FrameTimingManagerMetal>();
     m_FrameTimingManager = m_FrameTiming.get();
+    m_PresentsOutsidePlayerLoop = true;
     SendGfxDeviceEvent(kGfxRendererMetal, kGfxDeviceEventInitialize);
 }
 
@@ -403,6 +404,11 @@ void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const TextureUpload
 void GfxDeviceMetal::UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& desc)
 {
     UploadFromDesc(texture, desc, kMetalTexDimCubeArray);
+}
+
+void* GfxDeviceMetal::GetNativeGfxDevice()
+{
+    return m_MTLDevice.get();
 }
 
 void* GfxDeviceMetal::GetNativeTexturePointer(TextureID texture)

@@ -47,6 +47,8 @@ public:
     void UploadTexture3D(TextureID texture, const TextureUploadDesc& desc) override;
     void UploadTexture2DArray(TextureID texture, const TextureUploadDesc& desc) override;
     void UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& desc) override;
+    // The shell's Metal device.
+    void* GetNativeGfxDevice() override;
     void* GetNativeTexturePointer(TextureID texture) override;
     // Asynchronous creation of 2D textures whose ID has no entry: the ID gets it only at FinishTextureAsync.
     bool CanCreateTextureAsync(TextureID texture, int32_t dimension, int32_t width, int32_t height, uint32_t format,

@@ -179,6 +179,8 @@ public:
     MetalHeapPool* GetHeapPool() const { return m_HeapPool.get(); }
     // Compute and constant buffers by id.
     GfxResourceIDMap& GetBuffersByID() { return m_BuffersByID; }
+    // Compute pipeline states the cache holds.
+    size_t GetComputePipelineCount() const;
 
     // GfxDevice.
     void InvalidateState() override;

@@ -90,6 +90,11 @@ void* GfxDeviceMetal::CreateComputeProgram(const uint8_t* data, size_t size)
     return program;
 }
 
+size_t GfxDeviceMetalBase::GetComputePipelineCount() const
+{
+    return m_ComputePipelines != nullptr ? m_ComputePipelines->size() : 0;
+}
+
 void GfxDeviceMetal::DestroyComputeProgram(void*& handle)
 {
     ComputeProgramMetal* program = static_cast<ComputeProgramMetal*>(handle);

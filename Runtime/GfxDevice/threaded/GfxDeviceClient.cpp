@@ -121,10 +121,12 @@ void GfxDeviceClient::SetRealDevice(GfxThreadableDevice* device)
         m_Renderer = kGfxRendererNull;
         m_DeviceOption = 1;
         m_DeviceInstanceKey = 0;
+        m_PresentsOutsidePlayerLoop = false;
         TakeRealBackBuffers();
         return;
     }
     m_Renderer = device->GetRenderer();
+    m_PresentsOutsidePlayerLoop = device->PresentsOutsidePlayerLoop();
     m_DeviceOption = device->GetDeviceOption();
     m_DeviceInstanceKey = device->GetDeviceInstanceKey();
     m_Worker->SetDeviceInstanceKey(m_DeviceInstanceKey);
@@ -1627,7 +1629,11 @@ void GfxDeviceClient::InvokeDeviceCallbacks()
 
 bool GfxDeviceClient::IsInsideFrame() const
 {
-    return m_RealDevice == nullptr || m_RealDevice->IsInsideFrame();
+    // While the render thread drives the device, which writes its own flag there, the main thread answers from
+    // the frames it began and ended itself.
+    if (m_RealDevice == nullptr)
+        return true;
+    return m_Serialize ? m_InsideFrame : m_RealDevice->IsInsideFrame();
 }
 
 bool GfxDeviceClient::IsValidState()

@@ -21,7 +21,9 @@
 #include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "Tests/Support/TestScreenManager.h"
 
@@ -315,6 +317,55 @@ TEST_F(PlayerFrameTest, PresentModeZeroPresentsAtTheStartOfTheNextStep)
     PlayerLoop();
     EXPECT_EQ(0, IsFrameWaitingForPresent());
     SetPlayerPresentMode(1);
+}
+
+namespace
+{
+// A device that presents outside the player loop when asked to, as the Metal one does.
+class PresentingDevice : public RecordingGfxDevice
+{
+public:
+    explicit PresentingDevice(bool outside) { m_PresentsOutsidePlayerLoop = outside; }
+};
+
+PresentingDevice* s_PresentingDevice = nullptr;
+size_t s_PresentsAtPostPresent = 0;
+void NotePresentsAtPostPresent(int)
+{
+    s_PresentsAtPostPresent = s_PresentingDevice->CountCalls(kGfxOpPresentFrame);
+}
+} // namespace
+
+// A device that presents outside the player loop is presented, and its statistics reset, once the loop's systems
+// have run (the post-present hook finds no present yet); any other is presented by the loop's present system.
+TEST_F(PlayerFrameTest, ADeviceThatPresentsOutsideTheLoopIsPresentedAfterItsSystems)
+{
+    for (bool outside : {false, true})
+    {
+        PresentingDevice device(outside);
+        s_PresentingDevice = &device;
+        SetGfxDevice(&device);
+        GetPlayerLoopCallbacks().hooks[kFrameHookXRPostPresent] = &NotePresentsAtPostPresent;
+        device.ClearCalls();
+        PlayerLoop();
+        SetGfxDevice(nullptr);
+        EXPECT_EQ(outside ? 0u : 1u, s_PresentsAtPostPresent) << "outside " << outside;
+        EXPECT_EQ(1u, device.CountCalls(kGfxOpPresentFrame)) << "outside " << outside;
+        EXPECT_EQ(1u, device.CountCalls(kGfxOpResetFrameStats)) << "outside " << outside;
+        // The statistics are reset after the present, not before.
+        size_t present = 0, reset = 0;
+        const std::vector<RecordingGfxDevice::Call>& calls = device.GetCalls();
+        for (size_t i = 0; i < calls.size(); ++i)
+        {
+            if (calls[i].operation == kGfxOpPresentFrame)
+                present = i;
+            if (calls[i].operation == kGfxOpResetFrameStats)
+                reset = i;
+        }
+        EXPECT_LT(present, reset) << "outside " << outside;
+        EXPECT_EQ(0, IsFrameWaitingForPresent());
+    }
+    s_PresentingDevice = nullptr;
 }
 
 TEST_F(PlayerFrameTest, ReplacedTypeTreeTablesAreFreedAfterOneWholeFrame)

@@ -10,10 +10,12 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
 #include <atomic>
 #include <pthread.h>
+#include <vector>
 
 namespace
 {
@@ -37,21 +39,26 @@ protected:
             ::testing::ExitedWithCode(0), "");
     }
     // The player on the data starting at the scene, with the layer's validation printing: it runs its frames and
-    // prints no validation line, no program that fails to compile and no device error.
-    void ExpectACleanRunOf(const char* scene, const char* frames)
+    // prints no validation line, no program that fails to compile and no device error, and it ends with no thread
+    // of the layer left, the command buffers split at every change of targets or not.
+    void ExpectACleanRunOf(const char* scene, const char* frames, bool splitting = false)
     {
         for (const char* folder : {"Documents", "Library", "Caches"})
             m_Folder.MakeFolder(folder);
         setenv("MTL_DEBUG_LAYER", "1", 1);
+        if (splitting)
+            setenv("ZORVA_METAL_SPLITTING_CB_COMMITS", "1", 1);
         int status = -1;
         const std::string run = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", frames,
                                             "-scene", scene, "-documents", m_Folder.Path("Documents"), "-library",
                                             m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                                            status);
         unsetenv("MTL_DEBUG_LAYER");
+        unsetenv("ZORVA_METAL_SPLITTING_CB_COMMITS");
         const std::string tail = run.substr(run.size() > 3000 ? run.size() - 3000 : 0);
         ASSERT_EQ(0, status) << scene << "\n" << tail;
         EXPECT_NE(std::string::npos, run.find(std::string("Ran ") + frames + " frames\n")) << tail;
+        EXPECT_NE(std::string::npos, run.find("Shut down: 1 thread(s) left\n")) << scene << "\n" << tail;
         for (const char* refused :
              {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
             EXPECT_EQ(std::string::npos, run.find(refused)) << scene << ": " << refused << "\n" << run;
@@ -66,6 +73,17 @@ std::map<uint64_t, uint64_t> s_EncoderPipelines;
 std::set<uint64_t> s_DrawnPipelines;
 // Fragment functions made from the built-in programs of the data (the device's own are named otherwise).
 std::atomic<int> s_DataFragmentFunctions{0};
+// Draws encoded on the layer's render encoders, and draws the device's statistics counted in the frames it
+// presented (the shell's present slot sees each frame's record).
+std::atomic<int64_t> s_EncodedDraws{0};
+std::atomic<int64_t> s_CountedDraws{0};
+void (*s_ShellPresent)(const ZorvaFrameStats& stats) = nullptr;
+void CountPresentedDraws(const ZorvaFrameStats& stats)
+{
+    s_CountedDraws += stats.drawCalls;
+    if (s_ShellPresent != nullptr)
+        s_ShellPresent(stats);
+}
 bool RecordCommitThread(const MTLRecordedCall& call)
 {
     if (call.selector == "setRenderPipelineState:" && !call.arguments.empty())
@@ -73,11 +91,11 @@ bool RecordCommitThread(const MTLRecordedCall& call)
         std::lock_guard<std::mutex> lock(s_ThreadsMutex);
         s_EncoderPipelines[call.receiver] = uint64_t(call.arguments[0].integer);
     }
-    if (call.selector == "newFunctionWithName:" && !call.arguments.empty() &&
-        call.arguments[0].text == "fragmentMain")
+    if (call.selector == "newFunctionWithName:" && !call.arguments.empty() && call.arguments[0].text == "fragmentMain")
         ++s_DataFragmentFunctions;
     if (call.selector.rfind("draw", 0) == 0)
     {
+        ++s_EncodedDraws;
         std::lock_guard<std::mutex> lock(s_ThreadsMutex);
         const auto pipeline = s_EncoderPipelines.find(call.receiver);
         if (pipeline != s_EncoderPipelines.end())
@@ -108,6 +126,7 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
     ASSERT_EQ(0, status) << tail;
     EXPECT_NE(std::string::npos, output.find("-> applicationDidFinishLaunching()\n")) << tail;
     EXPECT_NE(std::string::npos, output.find("Ran 100 frames\n")) << tail;
+    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n")) << tail;
     EXPECT_EQ(std::string::npos, output.find("Metal validation")) << output;
     // The built-in programs the menu draws with have Metal versions that compile and make their pipelines.
     EXPECT_EQ(std::string::npos, output.find("Desired shader compiler platform")) << tail;
@@ -143,9 +162,10 @@ void AskForTheCommandBuffer(int32_t, int32_t)
     pthread_getname_np(pthread_self(), name, sizeof(name));
     s_PluginThread = name;
     const PluginInterfaceTable* registry = GetPluginInterfaceTable();
-    const auto* metal = registry != nullptr
-                            ? static_cast<const MetalPluginInterface*>(registry->FindInterface(kPluginMetalInterfaceV2ID))
-                            : nullptr;
+    const auto* metal =
+        registry != nullptr
+            ? static_cast<const MetalPluginInterface*>(registry->FindInterface(kPluginMetalInterfaceV2ID))
+            : nullptr;
     s_PluginCommandBuffer = metal != nullptr ? metal->GetCurrentCommandBuffer() : nullptr;
 }
 
@@ -160,6 +180,14 @@ TEST_F(MetalPlayerRunTest, OnTheRenderThreadTheDeviceCommitsTheFramesAndReleases
             MTLRecorder::Start(&RecordCommitThread);
             StartPlayer(Bundle(), false);
             Check(ZorvaSelectedRenderingAPI() == kRenderingAPIMetal, 2, "Metal chosen");
+            // The shell's present slot counts from here, while the render thread is idle.
+            GfxDevice& started = GetGfxDevice();
+            started.WaitOnCPUFence(started.InsertCPUFence());
+            PlatformShell shell = GetPlatformShell();
+            s_ShellPresent = shell.metalPresent;
+            shell.metalPresent = &CountPresentedDraws;
+            SetPlatformShell(shell);
+            s_EncodedDraws = 0;
             for (int i = 0; i < 5; ++i)
                 ZorvaRunPlayerLoopStep();
             GfxDevice& client = GetGfxDevice();
@@ -184,6 +212,12 @@ TEST_F(MetalPlayerRunTest, OnTheRenderThreadTheDeviceCommitsTheFramesAndReleases
                 Check(s_DataFragmentFunctions.load() > 0 && s_DrawnPipelines.size() >= 2, 8,
                       "draws with the data's programs");
             }
+            // Every draw the statistics count reached an encoder (the encoders also carry the device's own
+            // drawn clears and blits, which the statistics leave out).
+            Check(s_CountedDraws.load() > 0 && s_CountedDraws.load() <= s_EncodedDraws.load(), 11,
+                  ("counted " + std::to_string(s_CountedDraws.load()) + ", encoded " +
+                   std::to_string(s_EncodedDraws.load()))
+                      .c_str());
             ZorvaShutdownEngine();
             ZorvaReleaseRenderingAPI();
             DisplayManager::Destroy();
@@ -214,9 +248,10 @@ TEST_F(MetalPlayerRunTest, TheShowcasesSparksDispatchTheirKernelsAndDrawTheirOut
             Check(GetGfxDevice().GetRenderer() == kGfxRendererMetal, 2, "the Metal device");
             for (int i = 0; i < 6; ++i)
                 ZorvaRunPlayerLoopStep();
-            GfxDevice& client = GetGfxDevice();
-            client.WaitOnCPUFence(client.InsertCPUFence());
-            MTLExecution::WaitUntilIdle();
+            // The engine shuts down right after its frames, while the render thread may still run their
+            // commands: what they recorded is complete once it is down.
+            ZorvaShutdownEngine();
+            ZorvaReleaseRenderingAPI();
             MTLRecorder::Stop();
             // Each kernel's library is made from its Metal text, whose first line names its file.
             std::string made;
@@ -232,14 +267,14 @@ TEST_F(MetalPlayerRunTest, TheShowcasesSparksDispatchTheirKernelsAndDrawTheirOut
             Check(dispatches >= 4 * 5, 4, ("dispatches: " + std::to_string(dispatches)).c_str());
             Check(!MTLRecorder::CallsTo(indirectDraw).empty(), 5, "the sparks' quads drawn");
             Check(MTLValidation::Count() == 0, 6, MTLValidation::Describe().c_str());
-            ZorvaShutdownEngine();
-            ZorvaReleaseRenderingAPI();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 
-    // The player on the scene prints no validation, compile or device error either.
+    // The player on the scene prints no validation, compile or device error either, and ends cleanly with its
+    // command buffers split (their last ones still running as the engine shuts down).
     ExpectACleanRunOf("Showcase", "8");
+    ExpectACleanRunOf("Showcase", "8", true);
 }
 
 TEST_F(MetalPlayerRunTest, AClearOfTheBackBufferIsInTheDrawableTheFramePresents)
@@ -264,6 +299,16 @@ TEST_F(MetalPlayerRunTest, AClearOfTheBackBufferIsInTheDrawableTheFramePresents)
             setup.cubemapFace = -1;
             device.SetRenderTargets(setup);
             device.Clear(1, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+            // The screenshot reads the drawable's texture with what the layer ran into it: the clear, in RGBA.
+            const ZorvaDisplaySurfaceMTL* shown = ZorvaGetMainDisplaySurfaceMTL();
+            Check(shown != nullptr, 3, "a Metal display");
+            const int32_t width = int32_t(shown->systemW);
+            const int32_t height = int32_t(shown->systemH);
+            std::vector<uint8_t> shot(size_t(width) * size_t(height) * 4);
+            Check(device.CaptureScreenshot(RectInt(0, 0, width, height), shot.data()), 9, "a screenshot");
+            const uint8_t* corner = shot.data() + shot.size() - 4;
+            Check(shot[0] == 0 && shot[1] == 0 && shot[2] == 255 && shot[3] == 255 && corner[2] == 255, 10,
+                  "the screenshot holds the clear colour");
             device.EndFrame();
             device.PresentFrame();
             MTLExecution::WaitUntilIdle();

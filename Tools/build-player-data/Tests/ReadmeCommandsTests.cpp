@@ -119,7 +119,9 @@ protected:
         }
         std::ofstream(m_Root + "/build/release/PlayerData.sources") << from;
         const std::string output = RunInRoot(command, status);
-        EXPECT_EQ(std::string::npos, output.find("zorva-build-player-data: wrote"))
+        // Data of another kind (the Metal-first data of "-metal") is written beside it.
+        EXPECT_EQ(std::string::npos,
+                  output.find("zorva-build-player-data: wrote " + m_Root + "/build/release/PlayerData/Data\n"))
             << "the script wrote the sample data again: the copy's record of its sources no longer matches";
         return output;
     }

@@ -96,8 +96,12 @@ TEST_F(MetalComputeTest, ADispatchRunsTheProgramsThreadgroupAndEndsTheEncoder)
     EXPECT_EQ("{2, 1, 1}", dispatch.arguments.front().ToString());
     EXPECT_EQ("endEncoding", selectors.back());
     Device().FlushCommands();
+    // Destroying the program takes its pipeline out of the cache.
+    const size_t pipelines = Metal().GetComputePipelineCount();
+    ASSERT_GE(pipelines, 1u);
     Device().DestroyComputeProgram(program);
     EXPECT_EQ(nullptr, program);
+    EXPECT_EQ(pipelines - 1, Metal().GetComputePipelineCount());
 }
 
 TEST_F(MetalComputeTest, AnOversizedThreadgroupIsCreatedWithTheMessageAndItsDispatchIsTheLayersViolation)

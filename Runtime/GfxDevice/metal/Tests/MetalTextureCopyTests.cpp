@@ -289,3 +289,44 @@ TEST_F(MetalTextureCopyTest, APluginTextureUpdateRunsBothEventsAndUploadsWhatThe
     Device().IssuePluginCustomTextureUpdate(&PluginUpdateCallback, request);
     EXPECT_TRUE(s_PluginUpdate.events.empty());
 }
+
+// A render texture with mips gets each level as the layer's downsample of the one above, on a blit encoder that
+// ends the open pass; a surface without the mips flag is left as it is.
+TEST_F(MetalTextureCopyTest, GenerateMipsFillsEachLevelOfAMippedRenderTextureFromTheOneAbove)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        bool generated;
+    };
+    const Case cases[] = {{"mips flagged", kMetalSurfaceHasMips, true}, {"no mips flag", 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderSurfaceMetal* surface = m_Env->MakeColorSurface(MTLPixelFormatRGBA8Unorm, 4, 4, 1, 3);
+        surface->flags |= c.flags;
+        // Level 0: the left half 200, the right half 40, in every channel.
+        std::vector<uint8_t> top(4 * 4 * 4);
+        for (size_t i = 0; i < top.size(); ++i)
+            top[i] = (i / 4) % 4 < 2 ? 200 : 40;
+        surface->mainTexture->WriteRegion(MTLRegionMake2D(0, 0, 4, 4), 0, 0, top.data(), 16, 0);
+        Context().EnsureRenderEncoder();
+        Device().GenerateMips(surface);
+        EXPECT_EQ(!c.generated, Context().IsRenderEncoderOpen());
+        Run();
+        const std::vector<uint8_t> second = Bytes(surface->mainTexture, 1);
+        const std::vector<uint8_t> third = Bytes(surface->mainTexture, 2);
+        ASSERT_EQ(2u * 2u * 4u, second.size());
+        ASSERT_EQ(4u, third.size());
+        if (c.generated)
+        {
+            // Two by two averages: the halves stay apart at level 1 and meet at level 2.
+            EXPECT_EQ((std::vector<uint8_t>{200, 200, 200, 200, 40, 40, 40, 40, 200, 200, 200, 200, 40, 40, 40, 40}),
+                      second);
+            EXPECT_EQ((std::vector<uint8_t>{120, 120, 120, 120}), third);
+        }
+        else
+            EXPECT_EQ(std::vector<uint8_t>(second.size(), 0), second);
+    }
+}

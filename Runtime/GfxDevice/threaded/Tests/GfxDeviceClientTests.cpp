@@ -759,9 +759,10 @@ TEST_F(GfxDeviceClientTest, CreationReportsWhetherARenderThreadRuns)
     }
 }
 
-// The inside-frame query is the real device's answer, also while a render thread drives it; the client's own
-// frame (between BeginFrame and EndFrame) does not change it.
-TEST_F(GfxDeviceClientTest, InsideFrameQueryPassesOnTheRealDevicesAnswer)
+// The inside-frame query is the real device's answer while this thread drives it, and the client's own frame
+// (between BeginFrame and EndFrame) while a render thread does: that thread writes the device's flag as it runs
+// the frames, and the main thread never reads it under it.
+TEST_F(GfxDeviceClientTest, InsideFrameQueryIsTheRealDevicesAnswerOnlyWhileThisThreadDrivesIt)
 {
     for (int32_t mode : {1, 2})
     {
@@ -770,10 +771,12 @@ TEST_F(GfxDeviceClientTest, InsideFrameQueryPassesOnTheRealDevicesAnswer)
         for (bool answer : {true, false})
         {
             real.insideFrame = answer;
-            EXPECT_EQ(answer, m_Client->IsInsideFrame()) << "mode " << mode;
+            EXPECT_EQ(mode == 2 ? false : answer, m_Client->IsInsideFrame()) << "mode " << mode;
             m_Client->BeginFrame();
-            EXPECT_EQ(answer, m_Client->IsInsideFrame()) << "mode " << mode << ", in the client's frame";
+            EXPECT_EQ(mode == 2 ? true : answer, m_Client->IsInsideFrame())
+                << "mode " << mode << ", in the client's frame";
             m_Client->EndFrame();
+            EXPECT_EQ(mode == 2 ? false : answer, m_Client->IsInsideFrame()) << "mode " << mode << ", after it";
             Real();
         }
         Destroy();

@@ -3,10 +3,13 @@
 #include "Modules/Video/Public/Base/VideoFrameQueue.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 
 #include "iOS/EAGLContext.h"
 #include "iOS/RunLoop.h"
+
+#include <atomic>
 
 namespace
 {
@@ -40,7 +43,7 @@ TextureCache::~TextureCache()
     m_Newest = nullptr;
 }
 
-void TextureCache::Append(void* native, ios::CVPixelBufferRef buffer, ios::CVOpenGLESTextureRef texture)
+void TextureCache::Append(void* native, ios::CVPixelBufferRef buffer, std::shared_ptr<void> texture)
 {
     Entry* entry = ZORVA_NEW(Entry, kMemVideo){native, std::move(buffer), std::move(texture), m_Newest, nullptr};
     m_ListLock.WriteLock();
@@ -210,9 +213,100 @@ void TextureCacheImp<false>::DrainAfterFinish()
     }
 }
 
+// ---- Metal
+
+TextureCacheImp<true>::TextureCacheImp()
+{
+    // The graphics device's native device: the shell's Metal device.
+    MTLDevice* device = HasGfxDevice() ? static_cast<MTLDevice*>(GetGfxDevice().GetNativeGfxDevice()) : nullptr;
+    if (ios::CVMetalTextureCacheCreate(device, &m_PlatformCache) != ios::kCVReturnSuccess)
+        m_PlatformCache.reset();
+}
+
+TextureCacheImp<true>::~TextureCacheImp()
+{
+    m_ListLock.WriteLock();
+    for (Entry* entry = m_Oldest; entry != nullptr; entry = entry->next)
+        entry->texture.reset();
+    m_ListLock.WriteUnlock();
+    m_PlatformCache.reset();
+}
+
+void* TextureCacheImp<true>::CreateTexture(ios::CVPixelBufferRef buffer, uint32_t width, uint32_t height)
+{
+    if (m_PlatformCache == nullptr)
+        return nullptr;
+    ios::CVMetalTextureCacheFlush(m_PlatformCache, 0);
+    ios::CVMetalTextureRef texture;
+    if (ios::CVMetalTextureCacheCreateTextureFromImage(m_PlatformCache, buffer, MTLPixelFormatBGRA8Unorm, width, height,
+                                                       0, &texture) != ios::kCVReturnSuccess)
+        return nullptr;
+    void* native = ios::CVMetalTextureGetTexture(texture);
+    Append(native, std::move(buffer), std::move(texture));
+    return native;
+}
+
+void TextureCacheImp<true>::CallAfterGPU(Callback callback)
+{
+    PendingRelease* entry = m_Ring.emplace_back(PendingRelease{callback, this, nullptr});
+    if (entry == nullptr)
+    {
+        // The ring is full at its limit. Committed command buffers hold the textures they read, so the release
+        // may go at once.
+        callback(this);
+        return;
+    }
+    VideoRunInGfxDeviceOrder(&AddCompletionHandler, entry);
+}
+
+void TextureCacheImp<true>::AddCompletionHandler(void* data)
+{
+    PendingRelease* entry = static_cast<PendingRelease*>(data);
+    GfxDeviceMetalBase* device = dynamic_cast<GfxDeviceMetalBase*>(GetUncheckedRealGfxDevice());
+    MTLCommandBuffer* commandBuffer = nullptr;
+    if (device != nullptr)
+    {
+        MetalCommandContext& context = device->GetCommandContext();
+        if (context.IsRenderEncoderOpen())
+            context.EndCurrentRenderPass(true);
+        commandBuffer = context.GetCommandBuffer(false);
+    }
+    if (commandBuffer == nullptr)
+    {
+        // Nothing encoded since the request: the GPU reads nothing of it any more.
+        Completed(entry);
+        return;
+    }
+    commandBuffer->addCompletedHandler([entry](MTLCommandBuffer*) { Completed(entry); });
+}
+
+void TextureCacheImp<true>::Completed(PendingRelease* entry)
+{
+    TextureCache* cache = entry->cache;
+    dynamic_ringbuffer<PendingRelease>& ring = cache->GetRing();
+    PendingRelease* head = ring.front();
+    if (head != entry)
+    {
+        // Released when the entries before it have completed.
+        std::atomic_ref<void*>(entry->sync).store(entry, std::memory_order_release);
+        return;
+    }
+    while (head != nullptr)
+    {
+        const Callback callback = head->callback;
+        ring.pop_front();
+        ios::RunLoop::Main().DispatchAsync([callback, cache] { callback(cache); });
+        head = ring.front();
+        if (head == nullptr || std::atomic_ref<void*>(head->sync).load(std::memory_order_acquire) == nullptr)
+            break;
+    }
+}
+
 TextureCache* CreateTextureCache(int32_t renderer)
 {
     if (renderer == 8 || renderer == 11 || renderer == 17)
         return ZORVA_NEW(TextureCacheImp<false>, kMemVideo)();
+    if (renderer == 16)
+        return ZORVA_NEW(TextureCacheImp<true>, kMemVideo)();
     return nullptr;
 }

@@ -2,7 +2,8 @@
 // Pixel buffers of the platform player as GPU textures through the platform's texture cache, each kept (with
 // its buffer) until the GPU has finished the work issued before its release was asked for; the release itself
 // then runs on the main dispatch queue. The cache's own destruction goes the same way, behind every release.
-// Main thread only; the render side learns of completion through fences.
+// Main thread only; the render side learns of completion through fences (OpenGL ES) or the completion of the
+// command buffer that last used the texture (Metal).
 
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 #include "Runtime/Utilities/dynamic_ringbuffer.h"
@@ -20,7 +21,7 @@ public:
     {
         Callback callback;
         TextureCache* cache;
-        void* sync; // the GL fence, or the completed flag on Metal
+        void* sync; // the GL fence, or the completed flag on Metal (non-null once completed)
     };
     static constexpr size_t kFirstRingBlock = 4;
     static constexpr size_t kRingLimit = 64;
@@ -44,15 +45,16 @@ public:
 
 protected:
     TextureCache();
+    // The platform cache's texture of either kind, released before its buffer.
     struct Entry
     {
         void* native;
         ios::CVPixelBufferRef buffer;
-        ios::CVOpenGLESTextureRef texture;
+        std::shared_ptr<void> texture;
         Entry* previous;
         Entry* next;
     };
-    void Append(void* native, ios::CVPixelBufferRef buffer, ios::CVOpenGLESTextureRef texture);
+    void Append(void* native, ios::CVPixelBufferRef buffer, std::shared_ptr<void> texture);
     static void ReleaseOldest(TextureCache* cache);
 
     bool m_LayoutFlag = false;
@@ -96,5 +98,26 @@ private:
     bool m_Polling = false;
 };
 
-// By renderer id: OpenGL ES (8, 11, 17); null for any other, Metal included until its stand-in exists.
+// Metal: each release runs once the command buffer that was being filled when it was asked for has completed.
+template <> class TextureCacheImp<true> final : public TextureCache
+{
+public:
+    TextureCacheImp();
+    ~TextureCacheImp() override;
+    void* CreateTexture(ios::CVPixelBufferRef buffer, uint32_t width, uint32_t height) override;
+    void CallAfterGPU(Callback callback) override;
+    bool IsMetal() const override { return true; }
+
+    const ios::CVMetalTextureCacheRef& GetPlatformCache() const { return m_PlatformCache; }
+
+private:
+    // On the render side: the entry completes with the current command buffer (at once without one).
+    static void AddCompletionHandler(void* entry);
+    // On Metal's thread: the entries completed in ring order go to the main queue.
+    static void Completed(PendingRelease* entry);
+
+    ios::CVMetalTextureCacheRef m_PlatformCache;
+};
+
+// By renderer id: OpenGL ES (8, 11, 17), Metal (16); null for any other.
 TextureCache* CreateTextureCache(int32_t renderer);
