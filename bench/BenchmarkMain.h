@@ -91,9 +91,6 @@ struct BenchChecks
     std::vector<const char*> work = {};
     std::vector<std::pair<const char*, const char*>> equal = {};
     std::vector<const char*> zero = {};
-    // The pairs alone, their runs and counts not held to the rule above: set only by
-    // ZORVA_BENCHMARK_MAIN_WITH_RATIOS, for the programs that have not named their counts yet.
-    bool countsUnnamed = false;
 };
 
 // Prints the runs as the console reporter does and keeps each run's counters; after the runs, Finish checks them
@@ -150,7 +147,7 @@ public:
                 CheckRun(run);
         for (const BenchChecks::Pair& pair : m_Checks.pairs)
         {
-            if (!m_Checks.countsUnnamed && pair.same.empty() && m_Checks.same.empty())
+            if (pair.same.empty() && m_Checks.same.empty())
                 Fail(nullptr, std::string("the pair of ") + pair.baseline + " and " + pair.candidate +
                                   " compares no count: nothing shows that its sides did the same work");
             CheckPair(pair, unfiltered);
@@ -261,7 +258,7 @@ private:
     {
         if (!run.error.empty())
             Fail(&run, run.name + " stopped with an error: " + run.error);
-        else if (!m_Checks.countsUnnamed && !PrintsANamedCount(run))
+        else if (!PrintsANamedCount(run))
             Fail(&run, run.name + " prints none of the counts the program names: nothing shows the work it did");
         if (run.rate == 0.0)
             Fail(&run, run.name + " processed 0 items: the run did none of its work");
@@ -515,5 +512,3 @@ inline Benchmark* KeepBenchmark(Benchmark* bench)
         return status;                                                                                                 \
     }
 
-// The pairs alone, their counts not compared: only for benchmarks that have not named their counts yet.
-#define ZORVA_BENCHMARK_MAIN_WITH_RATIOS(...) ZORVA_BENCHMARK_MAIN(.pairs = {__VA_ARGS__}, .countsUnnamed = true)

@@ -135,4 +135,5 @@ void SharedMutexMapBlendHitsFourThreads(benchmark::State& state)
 BENCHMARK(SharedMutexMapBlendHitsFourThreads)->Threads(4)->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"SharedMutexMapBlendHitsFourThreads", "StateCacheBlendHitsFourThreads"})
+ZORVA_BENCHMARK_MAIN(.pairs = {{"SharedMutexMapBlendHitsFourThreads", "StateCacheBlendHitsFourThreads"}},
+                     .same = {"descriptions", "objects", "items"})

@@ -229,8 +229,7 @@ TEST(BenchmarkChecksTest, CountsThatMayDifferMustStillShowWorkAndZeroCountsMustS
 }
 
 // A program must show the work of every run: one that names no count, a pair that compares none, or a run among
-// counted ones that prints none of the named counts fails. Only the pairs-alone form of the programs that have not
-// named their counts yet is spared.
+// counted ones that prints none of the named counts fails.
 TEST(BenchmarkChecksTest, ARunOrPairThatShowsNothingOfItsWorkFails)
 {
     Outcome outcome = RunSides({{"PlainRays"}, {"EngineRays"}}, BenchChecks{});
@@ -256,10 +255,6 @@ TEST(BenchmarkChecksTest, ARunOrPairThatShowsNothingOfItsWorkFails)
               std::string::npos)
         << outcome.output;
     EXPECT_EQ(outcome.output.find("check failed: PlainRays"), std::string::npos) << outcome.output;
-
-    outcome = RunSides({{"PlainRays"}, {"EngineRays"}},
-                       BenchChecks{.pairs = {{"PlainRays", "EngineRays"}}, .countsUnnamed = true});
-    EXPECT_EQ(outcome.status, 0) << outcome.output;
 }
 
 // A renamed benchmark or counter must not switch its check off: run whole, every pair's sides and every named
