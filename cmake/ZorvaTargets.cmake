@@ -370,8 +370,8 @@ function(zorva_add_tests)
       target_precompile_headers(${name} REUSE_FROM zorva_test_support)
     endif()
     # A batch includes its test files, so GCC takes a fixture in a file's anonymous namespace for
-    # one declared in a header.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage ${ZORVA_TEST_CODE_OPTIONS})
+    # one declared in a header (clang, in the fuzz configuration, has no such warning).
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage> ${ZORVA_TEST_CODE_OPTIONS})
     zorva_link_layers(${name})
     if(TARGET zorva_test_support)
       target_link_libraries(${name} PRIVATE zorva_test_support)
