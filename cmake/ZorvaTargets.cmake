@@ -29,6 +29,12 @@ set(ZORVA_TEST_CODE_OPTIONS "")
 if(ZORVA_SANITIZE MATCHES "undefined")
   set(ZORVA_TEST_CODE_OPTIONS -fno-sanitize=vptr)
 endif()
+# The fuzz configuration builds the tests and benchmarks with clang as well. They are not fuzzed, so they carry no
+# coverage counters, and clang cannot lay out their coroutine frames with the function-type checks (as the layers'
+# coroutine units, CMakeLists.txt).
+if(ZORVA_FUZZ)
+  list(APPEND ZORVA_TEST_CODE_OPTIONS -fno-sanitize-coverage=inline-8bit-counters,pc-table -fno-sanitize=function)
+endif()
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools
   bench)
