@@ -46,7 +46,8 @@ struct FrameCounters
 };
 } // namespace allocationcounter
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The build's own marks as well: clang (the fuzz configuration's) does not define the compiler's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(ZORVA_ASAN) || defined(ZORVA_TSAN)
 // A sanitizer's allocator serves every allocation and must not be replaced: its allocation hook counts
 // them instead (the runtime's interface, which this compiler ships no header for).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),

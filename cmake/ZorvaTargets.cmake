@@ -29,6 +29,12 @@ set(ZORVA_TEST_CODE_OPTIONS "")
 if(ZORVA_SANITIZE MATCHES "undefined")
   set(ZORVA_TEST_CODE_OPTIONS -fno-sanitize=vptr)
 endif()
+# The fuzz configuration builds the tests and benchmarks with clang as well. They are not fuzzed, so they carry no
+# coverage counters, and clang cannot lay out their coroutine frames with the function-type checks (as the layers'
+# coroutine units, CMakeLists.txt).
+if(ZORVA_FUZZ)
+  list(APPEND ZORVA_TEST_CODE_OPTIONS -fno-sanitize-coverage=inline-8bit-counters,pc-table -fno-sanitize=function)
+endif()
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools
   bench)
@@ -135,8 +141,9 @@ function(zorva_finish_layers)
     add_library(zorva SHARED)
     target_link_libraries(zorva PUBLIC ${ZORVA_LAYERS})
     # The engine links with the platform stand-ins alone, without the shell and the scripts: it reaches the
-    # shell only through the tables the shell fills at start-up. A direct call into the shell fails this link.
-    if(TARGET zorva_engine AND TARGET zorva_tarvik AND TARGET zorva_ios)
+    # shell only through the tables the shell fills at start-up. A direct call into the shell fails this link
+    # (checked by the test configuration; the fuzz configuration spares the disk).
+    if(TARGET zorva_engine AND TARGET zorva_tarvik AND TARGET zorva_ios AND NOT ZORVA_FUZZ)
       add_library(zorva_engine_alone SHARED)
       target_link_libraries(zorva_engine_alone PRIVATE zorva_engine zorva_tarvik zorva_ios)
       target_link_options(zorva_engine_alone PRIVATE LINKER:--no-undefined)
@@ -190,6 +197,10 @@ endfunction()
 function(zorva_add_tool_code)
   add_library(zorva_tool_code STATIC ${ZORVA_TOOL_CODE_SOURCES})
   target_include_directories(zorva_tool_code PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Platform)
+  # The fuzz targets' shared library takes it whole (see zorva_add_fuzzers).
+  if(ZORVA_FUZZ)
+    set_target_properties(zorva_tool_code PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
 endfunction()
 
 function(zorva_add_tools)
@@ -223,6 +234,9 @@ function(zorva_add_tools)
           zorva_batch_sources(builder_srcs zorva_player_data_builder ${builder_srcs})
         endif()
         add_library(zorva_player_data_builder OBJECT ${builder_srcs})
+        if(ZORVA_FUZZ)
+          set_target_properties(zorva_player_data_builder PROPERTIES POSITION_INDEPENDENT_CODE ON)
+        endif()
         target_link_libraries(zorva_player_data_builder PRIVATE zorva_tool_code)
         zorva_link_layers(zorva_player_data_builder)
         if(ZORVA_BATCH_LAYERS)
@@ -362,8 +376,8 @@ function(zorva_add_tests)
       target_precompile_headers(${name} REUSE_FROM zorva_test_support)
     endif()
     # A batch includes its test files, so GCC takes a fixture in a file's anonymous namespace for
-    # one declared in a header.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage ${ZORVA_TEST_CODE_OPTIONS})
+    # one declared in a header (clang, in the fuzz configuration, has no such warning).
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage> ${ZORVA_TEST_CODE_OPTIONS})
     zorva_link_layers(${name})
     if(TARGET zorva_test_support)
       target_link_libraries(${name} PRIVATE zorva_test_support)
@@ -673,44 +687,30 @@ function(zorva_add_benchmarks)
   endforeach()
 endfunction()
 
+# The fuzz targets share one library, libzorva_fuzz.so: the layers, the tool code, the data builder's code (targets
+# that play whole scenes write the sample player data with it) and the tests' helpers that some targets run on. Each
+# target compiles and links only its own file against it, so that all of them build in a few GB.
+set(ZORVA_FUZZ_SUPPORT_SOURCES ${PROJECT_SOURCE_DIR}/Tests/Support/LightProbeAssetBuilder.cpp
+  ${PROJECT_SOURCE_DIR}/Tests/Support/RecordingGfxDevice.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/TestParticlePhysics.cpp)
+
 function(zorva_add_fuzzers)
-  if(NOT ZORVA_FUZZ)
+  if(NOT ZORVA_FUZZ OR NOT ZORVA_SHARED_LAYERS)
     return()
   endif()
-  # Targets that play whole scenes write the sample player data with the data builder's own code.
-  file(GLOB builder_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/build-player-data/*.cpp)
-  list(FILTER builder_srcs EXCLUDE REGEX "/main\\.cpp$")
-  list(REMOVE_ITEM builder_srcs ${ZORVA_TOOL_CODE_SOURCES})
+  add_library(zorva_fuzz SHARED ${ZORVA_FUZZ_SUPPORT_SOURCES})
+  if(TARGET zorva_player_data_builder)
+    target_sources(zorva_fuzz PRIVATE $<TARGET_OBJECTS:zorva_player_data_builder>)
+  endif()
+  target_link_libraries(zorva_fuzz PUBLIC ${ZORVA_LAYERS} Threads::Threads ${CMAKE_DL_LIBS}
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,zorva_tool_code>")
+  target_compile_definitions(zorva_fuzz PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tests/Fuzz/*.cpp)
   foreach(f IN LISTS srcs)
     get_filename_component(name ${f} NAME_WE)
-    # The GI data writer is tool code already: a target that includes only it needs no builder.
-    file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/")
-    list(FILTER uses_builder EXCLUDE REGEX "Tools/build-player-data/GIDataSource\\.h")
-    if(uses_builder)
-      add_executable(fuzz_${name} ${f} ${builder_srcs})
-    else()
-      add_executable(fuzz_${name} ${f})
-    endif()
-    target_link_libraries(fuzz_${name} PRIVATE zorva_tool_code)
+    add_executable(fuzz_${name} ${f})
+    target_link_libraries(fuzz_${name} PRIVATE zorva_fuzz)
     # Seeds may come from the content folder.
     target_compile_definitions(fuzz_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    # Targets that seed themselves with built light-probe assets compile the tests' builder in.
-    file(STRINGS ${f} uses_probe_builder REGEX "Tests/Support/LightProbeAssetBuilder" LIMIT_COUNT 1)
-    if(uses_probe_builder)
-      target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/LightProbeAssetBuilder.cpp)
-    endif()
-    # Targets that run on the tests' recording device compile it in.
-    file(STRINGS ${f} uses_recording_device REGEX "Tests/Support/RecordingGfxDevice" LIMIT_COUNT 1)
-    if(uses_recording_device)
-      target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/RecordingGfxDevice.cpp)
-    endif()
-    # Targets whose particles collide with the tests' physics modules.
-    file(STRINGS ${f} uses_particle_physics REGEX "Tests/Support/TestParticlePhysics" LIMIT_COUNT 1)
-    if(uses_particle_physics)
-      target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/TestParticlePhysics.cpp)
-    endif()
-    zorva_link_layers(fuzz_${name})
     # Targets that answer over the tests' loopback HTTPS server use OpenSSL's TLS library, which the layers do not
     # link.
     file(STRINGS ${f} uses_openssl REGEX "Tests/Support/(LoopbackHttpServer|FixtureCertificate)\\.cpp|<openssl/"

@@ -99,7 +99,8 @@ double GetParticleSystemTimeNow()
 
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode), m_ScriptJobData(nullptr), m_ScriptJob(nullptr), m_Scheduled(false), m_JobData(nullptr),
-      m_ManagerIndex(-1), m_LastCollisionQuality(0), m_QueryInterval(0), m_QueryCountdown(0), m_RaycastAllotment(0)
+      m_ManagerIndex(-1), m_Unlisted(false), m_LastCollisionQuality(0), m_QueryInterval(0), m_QueryCountdown(0),
+      m_RaycastAllotment(0)
 {
     m_State = ZORVA_NEW(ParticleSystemState, label)(label);
     m_ReadOnlyState = ZORVA_NEW(ParticleSystemReadOnlyState, label)(label);

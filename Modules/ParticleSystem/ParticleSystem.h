@@ -317,6 +317,9 @@ private:
     // first schedule.
     ParticleSystemUpdateJobData* m_JobData;
     int32_t m_ManagerIndex;
+    // Among the manager's unlisted systems of the frame. A system the batch delete frees on its own thread (an
+    // unused asset, never scheduled) reads only this and its index there, never the manager's lists.
+    bool m_Unlisted;
     int32_t m_LastCollisionQuality;
     int32_t m_QueryInterval;
     int32_t m_QueryCountdown;

@@ -30,11 +30,6 @@ namespace
 const char* const kManagerSourceFile = "./Modules/ParticleSystem/ParticleSystemManager.cpp";
 ParticleSystemManager* s_Manager = nullptr;
 
-bool ListContains(const dynamic_array<ParticleSystem*>& list, const ParticleSystem* system)
-{
-    return std::find(list.begin(), list.end(), system) != list.end();
-}
-
 // The stop actions of a retired system.
 enum StopAction : int32_t
 {
@@ -345,8 +340,11 @@ void ParticleSystemManager::ScheduleTree(FrameSchedule& frame, ParticleSystem& r
             system.StartSubEmitter();
             system.GetState().stoppedEmitting = true;
             system.GetState().stopTime = frame.now;
-            if (system.m_ManagerIndex == -1 && !ListContains(m_UnlistedScheduled, &system))
+            if (system.m_ManagerIndex == -1 && !system.m_Unlisted)
+            {
+                system.m_Unlisted = true;
                 m_UnlistedScheduled.push_back(&system);
+            }
         }
         for (uint64_t e = 0; e < entry.jobData->subEmitterCount; ++e)
         {
@@ -500,12 +498,18 @@ void ParticleSystemManager::CompleteAllScheduledJobs()
 void ParticleSystemManager::SyncUnlistedJobs()
 {
     for (size_t i = 0; i < m_UnlistedScheduled.size(); ++i)
+    {
+        m_UnlistedScheduled[i]->m_Unlisted = false;
         m_UnlistedScheduled[i]->SyncJobs(false);
+    }
     m_UnlistedScheduled.resize_uninitialized(0);
 }
 
 void ParticleSystemManager::ForgetUnlisted(ParticleSystem& system)
 {
+    if (!system.m_Unlisted)
+        return;
+    system.m_Unlisted = false;
     dynamic_array<ParticleSystem*>& list = m_UnlistedScheduled;
     list.erase(std::remove(list.begin(), list.end(), &system), list.end());
 }

@@ -471,6 +471,14 @@ void Renderer::RemoveProbeAnchorReference()
 
 void Renderer::SetLODGroup(LODGroup* group)
 {
+    // The group a renderer names keeps it in its registered list: the group clears the name when it goes.
+    if (m_LODGroup != group)
+    {
+        if (m_LODGroup != nullptr)
+            m_LODGroup->RemoveRenderer(this);
+        if (group != nullptr)
+            group->AddRenderer(this);
+    }
     SetLODGroup(group, group != nullptr ? group->GetRendererLODMask(GetInstanceID()) : 0);
 }
 

@@ -58,10 +58,11 @@ AtomicNode* AtomicStack::PopAll()
 
 // ---- queue
 
-AtomicQueue* AtomicQueue::Create(MemLabelId label)
+AtomicQueue* AtomicQueue::Create(MemLabelId label, AtomicNode* dummy)
 {
     AtomicQueue* queue = new (ZORVA_MALLOC_ALIGNED(label, 64, 64)) AtomicQueue();
-    AtomicNode* dummy = static_cast<AtomicNode*>(ZORVA_MALLOC_ALIGNED(label, sizeof(AtomicNode), 8));
+    if (dummy == nullptr)
+        dummy = static_cast<AtomicNode*>(ZORVA_MALLOC_ALIGNED(label, sizeof(AtomicNode), 8));
     dummy->SetNext(nullptr);
     for (int i = 0; i < 3; ++i)
         dummy->SetData(i, nullptr);
@@ -75,8 +76,17 @@ void AtomicQueue::Destroy(AtomicQueue* queue, MemLabelId label)
 {
     if (!queue)
         return;
-    ZORVA_FREE(queue->m_Label, queue->m_Head.pointer);
+    const MemLabelId dummyLabel = queue->m_Label;
+    ZORVA_FREE(dummyLabel, DestroyKeepingDummy(queue, label));
+}
+
+AtomicNode* AtomicQueue::DestroyKeepingDummy(AtomicQueue* queue, MemLabelId label)
+{
+    if (!queue)
+        return nullptr;
+    AtomicNode* dummy = static_cast<AtomicNode*>(queue->m_Head.pointer);
     ZORVA_FREE(label, queue);
+    return dummy;
 }
 
 void AtomicQueue::EnqueueChain(AtomicNode* first, AtomicNode* last)

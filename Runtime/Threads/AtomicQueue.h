@@ -90,9 +90,13 @@ private:
 class AtomicQueue
 {
 public:
-    static AtomicQueue* Create(MemLabelId label);
+    // With a dummy node of its own, or the given one (a node that a pool kept).
+    static AtomicQueue* Create(MemLabelId label, AtomicNode* dummy = nullptr);
     // Frees the dummy and the head block; nodes still queued are the caller's to drain first.
     static void Destroy(AtomicQueue* queue, MemLabelId label);
+    // Frees the head block and gives the dummy back: where nodes move between queues, the dummy is a node that
+    // was queued elsewhere, and a stale reader of another queue may still read it.
+    static AtomicNode* DestroyKeepingDummy(AtomicQueue* queue, MemLabelId label);
 
     void Enqueue(AtomicNode* node) { EnqueueChain(node, node); }
     void EnqueueChain(AtomicNode* first, AtomicNode* last);

@@ -3,10 +3,12 @@
 // AssetBundle object, its objects awoken), every container entry loaded by name through the script API,
 // once as an engine object and once through the generic form as a game object, then the bundle unloaded
 // with all its objects. Script exceptions the API raises for such bundles (streamed-scene bundles) are
-// expected. Seeds: bundles from the data builder.
+// expected. An empty corpus is seeded with the sample bundle of the player data the data builder writes.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "ScriptAPI/AssetBundle/AssetBundle.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzPlayerData.h"
+#include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
@@ -65,6 +70,18 @@ void BringUpScripts()
     manager->RebuildEngineClassMaps();
 }
 
+void WriteSeeds(const std::string& folder)
+{
+    const std::string data = fuzzsandbox::Make("zorva-fuzz-bundle");
+    if (!fuzzplayerdata::WriteSampleData(data))
+    {
+        std::fprintf(stderr, "fuzz_AssetBundle: the sample player data could not be written\n");
+        std::abort();
+    }
+    fuzzcorpus::WriteSeed(folder, "sample.bundle", fuzzcorpus::ReadFile(data + "/Data/Raw/sample.bundle"));
+    fuzzsandbox::RemoveTree(data);
+}
+
 // Runs one script call; a script exception it raises is an answer, not a fault.
 template <class F> void ScriptCall(F&& call)
 {
@@ -78,8 +95,10 @@ template <class F> void ScriptCall(F&& call)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // Before the engine comes up here: the data is written by a child of its own.
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
     CreateVirtualFileSystem();

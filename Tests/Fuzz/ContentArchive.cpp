@@ -44,6 +44,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "ScriptAPI/Core/Object.h"
+#include "Tests/Fuzz/FuzzPlayerData.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "game/boot/content/ContentCache.h"
@@ -86,20 +87,6 @@ Game::ChapterMapController* s_Map = nullptr;
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
-}
-
-bool InChild(const std::function<bool()>& work)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        SetConsoleLogCallback(&Quiet);
-        PlayerInitRuntime();
-        InitializeEngine();
-        std::_Exit(work() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 [[noreturn]] void Fail(const char* what)
@@ -243,7 +230,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     SetConsoleLogCallback(&Quiet);
     s_Sandbox = fuzzsandbox::Make("zorva-content-fuzz");
-    if (!InChild([] { return WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", s_Sandbox); }))
+    if (!fuzzplayerdata::WriteSampleData(s_Sandbox))
         Fail("the sample player data could not be written");
     static const std::string documents = s_Sandbox + "/Documents", library = s_Sandbox + "/Library";
     s_ErrorLog = documents + "/" + Game::FileLogger::kFileName;

@@ -3,7 +3,9 @@
 // region copies with input-chosen elements, mips, corners and sizes (negative and near the largest integer
 // included) through the internal call's native end, on Mesa's headless OpenGL ES device. Every processor block is
 // exactly as large as its layout, so a copy that writes outside a level is caught. The internal call
-// forwards its twelve arguments unchanged, so the copy is called directly.
+// forwards its twelve arguments unchanged, so the copy is called directly. An empty corpus is seeded with copies
+// of the sample splash picture as a script makes them: regions into an atlas and its mips, a cube face into an
+// array layer, a texture onto itself.
 #include "Runtime/Graphics/CopyTexture.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -12,13 +14,18 @@
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Fuzz/FuzzPicture.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace
@@ -98,14 +105,71 @@ Texture* MakeTexture(Reader& in, std::vector<Object*>& made)
     texture->Apply(false, false);
     return texture;
 }
+
+// The bytes that make MakeTexture build a texture of this kind (0 2D, 1 cube, 2 array), size, format (an index
+// of kFormats), mip flag and layer count, its pixels the picture's from the first byte on.
+std::string TextureBytes(int kind, int width, int height, int formatIndex, bool mips, int layers,
+                         const std::vector<uint8_t>& picture)
+{
+    std::string bytes = {char(kind), char(width - 1), char(height - 1), char(formatIndex), char(mips)};
+    if (kind == 2)
+        bytes += char(layers - 1);
+    // The pixel bytes the texture takes, from one made on the header alone (the rest reads as zeros).
+    std::vector<Object*> made;
+    Reader probe{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    uint64_t size = 0;
+    if (Texture* texture = MakeTexture(probe, made))
+    {
+        if (kind == 2)
+            size = static_cast<Texture2DArray*>(texture)->GetDataSize();
+        else if (SharedTextureData* pixels = static_cast<Texture2D*>(texture)->GetWritableTextureData())
+            size = pixels->HasData() ? pixels->GetBufferSize() : 0;
+    }
+    for (Object* object : made)
+        DeleteObjectAndUnregister(object);
+    for (uint64_t b = 0; b < size; ++b)
+        bytes += char((b < picture.size() ? picture[b] : 0) ^ uint8_t(b));
+    return bytes;
+}
+
+// A region copy's ten values, each small and positive.
+std::string CopyBytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int value : values)
+        bytes += {3, char(value)};
+    return bytes;
+}
+
+void WriteSeeds(const std::string& folder)
+{
+    const std::vector<uint8_t> picture = fuzzpicture::SplashCorner(128, 128);
+    if (picture.empty())
+        return;
+    // The picture's first 64 rows of 128 pixels make 64 x 64 textures of other row orders; any order is a picture.
+    const std::string atlas =
+        TextureBytes(0, 64, 64, 0, false, 1, picture) + char(1) + TextureBytes(0, 64, 64, 0, true, 1, picture) +
+        char(2) + CopyBytes({0, 0, 0, 0, 32, 32, 0, 0, 16, 16}) + CopyBytes({0, 0, 32, 32, 32, 32, 0, 1, 0, 0}) +
+        CopyBytes({0, 0, 0, 0, 64, 64, 0, 0, 0, 0});
+    fuzzcorpus::WriteSeed(folder, "atlas-regions", atlas);
+    const std::string faces = TextureBytes(1, 32, 32, 0, false, 1, picture) + char(1) +
+                              TextureBytes(2, 32, 32, 0, true, 4, picture) + char(1) +
+                              CopyBytes({3, 0, 0, 0, 32, 32, 2, 0, 0, 0}) + CopyBytes({5, 0, 8, 8, 16, 16, 1, 1, 0, 0});
+    fuzzcorpus::WriteSeed(folder, "cube-face-to-layer", faces);
+    const std::string self = TextureBytes(0, 48, 40, 4, true, 1, picture) + char(0) + char(1) +
+                             CopyBytes({0, 0, 0, 0, 24, 20, 0, 0, 24, 20}) +
+                             CopyBytes({0, 1, 0, 0, 12, 10, 0, 2, 0, 0});
+    fuzzcorpus::WriteSeed(folder, "onto-itself", self);
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
     if (fuzzdevice::StartGLESDevice() == nullptr)
         std::abort();
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

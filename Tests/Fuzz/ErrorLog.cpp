@@ -12,6 +12,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/ILogHandler.h"
 #include "ScriptAPI/Core/Logger.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/boot/profile/ErrorLogReplay.h"
 #include "game/boot/profile/FileLogger.h"
@@ -62,11 +63,28 @@ void CheckEmpty()
     if (!Tarvik::File::ReadAllBytesUtf8(s_LogPath).empty())
         __builtin_trap();
 }
+
+// Error logs as this run's logger writes them: one error, then an exception with its stack and an error whose
+// text holds quotes, a backslash, a tab, a line break and many-byte characters. The file is emptied after.
+void WriteSeeds(const std::string& folder)
+{
+    using ZorvaEngine::Application;
+    using ZorvaEngine::LogType;
+    Application::CallLogCallback(Tarvik::String::New("Board.Swap found no piece"), Tarvik::String::New(""),
+                                 LogType::Error, true);
+    fuzzcorpus::WriteSeed(folder, "one-error.log", Tarvik::File::ReadAllBytesUtf8(s_LogPath));
+    Application::CallLogCallback(Tarvik::String::New("NullReferenceException: Object reference not set"),
+                                 Tarvik::String::New("at Board.Swap ()\nat Board.Update ()"), LogType::Exception, true);
+    Application::CallLogCallback(Tarvik::String::New("\"quoted\" back\\slash\ttab\nnext line \u00e9 \u2713"),
+                                 Tarvik::String::New("at Check ()"), LogType::Error, true);
+    fuzzcorpus::WriteSeed(folder, "three-records.log", Tarvik::File::ReadAllBytesUtf8(s_LogPath));
+    Tarvik::File::WriteUtf8(s_LogPath, "", false);
+}
 } // namespace
 
 TARVIK_REGISTER(CountingLogHandler, Game::kGameImage, "FuzzSupport", "CountingLogHandler") {}
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpScriptFields("Error Log Fuzz Domain", Game::kGameImage);
     RegisterAllInternalCalls();
@@ -84,6 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     s_LogPath = s_Logger->filePath->ToUtf8();
     if (s_LogPath != s_Folder + "/errors.log")
         __builtin_trap();
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

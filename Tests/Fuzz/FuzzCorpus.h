@@ -2,11 +2,14 @@
 // The corpus folder a fuzz target was started with, for targets that seed an empty corpus themselves, and the
 // source tree's files (the sample content) that such seeds are made of.
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fuzzcorpus
 {
@@ -44,6 +47,33 @@ inline std::string ReadFile(const std::string& path)
 inline std::string SourceFile(const std::string& relative)
 {
     return ReadFile(std::string(ZORVA_SOURCE_DIR) + "/" + relative);
+}
+
+// The files below a folder of the source tree whose names end in `suffix`, named from the tree's root, in name
+// order (".json" below "content" gives every JSON file of the sample content).
+inline std::vector<std::string> SourceFiles(const std::string& relativeFolder, const std::string& suffix)
+{
+    std::vector<std::string> found;
+    const std::filesystem::path root(ZORVA_SOURCE_DIR);
+    std::error_code failed;
+    for (std::filesystem::recursive_directory_iterator it(root / relativeFolder, failed), end; !failed && it != end;
+         it.increment(failed))
+    {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file() && name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.push_back(std::filesystem::relative(it->path(), root).string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A seed's name from a source file's path: its folders joined by '-' ("content-game-settings-Backend.json").
+inline std::string SeedName(const std::string& relative)
+{
+    std::string name = relative;
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
 }
 
 // One seed file of the folder.

@@ -8,14 +8,17 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/Kits/Json/JsonSerializer.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/boot/content/GameContent.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"
+#include "game/ui/battle/LevelTables.h"
 #include "game/ui/shop/ItemCatalog.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/PopupView.h"
@@ -45,11 +48,38 @@ protected:
 
 TARVIK_REGISTER(AnyDataPopup, Game::kGameImage, "GameFuzz", "AnyDataPopup") {}
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace
+{
+// Content files as the content's serializer writes them: item definitions of every kind the catalogue makes,
+// some unlocked by a level, and a unit level table of a few rows; one of them without the table.
+void WriteSeeds(const std::string& folder)
+{
+    auto* content = Tarvik::New<Game::GameContent>();
+    for (int32_t kind = 0; kind <= 4; ++kind)
+        for (int32_t level = 1; level <= 2; ++level)
+            content->ItemDefinitions->Add(
+                Tarvik::New<Game::ItemDefinition>(kind, level, 100 * kind + 50 * level, level == 2 ? 1003 : 0));
+    fuzzcorpus::WriteSeed(folder, "definitions.json", Zorva::Kits::JsonConvert::SerializeObject(content)->ToUtf8());
+    content->LevelTable = Tarvik::New<Game::LevelTable>();
+    for (int32_t level = 1; level <= 3; ++level)
+    {
+        auto* row = Tarvik::New<Game::LevelTableRow>();
+        row->DefaultEntry = Tarvik::New<Game::LevelTableEntry>(0, 10 * level);
+        row->Entries = Tarvik::New<Tarvik::List<Game::LevelTableEntry*>>();
+        row->Entries->Add(Tarvik::New<Game::LevelTableEntry>(3, 25 * level));
+        content->LevelTable->Rows->Add(row);
+    }
+    fuzzcorpus::WriteSeed(folder, "definitions-and-levels.json",
+                          Zorva::Kits::JsonConvert::SerializeObject(content)->ToUtf8());
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpScriptFields("Game Content Fuzz Domain", Game::kGameImage);
     RegisterAllInternalCalls();
     SetConsoleLogCallback(&Quiet);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/UnitStatsTable.h"
@@ -116,10 +117,28 @@ void UseQuests(Game::QuestEconomy* quests)
             });
     Game::RewardRolls::set_Economy(nullptr);
 }
+
+// The game's own settings files, each behind the byte that picks its class.
+void WriteSeeds(const std::string& folder)
+{
+    const struct
+    {
+        char pick;
+        const char* file;
+    } seeds[] = {{0, "GlobalEconomy.json"},
+                 {1, "ChapterEconomy0.json"},
+                 {1, "ChapterEconomy1.json"},
+                 {2, "QuestEconomy.json"},
+                 {3, "UserCustomizables.json"}};
+    for (const auto& seed : seeds)
+        fuzzcorpus::WriteSeed(folder, seed.file,
+                              seed.pick + fuzzcorpus::SourceFile(std::string("content/game/settings/") + seed.file));
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     BringUpScriptFields("Game Settings Fuzz Domain", Game::kGameImage);
     // The rolls draw the engine's random numbers and log through the script log.
     RegisterAllInternalCalls();

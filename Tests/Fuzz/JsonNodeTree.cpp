@@ -2,6 +2,7 @@
 // parsed without a depth limit, written pretty, and the written text parsed again. A parse may end only with
 // its two errors (an out-of-range number, a text nested too deeply); anything else, or a crash, is a fault.
 
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "game/util/json/JsonNode.h"
 
 #include "Tarvik/Exception.h"
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -33,10 +35,18 @@ bool ParseAllowed(Tarvik::String* text, Game::JsonNode*& tree)
         return false;
     }
 }
+
+// Every JSON file of the sample content: levels, features, settings, the package manifest, skeletons.
+void WriteSeeds(const std::string& folder)
+{
+    for (const std::string& file : fuzzcorpus::SourceFiles("content", ".json"))
+        fuzzcorpus::WriteSeed(folder, fuzzcorpus::SeedName(file), fuzzcorpus::SourceFile(file));
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     Tarvik::InitializeRuntime();
     return 0;
 }

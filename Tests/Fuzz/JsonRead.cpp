@@ -15,6 +15,7 @@
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "ScriptAPI/Core/ValueTypes.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tools/DataWriters/ScriptFieldsBringUp.h"
 
 #include "Tarvik/Array.h"
@@ -141,13 +142,66 @@ bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
+
+// The game's settings files (read through the utility into their settings assets), and a document with every kind
+// of field filled as the utility writes it, compact and indented.
+void WriteSeeds(const std::string& folder)
+{
+    for (const std::string& file : fuzzcorpus::SourceFiles("content/game/settings", ".json"))
+        fuzzcorpus::WriteSeed(folder, fuzzcorpus::SeedName(file), fuzzcorpus::SourceFile(file));
+    auto* document = Tarvik::New<Document>();
+    document->speed = 2.5f;
+    document->small = 200;
+    document->flag = true;
+    document->big = -1234567890123;
+    document->huge = 18000000000000000000ull;
+    document->precise = 0.1;
+    document->label = Tarvik::String::New("Zorva \"board\" \u00e9");
+    document->steps = Tarvik::New<Tarvik::List<int32_t>>();
+    for (int32_t step : {3, -1, 7})
+        document->steps->Add(step);
+    document->names = Tarvik::Array<Tarvik::String*>::New(2);
+    (*document->names)[0] = Tarvik::String::New("first");
+    document->flags = Tarvik::Array<bool>::New(3);
+    (*document->flags)[1] = true;
+    document->pair = Pair{4, 0.5f};
+    document->buffer.FixedElementField = 9;
+    document->position = ZorvaEngine::Vector3(1, -2, 3.5f);
+    document->tint = ZorvaEngine::Color32(10, 20, 30, 255);
+    auto* leaf = Tarvik::New<Node>();
+    leaf->value = 2;
+    leaf->name = Tarvik::String::New("leaf");
+    auto* node = Tarvik::New<Node>();
+    node->value = 1;
+    node->name = Tarvik::String::New("node");
+    node->next = leaf;
+    node->pairs = Tarvik::Array<Pair>::New(2);
+    (*node->pairs)[1] = Pair{5, -1.0f};
+    node->children = Tarvik::New<Tarvik::List<Node*>>();
+    node->children->Add(leaf);
+    document->node = node;
+    document->nodes = Tarvik::New<Tarvik::List<Node*>>();
+    document->nodes->Add(leaf);
+    document->nodeArray = Tarvik::Array<Node*>::New(1);
+    (*document->nodeArray)[0] = node;
+    // Fields serialized by reference: one object twice, so that the registry names it once.
+    document->first = node;
+    document->second = node;
+    document->shared = Tarvik::Array<Node*>::New(2);
+    (*document->shared)[0] = leaf;
+    (*document->shared)[1] = node;
+    const ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(document);
+    fuzzcorpus::WriteSeed(folder, "document.json", JSONUtility::ObjectToJSON(object, false).c_str());
+    fuzzcorpus::WriteSeed(folder, "document-indented.json", JSONUtility::ObjectToJSON(object, true).c_str());
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpScriptFields("JSON Read Fuzz Domain", kImage);
     SetConsoleLogCallback(&Quiet);
     s_Class = reinterpret_cast<ScriptingClassPtr>(Document::StaticClass());
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // the same, and no exception but the serializer's own may come out.
 
 #include "Platform/Kits/Json/JsonSerializer.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 
 #include "Tarvik/CommonClasses.h"
 #include "Tarvik/Dictionary.h"
@@ -204,10 +205,18 @@ std::string WriteRead(Tarvik::String* text, JsonSerializerSettings* settings)
         __builtin_trap();
     return JsonConvert::SerializeUtf8(level, Level::StaticClass(), settings);
 }
+
+// The game's level documents and level-feature files.
+void WriteSeeds(const std::string& folder)
+{
+    for (const std::string& file : fuzzcorpus::SourceFiles("content/game/chapters", ".json"))
+        fuzzcorpus::WriteSeed(folder, fuzzcorpus::SeedName(file), fuzzcorpus::SourceFile(file));
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     // Local date-times are written with the zone's offset: one zone keeps the round trip exact.
     setenv("TZ", "UTC", 1);
     tzset();

@@ -1,12 +1,13 @@
 // Fuzzes the localisation table the way the game takes it: the input is the table file, read from disk as
 // the player reads the shipped one, then every key of it is looked up plain and formatted with two
-// arguments, and a missing key once.
+// arguments, and a missing key once. An empty corpus is seeded with the shipped table.
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/ILogHandler.h"
 #include "ScriptAPI/Core/Logger.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
@@ -44,10 +45,16 @@ TARVIK_REGISTER(LocalizationFuzz::QuietLogHandler, "LocalizationFuzz.dll", "Fuzz
 namespace
 {
 std::string s_Path;
-}
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void WriteSeeds(const std::string& folder)
 {
+    fuzzcorpus::WriteSeed(folder, "localization.txt", fuzzcorpus::SourceFile("content/player/localization.txt"));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     GetMemoryManager().EnsureMainThreadInitialized();
     Tarvik::InitializeRuntime();
     // The class constructor runs first, so it cannot put the engine's log handler back afterwards.

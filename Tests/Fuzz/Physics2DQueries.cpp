@@ -22,11 +22,14 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace
 {
@@ -230,12 +233,72 @@ void RunQuery(Reader& in)
         }
     }
 }
+
+// Queries in the reader's form.
+class Writer
+{
+public:
+    Writer& Byte(uint8_t value)
+    {
+        m_Bytes += char(value);
+        return *this;
+    }
+    Writer& Float(float value)
+    {
+        char bytes[4];
+        std::memcpy(bytes, &value, sizeof(bytes));
+        m_Bytes.append(bytes, sizeof(bytes));
+        return *this;
+    }
+    Writer& Int(int32_t value)
+    {
+        float bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return Float(bits);
+    }
+    Writer& Vector2(float x, float y) { return Float(x).Float(y); }
+    Writer& Vector3(float x, float y, float z) { return Float(x).Float(y).Float(z); }
+    // The filter of the script calls that take a layer mask: that mask, any depth, any normal angle.
+    Writer& LayerFilter(int32_t mask)
+    {
+        const float infinity = std::numeric_limits<float>::infinity();
+        return Byte(2).Int(mask).Float(-infinity).Float(infinity).Float(0).Float(359.9999f);
+    }
+    const std::string& Bytes() const { return m_Bytes; }
+
+private:
+    std::string m_Bytes;
+};
+
+// The queries the game's scripts and the script API make of a scene like this one, with the script API's
+// defaults (every layer but "Ignore Raycast", an endless distance): a ragdoll's ground probe and a foot's box cast
+// downwards, a ray across the scene, the main camera's taps (a ray along z through the tapped point, picked by
+// the manager too), a point under a tap, a circle dropped on the capsule; then the rules switched off and the
+// probe again.
+void WriteSeeds(const std::string& folder)
+{
+    constexpr int32_t kDefaultLayers = ~(1 << 2);
+    const float endless = std::numeric_limits<float>::infinity();
+    Writer queries;
+    queries.Byte(0).Byte(4).Vector2(0, 5).Vector2(0, -1).Float(endless).LayerFilter(kDefaultLayers);
+    queries.Byte(1).Byte(0).Vector2(-8, 0.5f).Vector2(1, 0).Float(20).LayerFilter(-1);
+    queries.Byte(2).Byte(8).Vector3(2, 1, -10).Vector3(0, 0, 1).Float(endless).Int(kDefaultLayers);
+    queries.Byte(3).Byte(0).Vector3(4.5f, -0.5f, -10).Vector3(0, 0, 1).Float(endless).Int(-1);
+    queries.Byte(4).Byte(0).Vector2(2, 1).LayerFilter(kDefaultLayers);
+    queries.Byte(5).Byte(2).Vector2(-3, 5).Vector2(0, -1).Float(0.5f).Float(10).LayerFilter(kDefaultLayers);
+    queries.Byte(6).Byte(3).Vector2(0, 0).Vector2(0.5f, 0.1f).Vector2(0, -1).Float(0).Float(endless).LayerFilter(-1);
+    queries.Byte(7).Byte(0).Vector3(-1, 3, -10).Vector3(0, 0, 1).Float(endless).Int(1 << 8);
+    queries.Byte(8).Byte(0).Byte(0);
+    queries.Byte(0).Byte(4).Vector2(0, 5).Vector2(0, -1).Float(endless).LayerFilter(kDefaultLayers);
+    fuzzcorpus::WriteSeed(folder, "script-queries", queries.Bytes());
+}
 } // namespace physics2dqueriesfuzz
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     using namespace physics2dqueriesfuzz;
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
     SetIsWorldPlaying(true);

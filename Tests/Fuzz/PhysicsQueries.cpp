@@ -26,13 +26,16 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -141,13 +144,45 @@ public:
 private:
     std::map<const Collider*, int> m_Seen;
 };
+
+// One 34-byte query record: the kind byte (kind, trigger interaction, no scene, hits triggers), origin, direction,
+// distance, radius and the layer byte (bit 0 every layer, else 1 << its low five bits; the top three the capacity).
+std::string Record(uint8_t kind, Vector3f origin, Vector3f direction, float distance, float radius, uint8_t layers)
+{
+    std::string record(1, char(kind));
+    for (float value : {origin.x, origin.y, origin.z, direction.x, direction.y, direction.z, distance, radius})
+    {
+        char bytes[4];
+        std::memcpy(bytes, &value, sizeof(bytes));
+        record.append(bytes, sizeof(bytes));
+    }
+    return record + char(layers);
+}
+
+// The queries scripts make of such a scene with the script API's defaults (an endless distance, every layer,
+// the global trigger rule): a ground probe, a tap's camera ray onto the ground mesh, a ray across every body, the
+// same into a small buffer, a character's sphere cast down onto the sphere, an overlap box about the capsule, the
+// engine's own ray against the trigger (hitting triggers) and a ray down onto the height field.
+void WriteSeeds(const std::string& folder)
+{
+    const float endless = std::numeric_limits<float>::infinity();
+    const Vector3f down(0, -1, 0), along(1, 0, 0), into(0, 0, 1);
+    const std::string queries =
+        Record(0, Vector3f(2, 5, 0), down, endless, 0, 1) + Record(1, Vector3f(0, 3.2f, -10), into, 100, 0, 1) +
+        Record(2, Vector3f(-1, 0, 0), along, 20, 0, 1) + Record(3, Vector3f(-1, 0, 0), along, 20, 0, (4 << 5) | 1) +
+        Record(4, Vector3f(4, 3, 0), down, 5, 0.3f, 1) + Record(5, Vector3f(6, 0, 0), Vector3f(1, 1, 1), 0, 0.5f, 1) +
+        Record(6 | (2 << 3) | 0x80, Vector3f(8, 0, -5), into, endless, 0, 1) +
+        Record(1, Vector3f(-8, 10, 0), down, endless, 0, 1);
+    fuzzcorpus::WriteSeed(folder, "script-queries", queries);
+}
 } // namespace physicsqueriesfuzz
 } // namespace
 
 using namespace physicsqueriesfuzz;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
     CreateSceneManager();

@@ -17,6 +17,7 @@
 //      cancelled, and the refresh.
 // Only the script errors of the readers themselves may come out; files stay inside the temporary folder.
 
+#include "Platform/Kits/Json/JsonSerializer.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Platform/iOS/NetworkReachability.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
@@ -25,6 +26,7 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/boot/ServerTime.h"
 #include "game/boot/backend/BackendClient.h"
@@ -43,6 +45,7 @@
 #include "game/meta/timedquests/TimedQuest.h"
 #include "game/meta/timedquests/TimedQuestBoard.h"
 #include "game/meta/timedquests/TimedQuestGenerator.h"
+#include "game/ui/LevelProgressRecord.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/util/GameImage.h"
 
@@ -202,6 +205,18 @@ void UseClientState(bool level)
         __builtin_trap();
 }
 
+// A reminder of the kind, a day after the clock's time (days after, for later kinds).
+Game::NotificationData Reminder(int32_t kind)
+{
+    Game::NotificationData request{};
+    request.Kind = kind;
+    request.Title = Tarvik::String::New("Zorva");
+    request.Text = Tarvik::String::New("Come back");
+    request.FireTime = s_Clock.LocalNow().AddTicks(Tarvik::DateTime::kTicksPerDay * (kind > 2 ? kind : 1));
+    request.Priority = 1;
+    return request;
+}
+
 void UseReminders(const std::string& text)
 {
     ZorvaEngine::PlayerPrefs::SetString(Tarvik::String::New(Game::NotificationPlatform::kRecordsKey),
@@ -210,21 +225,86 @@ void UseReminders(const std::string& text)
     Guarded([&] { scheduler = Tarvik::New<Game::LocalNotificationScheduler>(); });
     if (scheduler == nullptr)
         return;
-    Game::NotificationData request{};
-    request.Kind = 2;
-    request.Title = Tarvik::String::New("Zorva");
-    request.Text = Tarvik::String::New("Come back");
-    request.FireTime = s_Clock.LocalNow().AddTicks(Tarvik::DateTime::kTicksPerDay);
-    request.Priority = 1;
+    const Game::NotificationData request = Reminder(2);
     Guarded([&] { scheduler->Schedule(request); });
     Guarded([&] { scheduler->CancelKind(2); });
     Guarded([&] { scheduler->CancelKind(5); });
     Guarded([&] { scheduler->platform->RefreshAll(); });
     Guarded([&] { scheduler->platform->CheckLastScheduled(); });
 }
+
+void EmptyFolder()
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(s_Folder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+}
+
+std::string Written(Tarvik::String* path)
+{
+    return fuzzcorpus::ReadFile(path->ToUtf8());
+}
+
+// The files and answers as they come to a player, each behind the byte that picks its reader: the profile, the
+// level results, the backend's event queue, the client state and the reminder records as this run's own code
+// writes them from an empty folder; the old progress file as the same records under sequential level numbers;
+// the content's chapter flags; an NTP server's answer datagram and the time endpoint's body at the fixed clock's
+// time.
+void WriteSeeds(const std::string& corpus)
+{
+    const auto seed = [&](const char* name, char pick, const std::string& bytes)
+    { fuzzcorpus::WriteSeed(corpus, name, pick + bytes); };
+    EmptyFolder();
+    Guarded(&UseProfile);
+    seed("profile", 0, Written(Game::GameFiles::ProfilePath()));
+    EmptyFolder();
+    Guarded(&UseLevelProgress);
+    seed("level-progress", 5, Written(Game::GameFiles::LevelProgressPath()));
+    auto* legacy = Tarvik::New<Tarvik::List<Game::LevelProgressRecord*>>();
+    for (int32_t number = 1; number <= 14; ++number)
+        legacy->Add(Tarvik::New<Game::LevelProgressRecord>(number, 1 + number % 3, 150 * number));
+    const std::string old =
+        Zorva::Kits::JsonConvert::SerializeObject(legacy, Game::GameFiles::CreateJsonSettings())->ToUtf8();
+    seed("old-progress-groups", 1, old);
+    seed("old-progress", 6, old);
+    seed("chapter-flags", 2, fuzzcorpus::SourceFile("content/game/app-package/chapterflags.json"));
+    // Leap indicator 0, version 4, mode 4 (server), stratum 2; every timestamp at the clock's time.
+    std::string ntp(Game::ServerTime::kNtpPacketSize, '\0');
+    ntp[0] = 0x24;
+    ntp[1] = 2;
+    ntp[2] = 6;
+    ntp[3] = char(0xEC);
+    const uint32_t seconds = 4113270489u; // 2030-05-06 07:08:09 UTC since 1900
+    for (size_t at : {16, 24, 32, 40})
+    {
+        for (int i = 0; i < 4; ++i)
+            ntp[at + i] = char(seconds >> (24 - 8 * i));
+        ntp[at + 4] = 0x40; // a quarter second
+    }
+    seed("ntp-answer", 3, ntp);
+    auto* answer = Tarvik::New<Game::ServerTimeAnswer>();
+    answer->dateTime = s_Clock.UtcNow();
+    seed("time-answer", 4, Zorva::Kits::JsonConvert::SerializeObject(answer)->ToUtf8());
+    EmptyFolder();
+    UseClientState(true);
+    seed("backend-queue", 7, Written(Game::GameFiles::BackendStorePath()));
+    seed("client-state", 8, Written(Game::GameFiles::ClientStatePath()));
+    ZorvaEngine::PlayerPrefs::DeleteAll();
+    Guarded(
+        []
+        {
+            auto* scheduler = Tarvik::New<Game::LocalNotificationScheduler>();
+            scheduler->Schedule(Reminder(2));
+            scheduler->Schedule(Reminder(5));
+        });
+    seed("reminders", 9,
+         ZorvaEngine::PlayerPrefs::GetString(Tarvik::String::New(Game::NotificationPlatform::kRecordsKey))->ToUtf8());
+    ZorvaEngine::PlayerPrefs::DeleteAll();
+    EmptyFolder();
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpScriptFields("Player Files Fuzz Domain", Game::kGameImage);
     RegisterAllInternalCalls();
@@ -243,6 +323,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ios::NetworkReachability::SetAnswer(true, 0);
     if (Game::GameFiles::ProfilePath()->ToUtf8() != s_Folder + "/profile.json")
         __builtin_trap();
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 
@@ -251,9 +332,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    EmptyFolder();
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(s_Folder, ignored))
-        std::filesystem::remove_all(entry.path(), ignored);
     switch (data[0] % 10)
     {
     case 0:

@@ -8,7 +8,9 @@
 // Each input leaves the engine as it found it: before it, what the running game dropped is collected and its
 // unused assets unloaded; after its unload the script garbage it made is collected and finalized (so that the
 // leak check after each input sees what is really lost), and the objects still loaded must be those loaded
-// before it.
+// before it. The Game Center layer's one local user lives for the whole run, made by a sign-in before the first
+// input; its picture is replaced at every sign-in (without Game Center, by a new blank one), and every picture it
+// has held counts as the running game's.
 //
 // The frame renders the scene's cameras on the OpenGL ES device (Mesa), as a player's frame would outside batch
 // mode, to a small view the shell reports; the cameras seed renders once before the first input, so that the
@@ -55,6 +57,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +105,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
+#include "ScriptAPI/GameCenter/GameCenterPlatform.h"
+#include "ScriptAPI/GameCenter/SocialUserProfile.h"
+#include "ScriptAPI/Core/Texture.h"
 #include "FMOD/FMODHost.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -129,6 +135,7 @@
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 #include "Tools/build-player-data/TerrainSampleSceneSource.h"
+#include "Tests/Fuzz/FuzzPlayerData.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tests/Support/StoredLayout.h"
@@ -178,19 +185,7 @@ bool LogToStandardError(LogType, const char* format, va_list args)
 }
 
 // The engine starts once per process: sample data is written by a child of its own.
-bool InChild(const std::function<bool()>& work)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        SetConsoleLogCallback(&Quiet);
-        PlayerInitRuntime();
-        InitializeEngine();
-        std::_Exit(work() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using fuzzplayerdata::InChild;
 
 // Player data built from a copy of the sample sources whose first scene keeps the object lines `keep` accepts.
 bool WriteData(const std::string& sandbox, const std::string& output,
@@ -1319,14 +1314,29 @@ void PrintObjects(const char* what, const std::vector<InstanceID>& ids)
 // An input leaves the engine as it found it: the scene objects still loaded after its unload are exactly those
 // loaded before it, and none of the assets loaded before it is gone (an asset the input loaded stays cached).
 // A fault that would only show on a later input is reported on the input that causes it.
+// The pictures the Game Center layer's local user has held: kept (the last one) or dropped by the layer itself.
+std::set<InstanceID> s_LocalUserPictures;
+
+void NoteLocalUserPicture()
+{
+    using ZorvaEngine::SocialPlatforms::GameCenter::GameCenterPlatform;
+    if (GameCenterPlatform::s_LocalPlayer != nullptr && GameCenterPlatform::s_LocalPlayer->get_image() != nullptr)
+        s_LocalUserPictures.insert(GameCenterPlatform::s_LocalPlayer->get_image()->GetInstanceID());
+}
+
 void CheckNothingLeftBehind(const LoadedObjects& before)
 {
+    NoteLocalUserPicture();
     const LoadedObjects after = ListLoadedObjects();
     std::vector<InstanceID> added, gone, assetsGone;
     std::set_difference(after.sceneObjects.begin(), after.sceneObjects.end(), before.sceneObjects.begin(),
                         before.sceneObjects.end(), std::back_inserter(added));
     std::set_difference(before.sceneObjects.begin(), before.sceneObjects.end(), after.sceneObjects.begin(),
                         after.sceneObjects.end(), std::back_inserter(gone));
+    for (std::vector<InstanceID>* ids : {&added, &gone})
+        ids->erase(
+            std::remove_if(ids->begin(), ids->end(), [](InstanceID id) { return s_LocalUserPictures.count(id) != 0; }),
+            ids->end());
     std::set_difference(before.assets.begin(), before.assets.end(), after.assets.begin(), after.assets.end(),
                         std::back_inserter(assetsGone));
     if (added.empty() && gone.empty() && assetsGone.empty())
@@ -1383,6 +1393,7 @@ void Unload(ZorvaScene& scene)
 void RunSceneFile(bool check)
 {
     SettleRunningGame();
+    NoteLocalUserPicture();
     const LoadedObjects objectsBefore = ListLoadedObjects();
     const std::vector<ZorvaScene*> before = ListedScenes();
     LoadSceneParameters parameters;
@@ -1524,6 +1535,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RunSceneFile(false);
     // The video passes' two materials live from the first player to shutdown, as the built-in ones above.
     WarmUpVideoDecode();
+    // So does the Game Center layer's one local user, made by the first sign-in; the picture it was made with,
+    // replaced at the sign-in, goes with the settling.
+    {
+        using namespace ZorvaEngine::SocialPlatforms;
+        auto* platform = Tarvik::New<GameCenter::GameCenterPlatform>();
+        platform->Authenticate(platform->GetLocalPlayer(), static_cast<SocialAuthenticateCallback*>(nullptr));
+        NoteLocalUserPicture();
+        SettleRunningGame();
+    }
     return 0;
 }
 

@@ -35,6 +35,7 @@
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "ScriptAPI/Core/ValueTypes.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 #include "packages/text/assets/RGX_FontAssetSearch.h"
@@ -245,9 +246,76 @@ class KeepIDs : public GenerateIDFunctor
 public:
     InstanceID GenerateInstanceID(InstanceID instanceID, TransferMetaFlags) override { return instanceID; }
 };
+
+// The object's fields as the fast writer stores them, behind each pass's options byte (fast, then tolerant).
+void WriteObjectSeeds(const std::string& folder, const char* name, uint8_t kind, ScriptingObjectPtr object,
+                      ScriptingClassPtr klass)
+{
+    dynamic_array<uint8_t> written(kMemTempAlloc);
+    MemoryCacheWriter out(written);
+    FastBinaryWrite write;
+    write.GetCachedWriter().InitWrite(out);
+    TransferScriptingObject(write, object, klass);
+    write.GetCachedWriter().FinishWriting();
+    const std::string bytes(reinterpret_cast<const char*>(written.data()), written.size());
+    fuzzcorpus::WriteSeed(folder, std::string(name) + "-fast", char(kind) + bytes);
+    fuzzcorpus::WriteSeed(folder, std::string(name) + "-tolerant", char(kind | 1) + bytes);
+}
+
+// Objects of each class as scripts fill them, written as a loaded component is saved: the field class with every
+// kind of field set (one node stored by reference twice), a new font asset and sprite asset of the text package,
+// and a radially filled UI image.
+void WriteSeeds(const std::string& folder)
+{
+    auto* component = Tarvik::New<Component>();
+    component->speed = 2.5f;
+    component->small = 7;
+    component->big = -9000000000000;
+    component->label = Tarvik::String::New("Board \u00e9");
+    component->steps = Tarvik::New<Tarvik::List<int32_t>>();
+    for (int32_t step : {1, 2, 3})
+        component->steps->Add(step);
+    component->names = Tarvik::Array<Tarvik::String*>::New(2);
+    (*component->names)[0] = Tarvik::String::New("first");
+    component->flags = Tarvik::Array<bool>::New(2);
+    (*component->flags)[0] = true;
+    component->pair = Pair{4, 0.5f};
+    component->position = ZorvaEngine::Vector3(1, 2, 3);
+    auto* node = Tarvik::New<Node>();
+    node->value = 5;
+    node->name = Tarvik::String::New("node");
+    node->next = Tarvik::New<Node>();
+    node->pairs = Tarvik::Array<Pair>::New(1);
+    (*node->pairs)[0] = Pair{2, -1.0f};
+    component->node = node;
+    component->nodes = Tarvik::New<Tarvik::List<Node*>>();
+    component->nodes->Add(node);
+    component->first = node;
+    component->second = node;
+    component->shared = Tarvik::Array<Node*>::New(1);
+    (*component->shared)[0] = node->next;
+    WriteObjectSeeds(folder, "fields", 0, reinterpret_cast<ScriptingObjectPtr>(component), s_Class);
+
+    auto* image = Tarvik::New<ZorvaEngine::UI::Image>();
+    image->m_Type = ZorvaEngine::UI::Image::Type::Filled;
+    image->m_FillMethod = ZorvaEngine::UI::Image::FillMethod::Radial360;
+    image->m_FillAmount = 0.5f;
+    image->m_FillOrigin = 2;
+    WriteObjectSeeds(folder, "filled-image", 32, reinterpret_cast<ScriptingObjectPtr>(image), s_ImageClass);
+
+    auto* font = Tarvik::New<Zorva::Text::RGX_FontAsset>();
+    WriteObjectSeeds(folder, "font-asset", 16, reinterpret_cast<ScriptingObjectPtr>(font), s_FontClass);
+    if (font->GetCachedPtr() != nullptr)
+        DeleteObjectAndUnregister(static_cast<::Object*>(font->GetCachedPtr()));
+    auto* sprites = Tarvik::New<Zorva::Text::RGX_SpriteAsset>();
+    WriteObjectSeeds(folder, "sprite-asset", 64, reinterpret_cast<ScriptingObjectPtr>(sprites), s_SpriteClass);
+    if (sprites->GetCachedPtr() != nullptr)
+        DeleteObjectAndUnregister(static_cast<::Object*>(sprites->GetCachedPtr()));
+    TriggerEndOfFrameCallbacks();
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpScriptFields("Script Field Fuzz Domain", kImage);
     SetConsoleLogCallback(&Quiet);
@@ -270,6 +338,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     s_SpriteTree = TreeOf("RGX_SpriteAsset", reinterpret_cast<ScriptingObjectPtr>(sprites), s_SpriteClass);
     if (sprites->GetCachedPtr() != nullptr)
         DeleteObjectAndUnregister(static_cast<::Object*>(sprites->GetCachedPtr()));
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/LoopbackContentServer.cpp"
 #include "Tests/Support/LoopbackHttpServer.cpp"
@@ -55,10 +56,19 @@ bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
+
+// The application package's manifest, as the server answers it to a player of each test group (none, A, B).
+void WriteManifestSeeds(const std::string& folder)
+{
+    const std::string manifest = fuzzcorpus::SourceFile("content/game/app-package/manifest.json");
+    for (char group : {0, 1, 2})
+        fuzzcorpus::WriteSeed(folder, "manifest-group" + std::to_string(int(group)), group + manifest);
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteManifestSeeds);
     // The message box is a window of game objects.
     BringUpScriptFields("Server Manifest Fuzz Domain", Game::kGameImage, true);
     RegisterAllInternalCalls();

@@ -16,10 +16,12 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -41,12 +43,54 @@ void ReadStoredFields(SortingGroup& group, const uint8_t* fields)
     ReadObjectFast(group, cache, 0, bytes.size());
     group.AwakeFromLoad(kDidLoadFromDisk);
 }
+
+// A group step with the stored form's last 8 bytes of a group of that order, as the engine writes it.
+std::string GroupStep(int16_t order)
+{
+    GameObject& go = CreateGameObject("Group", "Transform", "SortingGroup", static_cast<const char*>(nullptr));
+    SortingGroup& group = *go.QueryComponent<SortingGroup>();
+    group.SetSortingOrder(order);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToArray(group, bytes);
+    DestroyObjectHighLevel(&go);
+    std::string step(1, char(1));
+    if (bytes.size() >= 8)
+        step.append(reinterpret_cast<const char*>(bytes.data() + bytes.size() - 8), 8);
+    return step;
+}
+
+std::string SpriteStep(int order)
+{
+    return {0, char(order)};
+}
+
+// The showcase's board as its scene lines build it: the panel behind (order -1), six pieces, and the marker, a
+// group of order 1 whose ring and dot (orders -5 and -4) draw over the pieces; then the marker is switched off and
+// on and moved under the panel. And the game's board, each piece a group of its own holding its sprite and
+// badge, one group inside another.
+void WriteSeeds(const std::string& folder)
+{
+    std::string board = SpriteStep(-1);
+    for (int piece = 0; piece < 6; ++piece)
+        board += SpriteStep(0);
+    board += GroupStep(1) + SpriteStep(-5) + SpriteStep(-4) + char(2);
+    // Objects: root 0, panel 1, pieces 2-7, marker 8 (switched off and on again), then a group moved under the panel.
+    board += std::string{4, 8} + std::string{4, 8};
+    board += GroupStep(2) + std::string{3, 1} + SpriteStep(3) + char(2);
+    fuzzcorpus::WriteSeed(folder, "showcase-board", board);
+    std::string pieces;
+    for (int piece = 0; piece < 4; ++piece)
+        pieces += GroupStep(int16_t(piece)) + SpriteStep(0) + SpriteStep(1) + char(2);
+    pieces += GroupStep(10) + GroupStep(-3) + SpriteStep(0) + char(2) + char(2) + std::string{4, 1};
+    fuzzcorpus::WriteSeed(folder, "nested-piece-groups", pieces);
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

@@ -2,7 +2,8 @@
 // through the PVRTC, ETC, ETC2, EAC and ASTC decoders (full and half size), the block-row copy, the alpha-block
 // expanders and the edge padding; then the same bytes as pixels of an image through the blitter (copies with
 // conversion, the four blit modes, offset and flipped blits, clears, re-formatting and mip chains).
-// Every buffer is exactly as large as the routine may touch, so a write past it is caught.
+// Every buffer is exactly as large as the routine may touch, so a write past it is caught. An empty corpus is
+// seeded with the sample splash picture encoded to ASTC blocks of several sizes by the ASTC codec library.
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Image.h"
@@ -10,10 +11,15 @@
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureDecompressionPVRTC.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzPicture.h"
+
+#include <astcenc.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -159,11 +165,55 @@ void FuzzImages(FuzzInput& in)
     chain.resize(bytes);
     GenerateMipLevels(chain.empty() ? nullptr : chain.data(), width, height, depth, format);
 }
+
+// The pixels in ASTC blocks of the given size, as the codec's encoder writes them; empty when it fails.
+std::vector<uint8_t> EncodeASTC(std::vector<uint8_t>& pixels, unsigned size, unsigned block)
+{
+    astcenc_config config;
+    if (astcenc_config_init(ASTCENC_PRF_LDR, block, block, 1, ASTCENC_PRE_FASTEST, 0, &config) != ASTCENC_SUCCESS)
+        return {};
+    astcenc_context* context = nullptr;
+    if (astcenc_context_alloc(&config, 1, &context) != ASTCENC_SUCCESS)
+        return {};
+    void* slices[] = {pixels.data()};
+    astcenc_image image{size, size, 1, ASTCENC_TYPE_U8, slices};
+    const astcenc_swizzle swizzle{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
+    std::vector<uint8_t> blocks(BlockCount(int32_t(size), int32_t(block)) * BlockCount(int32_t(size), int32_t(block)) *
+                                16);
+    const bool encoded =
+        astcenc_compress_image(context, &image, &swizzle, blocks.data(), blocks.size(), 0) == ASTCENC_SUCCESS;
+    astcenc_context_free(context);
+    return encoded ? blocks : std::vector<uint8_t>();
+}
+
+// Each seed picks an ASTC source of the decoders' list and RGBA32 out at the full 40 x 40, then holds the blocks.
+void WriteSeeds(const std::string& folder)
+{
+    constexpr unsigned kSize = 40;
+    std::vector<uint8_t> pixels = fuzzpicture::SplashCorner(kSize, kSize);
+    if (pixels.empty())
+        return;
+    const struct
+    {
+        uint8_t sourceIndex; // into the decoders' source list
+        unsigned block;
+    } seeds[] = {{12, 4}, {13, 6}, {14, 12}, {15, 4}, {16, 8}, {17, 12}};
+    for (const auto& seed : seeds)
+    {
+        const std::vector<uint8_t> blocks = EncodeASTC(pixels, kSize, seed.block);
+        if (blocks.empty())
+            continue;
+        std::string bytes = {char(seed.sourceIndex), 0, char(kSize), char(kSize), 1, 1};
+        bytes.append(blocks.begin(), blocks.end());
+        fuzzcorpus::WriteSeed(folder, "splash-astc-" + std::to_string(seed.sourceIndex), bytes);
+    }
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

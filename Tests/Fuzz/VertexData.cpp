@@ -2,17 +2,24 @@
 // of the current form and of the first form (the old channel mask), with the conversions of older versions.
 // Every block read is then used as its users use it: each channel walked through its pointer for every
 // vertex, and the block re-laid out into one packed stream (which converts every channel). Input: byte 0
-// picks the reader and the stored version; the rest is the block's bytes.
+// picks the reader and the stored version; the rest is the block's bytes. An empty corpus is seeded with the
+// blocks of the built-in meshes as the fast writer stores them.
 
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tools/DataWriters/BuiltinMeshesSource.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -65,12 +72,32 @@ bool QuietVertexData(LogType, const char*, va_list)
 {
     return false;
 }
+
+// Each built-in mesh's block as the fast writer stores it, for the fast reader and the tolerant one.
+void WriteSeeds(const std::string& folder)
+{
+    std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
+    for (const auto& [fileID, object] : meshes)
+    {
+        dynamic_array<uint8_t> written(kMemTempAlloc);
+        MemoryCacheWriter out(written);
+        FastBinaryWrite write;
+        write.GetCachedWriter().InitWrite(out);
+        const_cast<VertexData&>(static_cast<Mesh*>(object)->GetVertexData()).Transfer(write);
+        write.GetCachedWriter().FinishWriting();
+        const std::string bytes(reinterpret_cast<const char*>(written.data()), written.size());
+        fuzzcorpus::WriteSeed(folder, "mesh-" + std::to_string(fileID) + "-fast", char(0) + bytes);
+        fuzzcorpus::WriteSeed(folder, "mesh-" + std::to_string(fileID) + "-tolerant", char(1) + bytes);
+    }
+    DestroyBuiltinMeshes(meshes);
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    GetMemoryManager().EnsureMainThreadInitialized();
+    BringUpObjectModel();
     SetConsoleLogCallback(&QuietVertexData);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

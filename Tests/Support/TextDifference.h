@@ -11,8 +11,10 @@ inline std::string FirstDifference(const std::string& a, const std::string& b)
     std::string lx, ly, section;
     for (int line = 1;; ++line)
     {
-        const bool more = static_cast<bool>(std::getline(x, lx)) | static_cast<bool>(std::getline(y, ly));
-        if (!more)
+        // Both sides read a line on every turn, the longer one past the other's end.
+        const bool moreX = static_cast<bool>(std::getline(x, lx));
+        const bool moreY = static_cast<bool>(std::getline(y, ly));
+        if (!moreX && !moreY)
             return "none";
         if (lx.rfind("### ", 0) == 0)
             section = lx;

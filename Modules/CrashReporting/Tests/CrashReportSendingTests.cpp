@@ -64,6 +64,8 @@ protected:
     void TearDown() override
     {
         CrashReporter::Destroy();
+        // The reports the test sent are still finishing: their transports read the shell this restores.
+        EXPECT_TRUE(m_WebScope->WaitForRequests()) << "a report's upload never ended";
         m_Server.reset();
         GetBackgroundJobQueue()->ExecuteMainThreadJobs();
         SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);

@@ -53,6 +53,12 @@ void ZorvaWebRequestManager::RemoveRequest(ZorvaWebRequest* request)
     }
 }
 
+size_t ZorvaWebRequestManager::GetRequestCount()
+{
+    Mutex::AutoLock lock(m_RequestLock);
+    return m_Requests.size();
+}
+
 void ZorvaWebRequestManager::AddPollable(WebRequestPollable* pollable)
 {
     Mutex::AutoLock lock(m_PollLock);

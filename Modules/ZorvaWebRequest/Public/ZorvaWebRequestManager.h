@@ -26,6 +26,8 @@ public:
     bool IsInitialized() const { return m_Initialized; }
     void AddRequest(ZorvaWebRequest* request);
     void RemoveRequest(ZorvaWebRequest* request);
+    // Requests made and not yet destroyed (the last reference gone), any thread.
+    size_t GetRequestCount();
     void AddPollable(WebRequestPollable* pollable);
     // Main thread, once a frame, before the main-thread jobs.
     static void Update();

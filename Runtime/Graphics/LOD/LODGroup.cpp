@@ -17,18 +17,6 @@
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(LODGroup, 205, kTypeNoFlags, &LODGroup::InitializeClass, nullptr,
                                       &LODGroup::CleanupClass)
 
-template <class TransferFunction> void LODRenderer::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(renderer, "renderer");
-}
-
-template <class TransferFunction> void LOD::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
-    transfer.Transfer(fadeTransitionWidth, "fadeTransitionWidth");
-    transfer.Transfer(renderers, "renderers");
-}
-
 namespace
 {
 // A level as the first stored version kept it: with a fade mode of its own.
@@ -107,8 +95,10 @@ LODGroup::LODGroup(MemLabelId label, ObjectCreationMode mode) : Component(label,
 
 LODGroup::~LODGroup()
 {
-    // A record left behind would point at a freed group.
+    // A record left behind would point at a freed group, and so would a renderer given the group by hand while it
+    // was not registered.
     RemoveFromManager();
+    ClearRenderers();
     m_LODs.clear();
 }
 
@@ -222,8 +212,12 @@ void LODGroup::AddToManager()
     if (!m_Enabled || manager == nullptr || m_Index != 0)
         return;
     m_Index = manager->AddLODGroup(*this, GetWorldReferencePoint(), true, GetWorldScaleFactor() * m_Size);
+    // A renderer given the group by hand before is tagged as the levels list it, with the group's index.
     if (m_Index != 0)
+    {
+        ClearRenderers();
         RegisterRenderers();
+    }
 }
 
 void LODGroup::RemoveFromManager()
@@ -303,6 +297,12 @@ uint8_t LODGroup::GetRendererLODMask(InstanceID renderer) const
             if (entry.renderer.GetInstanceID() == renderer)
                 mask |= uint8_t(1u << level);
     return mask;
+}
+
+void LODGroup::AddRenderer(Renderer* renderer)
+{
+    if (std::find(m_Registered.begin(), m_Registered.end(), renderer) == m_Registered.end())
+        m_Registered.push_back(renderer);
 }
 
 void LODGroup::RemoveRenderer(Renderer* renderer)

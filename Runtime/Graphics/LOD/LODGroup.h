@@ -14,11 +14,16 @@
 
 class Renderer;
 
+// The levels' transfers are defined here: any transfer function may store them (a unit that instantiates one
+// for a transfer the group's own file never uses could not link otherwise).
 struct LODRenderer
 {
     PPtr<Renderer> renderer;
     static const char* GetTypeString() { return "LODRenderer"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(renderer, "renderer");
+    }
 };
 
 struct LOD
@@ -28,7 +33,12 @@ struct LOD
     float fadeTransitionWidth = 0.0f;
     std::vector<LODRenderer> renderers;
     static const char* GetTypeString() { return "LOD"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
+        transfer.Transfer(fadeTransitionWidth, "fadeTransitionWidth");
+        transfer.Transfer(renderers, "renderers");
+    }
 };
 
 enum LODFadeMode : int32_t
@@ -87,6 +97,9 @@ public:
     uint8_t GetRendererLODMask(InstanceID renderer) const;
     // Called when a renderer is cleaned up: it leaves the registered list.
     void RemoveRenderer(Renderer* renderer);
+    // Called when a renderer is given this group by hand: it joins the registered list, so that the group lets go
+    // of it when the group goes.
+    void AddRenderer(Renderer* renderer);
     // 0: the group is not known to the LOD group manager.
     uint32_t GetLODGroupIndex() const { return m_Index; }
     // Also rewrites the group index of every registered renderer's scene entry (the manager moved the record).

@@ -18,10 +18,13 @@ namespace
 {
 const char* const kSourceFile = "Runtime/Jobs/Internal/JobQueue";
 
-// Pools of group nodes and job nodes: nodes cycle through them and are freed only by DestroyGlobal, so a
-// thread holding a stale pointer always reads valid memory.
+// Pools of group nodes and job nodes, and the dummies of the queues of job queues that went (a queue's dummy is a
+// node that was queued, so it may be any queue's): nodes cycle through them and are freed only by DestroyGlobal
+// once no job queue is left, so a thread holding a stale pointer always reads valid memory.
 AtomicStack* g_GroupPool = nullptr;
 AtomicStack* g_JobPool = nullptr;
+AtomicStack* g_DummyPool = nullptr;
+std::atomic<int> g_LiveQueues{0};
 JobQueue* g_JobQueue = nullptr;
 int g_ProcessorCountOverride = 0;
 
@@ -286,8 +289,17 @@ void JobQueue::DestroyGlobal()
 {
     ZORVA_DELETE(g_JobQueue, kMemJobScheduler);
     g_JobQueue = nullptr;
-    // The workers gave their nodes back as they ended; this thread gives its own before the pools go.
+    // The workers gave their nodes back as they ended; this thread gives its own before the pools go. The workers
+    // of a job queue still running may hold stale pointers into the pools: they go with the last queue only.
     t_NodeCaches.Flush();
+    if (g_LiveQueues.load() != 0)
+        return;
+    if (g_DummyPool)
+    {
+        NodeCache::Drop(g_DummyPool->PopAll(), &FreeJobNode);
+        AtomicStack::Destroy(g_DummyPool);
+        g_DummyPool = nullptr;
+    }
     if (g_GroupPool)
     {
         NodeCache::Drop(g_GroupPool->PopAll(), &FreeGroupNode);
@@ -336,14 +348,17 @@ JobQueue::JobQueue(int workerCount, uint32_t threadBlockSize, int firstProcessor
                    const char* threadName)
     : m_WorkerCount(std::max(1, std::min(workerCount, kMaxWorkers))), m_ParkSemaphore(0, m_WorkerCount)
 {
+    g_LiveQueues.fetch_add(1);
     if (!g_GroupPool)
         g_GroupPool = AtomicStack::Create();
     if (!g_JobPool)
         g_JobPool = AtomicStack::Create();
+    if (!g_DummyPool)
+        g_DummyPool = AtomicStack::Create();
     m_JobStack = AtomicStack::Create();
-    m_GroupQueue = AtomicQueue::Create(kMemThread);
+    m_GroupQueue = AtomicQueue::Create(kMemThread, g_DummyPool->Pop());
     for (int slot = 0; slot <= m_WorkerCount; ++slot)
-        m_HomeQueues[slot] = AtomicQueue::Create(kMemThread);
+        m_HomeQueues[slot] = AtomicQueue::Create(kMemThread, g_DummyPool->Pop());
     JobGroup* idle = CreateGroup(0, JobFence());
     m_IdleFence = JobFence{idle, (uint32_t)(idle->head.LoadTag() + 2)};
     m_ActiveLimit.store(m_WorkerCount);
@@ -401,15 +416,18 @@ void JobQueue::Shutdown(int mode)
         DrainGroupQueue(m_HomeQueues[slot], freeGroup);
     while (AtomicNode* job = m_JobStack->Pop())
         ReleaseJobInfo(static_cast<JobInfo*>(job));
-    AtomicQueue::Destroy(m_GroupQueue, kMemThread);
+    // A queue's dummy was a group's node, queued here or in another job queue: it goes to the pool for the next
+    // queue, never to the allocator, as the workers of another queue may still read it.
+    g_DummyPool->Push(AtomicQueue::DestroyKeepingDummy(m_GroupQueue, kMemThread));
     for (int slot = 0; slot <= m_WorkerCount; ++slot)
     {
-        AtomicQueue::Destroy(m_HomeQueues[slot], kMemThread);
+        g_DummyPool->Push(AtomicQueue::DestroyKeepingDummy(m_HomeQueues[slot], kMemThread));
         m_HomeQueues[slot] = nullptr;
     }
     AtomicStack::Destroy(m_JobStack);
     m_GroupQueue = nullptr;
     m_JobStack = nullptr;
+    g_LiveQueues.fetch_sub(1);
 }
 
 void JobQueue::SetWorkerPriority(int priority)

@@ -132,6 +132,50 @@ TEST(ReadWriteLock, CountedWriterMakesNewReadersWait)
     EXPECT_TRUE(readerIn.load());
 }
 
+// A writer that waits for two readers is woken by the last one only; the first one's unlock reaches it through the
+// lock word alone. Nothing else orders the first reader's read before the writer's write (the threads only watch
+// the word, with relaxed loads, and stay until the writer is done, since a thread's end orders its past too), so
+// the thread sanitizer's run reports it unless the woken writer acquires the word.
+TEST(ReadWriteLock, AWriterWokenByTheLastReaderComesAfterEveryReadersRead)
+{
+    ReadWriteLock lock;
+    int shared = 1;
+    int seen[2] = {0, 0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i)
+        readers.emplace_back(
+            [&, i]
+            {
+                lock.ReadLock();
+                seen[i] = shared;
+                // The first reader leaves once the writer waits, the second once the first has left.
+                while (ReadWriteLock::Writers(lock.GetWord()) != 1 ||
+                       ReadWriteLock::ActiveReaders(lock.GetWord()) != uint64_t(2 - i))
+                    Thread::YieldThread();
+                lock.ReadUnlock();
+                while (!done.load(std::memory_order_relaxed))
+                    Thread::YieldThread();
+            });
+    while (ReadWriteLock::ActiveReaders(lock.GetWord()) != 2)
+        Thread::YieldThread();
+    std::thread writer(
+        [&]
+        {
+            lock.WriteLock();
+            shared = 2;
+            lock.WriteUnlock();
+        });
+    writer.join();
+    done = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(1, seen[0]);
+    EXPECT_EQ(1, seen[1]);
+    EXPECT_EQ(2, shared);
+    EXPECT_EQ(0u, lock.GetWord());
+}
+
 TEST(LightweightSemaphore, SignalStopsAtTheMaximumAndWakesSleepers)
 {
     LightweightSemaphore capped(0, 4);

@@ -4,6 +4,7 @@
 // patch counts, and the sample terrain written to a serialized file and loaded back.
 
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainDataTransfer.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Texture2D.h"

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -184,6 +185,49 @@ TEST_F(LODGroupTest, ARenderersOwnMaskFollowsItsGroupsLevelsThroughEveryChange)
     EXPECT_EQ(nullptr, a.GetLODGroup());
     EXPECT_EQ(0, a.GetLODMask());
     EXPECT_EQ(1u, group.GetRegisteredRendererCount());
+}
+
+// A renderer given a group by hand is the group's to let go: when the group registers it is tagged as its levels
+// list it (or let go when they do not), when it moves to another group it leaves the first one's list, and when
+// the group goes it names none (its cleanup would otherwise reach the freed group).
+TEST_F(LODGroupTest, ARendererGivenAGroupByHandIsLetGoWhenTheGroupGoes)
+{
+    MeshRenderer& listed = MakeRenderer("Listed");
+    MeshRenderer& loose = MakeRenderer("Loose");
+    LODGroup& first = MakeGroup("First", {{&listed}}, {0.5f});
+    LODGroup& second = MakeGroup("Second", {{}}, {0.5f});
+    first.SetEnabled(false);
+    listed.SetLODGroup(&first);
+    loose.SetLODGroup(&first);
+    EXPECT_EQ(0b1, listed.GetLODMask());
+    EXPECT_EQ(2u, first.GetRegisteredRendererCount());
+
+    first.SetEnabled(true);
+    ASSERT_NE(0u, first.GetLODGroupIndex());
+    EXPECT_EQ(&first, listed.GetLODGroup());
+    EXPECT_EQ(first.GetLODGroupIndex(), NodeOf(listed).GetLODGroupIndex());
+    EXPECT_EQ(0b1, NodeOf(listed).lodMask);
+    EXPECT_EQ(nullptr, loose.GetLODGroup());
+
+    second.SetEnabled(false);
+    loose.SetLODGroup(&first);
+    loose.SetLODGroup(&second);
+    EXPECT_EQ(1u, first.GetRegisteredRendererCount());
+    EXPECT_EQ(1u, second.GetRegisteredRendererCount());
+
+    // One group goes registered, the other unregistered.
+    ASSERT_EQ(&second, loose.GetLODGroup());
+    for (LODGroup* group : {&first, &second})
+    {
+        GameObject& holder = group->GetGameObject();
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &holder));
+        DestroyGameObject(holder);
+    }
+    EXPECT_EQ(nullptr, listed.GetLODGroup());
+    EXPECT_EQ(0u, NodeOf(listed).GetLODGroupIndex());
+    EXPECT_EQ(0, NodeOf(listed).lodMask);
+    EXPECT_EQ(nullptr, loose.GetLODGroup());
+    EXPECT_EQ(0, loose.GetLODMask());
 }
 
 TEST_F(LODGroupTest, ARendererInTwoGroupsStaysWithTheFirstAndWarns)
