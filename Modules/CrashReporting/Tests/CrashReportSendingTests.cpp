@@ -354,17 +354,24 @@ TEST_F(CrashReportSendingTest, ReportsCarryTheRingWhichKeepsWholeCharactersAndNe
 
 TEST_F(CrashReportSendingTest, TheNativeCrashOfAnEarlierRunIsPostedAtTheFirstConfigurationAndDeleted)
 {
-    // The child faults before any server thread exists, while a second thread of its own waits.
+    // The child faults before any server thread exists, while a second thread of its own waits. ThreadSanitizer
+    // lets a child forked from a threaded program start no thread, so there it faults alone.
+#if ZORVA_TSAN
+    const unsigned childThreads = 1;
+#else
+    const unsigned childThreads = 2;
+#endif
     const pid_t child = ::fork();
     if (child == 0)
     {
         ZorvaStartCrashReporter();
-        std::atomic<bool> waiting{false};
-        std::thread([&waiting] {
-            waiting = true;
-            for (;;)
-                ::pause();
-        }).detach();
+        std::atomic<bool> waiting{childThreads == 1};
+        if (childThreads == 2)
+            std::thread([&waiting] {
+                waiting = true;
+                for (;;)
+                    ::pause();
+            }).detach();
         while (!waiting)
         {
         }
@@ -392,9 +399,9 @@ TEST_F(CrashReportSendingTest, TheNativeCrashOfAnEarlierRunIsPostedAtTheFirstCon
     ASSERT_TRUE(document.HasMember("native_crash"));
     EXPECT_FALSE(document.HasMember("managed_exception"));
     EXPECT_STREQ(document["native_crash"]["signal_name"].GetString(), "SIGSEGV");
-    // Both threads, each with its frames: the crashed one and the one that waited.
+    // Every thread, each with its frames: the crashed one and the one that waited.
     int crashedThreads = 0;
-    ASSERT_EQ(document["native_crash"]["threads"].Size(), 2u);
+    ASSERT_EQ(document["native_crash"]["threads"].Size(), childThreads);
     for (const rapidjson::Value& thread : document["native_crash"]["threads"].GetArray())
     {
         crashedThreads += thread["crashed"].GetBool() ? 1 : 0;
