@@ -29,6 +29,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzTextureStoredForm.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 #include "iOS/Bundle.h"
 
@@ -149,27 +150,6 @@ bool Ready()
     return ready;
 }
 
-// A stored layout may ask for far more pixels than it stores, which a player allocates and uploads as asked
-// (the tests check the limits); beyond 4 MiB that takes the fuzzer seconds an input, so such inputs are skipped.
-bool LayoutFitsTheFuzzer(const dynamic_array<uint8_t>& stored)
-{
-    auto word = [&](size_t at, int32_t& value)
-    {
-        if (at + 4 > stored.size())
-            return false;
-        std::memcpy(&value, &stored[at], 4);
-        return true;
-    };
-    int32_t nameLength = 0, width = 0, height = 0, imageSize = 0, imageCount = 0;
-    if (!word(0, nameLength) || nameLength < 0)
-        return true;
-    const size_t at = ((4 + size_t(nameLength) + 3) & ~size_t(3)) + 8;
-    if (!word(at, width) || !word(at + 4, height) || !word(at + 8, imageSize) || !word(at + 28, imageCount))
-        return true;
-    return uint64_t(std::max(imageSize, 0)) * uint64_t(std::max(imageCount, 0)) <= (uint64_t(4) << 20) &&
-           uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) <= (uint64_t(1) << 20);
-}
-
 // Formats the Metal device samples, decompresses (ETC, EAC, ASTC, PVRTC on a device without them) or reads
 // as zeros (DXT).
 Texture* MakeValidTexture(bool cube, const uint8_t* data, size_t size)
@@ -193,23 +173,12 @@ Texture* MakeValidTexture(bool cube, const uint8_t* data, size_t size)
     return texture;
 }
 
-dynamic_array<uint8_t> WriteStoredForm(Texture& texture)
-{
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter cache(bytes);
-    FastBinaryWrite write;
-    write.GetCachedWriter().InitWrite(cache);
-    texture.TransferFastBinaryWrite(write);
-    write.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
 dynamic_array<uint8_t> WriteValidTexture(bool cube, const uint8_t* data, size_t size)
 {
     Texture* texture = MakeValidTexture(cube, data, size);
     if (texture == nullptr)
         return dynamic_array<uint8_t>();
-    dynamic_array<uint8_t> bytes = WriteStoredForm(*texture);
+    dynamic_array<uint8_t> bytes = fuzztexture::WriteStoredForm(*texture);
     DestroyObjectHighLevel(texture);
     return bytes;
 }
@@ -283,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     else
         stored.assign(data, data + size);
-    if (!LayoutFitsTheFuzzer(stored))
+    if (!fuzztexture::LayoutFitsTheFuzzer(stored))
         return 0;
     const RuntimeType* type = cube ? TypeOf<Cubemap>() : TypeOf<Texture2D>();
     Texture* texture =

@@ -1,17 +1,12 @@
 #include "Tools/build-player-data/CrunchedSampleSceneSource.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshFilter.h"
-#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
-#include "Runtime/Transform/Transform.h"
 #include "Tools/build-player-data/CrunchTextureEncoder.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 
@@ -19,27 +14,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-
-namespace
-{
-Mesh* MakeCrunchedQuad(std::vector<Object*>& objects, std::vector<Object*>& made)
-{
-    using crunched_sample_scene::kQuadSide;
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    mesh->SetName("CrunchedQuad");
-    objects.push_back(mesh);
-    made.push_back(mesh);
-    const float h = kQuadSide / 2;
-    const Vector3f corners[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
-    const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
-    mesh->SetVertices(corners, 4);
-    mesh->SetUVs(0, uvs, 2, 4);
-    mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-} // namespace
 
 // Crunched format 28 (DXT1) of the source image's levels, as the engine's own loader and mip filter made them.
 Texture2D* MakeCrunchedSampleTexture(const std::string& content, std::string& error)
@@ -114,28 +88,17 @@ bool MakeCrunchedSampleScene(Shader* shader, const std::string& content, std::ve
         return false;
     objects.push_back(texture);
     made.push_back(texture);
-    Mesh* mesh = MakeCrunchedQuad(objects, made);
+    Mesh* mesh = MakeSampleQuadMesh("CrunchedQuad", crunched_sample_scene::kQuadSide, objects, made);
     Material* material = Material::CreateMaterial(shader, 0);
     material->SetName("CrunchSample");
     objects.push_back(material);
     made.push_back(material);
     material->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture = PPtr<Texture>(texture);
 
-    GameObject& quad = CreateGameObject("CrunchedQuad", "Transform", nullptr);
-    Transform& transform = *quad.QueryComponent<Transform>();
-    objects.push_back(&quad);
-    objects.push_back(&transform);
-    auto* filter = static_cast<MeshFilter*>(AddComponent(quad, TypeOf<MeshFilter>(), nullptr, nullptr));
-    auto* renderer = static_cast<MeshRenderer*>(AddComponent(quad, TypeOf<MeshRenderer>(), nullptr, nullptr));
-    if (filter == nullptr || renderer == nullptr)
+    if (AddMeshObject("CrunchedQuad", mesh, material, objects) == nullptr)
     {
         error = "cannot add the crunched sample's quad";
         return false;
     }
-    objects.push_back(filter);
-    objects.push_back(renderer);
-    filter->SetSharedMesh(mesh);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(material->GetInstanceID(), 0);
     return true;
 }

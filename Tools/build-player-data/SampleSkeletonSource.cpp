@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -80,6 +82,40 @@ GameObject* AddSkeletonCharacter(const char* name, float x, float y, Zorva::Kits
         return nullptr;
     skeleton->skeletonDataAsset = asset;
     return &go;
+}
+
+Mesh* MakeSampleQuadMesh(const char* name, float side, std::vector<Object*>& objects, std::vector<Object*>& made)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetName(name);
+    objects.push_back(mesh);
+    made.push_back(mesh);
+    const float h = side / 2;
+    const Vector3f corners[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+    const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+    mesh->SetVertices(corners, 4);
+    mesh->SetUVs(0, uvs, 2, 4);
+    mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+MeshRenderer* AddMeshObject(const char* name, Mesh* mesh, Material* material, std::vector<Object*>& objects)
+{
+    GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    objects.push_back(&go);
+    objects.push_back(go.QueryComponent<Transform>());
+    auto* filter = static_cast<MeshFilter*>(AddComponent(go, TypeOf<MeshFilter>(), nullptr, nullptr));
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(go, TypeOf<MeshRenderer>(), nullptr, nullptr));
+    if (filter == nullptr || renderer == nullptr)
+        return nullptr;
+    objects.push_back(filter);
+    objects.push_back(renderer);
+    filter->SetSharedMesh(mesh);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material->GetInstanceID(), 0);
+    return renderer;
 }
 
 Texture2D* AddFlatTexture(const char* name, const uint8_t (&colour)[3], int32_t side, std::vector<Object*>& objects,

@@ -10,6 +10,9 @@
 #include <vector>
 
 class GameObject;
+class Material;
+class Mesh;
+class MeshRenderer;
 class MonoScript;
 class Object;
 class Shader;
@@ -46,6 +49,13 @@ Texture2D* AddFlatTexture(const char* name, const uint8_t (&colour)[3], int32_t 
 // padding does: the skin samples' clones copy the pixels inside it.
 Sprite* AddFlatSprite(const char* name, const uint8_t (&colour)[3], int32_t side, float pixelsPerUnit,
                       std::vector<Object*>& objects, std::vector<Object*>& made);
+
+// A square quad `side` units wide in the xy plane, facing -z, its texture coordinates spanning the unit square
+// once; appended to `objects` and `made`.
+Mesh* MakeSampleQuadMesh(const char* name, float side, std::vector<Object*>& objects, std::vector<Object*>& made);
+// A game object drawing `mesh` with `material` through a mesh filter and renderer, appended to `objects`; null
+// when a component cannot be added.
+MeshRenderer* AddMeshObject(const char* name, Mesh* mesh, Material* material, std::vector<Object*>& objects);
 
 class SampleSkeleton
 {

@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -12,6 +11,7 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Streaming/StreamingController.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/build-player-data/SampleSkeletonSource.h"
 
 using namespace streaming_sample_scene;
 
@@ -49,18 +49,7 @@ Texture2D* MakeLevelsTexture(const std::string& streamFile, std::vector<Object*>
 // texture area, which mip streaming reads as the mesh's density.
 Mesh* MakeQuad(std::vector<Object*>& objects, std::vector<Object*>& made)
 {
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    mesh->SetName("StreamedQuad");
-    objects.push_back(mesh);
-    made.push_back(mesh);
-    const float h = kQuadSize / 2;
-    const Vector3f corners[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
-    const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
-    mesh->SetVertices(corners, 4);
-    mesh->SetUVs(0, uvs, 2, 4);
-    mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
-    mesh->RecalculateBounds();
+    Mesh* mesh = MakeSampleQuadMesh("StreamedQuad", kQuadSize, objects, made);
     mesh->SetMeshMetric(0, kQuadSize * kQuadSize);
     return mesh;
 }
@@ -107,22 +96,12 @@ bool MakeStreamingSampleScene(Shader* shader, const std::string& streamFile, std
     }
     material->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture = PPtr<Texture>(texture);
 
-    GameObject& quad = CreateGameObject("StreamedQuad", "Transform", nullptr);
-    Transform& transform = *quad.QueryComponent<Transform>();
-    transform.SetLocalPosition(Vector3f(kX, 0.0f, kQuadDistance));
-    objects.push_back(&quad);
-    objects.push_back(&transform);
-    auto* filter = static_cast<MeshFilter*>(AddComponent(quad, TypeOf<MeshFilter>(), nullptr, nullptr));
-    auto* renderer = static_cast<MeshRenderer*>(AddComponent(quad, TypeOf<MeshRenderer>(), nullptr, nullptr));
-    if (filter == nullptr || renderer == nullptr)
+    MeshRenderer* renderer = AddMeshObject("StreamedQuad", mesh, material, objects);
+    if (renderer == nullptr)
     {
         error = "cannot add the streaming sample's quad";
         return false;
     }
-    objects.push_back(filter);
-    objects.push_back(renderer);
-    filter->SetSharedMesh(mesh);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(material->GetInstanceID(), 0);
+    renderer->GetGameObject().QueryComponent<Transform>()->SetLocalPosition(Vector3f(kX, 0.0f, kQuadDistance));
     return true;
 }

@@ -53,23 +53,6 @@ void SetUpPlayer(VideoPlayer& player, VideoClip& clip, int32_t renderMode)
         player.m_DirectAudioMutes.push_back(false);
     }
 }
-
-Mesh* MakeQuadMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
-{
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    mesh->SetName("VideoQuad");
-    objects.push_back(mesh);
-    made.push_back(mesh);
-    const float h = kQuadSide / 2;
-    const Vector3f corners[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
-    const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
-    mesh->SetVertices(corners, 4);
-    mesh->SetUVs(0, uvs, 2, 4);
-    mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
-    mesh->RecalculateBounds();
-    return mesh;
-}
 } // namespace
 
 bool MakeVideoSampleScene(const std::vector<GameSettingsAsset>& resources, Shader* quadShader,
@@ -107,7 +90,7 @@ bool MakeVideoSampleScene(const std::vector<GameSettingsAsset>& resources, Shade
     material->SetName("VideoQuad");
     objects.push_back(material);
     made.push_back(material);
-    Mesh* mesh = MakeQuadMesh(objects, made);
+    Mesh* mesh = MakeSampleQuadMesh("VideoQuad", kQuadSide, objects, made);
     GameObject& quad = CreateGameObject("VideoQuad", "Transform", nullptr);
     quad.QueryComponent<Transform>()->SetLocalPosition(Vector3f(-kQuadSide / 2, 0.0f, 0.0f));
     objects.push_back(&quad);
