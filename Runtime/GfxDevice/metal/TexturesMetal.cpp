@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -36,6 +37,9 @@ bool IsPVRTC(TextureFormat format)
 {
     return format >= 30 && format <= 33;
 }
+
+// YUV 4:2:2, two texels to a four-byte block.
+constexpr TextureFormat kTexFormatYUV2 = 21;
 
 bool IsASTC(TextureFormat format)
 {
@@ -468,6 +472,7 @@ void TexturesMetal::UploadTextureData(const TextureCreateRequest& request)
     const NSUInteger slices = GetMetalTextureSliceCount(texture);
     const bool arrays = request.dimension == kMetalTexDim2DArray || request.dimension == kMetalTexDimCubeArray;
     const int32_t layersAtZero = arrays ? 1 : request.depth;
+    std::vector<uint8_t> padded;
     for (NSUInteger slice = 0; slice < slices; ++slice)
     {
         const uint8_t* p = request.data + slice * request.sliceDataSize;
@@ -480,8 +485,13 @@ void TexturesMetal::UploadTextureData(const TextureCreateRequest& request)
             const int32_t w = std::max(1, request.width >> level), h = std::max(1, request.height >> level);
             const int32_t layers = std::max(1, layersAtZero >> level);
             const uint64_t sourceSize = GetTextureLevelSize(w, h, source);
-            const NSUInteger rowBytes = pvrtc ? 0 : NSUInteger(GetTextureLevelSize(w, 1, upload));
-            const NSUInteger imageBytes = pvrtc ? 0 : NSUInteger(GetTextureLevelSize(w, h, upload));
+            // A 4:2:2 row is whole two-texel blocks: an odd width's rows end half a block short of them.
+            const bool halfBlockRows = upload == kTexFormatYUV2 && (w & 1) != 0;
+            const NSUInteger levelRow = NSUInteger(GetTextureLevelSize(w, 1, upload));
+            const NSUInteger rowBytes = pvrtc ? 0 : halfBlockRows ? levelRow + 2 : levelRow;
+            const NSUInteger imageBytes = pvrtc           ? 0
+                                          : halfBlockRows ? rowBytes * NSUInteger(h)
+                                                          : NSUInteger(GetTextureLevelSize(w, h, upload));
             for (int32_t z = 0; z < layers; ++z)
             {
                 const uint8_t* bytes = p;
@@ -500,6 +510,14 @@ void TexturesMetal::UploadTextureData(const TextureCreateRequest& request)
                                                     const_cast<uint8_t*>(p)));
                     }
                     bytes = staging;
+                }
+                if (halfBlockRows)
+                {
+                    // The rows padded to their last block, its second texel's pair zero.
+                    padded.assign(size_t(imageBytes), 0);
+                    for (int32_t y = 0; y < h; ++y)
+                        std::memcpy(&padded[size_t(y) * rowBytes], bytes + size_t(y) * levelRow, levelRow);
+                    bytes = padded.data();
                 }
                 texture->replaceRegion(MTLRegionMake3D(0, 0, NSUInteger(z), NSUInteger(w), NSUInteger(h), 1),
                                        NSUInteger(level), slice, bytes, rowBytes, imageBytes);
@@ -563,8 +581,8 @@ void TexturesMetal::UploadTextureSubData2D(TextureID id, const uint8_t* data, in
     if (!levelOk || x < 0 || y < 0 || width <= 0 || height <= 0 || int64_t(x) + width > levelWidth ||
         int64_t(y) + height > levelHeight)
     {
-        ErrorStringMsg("Metal: texture region (%d, %d, %d x %d) lies outside mip level %d (%lld x %lld)", x, y,
-                       width, height, mipLevel, (long long)levelWidth, (long long)levelHeight);
+        ErrorStringMsg("Metal: texture region (%d, %d, %d x %d) lies outside mip level %d (%lld x %lld)", x, y, width,
+                       height, mipLevel, (long long)levelWidth, (long long)levelHeight);
         return;
     }
     const NSUInteger rowBytes = NSUInteger(GetRowBytesFromWidthAndFormat(width, format));
@@ -762,8 +780,8 @@ MTLSamplerState* TexturesMetal::GetSamplerState(const MetalSamplerKey& key)
         descriptor->setTAddressMode(address(key.wrapV));
         descriptor->setRAddressMode(address(key.wrapW));
         char label[64];
-        std::snprintf(label, sizeof(label), "Sampler_flt%i_wrap%i%i%i", int(key.filter), int(key.wrapU),
-                      int(key.wrapV), int(key.wrapW));
+        std::snprintf(label, sizeof(label), "Sampler_flt%i_wrap%i%i%i", int(key.filter), int(key.wrapU), int(key.wrapV),
+                      int(key.wrapW));
         descriptor->setLabel(label);
         state = m_Device->GetMTLDevice()->newSamplerStateWithDescriptor(descriptor);
     }

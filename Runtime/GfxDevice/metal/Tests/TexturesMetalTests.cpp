@@ -70,6 +70,25 @@ TEST_F(MetalTextureTest, ABlockFormatNoDecoderReadsBecomesTransparentBlack)
     EXPECT_EQ(std::vector<uint8_t>(64, 0), Bytes(texture));
 }
 
+TEST_F(MetalValidatedTextureTest, AnOddWidthYUVTextureKeepsEachRowInWholeTwoTexelBlocks)
+{
+    // 3 x 2 texels of YUV 4:2:2 are stored as rows of 6 bytes; the layer's rows are two 4-byte blocks.
+    const std::vector<uint8_t> texels = Pattern(12, 1);
+    Upload2D(12, 21, texels.data(), 3, 2);
+    MTLTexture* texture = Textures().GetTexture(12);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(MTLPixelFormatGBGR422, texture->pixelFormat());
+    const std::vector<uint8_t> bytes = Bytes(texture);
+    ASSERT_EQ(16u, bytes.size());
+    for (size_t row = 0; row < 2; ++row)
+    {
+        EXPECT_EQ(std::vector<uint8_t>(texels.begin() + row * 6, texels.begin() + row * 6 + 6),
+                  std::vector<uint8_t>(bytes.begin() + row * 8, bytes.begin() + row * 8 + 6))
+            << "row " << row;
+        EXPECT_EQ(0, bytes[row * 8 + 6] | bytes[row * 8 + 7]) << "row " << row;
+    }
+}
+
 TEST_F(MetalTextureTest, AVolumeAskedInSRGBGetsTheLinearPixelFormat)
 {
     const std::vector<uint8_t> bytes = Pattern(4 * 4 * 2 * 4, 0);
