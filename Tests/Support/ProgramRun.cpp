@@ -25,6 +25,56 @@ std::string BuiltProgram(const std::string& name)
 
 namespace
 {
+constexpr size_t kShownEnd = 4000;
+
+// A report starts at a sanitizer's error or warning line and ends at its summary; an error line stands alone.
+bool StartsReport(const std::string& line)
+{
+    return line.find("ERROR: AddressSanitizer") != std::string::npos ||
+           line.find("ERROR: LeakSanitizer") != std::string::npos ||
+           line.find("WARNING: ThreadSanitizer") != std::string::npos ||
+           line.find("ThreadSanitizer: ") != std::string::npos || line.find("runtime error:") != std::string::npos;
+}
+
+bool IsErrorLine(const std::string& line)
+{
+    return line.find("Error") != std::string::npos || line.find("error:") != std::string::npos ||
+           line.find("Exception") != std::string::npos || line.find("Assertion failed") != std::string::npos;
+}
+} // namespace
+
+std::string FailureOutput(const std::string& output)
+{
+    if (output.size() <= 2 * kShownEnd)
+        return output;
+    // The head ends and the tail starts at a line's start.
+    size_t headEnd = output.find('\n', kShownEnd);
+    headEnd = headEnd == std::string::npos ? output.size() : headEnd + 1;
+    size_t tailStart = output.rfind('\n', output.size() - kShownEnd);
+    tailStart = tailStart == std::string::npos ? 0 : tailStart + 1;
+    if (headEnd >= tailStart)
+        return output;
+    std::string shown = output.substr(0, headEnd);
+    shown += "[... " + std::to_string(tailStart - headEnd) + " characters; their sanitizer reports and error lines:]\n";
+    bool inReport = false;
+    for (size_t at = headEnd; at < tailStart;)
+    {
+        const size_t end = std::min(output.find('\n', at), tailStart);
+        const std::string line = output.substr(at, end - at);
+        if (!inReport && StartsReport(line))
+            inReport = true;
+        if (inReport || IsErrorLine(line))
+            shown += line + "\n";
+        if (inReport && line.find("SUMMARY: ") != std::string::npos)
+            inReport = false;
+        at = end + 1;
+    }
+    shown += "[... the output's last lines:]\n";
+    return shown + output.substr(tailStart);
+}
+
+namespace
+{
 pid_t StartProgram(const std::vector<std::string>& args, int& output)
 {
     int ends[2];

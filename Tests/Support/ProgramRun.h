@@ -9,6 +9,11 @@
 // The path of the build's program of that name ("zorva-player", "zorva-board-play", ...).
 std::string BuiltProgram(const std::string& name);
 
+// A run's output as a failed check prints it: the head and the tail (4000 characters each, whole lines), and
+// between them every line of a sanitizer's report and every error line whole, so that a rare failure can be read
+// from one log; output shorter than the three parts is printed whole.
+std::string FailureOutput(const std::string& output);
+
 // Runs the program (args[0] its path) and waits for it; both of its output streams in one text, and its
 // exit status (-1 when it did not exit by itself).
 std::string RunProgram(const std::vector<std::string>& args, int& status);

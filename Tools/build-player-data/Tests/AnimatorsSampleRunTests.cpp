@@ -59,7 +59,7 @@ TEST_F(AnimatorsSampleRunTest, TheAnimatorsSampleBouncesAndItsEventReachesTheScr
     int status = -1;
     // The event's half-second mark passes three times, the script logs the first.
     const std::string output = PlayAnimators(status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     const std::string line = animators_sample_scene::kEventLine;
     const size_t first = output.find(line);
     ASSERT_NE(std::string::npos, first) << output;
@@ -106,7 +106,7 @@ TEST_F(AnimatorsSampleRunTest, TheAnimatorsSampleSlidesTheSliderToItsEndAndTheFo
     int status = -1;
     // 1.5 s past the end of the one-second slide, which holds its last key.
     const std::string output = PlayAnimators(status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     for (const std::string line : {scene::kSliderLine, scene::kFollowerLine})
     {
         const size_t first = output.find(line);
@@ -138,7 +138,7 @@ TEST_F(AnimatorsSampleRunTest, TheSwappersLegacyClipShowsItsSecondSpriteAndColou
     namespace scene = animators_sample_scene;
     int status = -1;
     const std::string output = PlayAnimators(status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     std::vector<int> background, colours[2];
     for (float value : scene::kBackground)
         background.push_back(int(value * 255.0f + 0.5f));

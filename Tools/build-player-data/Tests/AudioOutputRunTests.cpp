@@ -24,7 +24,7 @@ TEST_F(AudioOutputRunTest, TheAudioFileHoldsTheRunsSteppedTimeAsFloatStereo)
     const std::string path = m_Folder.Path("out.wav");
     int status = -1;
     const std::string output = PlayGame({"-timestep", "0.02", "-audio-file", path}, status, "30");
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_NE(std::string::npos, output.find("Audio output: writing " + path + " (48000 Hz, 2 channels)\n")) << output;
     const WavFile file = ReadWavFile(path);
     ASSERT_EQ("", file.error);
@@ -53,7 +53,7 @@ TEST_F(AudioOutputRunTest, AWindowOpensSDLsAudioDeviceAndAHeadlessRunNeverStarts
     {
         EnvironmentScope file("SDL_DISKAUDIOFILE", windowed);
         const std::string output = RunGame({"-timestep", "0.02", "-window"}, status, "10", false);
-        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        ASSERT_EQ(0, status) << FailureOutput(output);
         EXPECT_EQ(std::string::npos, output.find("FMOD initialized on nosound output")) << output;
         EXPECT_EQ(std::string::npos, output.find("running on emulated software output")) << output;
     }
@@ -62,7 +62,7 @@ TEST_F(AudioOutputRunTest, AWindowOpensSDLsAudioDeviceAndAHeadlessRunNeverStarts
     {
         EnvironmentScope file("SDL_DISKAUDIOFILE", headless);
         const std::string output = RunGame({"-timestep", "0.02"}, status, "10", false);
-        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        ASSERT_EQ(0, status) << FailureOutput(output);
     }
     EXPECT_FALSE(m_Folder.Exists("headless.raw"));
 }
@@ -73,7 +73,7 @@ TEST_F(AudioOutputRunTest, TheGamesClipsOpenTheirBanksFromThePlayerDatasAudioRes
 {
     int status = -1;
     const std::string output = PlayGame({}, status, "60");
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu")) << "the menu plays its music";
     for (const char* failure : {"Cannot create FMOD::Sound", "FSB data for", "Failed getting load state"})
         EXPECT_EQ(std::string::npos, output.find(failure)) << failure << "\n" << output;
@@ -89,7 +89,7 @@ TEST_F(AudioOutputRunTest, TheAudioScenePlaysItsFlatToneInBothChannelsAndItsRigh
     int status = -1;
     const std::string output = PlayGame(
         {"-scene", audio_sample_scene::kSceneName, "-timestep", "0.02", "-audio-file", path}, status, "100");
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     const WavFile file = ReadWavFile(path);
     ASSERT_EQ("", file.error);
     EXPECT_NEAR((kSplashLogoSeconds + kSplashFadeSeconds + 2.0) * 48000, double(file.audio.Frames()), 1024.0);
@@ -136,7 +136,7 @@ TEST_F(AudioOutputRunTest, TheAudioSampleScriptPlaysItsOneShotAtOneSecondAndFade
     int status = -1;
     const std::string output = PlayGame(
         {"-scene", audio_sample_scene::kSceneName, "-timestep", "0.02", "-audio-file", path}, status, "150");
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_TRUE(PlayerRuns::InOrder(output, {"Audio sample: one-shot at 1.00 s", "Audio sample: music faded at 2.00 s"}))
         << output;
     const WavFile file = ReadWavFile(path);
@@ -208,7 +208,7 @@ TEST_F(AudioOutputRunTest, AOneShotAtAVolumeScaleOf1e30SoundsAtFullScaleAndNoLou
     int status = -1;
     const std::string output =
         RunGame({"-scene", audio_sample_scene::kSceneName, "-timestep", "0.02", "-audio-file", path}, status, "70");
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_NE(std::string::npos, output.find("Audio sample: one-shot at 1.00 s")) << output;
     const WavFile file = ReadWavFile(path);
     ASSERT_EQ("", file.error);
@@ -235,7 +235,7 @@ TEST_F(AudioOutputRunTest, TheMenuPlaysItsDefaultMusic)
     int status = -1;
     const std::string output =
         PlayGame({"-timestep", "0.0333333333", "-audio-file", path}, status, "300");
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     ASSERT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu")) << output;
     const WavFile file = ReadWavFile(path);
     ASSERT_EQ("", file.error);

@@ -41,8 +41,8 @@ TEST_F(SampleSceneRunTest, TheCharacterControllerSampleClimbsTheStepAndStopsAtTh
     constexpr int kFrames = 200;
     const std::string output = PlaySampleScene(character_controller_sample_scene::kSceneName, {}, kFrames,
                                                ShotAt(kFrames, "character.png"), status);
-    const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    ASSERT_EQ(0, status) << tail;
+    const std::string shown = FailureOutput(output);
+    ASSERT_EQ(0, status) << shown;
     using namespace character_controller_sample_scene;
 
     std::vector<WalkerLine> walked;
@@ -54,7 +54,7 @@ TEST_F(SampleSceneRunTest, TheCharacterControllerSampleClimbsTheStepAndStopsAtTh
         ASSERT_EQ(5, read) << output.substr(at, 120);
         walked.push_back(line);
     }
-    ASSERT_EQ(size_t(kFrames / kLogEvery), walked.size()) << tail;
+    ASSERT_EQ(size_t(kFrames / kLogEvery), walked.size()) << shown;
     const double standing = kCharacterStart[1] - 0.002;
     bool onGround = false, onStep = false;
     for (size_t i = 0; i < walked.size(); ++i)

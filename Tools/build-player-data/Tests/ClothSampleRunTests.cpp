@@ -41,7 +41,7 @@ TEST_F(SampleSceneRunTest, TheClothSampleFlagHangsFromItsPinnedEdge)
     using namespace cloth_sample_scene;
     int status = -1;
     const std::string output = PlaySampleScene(kSceneName, {"-timestep", "0.02"}, 120, ShotAt(120, "cloth.png"), status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {

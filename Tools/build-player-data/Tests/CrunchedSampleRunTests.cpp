@@ -17,7 +17,7 @@ TEST_F(SampleSceneRunTest, TheCrunchedSampleQuadShowsItsSourceImageWithinDXT1sEr
     using namespace crunched_sample_scene;
     int status = -1;
     const std::string output = PlaySampleScene(kSceneName, {"-timestep", "0.1"}, 6, ShotAt(5, "crunched.png"), status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     for (const char* message : {"crunch texture info", "crunch mip level", "crunch end", "Crunch texture data",
                                 "encoded with an older version of Crunch", "Decrunching failed", "DoDeCruncherJob"})
         EXPECT_EQ(std::string::npos, output.find(message)) << output;

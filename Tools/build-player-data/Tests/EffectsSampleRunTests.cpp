@@ -129,7 +129,7 @@ TEST_F(SampleSceneRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNow
     script << kLastShot << " screenshot hidden.png\n";
     int status = -1;
     const std::string output = PlaySampleScene(kSceneName, {"-timestep", "0.02"}, kLastShot, script.str(), status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {

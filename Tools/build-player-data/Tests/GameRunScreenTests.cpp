@@ -10,7 +10,7 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     // A first run writes the profile; the player then stands at level 4 with three levels won.
     int status = -1;
     const std::string first = PlayGame({}, status, "5");
-    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(first);
     std::string profile = m_Folder.ReadFile("Documents/profile.json");
     const size_t field = profile.find("\"LastLevelUnlocked\"");
     ASSERT_NE(std::string::npos, field) << profile;
@@ -40,7 +40,7 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
                                       "\n60 screenshot popup.png\n61 down " + play + "\n62 up " + play +
                                       "\n100 screenshot battle.png\n");
     const std::string output = RunGame({"-input", m_Folder.Path("map.txt"), "-timestep", kLevelStep}, status, "105", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_NE(std::string::npos, output.find("Showing the map of chapter 0"));
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
@@ -142,7 +142,7 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
         << "its play button";
 
     EXPECT_TRUE(InOrder(output, {"Showing the map of chapter 0", "GameFlow.StateChanged: Battle"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     ASSERT_TRUE(read("battle.png", pixels, width, height));
     EXPECT_TRUE(near(at(game_ui::kHudTopBar.x + 180, game_ui::kHudTopBar.y + 80), colour(game_ui::kHudBarColour)))
         << "the battle HUD's top bar";
@@ -158,7 +158,7 @@ TEST_F(GameRunTest, AnAnchorTapSwitchesToTheInstalledNextChapterBehindTheDownloa
     using namespace game_map;
     int status = -1;
     const std::string first = PlayGame({}, status, "5");
-    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(first);
     std::string profile = m_Folder.ReadFile("Documents/profile.json");
     const size_t field = profile.find("\"LastLevelUnlocked\"");
     ASSERT_NE(std::string::npos, field) << profile;
@@ -184,7 +184,7 @@ TEST_F(GameRunTest, AnAnchorTapSwitchesToTheInstalledNextChapterBehindTheDownloa
                                          home + "\n62 up " + home + "\n90 screenshot back.png\n");
     const std::string output =
         RunGame({"-input", m_Folder.Path("switch.txt"), "-timestep", kLevelStep}, status, "95", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
     EXPECT_TRUE(InOrder(output, {"Showing the map of chapter 0", "Opening chapter 1", "Changing to chapter 1",
@@ -301,7 +301,7 @@ TEST_F(GameRunTest, TheConsentWindowGatesTheFirstStartItsSettingsLinkOpensThePag
     m_Folder.WriteFile("look.txt", "10 screenshot shown.png\n");
     int status = -1;
     std::string output = PlayGame({"-input", m_Folder.Path("look.txt"), "-timestep", kLevelStep}, status, "12", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Menu")) << "the start-up waits";
     // The text's lines: runs of rows with dark letters inside the text's box; the last is the settings link.
     const auto shown = read("shown.png");
@@ -341,14 +341,14 @@ TEST_F(GameRunTest, TheConsentWindowGatesTheFirstStartItsSettingsLinkOpensThePag
                                           beside + "\n16 screenshot still.png\n17 down " + accept + "\n18 up " +
                                           accept + "\n36 screenshot menu.png\n");
     output = RunGame({"-input", m_Folder.Path("consent.txt"), "-timestep", kLevelStep}, status, "40", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     size_t opened = 0;
     for (size_t at = output.find("Opening the app settings at app-settings:"); at != std::string::npos;
          at = output.find("Opening the app settings at app-settings:", at + 1))
         ++opened;
     EXPECT_EQ(1u, opened) << "the link, once; the tap beside the text opens nothing";
     EXPECT_TRUE(InOrder(output, {"Opening the app settings at app-settings:", "GameFlow.StateChanged: Menu"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     EXPECT_TRUE(near(read("still.png")(panelX, kConsentPanel.y), panel)) << "the window stays until accepted";
     {
         auto at = read("menu.png");
@@ -381,13 +381,12 @@ TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheB
     int status = -1;
     const std::string output =
         PlayGame({"-input", m_Folder.Path("home.txt"), "-timestep", kLevelStep}, status, "60", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
     EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
-    ASSERT_TRUE(InOrder(output, {"Level buttons refreshed: "}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
-    EXPECT_EQ(std::string::npos, output.find("NullReferenceException")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    ASSERT_TRUE(InOrder(output, {"Level buttons refreshed: "})) << FailureOutput(output);
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException")) << FailureOutput(output);
 
     const auto colour = [](const float (&rgb)[3], float alpha = 1.0f)
     { return Rgb{int(std::lround(rgb[0] * alpha * 255)), int(std::lround(rgb[1] * alpha * 255)),
@@ -478,7 +477,7 @@ TEST_F(GameRunTest, TheThirdTabShowsTheBoosterPanelWithEachChargeFilledToItsColu
     using namespace game_ui;
     int status = -1;
     const std::string first = PlayGame({}, status, "5");
-    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(first);
     std::string profile = m_Folder.ReadFile("Documents/profile.json");
     const size_t field = profile.find("\"LastLevelUnlocked\"");
     ASSERT_NE(std::string::npos, field) << profile;
@@ -506,7 +505,7 @@ TEST_F(GameRunTest, TheThirdTabShowsTheBoosterPanelWithEachChargeFilledToItsColu
     // At the level step the home screen stands from frame 24.
     m_Folder.WriteFile("tab.txt", "30 down " + tab + "\n31 up " + tab + "\n36 screenshot boosters.png\n");
     const std::string output = RunGame({"-input", m_Folder.Path("tab.txt"), "-timestep", kLevelStep}, status, "45", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
                               "ArgumentException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
@@ -560,7 +559,7 @@ TEST_F(GameRunTest, TheBoosterPanelsRenameButtonShowsTheNameEditorWhichStoresASu
     using namespace game_ui;
     int status = -1;
     const std::string first = PlayGame({}, status, "5");
-    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(first);
     std::string profile = m_Folder.ReadFile("Documents/profile.json");
     const auto setNumber = [&](const char* key, const char* number)
     {
@@ -598,7 +597,7 @@ TEST_F(GameRunTest, TheBoosterPanelsRenameButtonShowsTheNameEditorWhichStoresASu
                                          "\n56 screenshot renamed.png\n");
     const std::string output =
         RunGame({"-input", m_Folder.Path("rename.txt"), "-timestep", kLevelStep}, status, "62", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
 
@@ -689,12 +688,11 @@ TEST_F(GameRunTest, AFirstStartWithoutANameAsksForNameAndAvatarBeforeTheMenuGoes
     int status = -1;
     const std::string output =
         PlayGame({"-input", m_Folder.Path("name.txt"), "-timestep", kLevelStep}, status, "60", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
     EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
-    EXPECT_TRUE(InOrder(output, {"Level buttons refreshed: "}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_TRUE(InOrder(output, {"Level buttons refreshed: "})) << FailureOutput(output);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
 
@@ -779,7 +777,7 @@ TEST_F(GameRunTest, TheFirstTabShowsTheShopsCardsInSortOrderAndItsGiftOpensTheRe
     using namespace game_ui;
     int status = -1;
     const std::string first = PlayGame({}, status, "5");
-    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(first);
     // The points of the fourth level (the content's fourth threshold), already presented.
     std::string profile = m_Folder.ReadFile("Documents/profile.json");
     ASSERT_TRUE(ReplaceProfileValue(profile, "RewardCycleData", "{\"Previous\": 1000, \"Current\": 1000, \"Next\": 1000}"))
@@ -795,7 +793,7 @@ TEST_F(GameRunTest, TheFirstTabShowsTheShopsCardsInSortOrderAndItsGiftOpensTheRe
                                        "\n326 screenshot claimed.png\n");
     const std::string output =
         RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", "0.05"}, status, "330", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
                               "ArgumentException", "InvalidOperationException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
@@ -855,7 +853,7 @@ TEST_F(GameRunTest, ACoinItemBoughtInTheShopShowsTheCollectWindowUntilItsTimelin
     using namespace game_ui;
     int status = -1;
     const std::string first = PlayGame({}, status, "5");
-    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(first);
     std::string profile = m_Folder.ReadFile("Documents/profile.json");
     ASSERT_TRUE(ReplaceProfileValue(profile, "Coins", "1000") && ReplaceProfileValue(profile, "Energy", "10")) << profile;
     m_Folder.WriteFile("Documents/profile.json", profile);
@@ -871,7 +869,7 @@ TEST_F(GameRunTest, ACoinItemBoughtInTheShopShowsTheCollectWindowUntilItsTimelin
                                        "179 screenshot closed.png\n");
     const std::string output =
         RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", kFixedStep}, status, "182", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
                               "ArgumentException", "InvalidOperationException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
@@ -925,7 +923,7 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     BuildGameData();
     int status = -1;
     std::string output = RunGame({}, status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     ASSERT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
 
     // One economy value changes; the package keeps its version.
@@ -944,7 +942,7 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     // The menu closes the loading screen well inside these frames (at the level step the home screen stands from
     // frame 24); the fixed step keeps them the same frames on a busy machine.
     output = RunGame({"-screenshot", m_Folder.Path("menu.png"), "-timestep", kLevelStep}, status, "36", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
     EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
@@ -952,7 +950,7 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
                                  "Content of kind 5 installed from ",
                                  "Content update pass (application package) ended: manifest installed.",
                                  "Level buttons refreshed: "}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("not the shipped copy")) << "the chapters' packages did not change";
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
     EXPECT_EQ(std::string::npos, output.find("does not load"));
@@ -969,7 +967,7 @@ TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainFromTheApplic
     BuildGameData();
     int status = -1;
     std::string output = RunGame({}, status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     const std::string shippedPath =
         "Bundle/Data/Raw/content/" + Game::ContentUrls::RelativePackagePath(-1, Game::ContentKind::GameData, 2);
     const std::string shipped = m_Folder.ReadFile(shippedPath);
@@ -978,11 +976,11 @@ TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainFromTheApplic
     ASSERT_FALSE(other.empty());
     m_Folder.WriteFile("Documents/gamedata.bundle", other);
     output = RunGame({}, status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_TRUE(InOrder(
         output, {"Content update finished", "Installed content does not load: gamedata (kind 5, version 2)",
                  "Content of kind 5 installed from ", "Installed content repaired", "GameFlow.StateChanged: Menu"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     size_t lines = 0;
     for (size_t at = output.find("does not load"); at != std::string::npos; at = output.find("does not load", at + 1))
         ++lines;
@@ -998,7 +996,7 @@ TEST_F(GameRunTest, ContentThatTheApplicationPackageCannotLoadEitherStopsTheStar
     BuildGameData();
     int status = -1;
     std::string output = RunGame({}, status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     const std::string shippedPath =
         "Bundle/Data/Raw/content/" + Game::ContentUrls::RelativePackagePath(-1, Game::ContentKind::GameData, 2);
     const std::string other = m_Folder.ReadFile("Documents/chapters/0/chapterinfo0.bundle");
@@ -1007,10 +1005,10 @@ TEST_F(GameRunTest, ContentThatTheApplicationPackageCannotLoadEitherStopsTheStar
     m_Folder.WriteFile("Documents/gamedata.bundle", other);
     // At the level step the start-up's waits are over by frame 24.
     output = RunGame({"-screenshot", m_Folder.Path("error.png"), "-timestep", kLevelStep}, status, "36", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_TRUE(InOrder(output, {"Installed content does not load: gamedata (kind 5, version 2)",
                                  "Content does not load from the application package either: gamedata"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
     // The message box's panel in its layout's place, over the dimmed loading screen.
@@ -1064,7 +1062,7 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
     m_Folder.WriteFile("circle.txt", script);
     int status = -1;
     const std::string output = PlayGame({"-input", m_Folder.Path("circle.txt")}, status, "66", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("OnLogViewer")) << "every message of the viewer finds its receiver";
 
     struct Shot
@@ -1168,7 +1166,7 @@ TEST_F(GameRunTest, TheLogViewersToolbarScrollsUnderADragToItsCloseButtonOnASeve
     m_Folder.WriteFile("drag.txt", script);
     int status = -1;
     const std::string output = PlayGame({"-input", m_Folder.Path("drag.txt")}, status, "74", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     using Pictures = Game::LogViewerImages;
     const auto barRows = [&](const char* png, uint32_t x)
     {
@@ -1355,8 +1353,8 @@ TEST_F(GameRunTest, TheAnimationSamplesSceneShowsEachSamplesPoseAndColoursInTheS
     const std::string output = PlayGame({"-scene", animation_sample_scene::kSceneName, "-timestep", "0.0333333333",
                                          "-input", m_Folder.Path("keys.txt")},
                                         status, "62", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("is not in the build"));
     uint32_t width = 0;
     uint32_t height = 0;
@@ -1410,8 +1408,9 @@ TEST_F(GameRunTest, TheAnimationSamplesSceneShowsEachSamplesPoseAndColoursInTheS
     // A name the build does not list starts the first scene after one error; a missing name is a usage error.
     const std::string unknown = RunGame({"-scene", "Nowhere"}, status, "2");
     EXPECT_EQ(0, status) << unknown;
-    EXPECT_NE(std::string::npos, unknown.find("The start scene 'Nowhere' is not in the build: the first scene is loaded"))
-        << unknown.substr(unknown.size() > 4000 ? unknown.size() - 4000 : 0);
+    EXPECT_NE(std::string::npos,
+              unknown.find("The start scene 'Nowhere' is not in the build: the first scene is loaded"))
+        << FailureOutput(unknown);
     EXPECT_NE(std::string::npos, unknown.find("Probe: active scene \"Board\""));
     const std::string missing = RunGame({"-scene"}, status, "2");
     EXPECT_EQ(2, status);
@@ -1440,8 +1439,8 @@ TEST_F(GameRunTest, TheEquipmentSceneDressesItsCharacterOnTapsAndDoneKeepsWhatIt
     const std::string output = PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input",
                                          m_Folder.Path("taps.txt")},
                                         status, "18", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << FailureOutput(output);
     struct Shot
     {
         uint32_t width = 0, height = 0;
@@ -1548,7 +1547,7 @@ TEST_F(GameRunTest, AShortLevelStartShowsTheOfferWindowWhoseCardOpensTheCoinShop
     using namespace game_ui;
     int status = -1;
     const std::string first = PlayGame({}, status, "5");
-    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(first);
     std::string profile = m_Folder.ReadFile("Documents/profile.json");
     ASSERT_TRUE(ReplaceProfileValue(profile, "Coins", "100") && ReplaceProfileValue(profile, "Energy", "0")) << profile;
     m_Folder.WriteFile("Documents/profile.json", profile);
@@ -1565,7 +1564,7 @@ TEST_F(GameRunTest, AShortLevelStartShowsTheOfferWindowWhoseCardOpensTheCoinShop
                                        "\n60 screenshot closed.png\n");
     const std::string output =
         RunGame({"-level", "1", "-input", m_Folder.Path("taps.txt"), "-timestep", kLevelStep}, status, "65", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
                               "ArgumentException", "InvalidOperationException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
@@ -1666,7 +1665,7 @@ TEST_F(GameRunTest, EnteringPiecesStayInsideTheBoardAndTheMessageBoxScalesInAsIt
     const std::string output =
         PlayGame({"-input", m_Folder.Path("fall.txt"), "-timestep", "0.0333333333", "-seed", "7"}, status,
                  std::to_string(kShow + 20).c_str(), false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
 
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
@@ -1759,9 +1758,8 @@ TEST_F(GameRunTest, TheHudsAvatarCharacterRestsCheersAtTheStruckEnemyAndIsHappyW
     const std::string output =
         RunGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("react.txt")}, status,
                 frames.c_str(), false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
+    EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run"})) << FailureOutput(output);
 
     // The animation whose face colour a shot shows, "body?" when the body is not avatar 2's colour.
     const auto read = [&](int frame)
@@ -1995,12 +1993,11 @@ TEST_F(GameRunTest, TheHomeScreensEnergyCountdownShowsOnceUnderTheBar)
     int status = -1;
     const std::string output =
         PlayGame({"-input", m_Folder.Path("home.txt"), "-timestep", kLevelStep}, status, "34", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
     EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
-    ASSERT_TRUE(InOrder(output, {"Level buttons refreshed: "}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    ASSERT_TRUE(InOrder(output, {"Level buttons refreshed: "})) << FailureOutput(output);
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(ReadPNG(m_Folder.Path("home.png"), width, height, pixels) && width > 0 && height > 0);
@@ -2042,7 +2039,7 @@ TEST_F(GameRunTest, ThePopupsPlayButtonWithoutEnoughEnergyShowsTheOfferWindowOve
     using namespace game_ui;
     int status = -1;
     const std::string first = PlayGame({}, status, "5");
-    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(first);
     std::string profile = m_Folder.ReadFile("Documents/profile.json");
     ASSERT_TRUE(ReplaceProfileValue(profile, "Coins", "100") && ReplaceProfileValue(profile, "Energy", "0")) << profile;
     m_Folder.WriteFile("Documents/profile.json", profile);
@@ -2055,7 +2052,7 @@ TEST_F(GameRunTest, ThePopupsPlayButtonWithoutEnoughEnergyShowsTheOfferWindowOve
                                        play + "\n42 up " + play + "\n50 screenshot offer.png\n51 down " + closeOffer +
                                        "\n52 up " + closeOffer + "\n60 screenshot back.png\n");
     const std::string output = RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", kLevelStep}, status, "65", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "the short start starts nothing";
 
     const CanvasShot popup(m_Folder.Path("popup.png")), offer(m_Folder.Path("offer.png")), back(m_Folder.Path("back.png"));
@@ -2085,7 +2082,7 @@ TEST_F(GameRunTest, TheLevelPopupsItemSlotsShowTheProfilesLoadoutFromTheCatalogu
     using namespace game_ui;
     int status = -1;
     const std::string first = PlayGame({}, status, "5");
-    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(first);
     const std::string homePlay = CanvasTouch(kHomePlay.x, kHomePlay.y);
     // At the level step the home screen stands from frame 24.
     m_Folder.WriteFile("taps.txt", "30 down " + homePlay + "\n31 up " + homePlay + "\n40 screenshot popup.png\n");
@@ -2115,7 +2112,7 @@ TEST_F(GameRunTest, TheLevelPopupsItemSlotsShowTheProfilesLoadoutFromTheCatalogu
     m_Folder.WriteFile("Documents/gamecontent.json",
                        R"({"ItemDefinitions":[{"Kind":1,"Level":1,"Price":100,"UnlockAt":0}]})");
     const std::string output = RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", kLevelStep}, status, "45", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "FileNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
     EXPECT_EQ((std::vector<std::string>{"filled", "empty"}), looks("popup.png")) << "the one booster of the loadout";

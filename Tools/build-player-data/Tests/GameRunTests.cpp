@@ -16,11 +16,11 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     // come before them.
     const std::string output =
         PlayGame({"-scene", showcase_scene::kSceneName, "-input", m_Folder.Path("swipe.txt")}, status, "40", false);
-    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(0, status) << FailureOutput(output);
     EXPECT_TRUE(InOrder(output, {"Probe: touch count 1; touch 0 Began at (100.0, 200.0)\n",
                                  "Probe: touch count 1; touch 0 Moved at (150.0, 220.0)\n",
                                  "Probe: touch count 1; touch 0 Ended at (160.0, 230.0)\n", "Ran 40 frames\n"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     size_t lines = 0;
     for (size_t at = output.find("Probe: touch count"); at != std::string::npos;
          at = output.find("Probe: touch count", at + 1))
@@ -77,7 +77,7 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
     m_Folder.WriteFile("click.txt", "3 down 120 104\n4 up 120 104\n6 screenshot gui.png\n");
     int status = -1;
     const std::string output = PlayGame({"-scene", "IMGUI", "-input", m_Folder.Path("click.txt")}, status, "30", false);
-    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(0, status) << FailureOutput(output);
     size_t clicks = 0;
     for (size_t at = output.find("clicked\n"); at != std::string::npos; at = output.find("clicked\n", at + 1))
         ++clicks;
@@ -133,12 +133,12 @@ TEST_F(GameRunTest, TheWebSampleReadsTheSameFileThroughWWWAndTheWebRequest)
         std::filesystem::file_size(std::string(ZORVA_SOURCE_DIR) + "/content/player/build_info.txt"));
     int status = -1;
     const std::string output = PlayGame({"-scene", "Web"}, status, "30");
-    const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ(0, status) << tail;
+    const std::string shown = FailureOutput(output);
+    EXPECT_EQ(0, status) << shown;
     EXPECT_NE(std::string::npos,
               output.find("Web sample: " + file + " bytes through WWW, " + file + " through ZorvaWebRequest\n"))
-        << tail;
-    EXPECT_EQ(std::string::npos, output.find("Exception")) << tail;
+        << shown;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << shown;
 }
 
 TEST_F(GameRunTest, TheSampleLaidOutRowsButtonsStandAtTheFixedAreasEdges)
@@ -146,7 +146,7 @@ TEST_F(GameRunTest, TheSampleLaidOutRowsButtonsStandAtTheFixedAreasEdges)
     m_Folder.WriteFile("row.txt", "3 screenshot row.png\n");
     int status = -1;
     const std::string output = PlayGame({"-scene", "IMGUI", "-input", m_Folder.Path("row.txt")}, status, "10", false);
-    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(0, status) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("Layout replay")) << "every event replays what the layout recorded";
     uint32_t width = 0;
     uint32_t height = 0;
@@ -173,11 +173,11 @@ TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeybo
                                    "8 screenshot typed.png\n9 return\n");
     int status = -1;
     const std::string output = PlayGame({"-scene", "IMGUI", "-input", m_Folder.Path("type.txt")}, status, "30", false);
-    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(0, status) << FailureOutput(output);
     size_t logged = 0;
     for (size_t at = output.find("text field: "); at != std::string::npos; at = output.find("text field: ", at + 1))
         ++logged;
-    EXPECT_EQ(1u, logged) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(1u, logged) << FailureOutput(output);
     const size_t line = output.find("text field: ");
     EXPECT_NE(std::string::npos, output.find("text field: tap to typehello\n"))
         << (line == std::string::npos ? std::string() : output.substr(line, 80));
@@ -219,7 +219,7 @@ TEST_F(GameRunTest, AFingerHeldOnTheSampleButtonShowsThePressedTintAndItsRelease
     int status = -1;
     const std::string output =
         PlayGame({"-scene", showcase_scene::kSceneName, "-input", m_Folder.Path("hold.txt")}, status, "60", false);
-    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(0, status) << FailureOutput(output);
     const auto pixelAt = [&](const char* file, uint32_t x, uint32_t y)
     {
         uint32_t width = 0;
@@ -253,7 +253,7 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
     const std::string output =
         PlayGame({"-scene", showcase_scene::kSceneName, "-timestep", "0.04", "-screenshot", m_Folder.Path("board.png")},
                  status, "100", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_NE(std::string::npos, output.find("Probe: answered the atlas request for \"Board\" with BoardAtlas"));
     uint32_t width = 0;
     uint32_t height = 0;
@@ -328,7 +328,7 @@ TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutT
     int status = -1;
     const std::string output = PlayGame(
         {"-scene", showcase_scene::kSceneName, "-screenshot", m_Folder.Path("skeleton.png")}, status, "60", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("Skeleton data asset")) << "no refusal";
     uint32_t width = 0;
     uint32_t height = 0;
@@ -352,7 +352,7 @@ TEST_F(GameRunTest, TheScreenshotShowsTheButtonsCharacterAtTheButtonsLeftEnd)
     int status = -1;
     const std::string output = PlayGame(
         {"-scene", showcase_scene::kSceneName, "-screenshot", m_Folder.Path("button.png")}, status, "60", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("Skeleton data asset")) << "no refusal";
     uint32_t width = 0;
     uint32_t height = 0;
@@ -442,7 +442,7 @@ TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryPieceAndTheBoardAgainInsideTh
     int status = -1;
     const std::string output =
         PlayGame({"-scene", showcase_scene::kSceneName, "-input", m_Folder.Path("look.txt")}, status, "7", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
@@ -523,7 +523,7 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
                          "Content update pass (application package) ended: manifest installed.",
                          "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
                          "Level buttons refreshed: ", "Ran 300 frames"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
     // The scene changes' sweeps of unused assets keep the clips of the audio database the game registered.
@@ -531,8 +531,7 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
     EXPECT_EQ(std::string::npos, output.find("runtime error"));
     EXPECT_EQ(std::string::npos, output.find("Sanitizer"));
     // The player's own count after its shutdown: the main thread alone.
-    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n"))
-        << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n")) << FailureOutput(output);
     // The consent came from the preferences, and the run's own files stayed in its folders.
     EXPECT_TRUE(m_Folder.Exists("Documents/profile.json"));
 }
@@ -562,7 +561,7 @@ TEST_F(GameRunTest, ARunEndedAtAnyPointOfItsStartPrintsNoLookupErrorsAndCountsTh
         const std::string output = c.endAt[0] != 0
                                        ? RunProgramUntil(GameCommand(options, c.frames, true), c.endAt, SIGTERM, 120, status)
                                        : RunGame(options, status, c.frames);
-        EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        EXPECT_EQ(0, status) << FailureOutput(output);
         if (c.endAt[0] == 0)
         {
             EXPECT_NE(std::string::npos, output.find("Ran " + std::string(c.frames) + " frames\n"));
@@ -570,7 +569,7 @@ TEST_F(GameRunTest, ARunEndedAtAnyPointOfItsStartPrintsNoLookupErrorsAndCountsTh
         if (c.showcase)
         {
             const size_t spinner = output.find("Spinner: OnDisable after ");
-            ASSERT_NE(std::string::npos, spinner) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+            ASSERT_NE(std::string::npos, spinner) << FailureOutput(output);
             EXPECT_GT(std::atoi(output.c_str() + spinner + 25), 5) << output.substr(spinner, 60);
         }
         // A user reads only real messages.
@@ -578,8 +577,7 @@ TEST_F(GameRunTest, ARunEndedAtAnyPointOfItsStartPrintsNoLookupErrorsAndCountsTh
             << output.substr(output.find("Unable to find"), 300);
         EXPECT_EQ(std::string::npos, output.find("MissingMethodException"));
         EXPECT_EQ(std::string::npos, output.find("runtime error"));
-        EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n"))
-            << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+        EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n")) << FailureOutput(output);
     }
 }
 
@@ -594,9 +592,8 @@ TEST_F(GameRunTest, AProgressFileCutByAKilledRunIsKeptAsideAndTheStartReachesThe
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
     EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
-    EXPECT_TRUE(InOrder(output, {"The level progress could not be read and was kept as ",
-                                 "Level buttons refreshed: "}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_TRUE(InOrder(output, {"The level progress could not be read and was kept as ", "Level buttons refreshed: "}))
+        << FailureOutput(output);
     size_t errors = 0;
     for (size_t at = output.find("The level progress could not be read"); at != std::string::npos;
          at = output.find("The level progress could not be read", at + 1))
@@ -617,7 +614,7 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
     EXPECT_TRUE(InOrder(output, {"Menu: level popup plays level 1 of chapter 0 at cost 5", "Board:\n",
                                  "GameFlow.StateChanged: Battle"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     // The level's placeholders were drawn: 9 rows of 7 colours, the enemy in its cell, and no ready line.
     const size_t at = output.find("Board:\n");
     ASSERT_NE(std::string::npos, at);
@@ -655,12 +652,12 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     // A level the chapter does not have is a refused option: once the menu has read the chapter, one line says so
     // and the run ends with status 2, before the battle and long before its frame limit.
     const std::string missing = PlayGame({"-level", "9"}, status);
-    EXPECT_EQ(2, status) << missing.substr(missing.size() > 6000 ? missing.size() - 6000 : 0);
+    EXPECT_EQ(2, status) << FailureOutput(missing);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
     EXPECT_NE(std::string::npos, missing.find("GameFlow.StateChanged: Menu"));
     const size_t refusal = missing.find("Level 9 is not in chapter 0\n");
-    ASSERT_NE(std::string::npos, refusal) << missing.substr(missing.size() > 6000 ? missing.size() - 6000 : 0);
+    ASSERT_NE(std::string::npos, refusal) << FailureOutput(missing);
     // One line: no stack trace and no file line after it, and no second refusal.
     const std::string after = missing.substr(refusal + 28, 200);
     EXPECT_EQ(std::string::npos, after.find("(at ")) << after;
@@ -685,7 +682,7 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     EXPECT_NE(std::string::npos, refused.find("GameFlow.StateChanged: Menu"));
     EXPECT_TRUE(InOrder(refused, {"Menu: level popup plays level 1 of chapter 0",
                                   "Level 1 cannot be played: \"stages\": stage 0 from (0, 0) to (7, 10)"}))
-        << refused.substr(refused.size() > 20000 ? refused.size() - 20000 : 0);
+        << FailureOutput(refused);
     EXPECT_EQ(std::string::npos, refused.find("GameFlow.StateChanged: Battle"));
 }
 
@@ -698,7 +695,7 @@ TEST_F(FirstMoveRunTest, TheLevelOptionShowsTheBattleHudWithTheLevelsMovesAndGoa
     using namespace game_ui;
     int status = -1;
     const std::string output = PlayFirstMoveRun(status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     ASSERT_TRUE(InOrder(output, {"Menu: level popup plays level 1", "GameFlow.StateChanged: Battle"}));
     uint32_t width = 0;
     uint32_t height = 0;
@@ -782,7 +779,7 @@ TEST_F(FirstMoveRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndThe
     ASSERT_EQ(9u, settled.size()) << played;
 
     const std::string output = PlayFirstMoveRun(status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);
     std::istringstream lines(output.substr(printed + 7));
@@ -790,7 +787,7 @@ TEST_F(FirstMoveRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndThe
     ASSERT_EQ(9u, initial.size());
     ASSERT_NE(initial, settled) << "the move changes the board";
     EXPECT_TRUE(InOrder(output, {"ScreenHandover: ", " off in Battle", "Swap played", "Swap made a run"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     // Each piece of the model's board in its colour at its cell, before the move and once it has settled.
     EXPECT_EQ("", MismatchedCells(initial, m_Folder.Path("before.png")));
     EXPECT_EQ("", MismatchedCells(settled, m_Folder.Path("after.png")));
@@ -808,7 +805,7 @@ TEST_F(GameRunTest, TheTutorialLevelShadesAllButItsStepsCellsAndItsHandSwipesUnt
     {
         int first = -1;
         const std::string boot = PlayGame({}, first, "5");
-        ASSERT_EQ(0, first) << boot.substr(boot.size() > 4000 ? boot.size() - 4000 : 0);
+        ASSERT_EQ(0, first) << FailureOutput(boot);
         std::string profile = m_Folder.ReadFile("Documents/profile.json");
         const size_t ids = profile.find("\"QuestIds\"");
         ASSERT_NE(std::string::npos, ids) << profile;
@@ -828,7 +825,7 @@ TEST_F(GameRunTest, TheTutorialLevelShadesAllButItsStepsCellsAndItsHandSwipesUnt
     const std::string output =
         PlayGame({"-level", "6", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("tutorial.txt")}, status,
                  "125", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
     // The shade, frame and hand are among the built prefabs.
     for (size_t at = output.find(" has no view prefab"); at != std::string::npos;
@@ -912,7 +909,7 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
     // teaching instead: the last quest id says the player has been there, and no quest is completed.
     int status = -1;
     const std::string first = PlayGame({}, status, "5");
-    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(first);
     std::string profile = m_Folder.ReadFile("Documents/profile.json");
     const std::string fresh = "\"QuestProgress\":{\"Counter\":0,\"QuestIds\":[],\"LevelIds\":[]";
     const size_t quests = profile.find(fresh);
@@ -921,7 +918,7 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
     m_Folder.WriteFile("Documents/profile.json", profile);
     const std::string output = RunGame(
         {"-level", "3", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("quest.txt")}, status, "120", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
 
     struct Shot
@@ -1002,9 +999,8 @@ TEST_F(IdleBoardRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAro
     m_Folder.WriteFile("idle.txt", IdleBoardRun::Script());
     const std::string output =
         PlayGameShared(IdleBoardRun::Options(m_Folder), status, std::to_string(IdleBoardRun::kFrames).c_str());
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(InOrder(output, {"ScreenHandover: Main_Camera off in Battle", "Board:\n"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
+    EXPECT_TRUE(InOrder(output, {"ScreenHandover: Main_Camera off in Battle", "Board:\n"})) << FailureOutput(output);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);
     std::istringstream lines(output.substr(printed + 7));
@@ -1232,9 +1228,8 @@ TEST_F(FirstMoveRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheS
                                 : PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input",
                                             m_Folder.Path("second.txt")},
                                            status, std::to_string(shots.back() + 15).c_str(), false);
-        ASSERT_EQ(0, status) << outputs[run].substr(outputs[run].size() > 4000 ? outputs[run].size() - 4000 : 0);
-        EXPECT_TRUE(InOrder(outputs[run], {"Swap played", "Swap made a run"}))
-            << outputs[run].substr(outputs[run].size() > 20000 ? outputs[run].size() - 20000 : 0);
+        ASSERT_EQ(0, status) << FailureOutput(outputs[run]);
+        EXPECT_TRUE(InOrder(outputs[run], {"Swap played", "Swap made a run"})) << FailureOutput(outputs[run]);
     }
     std::vector<uint8_t> previous;
     std::string unequal, still;
@@ -1279,9 +1274,9 @@ TEST_F(FirstMoveRunTest, ASwipeWhoseSwapMakesNoRunShowsTheTwoColoursExchangedWhi
     // The model's move, the board settled long after it, then the swipe to the right and a shot every frame.
     constexpr int kShots = FirstMoveRun::kSwapShots;
     const std::string output = PlayFirstMoveRun(status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run", "Swap played", "Swap made no run; swapping back"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     EXPECT_EQ("", MismatchedCells(settled, m_Folder.Path("settled.png"))) << "the model's board before the swipe";
 
     // The frames that show the whole board with the two exchanged.
@@ -1345,15 +1340,14 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
                                           std::to_string(tapY) + "\n240 screenshot bar.png\n");
     int status = -1;
     const std::string output = RunGame({"-input", m_Folder.Path("consent.txt")}, status, "250", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_TRUE(InOrder(output, {"Content update of chapters 0 to 1 from the server",
                                  "Content of kind 2 installed from ", "Downloading ChapterExtras from "}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     const size_t fromServer = output.find("Content update of chapters 0 to 1 from the server");
     EXPECT_EQ(std::string::npos, output.find("Content of kind 6 installed", fromServer)) << "the server holds it back";
     // The held download is cancelled at shut-down and its time-out watch joined: the main thread alone is left.
-    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n"))
-        << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n")) << FailureOutput(output);
 
     const auto colour = [](const float (&rgb)[3], float alpha = 1.0f)
     { return Rgb{int(std::lround(rgb[0] * alpha * 255)), int(std::lround(rgb[1] * alpha * 255)),
@@ -1646,9 +1640,8 @@ TEST_F(GameRunTest, TheBoardViewsSceneShowsTheMultiplierTheTargetMarkerAndThePro
     const std::string output =
         PlayGame({"-scene", board_views_scene::kSceneName, "-timestep", "0.1", "-input", m_Folder.Path("views.txt")},
                  status, std::to_string(kLastShot + 2).c_str(), false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ(std::string::npos, output.find("Exception"))
-        << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("has no view prefab")) << output;
 
     using namespace battle_scene;
@@ -1743,7 +1736,7 @@ TEST_F(IdleBoardRunTest, TheBoardsPiecesIdleOnTheirSkeletonsWhileEveryShotShowsT
     int status = -1;
     const std::string output =
         PlayGameShared(IdleBoardRun::Options(m_Folder), status, std::to_string(IdleBoardRun::kFrames).c_str());
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);
     std::istringstream lines(output.substr(printed + 7));

@@ -173,10 +173,10 @@ TEST_F(LevelOneWonRunTest, AWonLevelIsRecordedAndItsCompleteWindowLeadsBackToThe
     m_Folder.WriteFile("won.txt", LevelOneWonRun::Script(moves));
     const std::string output = PlayGameShared(LevelOneWonRun::Options(m_Folder), status,
                                               std::to_string(LevelOneWonRun::kFrames).c_str());
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "GameFlow.StateChanged: Battle", "Swap played",
                                  "GameFlow.StateChanged: Menu"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        << FailureOutput(output);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
 
@@ -212,7 +212,7 @@ TEST_F(LevelOneWonRunTest, AWonLevelIsRecordedAndItsCompleteWindowLeadsBackToThe
     // The next run holds the win: level 2's comic page plays over the map, and tapped away shows the map with
     // level 1's stars and level 2 current.
     const std::string again = PlayAgain(status);
-    ASSERT_EQ(0, status) << again.substr(again.size() > 4000 ? again.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(again);
     EXPECT_TRUE(ShowsLevelOneWon(CanvasShot(m_Folder.Path("again.png")), stars));
     EXPECT_EQ(2, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
     EXPECT_EQ(stars, IntAfter(m_Folder.ReadFile("Documents/progressData.json").substr(first), "Stars"));
@@ -262,12 +262,12 @@ TEST_F(GameRunTest, ALostLevelsFailedWindowRetriesOrLeavesAndThePauseWindowOpens
     const int unlocked = IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked");
     const std::string output = RunGame({"-input", m_Folder.Path("lost.txt"), "-timestep", kLevelStep, "-seed", "1"},
                                        status, std::to_string(kEnd).c_str(), false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
     const size_t battle = output.find("GameFlow.StateChanged: Battle");
     const size_t menu = output.find("GameFlow.StateChanged: Menu", battle);
-    ASSERT_NE(std::string::npos, menu) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    ASSERT_NE(std::string::npos, menu) << FailureOutput(output);
     // Both losses are played in the one battle; the retry shows the level's board anew, as it first stood.
     const std::string first = output.substr(0, battle), inBattle = output.substr(battle, menu - battle);
     EXPECT_TRUE(InOrder(inBattle, {"Swap played", "Board:\n", "Swap played"})) << inBattle.substr(0, 20000);
@@ -330,11 +330,11 @@ TEST_F(LevelOneWonRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHold
     m_Folder.WriteFile("won.txt", LevelOneWonRun::Script(moves));
     const std::string output = PlayGameShared(LevelOneWonRun::Options(m_Folder), status,
                                               std::to_string(LevelOneWonRun::kFrames).c_str());
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     std::vector<std::string> order = {"GameFlow.StateChanged: Battle"};
     order.insert(order.end(), 7, "Swap played");
     order.push_back("GameFlow.StateChanged: Menu");
-    EXPECT_TRUE(InOrder(output, order)) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_TRUE(InOrder(output, order)) << FailureOutput(output);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
 
@@ -360,7 +360,7 @@ TEST_F(LevelOneWonRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHold
     EXPECT_EQ(score, IntAfter(progress.substr(first), "Best")) << progress;
     EXPECT_EQ(2, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
     const std::string again = PlayAgain(status);
-    ASSERT_EQ(0, status) << again.substr(again.size() > 4000 ? again.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(again);
     EXPECT_TRUE(ShowsLevelOneWon(CanvasShot(m_Folder.Path("again.png")), stars));
 }
 
@@ -435,7 +435,7 @@ struct LoopSittingRun
                               "GameFlow.StateChanged: Battle", "Swap played", "Swap made a run",
                               "GameFlow.StateChanged: Menu", "Playing level 2 from the home screen",
                               "GameFlow.StateChanged: Battle", "Swap played", "Swap made a run"}))
-            return ::testing::AssertionFailure() << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+            return ::testing::AssertionFailure() << FailureOutput(output);
         for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
                                   "no sound named", "Unable to find"})
             if (const size_t at = output.find(error); at != std::string::npos)
@@ -574,7 +574,7 @@ TEST_F(LevelOneWonRunTest, TheLoopInOneSittingLeadsToLevelTwoWhoseBoardDrawsAndT
     int status = -1;
     const std::string output = PlayGame(LoopSittingRun::Options(m_Folder), status,
                                         std::to_string(LoopSittingRun::kFrames).c_str(), false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_TRUE(LoopSittingRun::PlayedEveryBattle(output));
     EXPECT_EQ(std::string::npos, output.find("Refill assist"));
 
@@ -631,7 +631,7 @@ TEST_F(LevelOneWonRunTest, TheLoopInOneSittingInAWindowShowsLevelTwosBoardInTheW
             grabFailures[marker] = grabbed ? "" : grabbed.message();
         },
         status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("No window")) << output.substr(0, 4000);
     EXPECT_TRUE(LoopSittingRun::PlayedEveryBattle(output));
     PrintedBoard board;

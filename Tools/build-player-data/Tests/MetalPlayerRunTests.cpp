@@ -55,10 +55,10 @@ protected:
                                            status);
         unsetenv("MTL_DEBUG_LAYER");
         unsetenv("ZORVA_METAL_SPLITTING_CB_COMMITS");
-        const std::string tail = run.substr(run.size() > 3000 ? run.size() - 3000 : 0);
-        ASSERT_EQ(0, status) << scene << "\n" << tail;
-        EXPECT_NE(std::string::npos, run.find(std::string("Ran ") + frames + " frames\n")) << tail;
-        EXPECT_NE(std::string::npos, run.find("Shut down: 1 thread(s) left\n")) << scene << "\n" << tail;
+        const std::string shown = FailureOutput(run);
+        ASSERT_EQ(0, status) << scene << "\n" << shown;
+        EXPECT_NE(std::string::npos, run.find(std::string("Ran ") + frames + " frames\n")) << shown;
+        EXPECT_NE(std::string::npos, run.find("Shut down: 1 thread(s) left\n")) << scene << "\n" << shown;
         for (const char* refused :
              {"Metal validation", "Desired shader compiler platform", "program_source:", "Metal: "})
             EXPECT_EQ(std::string::npos, run.find(refused)) << scene << ": " << refused << "\n" << run;
@@ -122,24 +122,24 @@ TEST_F(MetalPlayerRunTest, ThePlayerPresentsItsFramesThroughMetalWithoutAValidat
                                            m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                                           status);
     unsetenv("MTL_DEBUG_LAYER");
-    const std::string tail = output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
-    ASSERT_EQ(0, status) << tail;
-    EXPECT_NE(std::string::npos, output.find("-> applicationDidFinishLaunching()\n")) << tail;
-    EXPECT_NE(std::string::npos, output.find("Ran 100 frames\n")) << tail;
-    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n")) << tail;
+    const std::string shown = FailureOutput(output);
+    ASSERT_EQ(0, status) << shown;
+    EXPECT_NE(std::string::npos, output.find("-> applicationDidFinishLaunching()\n")) << shown;
+    EXPECT_NE(std::string::npos, output.find("Ran 100 frames\n")) << shown;
+    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n")) << shown;
     EXPECT_EQ(std::string::npos, output.find("Metal validation")) << output;
     // The built-in programs the menu draws with have Metal versions that compile and make their pipelines.
-    EXPECT_EQ(std::string::npos, output.find("Desired shader compiler platform")) << tail;
+    EXPECT_EQ(std::string::npos, output.find("Desired shader compiler platform")) << shown;
     EXPECT_EQ(std::string::npos, output.find("program_source:")) << output;
     EXPECT_EQ(std::string::npos, output.find("Metal: ")) << output;
     const size_t presented = output.find("Presented ");
-    ASSERT_NE(std::string::npos, presented) << tail;
-    EXPECT_GE(std::atoi(output.c_str() + presented + 10), 100) << tail;
+    ASSERT_NE(std::string::npos, presented) << shown;
+    EXPECT_GE(std::atoi(output.c_str() + presented + 10), 100) << shown;
     const std::string last = "-> applicationWillTerminate()\n";
     const size_t terminate = output.rfind(last);
-    ASSERT_NE(std::string::npos, terminate) << tail;
+    ASSERT_NE(std::string::npos, terminate) << shown;
     // Only the shut-down's own report follows.
-    EXPECT_EQ(std::string::npos, output.find("->", terminate + last.size())) << tail;
+    EXPECT_EQ(std::string::npos, output.find("->", terminate + last.size())) << shown;
 
     // On the same data, samples whose draws the menu has none of: a realtime probe rendering cube faces,
     // blurring and blending them, and tilemap chunks, whose properties the render thread reads after the frame

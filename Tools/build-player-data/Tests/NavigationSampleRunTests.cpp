@@ -61,12 +61,12 @@ TEST_F(SampleSceneRunTest, TheNavigationSampleWalksThreeAgentsAroundTheCarvedBox
     constexpr int kFrames = 300;
     const std::string output = PlaySampleScene(scene::kSceneName, {"-timestep", "0.0333333333"}, kFrames,
                                                ShotAt(kFrames, "navigation.png"), status);
-    const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    ASSERT_EQ(0, status) << tail;
+    const std::string shown = FailureOutput(output);
+    ASSERT_EQ(0, status) << shown;
     for (const char* message : {"Loading NavMesh failed", "Failed to create agent", "NavMeshAgent and NavMeshObstacle",
                                 "Creating NavMesh", "OffMeshLink", "NavMeshBuildSettings for agent type"})
-        EXPECT_EQ(std::string::npos, output.find(message)) << message << "\n" << tail;
-    EXPECT_EQ(std::string::npos, output.find("is not in the build")) << tail;
+        EXPECT_EQ(std::string::npos, output.find(message)) << message << "\n" << shown;
+    EXPECT_EQ(std::string::npos, output.find("is not in the build")) << shown;
 
     const float* centre = scene::kObstacleCenter;
     const float* size = scene::kObstacleSize;
@@ -74,9 +74,9 @@ TEST_F(SampleSceneRunTest, TheNavigationSampleWalksThreeAgentsAroundTheCarvedBox
     {
         const char* agent = scene::kAgentNames[i];
         SCOPED_TRACE(agent);
-        EXPECT_EQ(1u, Count(output, std::string(scene::kProbeLine) + agent + scene::kProbeArrived + "\n")) << tail;
+        EXPECT_EQ(1u, Count(output, std::string(scene::kProbeLine) + agent + scene::kProbeArrived + "\n")) << shown;
         const std::vector<ProbeLine> lines = Positions(output, agent);
-        ASSERT_EQ(size_t(kFrames / scene::kProbeEvery), lines.size()) << tail;
+        ASSERT_EQ(size_t(kFrames / scene::kProbeEvery), lines.size()) << shown;
         bool beside = false;
         for (const ProbeLine& line : lines)
         {
@@ -145,7 +145,7 @@ TEST_F(PlayerRunTest, HugeFrameStepsRunTheirFramesAndASignalEndsTheRun)
         SCOPED_TRACE(run.scene);
         int status = -1;
         const std::string output = RunProgram(command(run.scene, "3", run.step), status);
-        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        ASSERT_EQ(0, status) << FailureOutput(output);
         EXPECT_NE(std::string::npos, output.find("Ran 3 frames\n")) << output;
     }
     // A run of a billion frames of a day each, ended by SIGTERM and by Ctrl-C once its agents have taken a step.
@@ -157,7 +157,7 @@ TEST_F(PlayerRunTest, HugeFrameStepsRunTheirFramesAndASignalEndsTheRun)
         int status = -1;
         const std::string output =
             RunProgramUntil(command(scene::kSceneName, "1000000000", "86400"), stepped, signal, 60.0, status);
-        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        ASSERT_EQ(0, status) << FailureOutput(output);
         EXPECT_NE(std::string::npos, output.find("-> applicationWillTerminate()")) << output;
     }
 }

@@ -32,7 +32,7 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleProbesRayDownSeesTheCubeComeToRest)
                     physics_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"), "-library",
                     m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                    status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     using namespace physics_sample_scene;
     const std::string hits = std::string(" s hits ") + kCubeName + " at ";
     const double tops[3] = {kCubeStart[1] + 0.5 * kCubeSize, kCubeRestY + 0.5 * kCubeSize,

@@ -2284,7 +2284,7 @@ TEST_F(PlayerRunTest, TheStreamingSampleQuadShowsTheLevelItsControllerKeeps)
          streaming_sample_scene::kSceneName, "-screenshot", m_Folder.Path("streaming.png"), "-documents",
          m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
         status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find("async texture load")) << output;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -2324,7 +2324,7 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
                     "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
                     m_Folder.Path("Caches")},
                    status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     using namespace physics2d_sample_scene;
     std::vector<double> ys;
     for (size_t at = output.find(kProbeLine); at != std::string::npos; at = output.find(kProbeLine, at + 1))
@@ -2381,7 +2381,7 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
                     "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
                     m_Folder.Path("Caches")},
                    status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     using namespace physics2d_sample_scene;
     // The box's probe: one enter when it lands, then a stay in every fixed step (one falling-body line
     // between two stays) until the box falls asleep, each naming the ground; it never leaves.
@@ -2471,7 +2471,7 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
          physics_sample_scene::kSceneName, "-screenshot", m_Folder.Path("physics3d.png"), "-documents",
          m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
         status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     using namespace physics_sample_scene;
     int count = 0;
     double lastY = 0.0;
@@ -2644,7 +2644,7 @@ TEST_F(PlayerRunTest, ADamagedPhysics3DSampleLogsItsRepairsAndRunsToItsLastFrame
                     kSceneName, "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"),
                     "-caches", m_Folder.Path("Caches")},
                    status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_NE(std::string::npos, output.find("Component could not be loaded when loading game object. Cleaning up!"));
     EXPECT_NE(std::string::npos,
               output.find("CheckConsistency: GameObject does not reference component BoxCollider. Fixing."));
@@ -2685,7 +2685,7 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleCubeTakesThePressesOverIt)
          physics_sample_scene::kSceneName, "-input", m_Folder.Path("press.txt"), "-documents",
          m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
         status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     const std::string press = std::string(physics_sample_scene::kProbeCollision) + "OnMousePress\n";
     const std::string release = std::string(physics_sample_scene::kProbeCollision) + "OnMouseRelease\n";
     const size_t pressed = output.find(press);

@@ -506,7 +506,7 @@ protected:
                                                "5", "-documents", m_Folder.Path("Seed/Documents"), "-library",
                                                m_Folder.Path("Seed/Library"), "-caches", m_Folder.Path("Seed/Caches")},
                                               status);
-        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        ASSERT_EQ(0, status) << FailureOutput(output);
         std::string profile = m_Folder.ReadFile("Seed/Documents/profile.json");
         const std::string named = std::string("\"PlayerName\":\"") + kPlayerName + "\"";
         const size_t key = profile.find("\"PlayerName\"");
@@ -968,9 +968,9 @@ namespace PlayerRuns
 inline ::testing::AssertionResult PlayedTheSwap(int status, const std::string& output)
 {
     if (status != 0)
-        return ::testing::AssertionFailure() << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        return ::testing::AssertionFailure() << FailureOutput(output);
     if (!InOrder(output, {"Swap played", "Swap made a run"}))
-        return ::testing::AssertionFailure() << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        return ::testing::AssertionFailure() << FailureOutput(output);
     return ::testing::AssertionSuccess();
 }
 

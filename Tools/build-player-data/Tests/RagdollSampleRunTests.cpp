@@ -35,8 +35,8 @@ TEST_F(SampleSceneRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLi
                     "0.02", "-scene", ragdoll_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"),
                     "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                    status);
-    const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    ASSERT_EQ(0, status) << tail;
+    const std::string shown = FailureOutput(output);
+    ASSERT_EQ(0, status) << shown;
     using namespace ragdoll_sample_scene;
     // No error line (the device's extension list names "GL_KHR_no_error"), and no message that names its source.
     const auto expectNoErrorLines = [](const std::string& log)
@@ -69,7 +69,7 @@ TEST_F(SampleSceneRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLi
     {
         const std::vector<RagdollAngles>& limb = logged[kLimbNames[i]];
         // Every 30 frames from frame 30 on.
-        ASSERT_EQ(10u, limb.size()) << kLimbNames[i] << "\n" << tail;
+        ASSERT_EQ(10u, limb.size()) << kLimbNames[i] << "\n" << shown;
         EXPECT_EQ(300, limb.back().frame);
         const float* limits = kLimbLimits[i];
         // Within the contact distance of a limit (0.1 radians) and the rows' give.
@@ -95,7 +95,7 @@ TEST_F(SampleSceneRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLi
     // The torso and the limbs are drawn in their colours, lying on the ground: below the middle of the picture,
     // where the horizon is. The picture comes from a run of few long frames, as the other samples' do.
     const std::string pictured = PlaySampleScene(kSceneName, {"-timestep", "0.1"}, 40, ShotAt(40, "ragdoll.png"), status);
-    ASSERT_EQ(0, status) << pictured.substr(pictured.size() > 4000 ? pictured.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(pictured);
     expectNoErrorLines(pictured);
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;

@@ -217,9 +217,9 @@ TEST_F(ReadmeCommandTest, TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFro
     int status = -1;
     std::string output = RunInNewRoot(battle, status);
     ExpectAsDocumented(battle, status, output);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     const size_t printed = output.find("Board:\n");
-    ASSERT_NE(std::string::npos, printed) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_NE(std::string::npos, printed) << FailureOutput(output);
     std::istringstream lines(output.substr(printed + 7));
     const PrintedBoard board = ReadBoardLines(lines, 9);
     ASSERT_EQ(9u, board.size());
@@ -234,7 +234,7 @@ TEST_F(ReadmeCommandTest, TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFro
                              std::filesystem::path(BuiltProgram("zorva-player")).parent_path().string() +
                              "' ./zorva run -first-start -batchmode -frames 5"},
                         status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     const std::string first = m_Folder.ReadFile("root1/build/release/FirstStart/Documents/profile.json");
     EXPECT_NE(std::string::npos, first.find("\"PlayerName\":null")) << first;
     EXPECT_EQ(std::string::npos,
@@ -244,7 +244,7 @@ TEST_F(ReadmeCommandTest, TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFro
 
     output = RunInNewRoot(showcase, status);
     ExpectAsDocumented(showcase, status, output);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     ExpectTheShowcaseObjects(m_Root + "/" + ScreenshotOf(showcase));
 }
 
@@ -367,12 +367,12 @@ constexpr size_t kCommandShares = 36;
 
 void ExpectAsDocumented(const DocumentedCommand& command, int status, const std::string& output)
 {
-    const std::string tail = output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
-    EXPECT_EQ(command.status, status) << command.page << ": " << command.command << "\n" << tail;
+    const std::string shown = FailureOutput(output);
+    EXPECT_EQ(command.status, status) << command.page << ": " << command.command << "\n" << shown;
     for (const std::string& text : command.prints)
         EXPECT_NE(std::string::npos, output.find(text))
             << command.page << ": " << command.command << " prints \"" << text << "\"\n"
-            << tail;
+            << shown;
     EXPECT_EQ(std::string::npos, output.find("Attempting to schedule")) << command.command;
     EXPECT_EQ(std::string::npos, output.find("is not in the build")) << command.command;
 }
@@ -442,7 +442,7 @@ TEST_F(ReadmeCommandTest, TheStereoSamplesCommandBuildsTheVRDataAndShowsBothEyes
     int status = -1;
     const std::string output = RunInNewRoot(command, status);
     ExpectAsDocumented(command, status, output);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_NE(std::string::npos, output.find("zorva-build-player-data: wrote " + m_Root + "/build/release/PlayerData-vr"))
         << "the VR data written in its own folder";
     ExpectEyesSideBySide(m_Root + "/" + ScreenshotOf(command), 1334, 750);

@@ -68,7 +68,7 @@ TEST_F(SampleSceneRunTest, TheRealtimeGISampleFloorIsEvenTakesTheWallsNewGreenAn
                         ShotAt(kPaintFrame - (kTurnFrame - turn) - 1, "black.png") + ShotAt(turn - 1, "green.png") +
                             ShotAt(turn + 30, "turned.png"),
                         status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {

@@ -53,10 +53,9 @@ const Rgb kSampleRed{255, 0, 0}, kSampleGreen{0, 255, 0}, kSampleWhite{255, 255,
 ::testing::AssertionResult RanCleanly(int status, const std::string& output)
 {
     if (status != 0)
-        return ::testing::AssertionFailure() << "status " << status << ": "
-                                             << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        return ::testing::AssertionFailure() << "status " << status << ": " << FailureOutput(output);
     if (output.find("Exception") != std::string::npos)
-        return ::testing::AssertionFailure() << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+        return ::testing::AssertionFailure() << FailureOutput(output);
     return ::testing::AssertionSuccess();
 }
 

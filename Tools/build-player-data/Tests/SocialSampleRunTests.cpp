@@ -10,7 +10,7 @@ TEST_F(SampleSceneRunTest, TheSocialSampleSignInAnswersNotSupported)
 {
     int status = -1;
     const std::string output = PlaySampleScene(social_sample_scene::kSceneName, {}, 3, "", status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     const std::string line = std::string(social_sample_scene::kSignInLine) + "False, GameCenter is not supported";
     const size_t at = output.find(line);
     EXPECT_NE(std::string::npos, at) << output;

@@ -21,7 +21,7 @@ TEST_F(GameRunTest, TheSplashScreensFramesShowItsEngineLogoAtTheScreensCentre)
     int status = -1;
     const std::string output =
         RunGame({"-timestep", "0.1", "-input", m_Folder.Path("splash.txt")}, status, "1", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(ReadPNG(m_Folder.Path("splash.png"), width, height, pixels) && width > 0 && height > 0);
@@ -65,7 +65,7 @@ TEST_F(GameRunTest, TheTimeTilesColourTurnsWithTheShadersTimeFromFrameToFrame)
     const std::string output =
         PlayGame({"-scene", showcase_scene::kSceneName, "-timestep", "0.1", "-input", m_Folder.Path("time.txt")},
                  status, "35", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     std::map<std::string, Rgb> tile;
     for (const char* shot : {"first.png", "later.png"})
     {
@@ -105,7 +105,7 @@ TEST_F(GameRunTest, ARunOfNFramesPlaysAnInputScriptsFramesOneToNAfterTheSplashSc
         int status = -1;
         const std::string output = RunGame({"-scene", c.scene, "-timestep", c.step, "-input", m_Folder.Path("frames.txt")},
                                            status, std::to_string(c.frames).c_str(), false);
-        EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        EXPECT_EQ(0, status) << FailureOutput(output);
         EXPECT_NE(std::string::npos, output.find("Ran " + std::to_string(c.frames) + " frames\n"));
         uint32_t width = 0, height = 0;
         std::vector<uint8_t> pixels;
@@ -116,6 +116,6 @@ TEST_F(GameRunTest, ARunOfNFramesPlaysAnInputScriptsFramesOneToNAfterTheSplashSc
         EXPECT_EQ(1, status);
         EXPECT_NE(std::string::npos, late.find("The input script's last 1 event(s) come after frame " +
                                                std::to_string(c.frames) + ", the last that took input"))
-            << late.substr(late.size() > 4000 ? late.size() - 4000 : 0);
+            << FailureOutput(late);
     }
 }

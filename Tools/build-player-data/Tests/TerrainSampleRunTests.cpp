@@ -48,12 +48,12 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
          terrain_sample_scene::kSceneName, "-screenshot", m_Folder.Path("terrain.png"), "-documents",
          m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
         status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     using namespace terrain_sample_scene;
 
     // Once, at the top of the hill: the highest sample's height plus the radius, within the contact offset.
     const size_t at = output.find(kRestLine);
-    ASSERT_NE(std::string::npos, at) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_NE(std::string::npos, at) << FailureOutput(output);
     EXPECT_EQ(std::string::npos, output.find(kRestLine, at + 1));
     char* end = nullptr;
     const double x = std::strtod(output.c_str() + at + std::strlen(kRestLine), &end);
@@ -194,7 +194,7 @@ TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayIn
         if (files.empty())
             args.insert(args.end(), {"-screenshot", m_Folder.Path(folder + "last.png")});
         const std::string output = RunProgram(args, status);
-        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        ASSERT_EQ(0, status) << FailureOutput(output);
         for (const char* shot : {"Input/at30.png", "Input/at60.png"})
         {
             std::vector<uint8_t> pixels;

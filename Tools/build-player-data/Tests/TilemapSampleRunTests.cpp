@@ -19,7 +19,7 @@ TEST_F(SampleSceneRunTest, TheTilemapSampleStartsItsCellsAndHandsOverTheAnimated
     int status = -1;
     const std::string output = PlaySampleScene(tilemap_sample_scene::kSceneName, {"-timestep", "0.1"}, 25,
                                                ShotAt(25, "tilemap.png"), status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     using namespace tilemap_sample_scene;
 
     const size_t tiles = output.find(kTilesLine);

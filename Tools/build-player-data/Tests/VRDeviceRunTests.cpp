@@ -162,7 +162,7 @@ TEST_F(PlayerRunTest, TheVRTestDataMirrorsTheRedLeftEyeAndTheBlueRightEyeOfTheSt
                     "-screenshot", m_Folder.Path("eyes.png"), "-documents", m_Folder.Path("Documents"), "-library",
                     m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                    status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_NE(std::string::npos, output.find("[VRDevice] Successfully created device ZorvaTestHMD."));
     ExpectEyesSideBySide(m_Folder.Path("eyes.png"));
 

@@ -48,13 +48,13 @@ TEST_F(SampleSceneRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPu
                                            vehicles_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"),
                                            "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                                           status);
-    const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    ASSERT_EQ(0, status) << tail;
+    const std::string shown = FailureOutput(output);
+    ASSERT_EQ(0, status) << shown;
     // The picture comes from a run of few long frames over the same three seconds, as the other samples' do: the
     // physics takes the same fixed steps, and the last frame is the same.
     const std::string pictured = PlaySampleScene(vehicles_sample_scene::kSceneName, {"-timestep", "0.1"}, kFrames / 3,
                                                  ShotAt(kFrames / 3, "car.png"), status);
-    ASSERT_EQ(0, status) << pictured.substr(pictured.size() > 4000 ? pictured.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(pictured);
     using namespace vehicles_sample_scene;
 
     std::vector<ProbeLine> lines;
@@ -67,7 +67,7 @@ TEST_F(SampleSceneRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPu
         lines.push_back(line);
     }
     // The scene also runs the frames under the splash screen's fade, before the first that takes input.
-    ASSERT_EQ(size_t((kFrames + SplashFadeFrames(0.0333333333)) / kLogEvery), lines.size()) << tail;
+    ASSERT_EQ(size_t((kFrames + SplashFadeFrames(0.0333333333)) / kLogEvery), lines.size()) << shown;
     double lowest = kStart[1];
     for (size_t i = 0; i < lines.size(); ++i)
     {

@@ -43,7 +43,7 @@ TEST_F(VideoSampleRunTest, TheClipIsSeenBehindTheSceneAndOnTheQuadAndItsToneHear
     const std::string output = PlaySampleScene(video_sample_scene::kSceneName,
                                                {"-timestep", "0.0333333333", "-audio-file", wav}, 60,
                                                ShotAt(60, "video.png"), status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     // Every logged error or warning names its source file.
     EXPECT_EQ(std::string::npos, output.find("(Filename:")) << output;
 

@@ -56,7 +56,7 @@ TEST_F(GameRunTest, TheStereoSampleShowsItsRedAndItsBlueHalfAndTheSampleDataLogs
     int status = -1;
     const std::string output =
         PlayGame({"-scene", kSceneName, "-screenshot", m_Folder.Path("stereo.png")}, status, "5", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     EXPECT_EQ("", XRLines(output));
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
@@ -274,7 +274,7 @@ TEST_F(GameRunTest, TheDisplaysDeviceStartsItWithThePlayerAndTheScreenshotShowsT
     int status = -1;
     const std::string output =
         RunGame({"-scene", kSceneName, "-screenshot", m_Folder.Path("mirror.png")}, status, "5", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << FailureOutput(output);
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(ReadPNG(m_Folder.Path("mirror.png"), width, height, pixels) && width > 8 && height > 8);
