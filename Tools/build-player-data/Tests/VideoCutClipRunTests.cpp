@@ -57,9 +57,12 @@ TEST_F(VideoCutClipRunTest, TheFramesAndSoundBeforeTheCutPlayThenEachPlayerStops
     {
         uintmax_t size;
         int firstUnreadable;
-        std::vector<int> shots;
     };
-    const Case cases[] = {{6500, 15, {3, 13, 16, 24}}, {4542, 2, {3, 5, 12}}};
+    const Case cases[] = {{6500, 15}, {4542, 2}};
+    // A screenshot after every frame: whenever the sound starts in the first 0.2 s, some fall inside the clip's
+    // readable frames and some after the stop.
+    constexpr int kFrames = 30;
+    constexpr int kLastShot = kFrames - 1;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.size);
@@ -68,14 +71,15 @@ TEST_F(VideoCutClipRunTest, TheFramesAndSoundBeforeTheCutPlayThenEachPlayerStops
         // which no input frame reaches.
         BuildSampleData();
         std::filesystem::resize_file(Bundle() + "/Data/" + sample_video::kResourceFile, c.size);
+        const auto shotFile = [&](int shot) { return "cut" + name + "-" + std::to_string(shot) + ".png"; };
         std::string script;
-        for (const int shot : c.shots)
-            script += ShotAt(shot, "cut" + name + "-" + std::to_string(shot) + ".png");
+        for (int shot = 1; shot <= kLastShot; ++shot)
+            script += ShotAt(shot, shotFile(shot));
         const std::string wav = m_Folder.Path("cut" + name + ".wav");
         int status = -1;
-        const std::string output = PlaySampleScene(video_sample_scene::kSceneName,
-                                                   {"-timestep", kStepOption, "-audio-file", wav}, 30, script, status);
-        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        const std::string output = PlaySampleScene(
+            video_sample_scene::kSceneName, {"-timestep", kStepOption, "-audio-file", wav}, kFrames, script, status);
+        ASSERT_EQ(0, status) << FailureOutput(output);
 
         // One line a player, naming the first frame that could not be read.
         const std::string error =
@@ -108,24 +112,35 @@ TEST_F(VideoCutClipRunTest, TheFramesAndSoundBeforeTheCutPlayThenEachPlayerStops
         // then. The first presentation comes a frame after the clock starts (frame 0's time has passed), and
         // the player stops the frame after the clock passes the cut. Each player decodes on a thread of its own in
         // real time while the fixed step's frames come as fast as the machine allows, so on a loaded machine a
-        // player may still show a frame or two before its time (no frame yet, early on): it skips to catch up.
+        // player may still show a frame or two before its time (no frame yet, early on, or the last readable one
+        // just after the cut): it skips to catch up. Each player shows some frame between its first presentation
+        // and its stop, never one ahead of its time.
         constexpr int kLag = 2;
         const double start = double(first) / rate;
-        int framesSeen = 0, stopsSeen = 0;
-        for (const int shot : c.shots)
+        EXPECT_LT(start, 0.2) << "the sound starts within the frames the screenshots cover";
+        int framesDue = 0, stopsSeen = 0;
+        int shownBy[2] = {0, 0};
+        for (int shot = 1; shot <= kLastShot; ++shot)
         {
             SCOPED_TRACE(shot);
             int quad = -2, plane = -2;
-            ASSERT_TRUE(FramesShown(m_Folder.Path("cut" + name + "-" + std::to_string(shot) + ".png"), quad, plane));
+            ASSERT_TRUE(FramesShown(m_Folder.Path(shotFile(shot)), quad, plane));
             const int due = int(std::floor((shot * kStep - start) / kClipPeriod));
             const int earliest = due - 1, latest = std::min(due, c.firstUnreadable - 1);
-            if (earliest >= 1 && earliest <= latest)
+            const std::pair<const char*, int> players[] = {{"the quad", quad}, {"the far plane", plane}};
+            if (earliest >= 1 && earliest <= c.firstUnreadable + kLag)
             {
-                ++framesSeen;
-                const int lagging = earliest - kLag;
-                for (const auto& [player, shown] : {std::pair{"the quad", quad}, {"the far plane", plane}})
-                    EXPECT_TRUE((shown >= lagging && shown <= latest) || (shown == -1 && lagging < 1))
-                        << shown << " on " << player << ", due " << due;
+                // A frame is due, or the last readable one may still show before the stop.
+                framesDue += earliest <= latest ? 1 : 0;
+                const int lagging = std::min(earliest, c.firstUnreadable - 1) - kLag;
+                for (int p = 0; p < 2; ++p)
+                {
+                    const int shown = players[p].second;
+                    shownBy[p] += shown >= 0 ? 1 : 0;
+                    EXPECT_TRUE((shown >= lagging && shown <= latest) ||
+                                (shown == -1 && (lagging < 1 || earliest > latest)))
+                        << shown << " on " << players[p].first << ", due " << due;
+                }
             }
             else if (earliest > c.firstUnreadable + kLag)
             {
@@ -134,7 +149,9 @@ TEST_F(VideoCutClipRunTest, TheFramesAndSoundBeforeTheCutPlayThenEachPlayerStops
                 EXPECT_EQ(-1, plane) << "the far plane's player has stopped";
             }
         }
-        EXPECT_GT(framesSeen, 0);
+        EXPECT_GT(framesDue, 0);
         EXPECT_GT(stopsSeen, 0);
+        EXPECT_GT(shownBy[0], 0) << "the quad's player showed no frame";
+        EXPECT_GT(shownBy[1], 0) << "the far plane's player showed no frame";
     }
 }
