@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 std::string BuiltProgram(const std::string& name)
 {
@@ -57,16 +58,23 @@ std::string FailureOutput(const std::string& output)
     std::string shown = output.substr(0, headEnd);
     shown += "[... " + std::to_string(tailStart - headEnd) + " characters; their sanitizer reports and error lines:]\n";
     bool inReport = false;
+    std::string previous;
     for (size_t at = headEnd; at < tailStart;)
     {
         const size_t end = std::min(output.find('\n', at), tailStart);
-        const std::string line = output.substr(at, end - at);
+        std::string line = output.substr(at, end - at);
         if (!inReport && StartsReport(line))
+        {
             inReport = true;
+            // The thread checker opens its report with a rule of "=".
+            if (!previous.empty() && previous.find_first_not_of('=') == std::string::npos)
+                shown += previous + "\n";
+        }
         if (inReport || IsErrorLine(line))
             shown += line + "\n";
         if (inReport && line.find("SUMMARY: ") != std::string::npos)
             inReport = false;
+        previous = std::move(line);
         at = end + 1;
     }
     shown += "[... the output's last lines:]\n";

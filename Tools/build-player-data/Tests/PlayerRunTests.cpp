@@ -13,6 +13,27 @@
 
 namespace
 {
+// What a failed run prints of a long output: its head and its tail, and between them a sanitizer's report from its
+// first line to its summary and the error lines, whole; the lines between that are neither are left out.
+TEST(FailureOutputTest, ALongOutputShowsItsHeadItsTailAndEveryReportAndErrorLineBetweenWhole)
+{
+    std::string filler;
+    for (int i = 0; i < 400; ++i)
+        filler += "Frame " + std::to_string(i) + " drawn\n";
+    const std::string report = "==================\nWARNING: ThreadSanitizer: data race (pid=7)\n  Write of size 8\n"
+                               "    #0 Grow List.h:210\n\n  Previous atomic read\n"
+                               "SUMMARY: ThreadSanitizer: data race List.h:210 in Grow\n";
+    const std::string error = "Error: Unable to read frame 2 of Assets/Video/Colours64.webm\n";
+    const std::string output = "Player started\n" + filler + report + filler + error + filler + "Ran 30 frames\n";
+    const std::string shown = FailureOutput(output);
+    EXPECT_EQ(0u, shown.find("Player started\nFrame 0 drawn\n"));
+    EXPECT_NE(std::string::npos, shown.find(report));
+    EXPECT_NE(std::string::npos, shown.find(error));
+    EXPECT_EQ(shown.size() - 14, shown.rfind("Ran 30 frames\n"));
+    EXPECT_LT(shown.size(), 8000u + report.size() + error.size() + 200u) << "the plain lines between are left out";
+    EXPECT_EQ("Player started\nRan 30 frames\n", FailureOutput("Player started\nRan 30 frames\n"));
+}
+
 TEST_F(PlayerRunTest, WithoutGlobalManagersThePlayerNamesTheDataFolderAndExitsWithOne)
 {
     m_Folder.MakeFolder("Empty");
