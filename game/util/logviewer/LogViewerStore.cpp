@@ -9,6 +9,7 @@
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
+#include "Tarvik/Liveness.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/Threading.h"
 
@@ -47,6 +48,19 @@ float LogViewerEntry::EstimatedBytes() const
     return float(2 * units + 12);
 }
 
+namespace
+{
+// Other threads append to the queue only under its monitor and never wait while holding it, so the walk that finds
+// what scripts still reference (unloading unused assets, on the main thread) reads the queue and its storage
+// under that lock, never as an append swaps the storage for a larger one.
+Tarvik::List<LogViewerEntry*>* NewQueue()
+{
+    static const bool guarded = (Tarvik::LivenessGuardWithMonitor(Tarvik::List<LogViewerEntry*>::StaticClass()), true);
+    static_cast<void>(guarded);
+    return Tarvik::New<Tarvik::List<LogViewerEntry*>>();
+}
+} // namespace
+
 LogViewerStore::LogViewerStore()
     : samples(Tarvik::New<Tarvik::List<LogViewerSample*>>(kSampleReserve)),
       logs(Tarvik::New<Tarvik::List<LogViewerEntry*>>()),
@@ -54,7 +68,7 @@ LogViewerStore::LogViewerStore()
       currentLog(Tarvik::New<Tarvik::List<LogViewerEntry*>>()),
       logsDic(Tarvik::New<Tarvik::Dictionary<Tarvik::String*, Tarvik::Dictionary<Tarvik::String*, LogViewerEntry*>*>>()),
       cachedString(Tarvik::New<Tarvik::Dictionary<Tarvik::String*, Tarvik::String*>>()),
-      threadedLogs(Tarvik::New<Tarvik::List<LogViewerEntry*>>()),
+      threadedLogs(NewQueue()),
       filterText(Tarvik::String::Empty())
 {
 }

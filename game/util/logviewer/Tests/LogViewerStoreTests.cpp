@@ -1,6 +1,6 @@
 // The log viewer's store: grouping and counters, the kind and text filters, the memory limit with the engine's
 // log feeding the store back its own line, the sharing of texts across a clear, the selected entry kept in view,
-// and messages logged from several threads while the main thread drains.
+// messages logged from several threads while the main thread drains, and walks over the store while a thread logs.
 #include "game/Tests/GameTestFixture.cpp"
 
 #include "game/util/logviewer/Tests/LogViewerFixture.h"
@@ -11,6 +11,7 @@
 #include "ScriptAPI/Core/Logger.h"
 
 #include "Tarvik/Domain.h"
+#include "Tarvik/Liveness.h"
 #include "Tarvik/Registration.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,51 @@ TEST_F(LogViewerStoreTest, FourThreadsLoggingWhileTheMainThreadDrains)
     }
     EXPECT_EQ(kThreads * kEach, m_Store->numOfLogs);
     EXPECT_GT(drains, 0);
+}
+
+// A thread logs while the main thread walks what the store reaches, as unloading unused assets does: every walk
+// finds each queued entry, and it reads the queue under the lock the logging thread appends under (the race
+// checker reports the walk reading the queue's storage as an append swaps it otherwise).
+TEST_F(LogViewerStoreTest, AWalkWhileAnotherThreadLogsFindsEveryQueuedEntry)
+{
+    Hook();
+    constexpr int kLines = 300; // the queue grows its storage several times on the logging thread
+    std::atomic<int> logged{0};
+    std::thread logging(
+        [&logged]
+        {
+            Tarvik::ThreadAttach(Tarvik::GetRootDomain());
+            for (int i = 0; i < kLines; ++i)
+            {
+                ZorvaEngine::Debug::Log(S("line " + std::to_string(i)));
+                logged.store(i + 1, std::memory_order_release);
+            }
+            Tarvik::ThreadDetach();
+        });
+    const auto entriesReached = [this]
+    {
+        int32_t found = 0;
+        Tarvik::LivenessWalk* walk = Tarvik::LivenessBegin(
+            LogViewerEntry::StaticClass(), 0,
+            [](Tarvik::Object**, int32_t count, void* total) { *static_cast<int32_t*>(total) += count; }, &found,
+            nullptr, nullptr);
+        Tarvik::LivenessFromRoot(m_Store, walk);
+        Tarvik::LivenessEnd(walk);
+        return found;
+    };
+    int walks = 0, missed = -1;
+    for (int seen = 0; seen < kLines && missed < 0; ++walks)
+    {
+        seen = logged.load(std::memory_order_acquire);
+        if (entriesReached() < seen)
+            missed = seen;
+    }
+    logging.join();
+    EXPECT_EQ(-1, missed) << "a walk missed queued entries in walk " << walks;
+    EXPECT_GT(walks, 1);
+    EXPECT_EQ(kLines, entriesReached());
+    m_Store->Drain(nullptr);
+    EXPECT_EQ(kLines, m_Store->logs->Count());
 }
 } // namespace logviewertest
 
