@@ -137,13 +137,11 @@ void PostprocessScriptingStackTrace(const char* stackTrace, core::string& output
 {
     // Only while the script classes stand: a script routine still running on another thread as the engine shuts
     // down (a web request's answer) may log after the managers that find the assemblies are gone, and building
-    // the table then would look every class up in vain.
-    if (!CoreScriptingClasses::IsBuilt())
+    // the table then would look every class up in vain. The shutdown's free waits for this read to end.
+    const CoreScriptingClasses::SharedRead read;
+    if (read.Table() == nullptr || read.Table()->stackTraceUtility_PostprocessStacktrace == nullptr)
         return;
-    const CoreScriptingClasses& core = CoreScriptingClasses::Get();
-    if (core.stackTraceUtility_PostprocessStacktrace == nullptr)
-        return;
-    ScriptingInvocation invocation(core.stackTraceUtility_PostprocessStacktrace);
+    ScriptingInvocation invocation(read.Table()->stackTraceUtility_PostprocessStacktrace);
     invocation.AddString(stackTrace);
     invocation.AddBoolean(true);
     invocation.logException = false;

@@ -3,6 +3,9 @@
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
+#include "Tarvik/Domain.h"
+
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -89,6 +92,42 @@ TEST_F(LogStackTraceTest, AMessageLoggedOnceTheClassTablesAreGoneBuildsThemNotAg
     EXPECT_EQ("old stripped", result.stripped);
     EXPECT_FALSE(CoreScriptingClasses::IsBuilt());
     EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
+}
+
+// The shutdown frees the class tables while another thread logs (a web request's answer): that thread's step
+// reads the table before the free or finds it gone, never as it goes (the race checker reports the read
+// otherwise). The flags are relaxed: they order nothing the checker could take for the lock.
+TEST_F(LogStackTraceTest, AThreadLoggingAsTheTablesAreFreedReadsThemOnlyWhileTheyStand)
+{
+    ASSERT_TRUE(CoreScriptingClasses::IsBuilt());
+    TestCore::GetState() = TestCore::State();
+    std::atomic<int> extracts{0};
+    std::atomic<bool> stop{false};
+    Result last;
+    std::thread logging(
+        [&]
+        {
+            Tarvik::ThreadAttach(Tarvik::GetRootDomain());
+            while (!stop.load(std::memory_order_relaxed))
+            {
+                last = Extract(0x4001);
+                extracts.fetch_add(1, std::memory_order_relaxed);
+            }
+            Tarvik::ThreadDetach();
+        });
+    while (extracts.load(std::memory_order_relaxed) < 20)
+        std::this_thread::yield();
+    CoreScriptingClasses::Cleanup();
+    const int freedAt = extracts.load(std::memory_order_relaxed);
+    while (extracts.load(std::memory_order_relaxed) < freedAt + 20)
+        std::this_thread::yield();
+    stop.store(true, std::memory_order_relaxed);
+    logging.join();
+    const TestCore::State& state = TestCore::GetState();
+    EXPECT_GE(state.postprocessCalls, 20);
+    EXPECT_LT(state.postprocessCalls, state.stackTraceCalls) << "none once the tables are gone";
+    EXPECT_EQ("old stripped", last.stripped);
+    EXPECT_FALSE(CoreScriptingClasses::IsBuilt());
 }
 
 TEST_F(LogStackTraceTest, UnattachedThreadsGetNoTrace)

@@ -303,4 +303,22 @@ struct CoreScriptingClasses
     static bool IsBuilt();
     static void Initialize();
     static void Cleanup();
+
+    // The table as another thread reads it (the log's stack-trace step on a web request's thread): it stands
+    // until the read ends, and the build and the free wait for the reads that hold it. Null while the table is
+    // not built or is being built or freed; a read never waits, so a step that logs within it cannot block.
+    class SharedRead
+    {
+    public:
+        SharedRead();
+        ~SharedRead();
+        SharedRead(const SharedRead&) = delete;
+        SharedRead& operator=(const SharedRead&) = delete;
+        const CoreScriptingClasses* Table() const { return m_Table; }
+
+    private:
+        const CoreScriptingClasses* m_Table = nullptr;
+        bool m_Counted = false;
+        bool m_Locked = false;
+    };
 };
