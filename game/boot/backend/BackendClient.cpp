@@ -34,6 +34,7 @@ Tarvik::SemaphoreSlim* BackendClient::s_SendLock = nullptr;
 BackendSettings* BackendClient::s_Settings = nullptr;
 bool BackendClient::s_SettingsLoaded = false;
 std::atomic<int32_t> BackendClient::s_Running{0};
+std::atomic<bool> BackendClient::s_Quitting{false};
 
 namespace
 {
@@ -247,6 +248,10 @@ void BackendClient::Flush(bool force)
     }
     sending.store(true, std::memory_order_release);
     s_Running.fetch_add(1, std::memory_order_acq_rel);
+    // Entered once: equal handlers remove each other.
+    Tarvik::Action<>* quitWait = Tarvik::Action<>::Create(&BackendClient::WaitForUploadsAtQuit);
+    ZorvaEngine::Application::remove_quitting(quitWait);
+    ZorvaEngine::Application::add_quitting(quitWait);
     Tarvik::Task::Run(Tarvik::Func<Tarvik::Task*>::FromLambda([this] { return SendBatchAsync().Get(); }));
 }
 
@@ -261,7 +266,7 @@ Tarvik::Async<> BackendClient::SendBatchAsync()
         Tarvik::List<BackendEvent*>* snapshot = CopyQueue();
         try
         {
-            for (int32_t i = 0; i < snapshot->Count(); ++i)
+            for (int32_t i = 0; i < snapshot->Count() && !s_Quitting.load(std::memory_order_acquire); ++i)
             {
                 BackendEvent* event = (*snapshot)[i];
                 auto* content = Tarvik::New<Tarvik::StringContent>(RequestBody(event), Tarvik::String::New(kMediaType));
@@ -328,8 +333,15 @@ bool BackendClient::WaitUntilIdle(int32_t milliseconds)
     return true;
 }
 
+void BackendClient::WaitForUploadsAtQuit()
+{
+    s_Quitting.store(true, std::memory_order_release);
+    WaitUntilIdle(kQuitWaitMilliseconds);
+}
+
 void BackendClient::ResetForTests()
 {
+    s_Quitting.store(false);
     s_CoolDownActive.store(false);
     s_CoolDownStartPending.store(false);
     s_CoolDownStart.store(0.0f);

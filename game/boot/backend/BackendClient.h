@@ -65,6 +65,8 @@ public:
     static constexpr int32_t kBatchSize = 10;
     static constexpr float kCoolDownSeconds = 60.0f;
     static constexpr int64_t kTimeoutMilliseconds = 3000;
+    // How long a quit waits for a batch in flight: its last lines reach the log while the script runtime stands.
+    static constexpr int32_t kQuitWaitMilliseconds = 2000;
     static constexpr const char* kMediaType = "text/plain";
     // The status code and the reason phrase of a refused event.
     static constexpr const char* kRefusedFormat = "Backend: an event upload was answered {0} {1}";
@@ -98,8 +100,11 @@ public:
     static BackendSettings* get_Settings();
     static void set_Settings(BackendSettings* settings);
 
-    // Tests: waits up to the milliseconds for the running batch to end; true when none runs.
+    // Waits up to the milliseconds for the running batch to end; true when none runs.
     static bool WaitUntilIdle(int32_t milliseconds);
+    // The application's quitting: the batch in flight sends no further event, and the quit waits up to
+    // kQuitWaitMilliseconds for it to end; what it did not send stays queued for the next run.
+    static void WaitForUploadsAtQuit();
     // Tests: the class-level state as a new process has it (no batch may run).
     static void ResetForTests();
 
@@ -128,7 +133,9 @@ private:
 
     static BackendSettings* s_Settings;
     static bool s_SettingsLoaded;
-    // Batches started and not yet ended, so that tests can wait for them.
+    // Batches started and not yet ended, so that a quit (and a test) can wait for them.
     static std::atomic<int32_t> s_Running;
+    // Set when the application quits: a batch sends no further event.
+    static std::atomic<bool> s_Quitting;
 };
 } // namespace Game

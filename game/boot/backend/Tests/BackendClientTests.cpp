@@ -1,6 +1,7 @@
 // The backend event client against a loopback backend: when batches start, the cool-down after them, what
 // a refused or failed request leaves in the queue and the store file, uploads offline, events queued while
-// a batch runs, the request bodies, the store file across restarts, and the device facts events carry.
+// a batch runs, a quit during a batch, the request bodies, the store file across restarts, and the device facts
+// events carry.
 
 #include "game/boot/backend/Tests/BackendFixture.h"
 
@@ -10,15 +11,19 @@
 
 #include "Tests/Support/LoopbackBackendServer.h"
 
+#include "ScriptAPI/Core/Application.h"
+
 #include "Tarvik/Convert.h"
 #include "Tarvik/NetworkInterface.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -159,6 +164,32 @@ TEST_F(BackendClientTest, AFailedConnectionEndsTheBatchWithOneErrorAndKeepsTheQu
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(0u, lines[0].find("Backend: the event upload failed: HttpRequestException: ")) << lines[0];
     EXPECT_EQ(std::string::npos, lines[0].find("127.0.0.1")) << "no address in the log";
+}
+
+// The application quits while the backend holds a batch's first request: the quit waits for the answer, so the
+// batch's last lines are logged while the script runtime stands; the batch sends no further event, and the rest
+// stay queued for the next run.
+TEST_F(BackendClientTest, AQuitWaitsForTheRequestInFlightAndTheBatchSendsNoFurtherEvent)
+{
+    m_Server.Hold();
+    BackendClient* client = NewClient();
+    ReportRange(client, 0, 9);
+    ASSERT_TRUE(m_Server.WaitForRequests(1, 10000));
+    // Let go a while after the quit began: a quit that does not wait has returned by then.
+    std::thread release(
+        [this]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            m_Server.Release();
+        });
+    ZorvaEngine::Application::Internal_ApplicationQuit();
+    const bool ended = BackendClient::WaitUntilIdle(0);
+    release.join();
+    EXPECT_TRUE(ended) << "the quit returned with the batch in flight";
+    Idle();
+    EXPECT_EQ(1u, m_Server.Requests().size());
+    EXPECT_EQ(Range(1, 9), QueuedNames(client));
+    EXPECT_EQ(Range(1, 9), StoredNames());
 }
 
 TEST_F(BackendClientTest, OnlyHttpsOrPlainHttpToThisDeviceIsSpokenTo)
