@@ -232,7 +232,7 @@ void BackendClient::Flush(bool force)
     if (!force && count % kBatchSize != 0)
         return;
     reachability.store(ZorvaEngine::Application::get_internetReachability(), std::memory_order_release);
-    if (sending.load(std::memory_order_acquire))
+    if (sending.load(std::memory_order_acquire) || s_Quitting.load(std::memory_order_acquire))
         return;
     if (s_CoolDownActive.load(std::memory_order_acquire))
     {

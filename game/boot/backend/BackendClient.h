@@ -102,8 +102,8 @@ public:
 
     // Waits up to the milliseconds for the running batch to end; true when none runs.
     static bool WaitUntilIdle(int32_t milliseconds);
-    // The application's quitting: the batch in flight sends no further event, and the quit waits up to
-    // kQuitWaitMilliseconds for it to end; what it did not send stays queued for the next run.
+    // The application's quitting: no batch starts from then on, the batch in flight sends no further event, and
+    // the quit waits up to kQuitWaitMilliseconds for it to end; what was not sent stays queued for the next run.
     static void WaitForUploadsAtQuit();
     // Tests: the class-level state as a new process has it (no batch may run).
     static void ResetForTests();
@@ -135,7 +135,7 @@ private:
     static bool s_SettingsLoaded;
     // Batches started and not yet ended, so that a quit (and a test) can wait for them.
     static std::atomic<int32_t> s_Running;
-    // Set when the application quits: a batch sends no further event.
+    // Set when the application quits: no batch starts, and the running one sends no further event.
     static std::atomic<bool> s_Quitting;
 };
 } // namespace Game

@@ -167,8 +167,8 @@ TEST_F(BackendClientTest, AFailedConnectionEndsTheBatchWithOneErrorAndKeepsTheQu
 }
 
 // The application quits while the backend holds a batch's first request: the quit waits for the answer, so the
-// batch's last lines are logged while the script runtime stands; the batch sends no further event, and the rest
-// stay queued for the next run.
+// batch's last lines are logged while the script runtime stands; the batch sends no further event, nothing is sent
+// after it, and the rest stay queued for the next run.
 TEST_F(BackendClientTest, AQuitWaitsForTheRequestInFlightAndTheBatchSendsNoFurtherEvent)
 {
     m_Server.Hold();
@@ -187,7 +187,11 @@ TEST_F(BackendClientTest, AQuitWaitsForTheRequestInFlightAndTheBatchSendsNoFurth
     release.join();
     EXPECT_TRUE(ended) << "the quit returned with the batch in flight";
     Idle();
-    EXPECT_EQ(1u, m_Server.Requests().size());
+    client->Flush(true); // takes the cool-down's start
+    m_Time.Advance(61);
+    client->Flush(true);
+    Idle();
+    EXPECT_EQ(1u, m_Server.Requests().size()) << "nothing is sent once the quit began";
     EXPECT_EQ(Range(1, 9), QueuedNames(client));
     EXPECT_EQ(Range(1, 9), StoredNames());
 }
