@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/CharacterController.h"
 
@@ -33,11 +34,13 @@ public:
             int32_t(controller->Move(ZorvaEngine::Vector3(0.025f, m_VerticalSpeed * kFrame, 0.0f)));
         if (controller->get_isGrounded())
             m_VerticalSpeed = 0.0f;
-        if (++m_Frames % 20 != 0)
+        // Time.frameCount: the frame "-frames" counts, 0 under the splash screen's fade.
+        const int32_t frame = ZorvaEngine::Time::get_frameCount();
+        if (frame == 0 || frame % 20 != 0)
             return;
         const ZorvaEngine::Vector3 at = get_transform()->get_position();
         char text[160];
-        std::snprintf(text, sizeof(text), "CharacterWalker: frame %d x %.4f y %.4f flags %d grounded %d", m_Frames,
+        std::snprintf(text, sizeof(text), "CharacterWalker: frame %d x %.4f y %.4f flags %d grounded %d", frame,
                       double(at.x), double(at.y), flags, controller->get_isGrounded() ? 1 : 0);
         ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
     }
@@ -58,7 +61,6 @@ public:
 
 private:
     float m_VerticalSpeed = 0.0f;
-    int m_Frames = 0;
     static constexpr int kMaxTouched = 8;
     char m_Touched[kMaxTouched][64] = {};
     int m_TouchedCount = 0;
