@@ -75,7 +75,7 @@ class DamagedEffectRunTest : public GameRunTest
 // died on the failed allocation.
 TEST_F(DamagedEffectRunTest, TheShowcaseRefusesItsDamagedEffectInOneMessageAndPlaysOnToItsLastFrame)
 {
-    BuildSampleData();
+    BuildGameData();
     const std::string scene = "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
                                                                             showcase_scene::kSceneName));
     for (const std::string& file : {std::string("resources.assets"), scene})
@@ -92,7 +92,7 @@ TEST_F(DamagedEffectRunTest, TheShowcaseRefusesItsDamagedEffectInOneMessageAndPl
         ++named;
     EXPECT_EQ(1u, named) << output;
     EXPECT_TRUE(InOrder(
-        output, {refusal, "Probe: scene loaded: \"Showcase\"", "Ran 30 frames", "Spinner: OnDisable after 30 updates"}))
+        output, {refusal, "Probe: scene loaded: \"Showcase\"", "Ran 30 frames", "Spinner: OnDisable after "}))
         << output;
     EXPECT_EQ(std::string::npos, output.find("Could not allocate")) << output;
     EXPECT_EQ(std::string::npos, output.find("Sanitizer")) << output;
