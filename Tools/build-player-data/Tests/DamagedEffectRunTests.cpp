@@ -91,8 +91,8 @@ TEST_F(DamagedEffectRunTest, TheShowcaseRefusesItsDamagedEffectInOneMessageAndPl
     for (size_t at = output.find("CPU buffer 0"); at != std::string::npos; at = output.find("CPU buffer 0", at + 1))
         ++named;
     EXPECT_EQ(1u, named) << output;
-    EXPECT_TRUE(InOrder(
-        output, {refusal, "Probe: scene loaded: \"Showcase\"", "Ran 30 frames", "Spinner: OnDisable after "}))
+    EXPECT_TRUE(
+        InOrder(output, {refusal, "Probe: scene loaded: \"Showcase\"", "Ran 30 frames", "Spinner: OnDisable after "}))
         << output;
     EXPECT_EQ(std::string::npos, output.find("Could not allocate")) << output;
     EXPECT_EQ(std::string::npos, output.find("Sanitizer")) << output;

@@ -377,6 +377,9 @@ void ExpectAsDocumented(const DocumentedCommand& command, int status, const std:
             << tail;
     EXPECT_EQ(std::string::npos, output.find("Attempting to schedule")) << command.command;
     EXPECT_EQ(std::string::npos, output.find("is not in the build")) << command.command;
+    // Every component the data lists loads: none is dropped as the scene is integrated.
+    EXPECT_EQ(std::string::npos, output.find("Component could not be loaded when loading game object"))
+        << command.command;
 }
 
 void ExpectAsDocumented(const std::string& command, int status, const std::string& output)
@@ -508,7 +511,8 @@ TEST_F(ReadmeCommandTest, TheRealtimeGISamplesCommandEndsOnTheLitGreenTintedFloo
 
 // Every `./zorva run` command of the README and of docs/, run from empty player folders, ends as its page says and
 // prints what its page says it prints; none prints the notifications kit's warning about scheduling without
-// authorization, nor misses its scene. The commands are shared out over the cases below, so that each stays short.
+// authorization, nor misses its scene, nor drops a component it loads. The commands are shared out over the cases
+// below, so that each stays short.
 namespace
 {
 class DocumentedCommandTest : public ReadmeCommandTest

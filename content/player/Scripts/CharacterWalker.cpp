@@ -1,8 +1,8 @@
-// The character controller sample's walker, on the capsule character: each frame it moves the character a fixed
-// distance along +x with CharacterController.Move, with a vertical speed that gravity builds up over nominal
-// frames of 1/50 s and landing clears, so that a run of the player walks the same path at any frame rate. Every
-// 20 frames it logs the character's position and the move's collision flags, and it logs the first touch of each
-// collider, so that a run shows the character climbing the step and stopping at the steep ramp.
+// The character controller sample's walker, on the capsule character: each frame after the splash screen it moves
+// the character a fixed distance along +x with CharacterController.Move, with a vertical speed that gravity builds
+// up over nominal frames of 1/50 s and landing clears, so that a run of the player walks the same path at any frame
+// rate. Every 20 frames it logs the character's position and the move's collision flags, and it logs the first
+// touch of each collider, so that a run shows the character climbing the step and stopping at the steep ramp.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
@@ -25,8 +25,11 @@ class CharacterWalker : public ZorvaEngine::MonoBehaviour
 public:
     void Update()
     {
+        // Time.frameCount: the frame "-frames" counts. The walk starts with a run's frames, not under the splash
+        // screen's fade, so that its lines show the same walk however many frames the fade took.
+        const int32_t frame = ZorvaEngine::Time::get_frameCount();
         ZorvaEngine::CharacterController* controller = GetComponent<ZorvaEngine::CharacterController>();
-        if (controller == nullptr)
+        if (controller == nullptr || frame == 0)
             return;
         constexpr float kFrame = 1.0f / 50.0f;
         m_VerticalSpeed -= 9.81f * kFrame;
@@ -34,9 +37,7 @@ public:
             int32_t(controller->Move(ZorvaEngine::Vector3(0.025f, m_VerticalSpeed * kFrame, 0.0f)));
         if (controller->get_isGrounded())
             m_VerticalSpeed = 0.0f;
-        // Time.frameCount: the frame "-frames" counts, 0 under the splash screen's fade.
-        const int32_t frame = ZorvaEngine::Time::get_frameCount();
-        if (frame == 0 || frame % 20 != 0)
+        if (frame % 20 != 0)
             return;
         const ZorvaEngine::Vector3 at = get_transform()->get_position();
         char text[160];

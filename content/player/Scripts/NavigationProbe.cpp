@@ -1,6 +1,6 @@
-// The navigation sample's probe, on each agent: it sends its agent to the game object named after it with
-// "_Target" through the crowd's move request, logs the agent's position every 30 frames, and logs once that it
-// arrived when the agent stands within its stopping distance of the target.
+// The navigation sample's probe, on each agent: in the first frame after the splash screen it sends its agent to
+// the game object named after it with "_Target" through the crowd's move request, logs the agent's position every
+// 30 frames, and logs once that it arrived when the agent stands within its stopping distance of the target.
 //
 // The agent component carries no destination and no script call sets one, so the probe reaches the crowd from
 // here, beside its native component, as sample code may.
@@ -40,7 +40,9 @@ public:
         NavMeshAgent* agent = NativeAgent();
         if (transform == nullptr || agent == nullptr)
             return;
-        if (!m_Sent)
+        // The walk starts when a run's frames do, not under the fade, so that its lines show the same walk however
+        // many frames the fade took.
+        if (!m_Sent && frame > 0)
             SendToTarget(*agent);
         const ZorvaEngine::Vector3 at = transform->get_position();
         if (frame > 0 && frame % kLogEvery == 0)
