@@ -57,7 +57,6 @@ struct EntryState
     bool engineStarted = false;
     bool engineShutDown = false;
     bool graphicsStarted = false;
-    int64_t inputFrames = 0;
     // The exit code of the scripts' quit request, read before the shutdown's own request clears it.
     int32_t quitExitCode = 0;
 };
@@ -115,6 +114,7 @@ void ZorvaPrepareRuntime(int argc, char** argv)
     PlayerInitRuntime();
     ReleasePendingFirstScene();
     s_Entry = EntryState();
+    TimeManager::ResetInputFrameCount();
 }
 
 void ZorvaStartScriptingRuntime(const char* bundlePath)
@@ -302,9 +302,9 @@ void ZorvaUpdateInputForFrame()
         ResetInputState();
         s_Entry.inputResetDone = true;
     }
-    ++s_Entry.inputFrames;
+    TimeManager::CountInputFrame();
     if (s_FrameInputHook != nullptr)
-        s_FrameInputHook(s_Entry.inputFrames);
+        s_FrameInputHook(TimeManager::GetInputFrameCount());
     ZorvaUpdateGyroData();
     ZorvaUpdateAccelerometerData();
     ProcessTouchFrame();
@@ -397,7 +397,7 @@ bool ZorvaIsEngineShutDown()
 
 int64_t ZorvaGetInputFrameCount()
 {
-    return s_Entry.inputFrames;
+    return TimeManager::GetInputFrameCount();
 }
 
 int32_t ZorvaGetQuitExitCode()

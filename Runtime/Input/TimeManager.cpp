@@ -27,6 +27,7 @@ TimeManager::IdleTimeHandler s_IdleTimeHandler = nullptr;
 std::atomic<double> s_FrameStep{0.0};
 std::atomic<int64_t> s_SteppedFrames{0};
 TimeManager::SteppedFrameHandler s_SteppedFrameHandler = nullptr;
+int64_t s_InputFrames = 0;
 
 const float kMinimumStep = 0.00001f;
 } // namespace
@@ -56,6 +57,21 @@ void TimeManager::SetFrameStep(double seconds)
 double TimeManager::GetFrameStep()
 {
     return s_FrameStep.load(std::memory_order_relaxed);
+}
+
+void TimeManager::CountInputFrame()
+{
+    ++s_InputFrames;
+}
+
+int64_t TimeManager::GetInputFrameCount()
+{
+    return s_InputFrames;
+}
+
+void TimeManager::ResetInputFrameCount()
+{
+    s_InputFrames = 0;
 }
 
 void TimeManager::BeginSteppedFrame()

@@ -52,6 +52,13 @@ public:
     typedef void (*SteppedFrameHandler)();
     static void SetSteppedFrameHandler(SteppedFrameHandler handler);
 
+    // The frames that took input, from 1: the shell counts each game frame after the splash screen as it begins,
+    // before its player loop, and not the frames the first scene runs under the splash screen's fade. The player's
+    // frame limit, its input scripts and the scripts' Time.frameCount all read this count. Main thread.
+    static void CountInputFrame();
+    static int64_t GetInputFrameCount();
+    static void ResetInputFrameCount();
+
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;

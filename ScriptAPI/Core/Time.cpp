@@ -21,6 +21,7 @@ Tarvik::InternalCall<Time_get_timeScale_Function> s_GetTimeScale("ZorvaEngine.Ti
 Tarvik::InternalCall<Time_set_timeScale_Function> s_SetTimeScale("ZorvaEngine.Time::set_timeScale(System.Single)");
 Tarvik::InternalCall<Time_get_realtimeSinceStartup_Function>
     s_RealtimeSinceStartup("ZorvaEngine.Time::get_realtimeSinceStartup()");
+Tarvik::InternalCall<Time_get_frameCount_Function> s_FrameCount("ZorvaEngine.Time::get_frameCount()");
 } // namespace
 
 float Time::get_time()
@@ -63,6 +64,11 @@ float Time::get_realtimeSinceStartup()
     return s_RealtimeSinceStartup();
 }
 
+int32_t Time::get_frameCount()
+{
+    return s_FrameCount();
+}
+
 Tarvik::DateTime LocalClock::epoch{};
 
 void LocalClock::InitializeClass()
@@ -88,6 +94,7 @@ TARVIK_REGISTER(ZorvaEngine::Time, ZorvaEngine::kCoreModuleImage, "ZorvaEngine",
     r.Method("get_timeScale", &Time::get_timeScale);
     r.Method("set_timeScale", &Time::set_timeScale);
     r.Method("get_realtimeSinceStartup", &Time::get_realtimeSinceStartup);
+    r.Method("get_frameCount", &Time::get_frameCount);
 }
 
 TARVIK_REGISTER(ZorvaEngine::LocalClock, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "LocalClock")

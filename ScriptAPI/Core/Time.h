@@ -5,6 +5,8 @@
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Object.h"
 
+#include <cstdint>
+
 namespace ZorvaEngine
 {
 class Time final : public Tarvik::Object
@@ -21,6 +23,9 @@ public:
     // A negative or NaN scale is refused by the engine, which keeps the present one.
     static void set_timeScale(float value);
     static float get_realtimeSinceStartup();
+    // The frames that took input, from 1 at the first frame after the splash screen (0 before it, under its
+    // fade too): the frame the player's "-frames" and its input scripts count.
+    static int32_t get_frameCount();
 };
 
 class LocalClock final : public Tarvik::Object

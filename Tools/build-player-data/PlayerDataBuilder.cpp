@@ -39,6 +39,7 @@
 
 #include "Modules/AI/Public/NavMeshProjectSettings.h"
 #include "Modules/VFX/Public/VFXManager.h"
+#include "Modules/VFX/Public/VFXRenderer.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimatorController.h"
 #include "Modules/Animation/Avatar.h"
@@ -897,6 +898,9 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
                 return false;
             effect->RebuildFromAsset(sampleEffect);
             objects.push_back(effect);
+            // The effect gave itself its renderer, which the game object lists: the scene holds it too.
+            if (VFXRenderer* renderer = gameObject.QueryComponent<VFXRenderer>())
+                objects.push_back(renderer);
         }
         if (!particleKind.empty())
         {

@@ -6,7 +6,8 @@
 // "Assets/Scenes/GI/RealtimeGI"), with no ambient light. A directional light shines on the floor at 60 degrees
 // from its normal. The wall's painter script (Sample.WallPainter) paints it green through a property block in the
 // Update of frame kPaintFrame, from when on it bounces green light onto the floor; the light's turner script
-// (Sample.SunTurner) turns it to shine upwards in the Update of frame kTurnFrame.
+// (Sample.SunTurner) turns it to shine upwards in the Update of frame kTurnFrame. The frames are those the player's
+// "-frames" and its input scripts count, from the first after the splash screen.
 
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Tools/build-player-data/GIDataSource.h"

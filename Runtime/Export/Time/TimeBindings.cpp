@@ -44,6 +44,11 @@ float Time_CUSTOM_get_realtimeSinceStartup()
     return static_cast<float>(GetTimeManager().GetRealtimeSinceStartup());
 }
 
+int32_t Time_CUSTOM_get_frameCount()
+{
+    return static_cast<int32_t>(TimeManager::GetInputFrameCount());
+}
+
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_time)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_deltaTime)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_unscaledTime)
@@ -52,3 +57,4 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_smoothDeltaTime)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_timeScale)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, set_timeScale)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_realtimeSinceStartup)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_frameCount)

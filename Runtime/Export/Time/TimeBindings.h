@@ -15,6 +15,7 @@ typedef float Time_get_smoothDeltaTime_Function();
 typedef float Time_get_timeScale_Function();
 typedef void Time_set_timeScale_Function(float scale);
 typedef float Time_get_realtimeSinceStartup_Function();
+typedef int32_t Time_get_frameCount_Function();
 
 Time_get_time_Function Time_CUSTOM_get_time;
 Time_get_deltaTime_Function Time_CUSTOM_get_deltaTime;
@@ -24,6 +25,7 @@ Time_get_smoothDeltaTime_Function Time_CUSTOM_get_smoothDeltaTime;
 Time_get_timeScale_Function Time_CUSTOM_get_timeScale;
 Time_set_timeScale_Function Time_CUSTOM_set_timeScale;
 Time_get_realtimeSinceStartup_Function Time_CUSTOM_get_realtimeSinceStartup;
+Time_get_frameCount_Function Time_CUSTOM_get_frameCount;
 
 void Register_ZorvaEngine_Time_get_time();
 void Register_ZorvaEngine_Time_get_deltaTime();
@@ -33,3 +35,4 @@ void Register_ZorvaEngine_Time_get_smoothDeltaTime();
 void Register_ZorvaEngine_Time_get_timeScale();
 void Register_ZorvaEngine_Time_set_timeScale();
 void Register_ZorvaEngine_Time_get_realtimeSinceStartup();
+void Register_ZorvaEngine_Time_get_frameCount();

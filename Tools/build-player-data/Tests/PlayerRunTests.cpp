@@ -123,6 +123,7 @@ TEST_F(PlayerRunTest, SampleSpinnerStartsBeforeItsFirstUpdateAndCountsThemAtShut
         "Spinner: OnDisable after 5 updates\n(.|\n)*Spinner: OnDestroy after 5 updates\n");
 }
 
+// Its lines name the frames the shell counts as they take input, as "-frames" does.
 TEST_F(PlayerRunTest, SamplePulseResumesItsCoroutineOneFrameLater)
 {
     BuildSampleData();
@@ -131,12 +132,15 @@ TEST_F(PlayerRunTest, SamplePulseResumesItsCoroutineOneFrameLater)
         {
             StartPlayer(Bundle());
             for (int i = 0; i < 3; ++i)
+            {
+                ZorvaUpdateInputForFrame();
                 ZorvaRunPlayerLoopStep();
+            }
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Pulse: started in frame 0\n(.|\n)*Pulse: resumed in frame 1\n(.|\n)*Pulse: OnDestroy after 0 pulses\n");
+        "Pulse: started in frame 1\n(.|\n)*Pulse: resumed in frame 2\n(.|\n)*Pulse: OnDestroy after 0 pulses\n");
 }
 
 // The scene's objects, the clone and the project context's object, kept across scenes (not a root of the scene).

@@ -4,6 +4,8 @@
 // Every other `./zorva run` command of the README and of docs/ runs the same way and prints what its page says it
 // prints; the README's scene table names the build's scenes.
 
+#include "Runtime/Camera/SharedLightData.h"
+#include "Tools/build-player-data/RealtimeGISampleSceneSource.h"
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
@@ -375,6 +377,9 @@ void ExpectAsDocumented(const DocumentedCommand& command, int status, const std:
             << shown;
     EXPECT_EQ(std::string::npos, output.find("Attempting to schedule")) << command.command;
     EXPECT_EQ(std::string::npos, output.find("is not in the build")) << command.command;
+    // Every component the data lists loads: none is dropped as the scene is integrated.
+    EXPECT_EQ(std::string::npos, output.find("Component could not be loaded when loading game object"))
+        << command.command;
 }
 
 void ExpectAsDocumented(const std::string& command, int status, const std::string& output)
@@ -448,9 +453,66 @@ TEST_F(ReadmeCommandTest, TheStereoSamplesCommandBuildsTheVRDataAndShowsBothEyes
     ExpectEyesSideBySide(m_Root + "/" + ScreenshotOf(command), 1334, 750);
 }
 
+namespace
+{
+// The command of the README's scene table for the scene, as written; empty when the table has none.
+std::string ReadmeSceneCommand(const std::string& scene)
+{
+    for (const std::string& line : PageLines(std::filesystem::path(ZORVA_SOURCE_DIR) / "README.md"))
+        if (line.rfind("| " + scene + " |", 0) == 0)
+            if (const size_t start = line.find("`./zorva run"); start != std::string::npos)
+                return line.substr(start + 1, line.find('`', start + 1) - start - 1);
+    return std::string();
+}
+} // namespace
+
+// The README's command for the real-time GI sample ends, with and without a fixed frame step, on the lit floor that
+// its wall, painted green in frame 20, tints most beside it; the light turns away only in frame 40, after the run.
+// The scripts count the frames the run counts, however many the splash screen's fade took.
+TEST_F(ReadmeCommandTest, TheRealtimeGISamplesCommandEndsOnTheLitGreenTintedFloorWithAndWithoutAFixedStep)
+{
+    using namespace realtime_gi_sample_scene;
+    const std::string command = ReadmeSceneCommand(kSceneName);
+    ASSERT_FALSE(command.empty()) << "the README's scene table opens the real-time GI sample";
+    int lit[3];
+    for (int i = 0; i < 3; ++i)
+        lit[i] = int(std::lround(LightChannelToLinear(kLightColour[i]) *
+                                 std::cos(kLightAngleDegrees * 3.14159265f / 180.0f) * 255.0f));
+    bool rooted = false;
+    for (const char* step : {"", " -timestep 0.0333333333"})
+    {
+        SCOPED_TRACE(command + step);
+        int status = -1;
+        const std::string run = command + step + " -screenshot gi.png";
+        const std::string output = rooted ? RunAgainWithEmptyFolders(run, status) : RunInNewRootWithData(run, status);
+        rooted = true;
+        const std::string tail = FailureOutput(output);
+        ASSERT_EQ(0, status) << tail;
+        EXPECT_NE(std::string::npos, output.find(kPaintedLine + std::to_string(kPaintFrame) + "\n")) << tail;
+        EXPECT_EQ(std::string::npos, output.find(kTurnedLine)) << tail;
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPNG(m_Root + "/gi.png", width, height, pixels) && width > 0 && height > 0);
+        // The floor's middle, and a point beside the wall (the camera over z = 1, the wall at z = 0 below).
+        const auto floor = [&](float z)
+        {
+            const size_t row = size_t((1.0f + kCameraSize - z) / (2.0f * kCameraSize) * float(height));
+            return &pixels[(row * width + width / 2) * 4];
+        };
+        for (const uint8_t* p : {floor(1.0f), floor(0.05f)})
+        {
+            EXPECT_NEAR(lit[0], p[0], 3) << "the direct light's red";
+            EXPECT_NEAR(lit[2], p[2], 3) << "the direct light's blue";
+        }
+        EXPECT_GE(int(floor(1.0f)[1]), lit[1] + 2) << "the wall's green bounce on the floor's middle";
+        EXPECT_GE(int(floor(0.05f)[1]), int(floor(1.0f)[1]) + 3) << "the bounce, most beside the wall";
+    }
+}
+
 // Every `./zorva run` command of the README and of docs/, run from empty player folders, ends as its page says and
 // prints what its page says it prints; none prints the notifications kit's warning about scheduling without
-// authorization, nor misses its scene. The commands are shared out over the cases below, so that each stays short.
+// authorization, nor misses its scene, nor drops a component it loads. The commands are shared out over the cases
+// below, so that each stays short.
 namespace
 {
 class DocumentedCommandTest : public ReadmeCommandTest

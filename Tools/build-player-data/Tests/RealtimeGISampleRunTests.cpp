@@ -60,14 +60,11 @@ TEST_F(SampleSceneRunTest, TheRealtimeGISampleFloorIsEvenTakesTheWallsNewGreenAn
     int status = -1;
     // The kit solves on its own thread and the frame shows the last finished solve: on a loaded machine many
     // frames after the turn may still show the one before it (frames under a fixed step do not wait for the kit),
-    // so the turned picture is taken a second of frames on.
-    // The script's frames come after those the scene runs under the splash screen's fade.
-    const int turn = kTurnFrame - SplashFadeFrames(0.0333333333);
-    const std::string output =
-        PlaySampleScene(kSceneName, {"-timestep", "0.0333333333"}, turn + 31,
-                        ShotAt(kPaintFrame - (kTurnFrame - turn) - 1, "black.png") + ShotAt(turn - 1, "green.png") +
-                            ShotAt(turn + 30, "turned.png"),
-                        status);
+    // so the turned picture is taken a second of frames on. The scripts count the frames the input script counts.
+    const std::string output = PlaySampleScene(kSceneName, {"-timestep", "0.0333333333"}, kTurnFrame + 31,
+                                               ShotAt(kPaintFrame - 1, "black.png") + ShotAt(kTurnFrame - 1, "green.png") +
+                                                   ShotAt(kTurnFrame + 30, "turned.png"),
+                                               status);
     ASSERT_EQ(0, status) << FailureOutput(output);
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)

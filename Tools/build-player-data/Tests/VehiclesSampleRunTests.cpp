@@ -66,8 +66,8 @@ TEST_F(SampleSceneRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPu
         ASSERT_EQ(5, read) << output.substr(at, 120);
         lines.push_back(line);
     }
-    // The scene also runs the frames under the splash screen's fade, before the first that takes input.
-    ASSERT_EQ(size_t((kFrames + SplashFadeFrames(0.0333333333)) / kLogEvery), lines.size()) << shown;
+    // The probe counts the frames the run counts: those under the splash screen's fade log nothing.
+    ASSERT_EQ(size_t(kFrames / kLogEvery), lines.size()) << shown;
     double lowest = kStart[1];
     for (size_t i = 0; i < lines.size(); ++i)
     {

@@ -771,6 +771,7 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Time_get_timeScale();
     Register_ZorvaEngine_Time_set_timeScale();
     Register_ZorvaEngine_Time_get_realtimeSinceStartup();
+    Register_ZorvaEngine_Time_get_frameCount();
     // ZorvaEngine.TouchScreenKeyboard
     Register_ZorvaEngine_TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper();
     Register_ZorvaEngine_TouchScreenKeyboard_Internal_Destroy();

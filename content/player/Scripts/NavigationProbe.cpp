@@ -1,12 +1,13 @@
-// The navigation sample's probe, on each agent: it sends its agent to the game object named after it with
-// "_Target" through the crowd's move request, logs the agent's position every 30 frames, and logs once that it
-// arrived when the agent stands within its stopping distance of the target.
+// The navigation sample's probe, on each agent: in the first frame after the splash screen it sends its agent to
+// the game object named after it with "_Target" through the crowd's move request, logs the agent's position every
+// 30 frames, and logs once that it arrived when the agent stands within its stopping distance of the target.
 //
 // The agent component carries no destination and no script call sets one, so the probe reaches the crowd from
 // here, beside its native component, as sample code may.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 
 #include "Modules/AI/Components/NavMeshAgent.h"
@@ -33,19 +34,22 @@ public:
 
     void Update()
     {
-        ++m_Frames;
+        // Time.frameCount: the frame "-frames" counts, 0 under the splash screen's fade.
+        const int32_t frame = ZorvaEngine::Time::get_frameCount();
         ZorvaEngine::Transform* transform = get_transform();
         NavMeshAgent* agent = NativeAgent();
         if (transform == nullptr || agent == nullptr)
             return;
-        if (!m_Sent)
+        // The walk starts when a run's frames do, not under the fade, so that its lines show the same walk however
+        // many frames the fade took.
+        if (!m_Sent && frame > 0)
             SendToTarget(*agent);
         const ZorvaEngine::Vector3 at = transform->get_position();
-        if (m_Frames % kLogEvery == 0)
+        if (frame > 0 && frame % kLogEvery == 0)
         {
             char text[160];
             std::snprintf(text, sizeof(text), "NavigationProbe: %s frame %d position %.4f %.4f %.4f", Name().c_str(),
-                          int(m_Frames), double(at.x), double(at.y), double(at.z));
+                          int(frame), double(at.x), double(at.y), double(at.z));
             ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
         }
         const float dx = at.x - m_Target.x, dz = at.z - m_Target.z;
@@ -81,7 +85,6 @@ private:
                                                      Vector3f(m_Target.x, m_Target.y, m_Target.z));
     }
 
-    int32_t m_Frames = 0;
     bool m_Sent = false;
     bool m_Arrived = false;
     ZorvaEngine::Vector3 m_Target;

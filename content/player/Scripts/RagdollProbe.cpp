@@ -5,6 +5,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Quaternion.h"
+#include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/Joint.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
@@ -35,8 +36,6 @@ class RagdollProbe : public ZorvaEngine::MonoBehaviour
     TARVIK_CLASS(RagdollProbe, ZorvaEngine::MonoBehaviour)
 
 public:
-    int32_t frames = 0;
-
     void Start()
     {
         ZorvaEngine::Transform* parent = Parent();
@@ -49,9 +48,10 @@ public:
 
     void Update()
     {
-        ++frames;
+        // Time.frameCount: the frame "-frames" counts, 0 under the splash screen's fade.
+        const int32_t counted = ZorvaEngine::Time::get_frameCount();
         ZorvaEngine::Transform* parent = Parent();
-        if (!m_Started || parent == nullptr || frames % 30 != 0)
+        if (!m_Started || parent == nullptr || counted == 0 || counted % 30 != 0)
             return;
         // The joint frame on the limb: x along the limb's up, y along its right, z = x cross y.
         const double h = std::sqrt(0.5);
@@ -80,7 +80,7 @@ public:
         Tarvik::String* name = get_name();
         char text[160];
         std::snprintf(text, sizeof(text), "RagdollProbe: %s frame %d twist %.2f swing1 %.2f swing2 %.2f",
-                      name != nullptr ? name->ToUtf8().c_str() : "(none)", int(frames), twist, swingY, swingZ);
+                      name != nullptr ? name->ToUtf8().c_str() : "(none)", int(counted), twist, swingY, swingZ);
         ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
     }
 

@@ -1,7 +1,9 @@
-// The real-time GI sample's turner: in the Update of frame 40 it turns its light to shine straight up, away from
-// the floor, and says so, so that a run of the player shows the floor's real-time lighting follow the light.
+// The real-time GI sample's turner: in the Update of frame 40 (Time.frameCount: the frames "-frames" counts, from
+// the first after the splash screen) it turns its light to shine straight up, away from the floor, and says so, so
+// that a run of the player shows the floor's real-time lighting follow the light.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
 
 #include "Tarvik/Registration.h"
@@ -19,17 +21,16 @@ class SunTurner : public ZorvaEngine::MonoBehaviour
 public:
     void Update()
     {
-        ++frames;
-        if (frames != kTurnFrame)
+        const int32_t frame = ZorvaEngine::Time::get_frameCount();
+        if (frame != kTurnFrame)
             return;
         get_transform()->set_eulerAngles(ZorvaEngine::Vector3{-90.0f, 0.0f, 0.0f});
         ZorvaEngine::Debug::Log(
-            Tarvik::String::New(("SunTurner: turned away in frame " + std::to_string(frames)).c_str()), this);
+            Tarvik::String::New(("SunTurner: turned away in frame " + std::to_string(frame)).c_str()), this);
     }
 
 private:
     static constexpr int32_t kTurnFrame = 40;
-    int32_t frames = 0;
 };
 } // namespace Sample
 

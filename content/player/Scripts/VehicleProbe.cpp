@@ -3,6 +3,7 @@
 // above the ground and staying where it came down.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 
 #include "Tarvik/Registration.h"
@@ -19,20 +20,19 @@ class VehicleProbe : public ZorvaEngine::MonoBehaviour
 public:
     void Update()
     {
-        if (++m_Frames % 10 != 0)
+        // Time.frameCount: the frame "-frames" counts, 0 under the splash screen's fade.
+        const int32_t frame = ZorvaEngine::Time::get_frameCount();
+        if (frame == 0 || frame % 10 != 0)
             return;
         ZorvaEngine::Rigidbody* body = GetComponent<ZorvaEngine::Rigidbody>();
         if (body == nullptr)
             return;
         const ZorvaEngine::Vector3 at = body->get_position();
         char text[160];
-        std::snprintf(text, sizeof(text), "VehicleProbe: frame %d height %.4f position %.4f %.4f %.4f", m_Frames,
+        std::snprintf(text, sizeof(text), "VehicleProbe: frame %d height %.4f position %.4f %.4f %.4f", frame,
                       double(at.y), double(at.x), double(at.y), double(at.z));
         ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
     }
-
-private:
-    int32_t m_Frames = 0;
 };
 } // namespace Sample
 

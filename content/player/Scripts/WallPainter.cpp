@@ -1,10 +1,11 @@
-// The real-time GI sample's painter: in the Update of frame 20 it paints its renderer green through a property
-// block and says so, so that a run of the player shows the light the wall bounces onto the floor follow its
-// colour.
+// The real-time GI sample's painter: in the Update of frame 20 (Time.frameCount: the frames "-frames" counts, from
+// the first after the splash screen) it paints its renderer green through a property block and says so, so that a
+// run of the player shows the light the wall bounces onto the floor follow its colour.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MaterialPropertyBlock.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Renderer.h"
+#include "ScriptAPI/Core/Time.h"
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
@@ -21,20 +22,19 @@ class WallPainter : public ZorvaEngine::MonoBehaviour
 public:
     void Update()
     {
-        ++frames;
-        if (frames != kPaintFrame)
+        const int32_t frame = ZorvaEngine::Time::get_frameCount();
+        if (frame != kPaintFrame)
             return;
         auto* block = Tarvik::New<ZorvaEngine::MaterialPropertyBlock>();
         block->SetColor(Tarvik::String::New("_Color"), ZorvaEngine::Color(0.0f, 0.9f, 0.0f, 1.0f));
         GetComponent<ZorvaEngine::Renderer>()->SetPropertyBlock(block);
         block->Dispose();
         ZorvaEngine::Debug::Log(
-            Tarvik::String::New(("WallPainter: painted green in frame " + std::to_string(frames)).c_str()), this);
+            Tarvik::String::New(("WallPainter: painted green in frame " + std::to_string(frame)).c_str()), this);
     }
 
 private:
     static constexpr int32_t kPaintFrame = 20;
-    int32_t frames = 0;
 };
 } // namespace Sample
 
