@@ -9,18 +9,19 @@
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasRenderer.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Shaders/Material.h"
 #include "Platform/Kits/Skeleton/SkeletonDataAsset.h"
 #include "Platform/Kits/Skeleton/SkeletonGraphic.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -42,6 +43,8 @@
 #include "packages/ui/Core/Text.h"
 #include "packages/ui/Image.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace
@@ -352,31 +355,106 @@ Game::MapAnchorPoint* NewAnchor(MapParts& parts, GameObject& root, const char* n
     return anchor;
 }
 
-// The path's sparkles: born over the path's extent where their clip texture's alpha (rising with the path
-// upwards) reaches the threshold the map's progress sets, so that the progress clips them off the part already
-// reached; none is born before the map sets it. The map's canvas draws over the world's cameras, so a camera of
-// the map's own draws the sparkles' layer into a texture that a raw image shows in the map, under the path's
-// nodes. The system takes its own scale alone, not the canvas's, so that the camera frames it alike on every
-// screen.
-bool AddPathParticles(MapParts& parts, GameObject& root, Game::ChapterMapView& map, int32_t chapter)
+// The distance of the canvas point (x, y) from the path through the first `levels` levels' places, and the
+// path's progress at the nearest point of it: level n stands at (n - 0.5) / levels, so that the node halfway to the
+// next level stands at n / levels, where the map's progress reaches it.
+struct PathPlace
+{
+    float distance, progress;
+};
+
+PathPlace NearestPathPlace(float x, float y, int32_t levels)
+{
+    PathPlace nearest = {1e9f, 0.0f};
+    for (int32_t n = 1; n < levels; ++n)
+    {
+        const float ax = kLevelPositions[n - 1][0], ay = kLevelPositions[n - 1][1];
+        const float dx = kLevelPositions[n][0] - ax, dy = kLevelPositions[n][1] - ay;
+        const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        const float distance = std::hypot(x - ax - t * dx, y - ay - t * dy);
+        if (distance < nearest.distance)
+            nearest = {distance, (float(n) - 0.5f + t) / float(levels)};
+    }
+    return nearest;
+}
+
+// The shape texture of a chapter's path, a texel per kPathTexel canvas units over the particles' rectangle: alpha
+// is the path's band (a sparkle keeps it, so that it fades out at the band's edge and is gone beside the path),
+// red the path's progress there, the channel the progress clips.
+constexpr float kPathTexel = 4.0f;
+
+Texture2D* MakePathTexture(MapParts& parts, int32_t chapter, int32_t levels)
 {
     const std::string name = "PathClip" + std::to_string(chapter);
-    Texture2D* clip = CreateObjectFromCode<Texture2D>();
-    clip->SetName(name.c_str());
-    // A row per alpha value: the clip cuts the path where the progress stands, to a 256th of its height.
-    if (!clip->InitTexture(1, 256, 4, 0))
-        return parts.Fail("cannot make the map's texture " + name);
-    std::vector<ColorRGBA32> texels;
-    for (int y = 0; y < 256; ++y)
-        texels.push_back(ColorRGBA32(255, 255, 255, uint8_t(y)));
-    clip->SetIsReadable(true);
-    clip->SetPixels32(0, texels.data(), int64_t(texels.size()));
-    parts.Keep(clip);
-    // Half the path's size in texels: the raw image stretches it over the path.
+    const int32_t width = int32_t(kPathWidth / kPathTexel), height = int32_t(kPathHeight / kPathTexel);
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->SetName(name.c_str());
+    if (!texture->InitTexture(width, height, 4, 0))
+        return parts.Fail("cannot make the map's texture " + name), nullptr;
+    std::vector<ColorRGBA32> texels(size_t(width) * size_t(height));
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
+        {
+            // Rows go up from the rectangle's foot, as the shape's texture coordinates do.
+            const PathPlace place = NearestPathPlace((float(column) + 0.5f) * kPathTexel - kPathWidth / 2,
+                                                     (float(row) + 0.5f) * kPathTexel - kPathHeight / 2, levels);
+            const float band = std::clamp((kPathBand - place.distance) / kPathBandFade, 0.0f, 1.0f);
+            texels[size_t(row) * size_t(width) + size_t(column)] =
+                ColorRGBA32(uint8_t(std::lround(std::clamp(place.progress, 0.0f, 1.0f) * 255)), 255, 255,
+                            uint8_t(std::lround(band * 255)));
+        }
+    texture->SetIsReadable(true);
+    texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+    texture->SetFilterMode(kTexFilterNearest);
+    parts.Keep(texture);
+    return texture;
+}
+
+// The sparkles' own texture: a round dot, white, whose alpha falls off smoothly from its middle to its rim. The
+// sparkles' alpha reaches the map cubed (see AddPathParticles), so the dot's alpha is the cube root of the fall-off
+// wanted.
+Texture2D* MakeSparkleTexture(MapParts& parts)
+{
+    constexpr int32_t side = 32;
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->SetName("PathSparkle");
+    if (!texture->InitTexture(side, side, 4, 0))
+        return parts.Fail("cannot make the map's texture PathSparkle"), nullptr;
+    std::vector<ColorRGBA32> texels(size_t(side) * size_t(side));
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x)
+        {
+            const float r = std::hypot(float(x) + 0.5f - side / 2.0f, float(y) + 0.5f - side / 2.0f) / (side / 2.0f);
+            const float edge = std::clamp((1.0f - r) / 0.7f, 0.0f, 1.0f);
+            const float falloff = edge * edge * (3.0f - 2.0f * edge);
+            texels[size_t(y) * side + size_t(x)] =
+                ColorRGBA32(255, 255, 255, uint8_t(std::lround(std::cbrt(falloff) * 255)));
+        }
+    texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+    texture->SetFilterMode(kTexFilterBilinear);
+    texture->SetWrapMode(kTexWrapClamp);
+    parts.Listed("Map/Textures/PathSparkle", texture);
+    return texture;
+}
+
+// The path's sparkles: born over the particles' rectangle, kept where the path's texture holds the band and its
+// progress reaches the clip that the map's progress sets, so that the part of the path already reached has none;
+// none is born before the map sets it. They twinkle: each fades in and out over its life, standing still. The map's
+// canvas draws over the world's cameras, so a camera of the map's own draws the sparkles' layer into a texture that
+// a raw image shows in the map, under the path's nodes. That texture is cleared to the ground's colour with no
+// alpha: a sparkle's soft rim blends toward the ground in it, and the raw image's blend (by the texture's alpha,
+// the sparkle's squared) then gives the ground lit by the sparkle's alpha cubed, never a dark halo. The system
+// takes its own scale alone, not the canvas's, so that the camera frames it alike on every screen.
+bool AddPathParticles(MapParts& parts, GameObject& root, Game::ChapterMapView& map, int32_t chapter, int32_t levels)
+{
+    Texture2D* clip = MakePathTexture(parts, chapter, levels);
+    if (clip == nullptr)
+        return false;
+    // About a texel per screen pixel on the sample's 750 x 1334 screen.
     RenderTexture* view = CreateObjectFromCode<RenderTexture>();
     view->SetName(("PathParticles" + std::to_string(chapter)).c_str());
-    view->SetWidth(int32_t(kPathWidth / 2));
-    view->SetHeight(int32_t(kPathHeight / 2));
+    view->SetWidth(int32_t(kPathWidth * 2 / 3));
+    view->SetHeight(int32_t(kPathHeight * 2 / 3));
     parts.Keep(view);
 
     GameObject& object = parts.Rect("PathParticles", &root, {0, 0, kPathWidth, kPathHeight});
@@ -408,22 +486,37 @@ bool AddPathParticles(MapParts& parts, GameObject& root, Game::ChapterMapView& m
     // The same births every run, so that a picture of the map shows the same sparkles.
     settings.autoRandomSeed = false;
     settings.randomSeed = 4321 + uint32_t(chapter);
-    InitialModule& main = system->GetModules().initial;
-    main.startLifetime.Reset(MinMaxCurveMode::Scalar, 1.0f);
+    ParticleSystemModuleSet& modules = system->GetModules();
+    InitialModule& main = modules.initial;
+    main.startLifetime.Reset(MinMaxCurveMode::ScalarPair, 1.6f);
+    main.startLifetime.minScalar = 0.8f;
     main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
-    main.startSize.Reset(MinMaxCurveMode::Scalar, kPathParticleSize);
+    main.startSize.Reset(MinMaxCurveMode::ScalarPair, kPathParticleSizes[1]);
+    main.startSize.minScalar = kPathParticleSizes[0];
     main.startColor.Reset(MinMaxGradientMode::SingleColor);
     main.startColor.maxColor = ColorRGBAf(kPathParticleColour[0], kPathParticleColour[1], kPathParticleColour[2], 1);
-    main.maxNumParticles = 2000;
-    system->GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 1000.0f);
-    ShapeModule& shape = system->GetModules().shape;
+    // About a fifth of the births land on the band. Without a clip (the first level's progress) the ones beside it
+    // live on unseen, so the cap holds every birth of a longest life.
+    main.maxNumParticles = 2600;
+    modules.emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 1500.0f);
+    ColorModule& twinkle = modules.color;
+    twinkle.enabled = true;
+    twinkle.gradient.Reset(MinMaxGradientMode::SingleGradient);
+    const GradientColorKey white[2] = {GradientColorKey{ColorRGBAf(1, 1, 1, 1), 0.0f},
+                                       GradientColorKey{ColorRGBAf(1, 1, 1, 1), 1.0f}};
+    const GradientAlphaKey fade[4] = {GradientAlphaKey{0.0f, 0.0f}, GradientAlphaKey{1.0f, 0.3f},
+                                      GradientAlphaKey{1.0f, 0.6f}, GradientAlphaKey{0.0f, 1.0f}};
+    twinkle.gradient.GetMaxGradient().SetColorKeys(white, 2);
+    twinkle.gradient.GetMaxGradient().SetAlphaKeys(fade, 4);
+    ShapeModule& shape = modules.shape;
     shape.enabled = true;
     shape.type = kShapeRectangle;
     shape.scale = Vector3f(kPathWidth, kPathHeight, 1);
     shape.texture = PPtr<Texture2D>(clip);
-    // The texture only clips: the sparkles keep their own colour, whole.
+    shape.textureClipChannel = 0;
+    // The band's alpha fades the sparkles at its edge; they keep their own colour.
     shape.textureColorAffectsParticles = false;
-    shape.textureAlphaAffectsParticles = false;
+    shape.textureAlphaAffectsParticles = true;
     shape.textureClipThreshold = 1.0f;
     map.pathParticles->Add(Wrapper<ZorvaEngine::ParticleSystem>(*system));
 
@@ -438,7 +531,7 @@ bool AddPathParticles(MapParts& parts, GameObject& root, Game::ChapterMapView& m
     camera->SetNear(1.0f);
     camera->SetFar(200.0f);
     camera->SetClearFlags(Camera::kSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 0));
+    camera->SetBackgroundColor(ColorRGBAf(kBackgroundColour[0], kBackgroundColour[1], kBackgroundColour[2], 0));
     camera->SetCullingMask(1u << kPathParticleLayer);
     camera->SetDepth(-2.0f);
     camera->SetTargetTexture(view);
@@ -460,7 +553,8 @@ bool MakeChapterMap(MapParts& parts, int32_t chapter, int32_t levels, int32_t ch
     map->chapterInfo->chapterNumber = chapter;
     map->chapterInfo->lastLevelNumber = levels;
     map->chapterInfo->pathSteps = levels;
-    if (!AddPathParticles(parts, root, *map, chapter))
+    // A map of one level has no path to sparkle along.
+    if (levels > 1 && !AddPathParticles(parts, root, *map, chapter, levels))
         return parts.List(path, root);
     // Node k lies between levels k and k + 1: reached once the progress passes level k.
     for (int32_t k = 1; k < levels; ++k)
@@ -680,6 +774,11 @@ bool MakeMapPrefabs(const Scripts& scripts, Object* font, Shader* particleShader
     parts.m_ParticleMaterial = Material::CreateMaterial(particleShader, 0);
     parts.m_ParticleMaterial->SetName("PathParticle");
     parts.Listed("Map/Materials/PathParticle", parts.m_ParticleMaterial);
+    Texture2D* sparkle = MakeSparkleTexture(parts);
+    if (sparkle == nullptr)
+        return false;
+    parts.m_ParticleMaterial->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture =
+        PPtr<Texture>(sparkle);
     ZorvaEngine::Sprite* open = parts.FlatSprite("LevelOpen", kOpenColour);
     ZorvaEngine::Sprite* locked = parts.FlatSprite("LevelLocked", kLockedColour);
     ZorvaEngine::Sprite* current = parts.FlatSprite("LevelCurrent", kCurrentColour);

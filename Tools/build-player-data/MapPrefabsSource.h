@@ -64,14 +64,19 @@ constexpr float kHomeAnchor[4] = {0, -860, 240, 90};
 // Right of the last level: the home screen's energy bar covers the top middle.
 constexpr float kSecondAnchor[4] = {380, 600, 240, 90};
 constexpr float kAnchorColour[3] = {0.40f, 0.25f, 0.60f};
-// The path's sparkles: square particles of kPathParticleColour, kPathParticleSize wide, born over the
-// kPathWidth x kPathHeight rectangle about the map's centre above the fraction of its height that the progress
-// clips off (ChapterMapView.SetProgress's clip), and standing still. A camera of the map's own draws them on
-// layer kPathParticleLayer into a texture that the map shows under its path's nodes.
+// The path's sparkles: small soft dots of kPathParticleColour, kPathParticleSizes wide, that twinkle in place
+// along the path. They are born over the kPathWidth x kPathHeight rectangle about the map's centre and kept only
+// on the path's band: within kPathBand of the polyline through the levels' places (the path's nodes lie halfway
+// between them), fading out over its outer kPathBandFade. Along the band the clip channel grows with the path's
+// progress (level n at (n - 0.5) / levels, the node after it at n / levels), so that ChapterMapView.SetProgress's
+// clip leaves only the path ahead sparkling. A camera of the map's own draws them on layer kPathParticleLayer
+// into a texture that the map shows under its path's nodes.
 constexpr float kPathWidth = 600.0f;
 constexpr float kPathHeight = 1300.0f;
-constexpr float kPathParticleSize = 30.0f;
-constexpr float kPathParticleColour[3] = {0.05f, 0.05f, 1.00f};
+constexpr float kPathBand = 40.0f;
+constexpr float kPathBandFade = 16.0f;
+constexpr float kPathParticleSizes[2] = {7.0f, 15.0f};
+constexpr float kPathParticleColour[3] = {0.80f, 1.00f, 0.92f};
 constexpr int32_t kPathParticleLayer = 9;
 // Chapter 0's comic pages: page p belongs to level kComicLevels[p]; its panels stand side by side across the
 // page's middle and appear after their delays.

@@ -104,24 +104,8 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
                          colour(k <= 3 ? kNodeReachedColour : kNodeUnreachedColour)))
             << "the path node after level " << k;
 
-    // The path's sparkles show above the progress point and none below it. The map's progress stands at level 3
-    // of 5 (the last lit node follows it): its clip lies a quarter step past it, at 3/5 + 1/20 of the path's
-    // height. A sparkle born just above the line reaches half its size below it.
-    const float progress = 3.0f / 5.0f + (3.0f / 5.0f - 2.0f / 5.0f) * 0.25f;
-    const float clipY = -kPathHeight / 2 + kPathHeight * progress;
-    int above = 0, below = 0;
-    for (float y = -kPathHeight / 2 + 10; y < kPathHeight / 2 - 10; y += 5)
-        for (float x = -kPathWidth / 2 + 10; x < kPathWidth / 2 - 10; x += 5)
-        {
-            if (!near(at(x, y), colour(kPathParticleColour)))
-                continue;
-            if (y > clipY)
-                ++above;
-            else if (y < clipY - kPathParticleSize / 2 - 5)
-                ++below;
-        }
-    EXPECT_GT(above, 1000) << "sparkles over the part of the path not reached yet";
-    EXPECT_EQ(0, below) << "no sparkle over the part already reached";
+    // The path's sparkles: only along the path ahead of level 3, the last won, and the buttons read over them.
+    EXPECT_TRUE(ShowsPathSparklesAhead(labels, 3));
 
     EXPECT_TRUE(near(at(game_ui::kHomePlay.x - game_ui::kHomePlay.width / 2 + 15, game_ui::kHomePlay.y), colour(game_ui::kHomePlayColour)))
         << "the home screen's play button: level 4 can be played";
@@ -241,16 +225,19 @@ TEST_F(GameRunTest, AnAnchorTapSwitchesToTheInstalledNextChapterBehindTheDownloa
     EXPECT_FALSE(near(at(panelEdge, 0), panel)) << "and is gone after it";
     EXPECT_TRUE(near(at(kLevelPositions[0][0] - 40, kLevelPositions[0][1] + 20), colour(kCurrentColour)))
         << "chapter 1's first level is the current one";
-    // No button stands where chapter 0's others do; the path's sparkles cover all of chapter 1's unreached path.
+    // No button stands where chapter 0's others do.
     for (int n = 1; n < 5; ++n)
         for (const float (*button)[3] : {&kOpenColour, &kLockedColour, &kCurrentColour})
             EXPECT_FALSE(near(at(kLevelPositions[n][0] - 40, kLevelPositions[n][1] + 20), colour(*button)))
                 << "chapter 1 has no level " << n + 1;
     EXPECT_TRUE(near(at(kLevelPositions[0][0], kLevelPositions[0][1] + kMarkerLift), colour(kAvatarColours[1])))
         << "the marker above chapter 1's level";
+    // One level has no path to sparkle along; a finished chapter's path is reached all through.
+    EXPECT_EQ(0, PathSparkles(CanvasShot(m_Folder.Path("chapter1.png")), 0).pixels);
 
     ASSERT_TRUE(read("back.png"));
     EXPECT_FALSE(near(at(panelEdge, 0), panel));
+    EXPECT_EQ(0, PathSparkles(CanvasShot(m_Folder.Path("back.png")), 5).pixels);
     for (int n = 0; n < 5; ++n)
         EXPECT_TRUE(near(at(kLevelPositions[n][0] - 40, kLevelPositions[n][1] + 20), colour(kOpenColour)))
             << "button " << n + 1 << " open, none current";

@@ -377,15 +377,17 @@ std::string LevelTwoSampleFile()
 // complete window's next button; two taps held still on level 2's comic page, the first of which shows it whole;
 // the map with level 2 current; its play and the popup's play start level 2, whose board is drawn ("battle2.png")
 // and takes the model's first move; the HUD's pause button and the pause window's exit lead back to the map, whose
-// play and popup's play start level 2 again: its board is drawn ("battle3.png") and takes the same move. A tap on
-// the empty band under the HUD stands at each board's screenshot: with a window, the player prints it, and the
-// window can be looked at while it shows that frame.
+// play and popup's play start level 2 again: its board is drawn ("battle3.png") and takes the same move. The map
+// stands at the first start ("start.png", under the home screen) and after level 1's win ("map.png"). A tap on an
+// empty point (the band under the HUD in a battle, the ground left of level 5 on the map) stands at each map's and
+// board's screenshot: with a window, the player prints it, and the window can be looked at while it shows that
+// frame.
 struct LoopSittingRun
 {
     // At the level step: the battle's board takes input 30 frames after the popup's play, the complete window stands
     // from frame 304, the comic page plays over the map 4 frames after the window's next button, the map stands 40
     // frames after the pause window's exit. A move's matches and falls are over within 60 frames.
-    static constexpr int kNext = 307, kComic = 315, kMap = 326, kPlay = 330, kBattle = 372, kSwipe = 400;
+    static constexpr int kStart = 27, kNext = 307, kComic = 315, kMap = 326, kPlay = 330, kBattle = 372, kSwipe = 400;
     static constexpr int kPause = 460, kMapAgain = 505, kPlayAgain = 510, kBattleAgain = 552, kSwipeAgain = 580;
     static constexpr int kFrames = kSwipeAgain + 60;
     static std::string Script(const PrintedMove& move)
@@ -394,23 +396,25 @@ struct LoopSittingRun
         const auto shot = [](int frame, const char* name) { return std::to_string(frame) + " screenshot " + name + "\n"; };
         const std::string script =
             Tap(20, kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y) +
-            Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) +
-            "70 down 99 851\n71 move 145 851\n72 up 145 851\n" + shot(kNext - 1, "result.png") +
-            Tap(kNext, kResultPanel.x + kNextX, kResultPanel.y + kResultButtonY) + Tap(kComic, 0, 0) +
-            shot(kComic + 2, "whole.png") + Tap(kComic + 5, 0, 0) + shot(kMap, "map.png") +
-            Tap(kPlay, kHomePlay.x, kHomePlay.y) + Tap(kPlay + 10, kNextX, kResultButtonY) +
-            shot(kBattle, "battle2.png") + Tap(kBattle, kMarkerX, kMarkerY) + Swipe(kSwipe, move) +
-            Tap(kPause, kPauseButton.x, kPauseButton.y) + shot(kPause + 6, "pause.png") +
+            shot(kStart, "start.png") + Tap(kStart, kMarkerX, kMarkerY) + Tap(30, kHomePlay.x, kHomePlay.y) +
+            Tap(40, kNextX, kResultButtonY) + "70 down 99 851\n71 move 145 851\n72 up 145 851\n" +
+            shot(kNext - 1, "result.png") + Tap(kNext, kResultPanel.x + kNextX, kResultPanel.y + kResultButtonY) +
+            Tap(kComic, 0, 0) + shot(kComic + 2, "whole.png") + Tap(kComic + 5, 0, 0) + shot(kMap, "map.png") +
+            Tap(kMap, kMarkerX, kMarkerY) + Tap(kPlay, kHomePlay.x, kHomePlay.y) +
+            Tap(kPlay + 10, kNextX, kResultButtonY) + shot(kBattle, "battle2.png") + Tap(kBattle, kMarkerX, kMarkerY) +
+            Swipe(kSwipe, move) + Tap(kPause, kPauseButton.x, kPauseButton.y) + shot(kPause + 6, "pause.png") +
             Tap(kPause + 7, kPausePanel.x, kPausePanel.y + kPauseButtonYs[2]) + shot(kMapAgain, "map2.png") +
             Tap(kPlayAgain, kHomePlay.x, kHomePlay.y) + Tap(kPlayAgain + 10, kNextX, kResultButtonY) +
             shot(kBattleAgain, "battle3.png") + Tap(kBattleAgain, kMarkerX, kMarkerY) + Swipe(kSwipeAgain, move);
         return Sorted(script);
     }
-    // The marker taps' first lines as a windowed player prints them.
+    // The marker taps' first lines as a windowed player prints them: the two maps', then the two battles'.
     static std::vector<std::string> Markers()
     {
-        return {"Frame " + std::to_string(kBattle) + " touch 0: Began",
-                "Frame " + std::to_string(kBattleAgain) + " touch 0: Began"};
+        std::vector<std::string> lines;
+        for (int frame : {kStart, kMap, kBattle, kBattleAgain})
+            lines.push_back("Frame " + std::to_string(frame) + " touch 0: Began");
+        return lines;
     }
     // The model's first move on level 2 under seed 7.
     static ::testing::AssertionResult FirstMove(PrintedMove& move)
@@ -456,7 +460,7 @@ struct LoopSittingRun
         board = boards[1];
         return ::testing::AssertionSuccess();
     }
-    // A point of the empty band between the HUD's top bar and the board's frame.
+    // A point of the empty band between the HUD's top bar and the board's frame, and of the map's ground.
     static constexpr float kMarkerX = -200, kMarkerY = 640;
 };
 
@@ -564,7 +568,8 @@ private:
 // The game's loop in one sitting, headless (LoopSittingRun): the first win's comic page closes on its taps and the
 // map leads on to level 2, whose battle draws its board's frame, cells and pieces as the battle printed them and
 // plays the model's move; left through the pause window, the map starts it again, and again its board is drawn and
-// takes the move. No screen of the sitting asks for a sound the sample lacks.
+// takes the move. No screen of the sitting asks for a sound the sample lacks. At the first start and after the
+// win the map's path sparkles only along the path ahead, and its buttons read their numbers over them.
 TEST_F(LevelOneWonRunTest, TheLoopInOneSittingLeadsToLevelTwoWhoseBoardDrawsAndTakesAMoveEachTimeItIsStarted)
 {
     using namespace game_map;
@@ -593,6 +598,8 @@ TEST_F(LevelOneWonRunTest, TheLoopInOneSittingLeadsToLevelTwoWhoseBoardDrawsAndT
     EXPECT_TRUE(Shows(map, kLevelPositions[0][0] - 40, kLevelPositions[0][1] + 20, kOpenColour)) << "level 1 open";
     EXPECT_TRUE(Shows(map, kLevelPositions[1][0] - 40, kLevelPositions[1][1] + 20, kCurrentColour))
         << "level 2 current";
+    EXPECT_TRUE(ShowsPathSparklesAhead(CanvasShot(m_Folder.Path("start.png")), 0)) << "at the first start";
+    EXPECT_TRUE(ShowsPathSparklesAhead(map, 1)) << "after level 1's win";
 
     // Level 2's board, each time its battle begins.
     PrintedBoard board;
@@ -603,9 +610,10 @@ TEST_F(LevelOneWonRunTest, TheLoopInOneSittingLeadsToLevelTwoWhoseBoardDrawsAndT
     EXPECT_TRUE(ShowsFramedBoard(board, m_Folder.Path("battle3.png")));
 }
 
-// The same sitting with the player's window on a virtual X screen: the window shows each of level 2's battles with
-// its board drawn as printed, read off the screen while the player stands still at the marker's frame, and each
-// battle takes the move.
+// The same sitting with the player's window on a virtual X screen: the window shows the map at the first start and
+// after level 1's win with its path sparkling only ahead and its buttons' numbers read over the sparkles, and each
+// of level 2's battles with its board drawn as printed, each read off the screen while the player stands still at
+// the marker's frame; each battle takes the move.
 TEST_F(LevelOneWonRunTest, TheLoopInOneSittingInAWindowShowsLevelTwosBoardInTheWindowEachTimeItIsStarted)
 {
     ASSERT_EQ(0, access("/usr/bin/Xvfb", X_OK)) << "Xvfb is not installed: ./zorva deps installs it";
@@ -640,6 +648,10 @@ TEST_F(LevelOneWonRunTest, TheLoopInOneSittingInAWindowShowsLevelTwosBoardInTheW
     {
         SCOPED_TRACE("at " + LoopSittingRun::Markers()[i]);
         ASSERT_EQ("", grabFailures[i]);
-        EXPECT_TRUE(ShowsFramedBoard(board, windows[i], XvfbScreen::kWidth, XvfbScreen::kHeight));
+        if (i < 2)
+            EXPECT_TRUE(
+                ShowsPathSparklesAhead(CanvasShot(windows[i], XvfbScreen::kWidth, XvfbScreen::kHeight), int(i)));
+        else
+            EXPECT_TRUE(ShowsFramedBoard(board, windows[i], XvfbScreen::kWidth, XvfbScreen::kHeight));
     }
 }

@@ -1207,6 +1207,11 @@ struct CanvasShot
         EXPECT_TRUE(ReadPNG(path, width, height, pixels) && width == 750 && height == 1334) << path;
         scale = std::sqrt(float(width) / game_ui::kReferenceWidth * float(height) / game_ui::kReferenceHeight);
     }
+    // A picture of the screen at another size (a window's), as RGBA rows top-down.
+    CanvasShot(std::vector<uint8_t> rgba, uint32_t w, uint32_t h) : width(w), height(h), pixels(std::move(rgba))
+    {
+        scale = std::sqrt(float(width) / game_ui::kReferenceWidth * float(height) / game_ui::kReferenceHeight);
+    }
     Rgb At(float x, float y) const
     {
         const size_t row = size_t(std::lround(float(height) / 2 - y * scale));
@@ -1402,6 +1407,123 @@ private:
     std::array<Glyph, 10> m_Digits{};
     bool m_Ready = false;
 };
+
+// The chapter map's path sparkles in a picture of chapter 0's map, after `won` levels were won. A sparkle's pixel
+// is the map's ground lit toward the sparkles' tint (at least a quarter of the way, and no farther from that line
+// of colours than rounding takes it: the white texts' soft edges over the ground lie well off it). The path is the
+// polyline through the levels' places, its node k halfway between levels k and k + 1; lengths are in pixels of the
+// 750 x 1334 screen.
+struct PathSparkles
+{
+    static constexpr float kNear = 40.0f;
+    // The path's half-steps: level 1 to node 1, node 1 to level 2, ..., node 4 to level 5.
+    static constexpr int kHalfSteps = 8;
+
+    PathSparkles(const CanvasShot& shot, int won)
+    {
+        using namespace game_map;
+        float anchors[kHalfSteps + 1][2];
+        for (int h = 0; h <= kHalfSteps; ++h)
+            for (int c = 0; c < 2; ++c)
+                anchors[h][c] = (kLevelPositions[h / 2][c] + kLevelPositions[(h + 1) / 2][c]) / 2;
+        const auto distance = [&](float x, float y, int h)
+        {
+            const float ax = anchors[h][0], ay = anchors[h][1];
+            const float dx = anchors[h + 1][0] - ax, dy = anchors[h + 1][1] - ay;
+            const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+            return std::hypot(x - ax - t * dx, y - ay - t * dy);
+        };
+        const Rgb ground = CanvasRgb(kBackgroundColour), tint = CanvasRgb(kPathParticleColour);
+        float span = 0;
+        for (int c = 0; c < 3; ++c)
+            span += float((tint[c] - ground[c]) * (tint[c] - ground[c]));
+        // Canvas units to pixels of the 750-wide screen.
+        const float screen = 750.0f / float(shot.width) * shot.scale;
+        for (uint32_t row = 0; row < shot.height; ++row)
+            for (uint32_t column = 0; column < shot.width; ++column)
+            {
+                const uint8_t* p = &shot.pixels[(size_t(row) * shot.width + column) * 4];
+                float along = 0;
+                for (int c = 0; c < 3; ++c)
+                    along += float((int(p[c]) - ground[c]) * (tint[c] - ground[c]));
+                along /= span;
+                float off = 0;
+                for (int c = 0; c < 3; ++c)
+                {
+                    const float d = float(int(p[c]) - ground[c]) - along * float(tint[c] - ground[c]);
+                    off += d * d;
+                }
+                if (along < 0.25f || along > 1.05f || off > 25.0f)
+                    continue;
+                ++pixels;
+                const float x = (float(column) + 0.5f - float(shot.width) / 2) / shot.scale;
+                const float y = (float(shot.height) / 2 - float(row) - 0.5f) / shot.scale;
+                int nearest = 0;
+                float reached = 1e9f;
+                for (int h = 0; h < kHalfSteps; ++h)
+                {
+                    if (distance(x, y, h) < distance(x, y, nearest))
+                        nearest = h;
+                    if (h < 2 * won - 1)
+                        reached = std::min(reached, distance(x, y, h));
+                }
+                if (distance(x, y, nearest) * screen > kNear)
+                    ++stray;
+                if (reached * screen <= kNear)
+                    ++onReached;
+                ++byHalfStep[size_t(nearest)];
+            }
+    }
+
+    // The picture's sparkle pixels, those farther than kNear from the path, those within kNear of the part reached.
+    int pixels = 0, stray = 0, onReached = 0;
+    // Sparkle pixels by the half-step of the path nearest them.
+    std::array<int, kHalfSteps> byHalfStep{};
+};
+
+// The map as a person sees it after `won` levels were won: sparkles along the path ahead, beside it and on the
+// part reached none, and they cover at most 5% of the picture; each half-step of the path ahead past the one the
+// progress cuts (the half-step after the node of the last level won) sparkles; every level button reads its
+// number, in yellow once it can be played, white while locked.
+inline ::testing::AssertionResult ShowsPathSparklesAhead(const CanvasShot& shot, int won)
+{
+    using namespace game_map;
+    const PathSparkles sparkles(shot, won);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    const auto fail = [&]() -> ::testing::AssertionResult&
+    {
+        if (result)
+            result = ::testing::AssertionFailure() << shot.width << " x " << shot.height << " picture";
+        return result;
+    };
+    if (sparkles.stray > 0)
+        fail() << "; " << sparkles.stray << " sparkle pixels beside the path";
+    if (sparkles.onReached > 0)
+        fail() << "; " << sparkles.onReached << " sparkle pixels on the part reached";
+    if (sparkles.pixels > int(shot.width * shot.height / 20))
+        fail() << "; sparkles cover " << sparkles.pixels << " pixels, over 5%";
+    // The sample's sparkles light 50 to 350 pixels along each in the 750 x 1334 screenshot, a quarter of that in the
+    // half-size window.
+    const int least = int(10.0f * float(shot.width * shot.height) / (750.0f * 1334.0f)) + 1;
+    for (int h = won == 0 ? 0 : 2 * won; h < PathSparkles::kHalfSteps; ++h)
+        if (sparkles.byHalfStep[size_t(h)] < least)
+            fail() << "; " << sparkles.byHalfStep[size_t(h)] << " sparkle pixels along half-step " << h;
+    static const DigitReader digits;
+    if (!digits.Ready())
+        return fail() << "; no digit reader";
+    for (int n = 1; n <= 5; ++n)
+    {
+        const Rgb face = CanvasRgb(n <= won ? kOpenColour : n == won + 1 ? kCurrentColour : kLockedColour);
+        const DigitReader::Reading number =
+            digits.Read(shot, kLevelPositions[n - 1][0], kLevelPositions[n - 1][1], 100, 100,
+                        n <= won + 1 ? Rgb{255, 255, 0} : Rgb{255, 255, 255}, face);
+        if (number.digits != std::to_string(n))
+            fail() << "; button " << n << " reads \"" << number.digits << "\":\n" << number.art;
+    }
+    if (result)
+        result << sparkles.pixels << " sparkle pixels, by half-step " << ::testing::PrintToString(sparkles.byHalfStep);
+    return result;
+}
 } // namespace PlayerRuns
 
 namespace PlayerRuns

@@ -75,6 +75,9 @@ LockCounter* UnlockPresenter::Present(int32_t level)
             selection->pendingChange = nullptr;
         }
         mapController->PlayPendingMarkerMove();
+        // The map was shown a level behind: its path catches up (reached nodes lit, sparkles clipped past the won
+        // level), the reveal starting while the unlock still counts as fresh.
+        mapController->RefreshMapProgress();
         Tarvik::Ref<LevelProgressStore> progress(mapController->progressStore);
         progress->SetShownLevel(progress->get_MaxUnlockedLevel());
     }

@@ -1004,8 +1004,9 @@ TEST_F(ControllerTest, AFreshUnlockIsOneLevelBelowUntilTheRevealAndAPendingGainA
 }
 
 // Back on the map after a won level: the unlock's presentation plays the pending stars gain on its button and the
-// marker's pending hop, once; the gain is forgotten and the unlock counts as shown, so the next entry presents
-// nothing and a later show of the map draws the won stars as they stand.
+// marker's pending hop, once, and brings the map's progress up to the won level (the map was shown a level behind):
+// the node after it is reached and the path's particles are clipped past it. The gain is forgotten and the unlock
+// counts as shown, so the next entry presents nothing and a later show of the map draws the won stars as they stand.
 TEST_F(ControllerTest, TheUnlocksPresentationPlaysThePendingGainAndTheMarkersHopOnce)
 {
     ChapterMapController* controller = Controller();
@@ -1013,9 +1014,22 @@ TEST_F(ControllerTest, TheUnlocksPresentationPlaysThePendingGainAndTheMarkersHop
     auto* map = root->AddComponent<ChapterMapView>();
     LevelButton* button = NewButton(root, 1, 1);
     map->levelButtons->Add(button);
+    map->chapterInfo->lastLevelNumber = 5;
+    map->chapterInfo->pathSteps = 5;
+    auto* node = Tarvik::New<MapPathNode>();
+    node->reachedObject = UIObject("Reached", root);
+    node->unreachedObject = UIObject("Unreached", root);
+    node->threshold = 0.2f;
+    map->pathNodes->Add(node);
+    auto* particles = UIObject("PathParticles", root)->AddComponent<ZorvaEngine::ParticleSystem>();
+    map->pathParticles->Add(particles);
     controller->currentMapView = map;
     Unlock(2);
+    m_Profile->SetLastLevelUnlocked(2);
     m_Store->shownCache = 1;
+    // As the map is shown with level 2 freshly unlocked: a level behind.
+    map->SetProgress(0);
+    ASSERT_FALSE(node->reachedObject->get_activeSelf());
     m_Selection->pendingChange = Tarvik::New<StarsChange>(1, 0, 2);
     int hops = 0;
     controller->markerController->pendingMove = Tarvik::Action<>::FromLambda([&hops] { ++hops; });
@@ -1025,6 +1039,8 @@ TEST_F(ControllerTest, TheUnlocksPresentationPlaysThePendingGainAndTheMarkersHop
         presenter->Present(1);
     EXPECT_EQ(2, button->get_Stars());
     EXPECT_EQ(1, hops);
+    EXPECT_TRUE(node->reachedObject->get_activeSelf()) << "level 1 won: the node after it is reached";
+    EXPECT_FLOAT_EQ(0.25f, particles->get_shape().get_textureClipThreshold()) << "a quarter step past it";
     StarsChange* pending = nullptr;
     EXPECT_FALSE(m_Selection->TryGetPendingStarsChange(pending));
     EXPECT_EQ(2, m_Store->get_ShownLevel());
