@@ -621,10 +621,11 @@ public:
     bool Failed() const override { return m_Failed; }
 
 private:
-    // Feeds the next bytes that have come; false when none have.
+    // Feeds the next bytes that have come; false when none have. In small pieces: an open waits for all of a
+    // piece, and the first frames need little.
     bool Feed()
     {
-        unsigned char bytes[16384];
+        unsigned char bytes[4096];
         const size_t got = m_Reader->Read(bytes, sizeof(bytes));
         return got > 0 && m_Lib->feed(m_Handle, bytes, got) == MPG123_OK;
     }

@@ -257,6 +257,17 @@ TEST_F(AudioClipDownloadTest, AStreamWhileDownloadingWaitsForTheBytesStillToCome
 class CodecStreamTest : public AudioClipDownloadTest
 {
 protected:
+    // An open that would wait for bytes not yet downloaded fails at once: the streams open on what has come.
+    void SetUp() override
+    {
+        AudioClipDownloadTest::SetUp();
+        FMOD::Host::SetArrivalWait(0);
+    }
+    void TearDown() override
+    {
+        FMOD::Host::SetArrivalWait(5000);
+        AudioClipDownloadTest::TearDown();
+    }
     struct Codec
     {
         const char* url;
