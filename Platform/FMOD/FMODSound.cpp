@@ -1,7 +1,7 @@
 // Sounds: opening (a path through the file hooks, a memory block read in place, user callbacks), the codecs
 // (the kit's sound bank with PCM or Vorbis subsounds, Ogg Vorbis through libvorbisfile, MPEG through libmpg123,
-// WAV through libsndfile's virtual I/O), samples decoded at open, compressed samples and streams decoded while playing,
-// non-blocking opens, and the reader a playing voice pulls its frames from.
+// WAV through libsndfile's virtual I/O), samples decoded at open, compressed samples and streams decoded while
+// playing, non-blocking opens, and the reader a playing voice pulls its frames from.
 //
 // The sound bank: a 16-byte header ("ZSB1", version 1, subsound count, reserved 0), then one 48-byte entry per
 // subsound (codec 0 PCM or 1 Vorbis, sample format 1 to 5, channels, rate, frames (64-bit), data offset from the
@@ -393,6 +393,15 @@ private:
     size_t m_Frame = 1;
 };
 
+// A seek as the C library's: from the start, the reader's place or its end.
+bool SeekFrom(ByteReader& reader, int64_t offset, int whence)
+{
+    const int64_t base = whence == SEEK_CUR ? int64_t(reader.Tell()) : whence == SEEK_END ? int64_t(reader.Size()) : 0;
+    if (offset > INT64_MAX - base)
+        return false;
+    return base + offset >= 0 && reader.Seek(uint64_t(base + offset));
+}
+
 size_t VorbisRead(void* ptr, size_t size, size_t count, void* source)
 {
     if (size == 0)
@@ -404,10 +413,7 @@ size_t VorbisRead(void* ptr, size_t size, size_t count, void* source)
 }
 int VorbisSeek(void* source, ogg_int64_t offset, int whence)
 {
-    ByteReader* reader = static_cast<ByteReader*>(source);
-    int64_t base = whence == SEEK_CUR ? int64_t(reader->Tell()) : whence == SEEK_END ? int64_t(reader->Size()) : 0;
-    const int64_t target = base + offset;
-    return target >= 0 && reader->Seek(uint64_t(target)) ? 0 : -1;
+    return SeekFrom(*static_cast<ByteReader*>(source), offset, whence) ? 0 : -1;
 }
 long VorbisTell(void* source)
 {
@@ -515,11 +521,7 @@ ssize_t Mpg123Read(void* source, void* destination, size_t bytes)
 off_t Mpg123Seek(void* source, off_t offset, int whence)
 {
     ByteReader* reader = static_cast<ByteReader*>(source);
-    const int64_t base = whence == SEEK_CUR ? int64_t(reader->Tell()) : whence == SEEK_END ? int64_t(reader->Size()) : 0;
-    const int64_t target = base + int64_t(offset);
-    if (target < 0 || !reader->Seek(uint64_t(target)))
-        return -1;
-    return off_t(reader->Tell());
+    return SeekFrom(*reader, offset, whence) ? off_t(reader->Tell()) : -1;
 }
 
 // MPEG audio through libmpg123: over a file that can seek (scanned for its exact length and sought
@@ -589,8 +591,9 @@ public:
         while (done < count && !m_Failed)
         {
             size_t bytes = 0;
-            const int result = m_Lib->read(m_Handle, reinterpret_cast<unsigned char*>(out + size_t(done) * size_t(channels)),
-                                           size_t(count - done) * frameBytes, &bytes);
+            const int result =
+                m_Lib->read(m_Handle, reinterpret_cast<unsigned char*>(out + size_t(done) * size_t(channels)),
+                            size_t(count - done) * frameBytes, &bytes);
             done += long(bytes / frameBytes);
             if (result == MPG123_OK && bytes > 0)
                 continue;
@@ -633,8 +636,8 @@ private:
     {
         long sampleRate = 0;
         int channelCount = 0, encoding = 0;
-        return m_Lib->getformat(m_Handle, &sampleRate, &channelCount, &encoding) == MPG123_OK &&
-               sampleRate == rate && channelCount == channels && encoding == MPG123_ENC_FLOAT_32;
+        return m_Lib->getformat(m_Handle, &sampleRate, &channelCount, &encoding) == MPG123_OK && sampleRate == rate &&
+               channelCount == channels && encoding == MPG123_ENC_FLOAT_32;
     }
 
     std::unique_ptr<ByteReader> m_Reader;
@@ -652,11 +655,7 @@ sf_count_t SfLength(void* source)
 sf_count_t SfSeek(sf_count_t offset, int whence, void* source)
 {
     ByteReader* reader = static_cast<ByteReader*>(source);
-    const int64_t base = whence == SEEK_CUR ? int64_t(reader->Tell()) : whence == SEEK_END ? int64_t(reader->Size()) : 0;
-    const int64_t target = base + offset;
-    if (target < 0 || !reader->Seek(uint64_t(target)))
-        return -1;
-    return sf_count_t(reader->Tell());
+    return SeekFrom(*reader, offset, whence) ? sf_count_t(reader->Tell()) : -1;
 }
 sf_count_t SfRead(void* ptr, sf_count_t count, void* source)
 {
