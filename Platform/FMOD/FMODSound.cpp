@@ -1,7 +1,7 @@
 // Sounds: opening (a path through the file hooks, a memory block read in place, user callbacks), the codecs
-// (the kit's sound bank with PCM or Vorbis subsounds, Ogg Vorbis through libvorbisfile, WAV and MPEG through
-// libsndfile's virtual I/O), samples decoded at open, compressed samples and streams decoded while playing,
-// non-blocking opens, and the reader a playing voice pulls its frames from.
+// (the kit's sound bank with PCM or Vorbis subsounds, Ogg Vorbis through libvorbisfile, MPEG through libmpg123,
+// WAV through libsndfile's virtual I/O), samples decoded at open, compressed samples and streams decoded while
+// playing, non-blocking opens, and the reader a playing voice pulls its frames from.
 //
 // The sound bank: a 16-byte header ("ZSB1", version 1, subsound count, reserved 0), then one 48-byte entry per
 // subsound (codec 0 PCM or 1 Vorbis, sample format 1 to 5, channels, rate, frames (64-bit), data offset from the
@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -219,6 +220,14 @@ public:
         }
         return m_Bytes.size() >= end;
     }
+    // Takes in whatever has arrived, without waiting.
+    void TakeArrived()
+    {
+        const bool wasPatient = patient;
+        patient = false;
+        Fetch(m_Size);
+        patient = wasPatient;
+    }
     uint64_t Size() const { return m_Size; }
     uint64_t Held() const { return m_Bytes.size(); }
     const uint8_t* Bytes() const { return m_Bytes.data(); }
@@ -284,12 +293,19 @@ public:
     virtual bool Seek(uint64_t frame) = 0;
     // Stopped at bytes that have not arrived; reads go on when they have.
     virtual bool Waiting() const { return false; }
+    // Reads its file forward as it arrives, never seeking: it goes on where it ran dry once more bytes have come,
+    // and seeks only to the frame it is at.
+    virtual bool Forward() const { return false; }
+    // Stopped at damaged data: nothing more comes.
+    virtual bool Failed() const { return false; }
     // The arriving file it decodes, or null.
     std::shared_ptr<ArrivingSource> arriving;
     int channels = 0;
     int rate = 0;
     int format = FMOD_SOUND_FORMAT_PCM16;
     uint64_t frames = 0;
+    // False while `frames` is not known: a forward decoder learns it only at the end.
+    bool lengthKnown = true;
 };
 
 int BytesOfFormat(int format)
@@ -377,18 +393,27 @@ private:
     size_t m_Frame = 1;
 };
 
+// A seek as the C library's: from the start, the reader's place or its end.
+bool SeekFrom(ByteReader& reader, int64_t offset, int whence)
+{
+    const int64_t base = whence == SEEK_CUR ? int64_t(reader.Tell()) : whence == SEEK_END ? int64_t(reader.Size()) : 0;
+    if (offset > INT64_MAX - base)
+        return false;
+    return base + offset >= 0 && reader.Seek(uint64_t(base + offset));
+}
+
 size_t VorbisRead(void* ptr, size_t size, size_t count, void* source)
 {
     if (size == 0)
         return 0;
-    return static_cast<ByteReader*>(source)->Read(ptr, size * count) / size;
+    const size_t got = static_cast<ByteReader*>(source)->Read(ptr, size * count) / size;
+    // The library takes a read of nothing with errno set for a fault; bytes that have not come are none.
+    errno = 0;
+    return got;
 }
 int VorbisSeek(void* source, ogg_int64_t offset, int whence)
 {
-    ByteReader* reader = static_cast<ByteReader*>(source);
-    int64_t base = whence == SEEK_CUR ? int64_t(reader->Tell()) : whence == SEEK_END ? int64_t(reader->Size()) : 0;
-    const int64_t target = base + offset;
-    return target >= 0 && reader->Seek(uint64_t(target)) ? 0 : -1;
+    return SeekFrom(*static_cast<ByteReader*>(source), offset, whence) ? 0 : -1;
 }
 long VorbisTell(void* source)
 {
@@ -403,9 +428,12 @@ public:
         if (m_Open)
             m_Lib->clear(&m_File);
     }
-    FMOD_RESULT Open(std::unique_ptr<ByteReader> reader)
+    // `forward`: without a seek callback, so that the library reads the headers and pages in order and never
+    // looks for the last page (the length is then not known).
+    FMOD_RESULT Open(std::unique_ptr<ByteReader> reader, bool forward)
     {
         m_Reader = std::move(reader);
+        m_Forward = forward;
         std::string why;
         m_Lib = Vorbisfile(why);
         if (m_Lib == nullptr)
@@ -413,50 +441,211 @@ public:
             KitDebug(FMOD_DEBUG_LEVEL_ERROR, "Ogg Vorbis cannot be decoded: %s", why.c_str());
             return FMOD_ERR_FORMAT;
         }
-        const ov_callbacks callbacks = {&VorbisRead, &VorbisSeek, nullptr, &VorbisTell};
+        const ov_callbacks callbacks = {&VorbisRead, forward ? nullptr : &VorbisSeek, nullptr,
+                                        forward ? nullptr : &VorbisTell};
         if (m_Lib->open_callbacks(m_Reader.get(), &m_File, nullptr, 0, callbacks) != 0)
             return FMOD_ERR_FORMAT;
         m_Open = true;
         const vorbis_info* info = m_Lib->info(&m_File, -1);
-        const ogg_int64_t total = m_Lib->pcm_total(&m_File, -1);
         if (info == nullptr || info->channels < 1 || info->channels > kMaxChannelsPerUnit || info->rate < 1 ||
-            info->rate > 384000 || total < 0)
-            return FMOD_ERR_FORMAT;
-        // One logical stream only: a chained file would change its format on the way.
-        if (m_Lib->streams(&m_File) != 1)
+            info->rate > 384000)
             return FMOD_ERR_FORMAT;
         channels = info->channels;
         rate = int(info->rate);
+        if (forward)
+        {
+            lengthKnown = false;
+            return FMOD_OK;
+        }
+        const ogg_int64_t total = m_Lib->pcm_total(&m_File, -1);
+        // One logical stream only: a chained file would change its format on the way.
+        if (total < 0 || m_Lib->streams(&m_File) != 1)
+            return FMOD_ERR_FORMAT;
         frames = uint64_t(total);
         return FMOD_OK;
     }
     long Read(float* out, long count) override
     {
         long done = 0;
-        while (done < count)
+        while (done < count && !m_Failed)
         {
             float** planes = nullptr;
             int section = 0;
             const long got = m_Lib->read_float(&m_File, &planes, int(std::min<long>(count - done, 4096)), &section);
-            if (got <= 0)
+            if (got == 0)
                 break;
+            // A forward read meets a chained stream only as it comes: it must keep the format.
+            const vorbis_info* info = got > 0 ? m_Lib->info(&m_File, -1) : nullptr;
+            if (info == nullptr || info->channels != channels || info->rate != rate)
+            {
+                KitDebug(FMOD_DEBUG_LEVEL_ERROR, "Ogg Vorbis stream refused after frame %llu: %s",
+                         static_cast<unsigned long long>(m_At + uint64_t(done)),
+                         got < 0 ? "a page is damaged or missing" : "a chained stream changes the format");
+                m_Failed = true;
+                break;
+            }
             for (long f = 0; f < got; ++f)
                 for (int c = 0; c < channels; ++c)
                     out[size_t(done + f) * size_t(channels) + size_t(c)] = planes[c][f];
             done += got;
         }
+        m_At += uint64_t(done);
         return done;
     }
     bool Seek(uint64_t frame) override
     {
-        return frame <= frames && m_Lib->pcm_seek(&m_File, ogg_int64_t(frame)) == 0;
+        if (m_Forward)
+            return frame == m_At;
+        if (frame > frames || m_Lib->pcm_seek(&m_File, ogg_int64_t(frame)) != 0)
+            return false;
+        m_At = frame;
+        return true;
     }
+    bool Forward() const override { return m_Forward; }
+    bool Failed() const override { return m_Failed; }
 
 private:
     std::unique_ptr<ByteReader> m_Reader;
     const VorbisfileFunctions* m_Lib = nullptr; // set before m_File is opened
     OggVorbis_File m_File = {};
     bool m_Open = false;
+    bool m_Forward = false;
+    bool m_Failed = false;
+    uint64_t m_At = 0;
+};
+
+ssize_t Mpg123Read(void* source, void* destination, size_t bytes)
+{
+    return ssize_t(static_cast<ByteReader*>(source)->Read(destination, bytes));
+}
+off_t Mpg123Seek(void* source, off_t offset, int whence)
+{
+    ByteReader* reader = static_cast<ByteReader*>(source);
+    return SeekFrom(*reader, offset, whence) ? off_t(reader->Tell()) : -1;
+}
+
+// MPEG audio through libmpg123: over a file that can seek (scanned for its exact length and sought
+// sample-exactly), or fed forward as a file arrives.
+class Mpg123Decoder : public Decoder
+{
+public:
+    ~Mpg123Decoder() override
+    {
+        if (m_Handle != nullptr)
+        {
+            m_Lib->close(m_Handle);
+            m_Lib->destroy(m_Handle);
+        }
+    }
+    FMOD_RESULT Open(std::unique_ptr<ByteReader> reader, bool forward)
+    {
+        m_Reader = std::move(reader);
+        m_Forward = forward;
+        std::string why;
+        m_Lib = Mpg123(why);
+        if (m_Lib == nullptr)
+        {
+            KitDebug(FMOD_DEBUG_LEVEL_ERROR, "MPEG cannot be decoded: %s", why.c_str());
+            return FMOD_ERR_FORMAT;
+        }
+        int error = MPG123_OK;
+        m_Handle = m_Lib->create(nullptr, &error);
+        if (m_Handle == nullptr)
+            return FMOD_ERR_MEMORY;
+        // Float samples, nothing printed, and data that loses the frame sync refused instead of searched past.
+        m_Lib->param(m_Handle, MPG123_ADD_FLAGS, MPG123_FORCE_FLOAT | MPG123_QUIET | MPG123_NO_RESYNC, 0.0);
+        if (forward)
+            error = m_Lib->open_feed(m_Handle);
+        else if ((error = m_Lib->replace_reader_handle(m_Handle, &Mpg123Read, &Mpg123Seek, nullptr)) == MPG123_OK)
+            error = m_Lib->open_handle(m_Handle, m_Reader.get());
+        if (error != MPG123_OK)
+            return FMOD_ERR_FORMAT;
+        long sampleRate = 0;
+        int channelCount = 0, encoding = 0;
+        while ((error = m_Lib->getformat(m_Handle, &sampleRate, &channelCount, &encoding)) == MPG123_NEED_MORE &&
+               Feed())
+        {
+        }
+        if (error != MPG123_OK || channelCount < 1 || channelCount > 2 || sampleRate < 1 || sampleRate > 384000 ||
+            encoding != MPG123_ENC_FLOAT_32)
+            return FMOD_ERR_FORMAT;
+        channels = channelCount;
+        rate = int(sampleRate);
+        if (forward)
+        {
+            lengthKnown = false;
+            return FMOD_OK;
+        }
+        if (m_Lib->scan(m_Handle) != MPG123_OK)
+            return FMOD_ERR_FORMAT;
+        const off_t length = m_Lib->length(m_Handle);
+        if (length < 0)
+            return FMOD_ERR_FORMAT;
+        frames = uint64_t(length);
+        return FMOD_OK;
+    }
+    long Read(float* out, long count) override
+    {
+        const size_t frameBytes = sizeof(float) * size_t(channels);
+        long done = 0;
+        while (done < count && !m_Failed)
+        {
+            size_t bytes = 0;
+            const int result =
+                m_Lib->read(m_Handle, reinterpret_cast<unsigned char*>(out + size_t(done) * size_t(channels)),
+                            size_t(count - done) * frameBytes, &bytes);
+            done += long(bytes / frameBytes);
+            if (result == MPG123_OK && bytes > 0)
+                continue;
+            if (result == MPG123_NEED_MORE && m_Forward && Feed())
+                continue;
+            if (result == MPG123_NEW_FORMAT && SameFormat())
+                continue;
+            if (result == MPG123_NEED_MORE || result == MPG123_DONE)
+                break;
+            KitDebug(FMOD_DEBUG_LEVEL_ERROR, "MPEG stream refused after frame %llu: %s",
+                     static_cast<unsigned long long>(m_At + uint64_t(done)),
+                     result == MPG123_NEW_FORMAT ? "a frame changes the format" : "its frames are damaged");
+            m_Failed = true;
+        }
+        m_At += uint64_t(done);
+        return done;
+    }
+    bool Seek(uint64_t frame) override
+    {
+        if (m_Forward)
+            return frame == m_At;
+        if (frame > frames || m_Lib->seek(m_Handle, off_t(frame), SEEK_SET) < 0)
+            return false;
+        m_At = frame;
+        return true;
+    }
+    bool Forward() const override { return m_Forward; }
+    bool Failed() const override { return m_Failed; }
+
+private:
+    // Feeds the next bytes that have come; false when none have. In small pieces: an open waits for all of a
+    // piece, and the first frames need little.
+    bool Feed()
+    {
+        unsigned char bytes[4096];
+        const size_t got = m_Reader->Read(bytes, sizeof(bytes));
+        return got > 0 && m_Lib->feed(m_Handle, bytes, got) == MPG123_OK;
+    }
+    bool SameFormat()
+    {
+        long sampleRate = 0;
+        int channelCount = 0, encoding = 0;
+        return m_Lib->getformat(m_Handle, &sampleRate, &channelCount, &encoding) == MPG123_OK && sampleRate == rate &&
+               channelCount == channels && encoding == MPG123_ENC_FLOAT_32;
+    }
+
+    std::unique_ptr<ByteReader> m_Reader;
+    const Mpg123Functions* m_Lib = nullptr; // set before m_Handle is made
+    mpg123_handle* m_Handle = nullptr;
+    bool m_Forward = false;
+    bool m_Failed = false;
+    uint64_t m_At = 0;
 };
 
 sf_count_t SfLength(void* source)
@@ -466,11 +655,7 @@ sf_count_t SfLength(void* source)
 sf_count_t SfSeek(sf_count_t offset, int whence, void* source)
 {
     ByteReader* reader = static_cast<ByteReader*>(source);
-    const int64_t base = whence == SEEK_CUR ? int64_t(reader->Tell()) : whence == SEEK_END ? int64_t(reader->Size()) : 0;
-    const int64_t target = base + offset;
-    if (target < 0 || !reader->Seek(uint64_t(target)))
-        return -1;
-    return sf_count_t(reader->Tell());
+    return SeekFrom(*reader, offset, whence) ? sf_count_t(reader->Tell()) : -1;
 }
 sf_count_t SfRead(void* ptr, sf_count_t count, void* source)
 {
@@ -485,7 +670,7 @@ sf_count_t SfTell(void* source)
     return sf_count_t(static_cast<ByteReader*>(source)->Tell());
 }
 
-// WAV and MPEG through libsndfile (which decodes MPEG with libmpg123).
+// WAV through libsndfile.
 class SndfileDecoder : public Decoder
 {
 public:
@@ -501,7 +686,7 @@ public:
         m_Lib = Sndfile(why);
         if (m_Lib == nullptr)
         {
-            KitDebug(FMOD_DEBUG_LEVEL_ERROR, "WAV and MPEG cannot be decoded: %s", why.c_str());
+            KitDebug(FMOD_DEBUG_LEVEL_ERROR, "WAV cannot be decoded: %s", why.c_str());
             return FMOD_ERR_FORMAT;
         }
         SF_VIRTUAL_IO io = {&SfLength, &SfSeek, &SfRead, &SfWrite, &SfTell};
@@ -511,9 +696,7 @@ public:
             return FMOD_ERR_FORMAT;
         const int major = info.format & SF_FORMAT_TYPEMASK;
         const int minor = info.format & SF_FORMAT_SUBMASK;
-        if (major == SF_FORMAT_MPEG)
-            *type = FMOD_SOUND_TYPE_MPEG;
-        else if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64)
+        if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64)
             *type = FMOD_SOUND_TYPE_WAV;
         else
             return FMOD_ERR_FORMAT;
@@ -587,6 +770,8 @@ struct SoundImpl : Sound
     // User sounds.
     FMOD_RESULT (*pcmRead)(Sound*, void*, unsigned int) = nullptr;
     FMOD_RESULT (*pcmSetPosition)(Sound*, int, unsigned int, unsigned int) = nullptr;
+    // A stream opened forward while its file arrives: `frames` is 0 until a play has learnt the length.
+    bool growing = false;
     // Voices reading this sound.
     int plays = 0;
     UnitImpl* streamUnit = nullptr;
@@ -598,13 +783,14 @@ namespace
 FMOD_RESULT MakeDecoder(const SoundData& data, std::unique_ptr<Decoder>& decoder, int* type, bool patient = false,
                         std::shared_ptr<ArrivingSource> reuse = nullptr);
 FMOD_RESULT MakeDecoderOver(const SoundData& data, std::unique_ptr<ByteReader> reader,
-                            std::unique_ptr<Decoder>& decoder, int* type);
+                            std::unique_ptr<Decoder>& decoder, int* type, bool forward);
 } // namespace
 
 // A stream's decoder with frames decoded ahead of the mixer by the stream thread: what it reads is what the
 // decoder itself would give, in order; a seek drops what was decoded ahead. Used under the system's lock.
 // A stream of a file that is still arriving waits where its bytes run out, and goes on from that frame when
-// more have come, through a decoder made again over the bytes held.
+// more have come: a forward decoder goes on itself, another is made again over the bytes held. Once the whole
+// file is held, a forward decoder hands over to one that seeks and knows the length.
 class ReadAheadDecoder : public Decoder
 {
 public:
@@ -614,6 +800,7 @@ public:
         rate = m_Inner->rate;
         format = m_Inner->format;
         frames = m_Inner->frames;
+        lengthKnown = m_Inner->lengthKnown;
     }
     long Read(float* out, long wanted) override
     {
@@ -634,13 +821,15 @@ public:
         m_Ahead.clear();
         m_Ended = false;
         m_Frame = frame;
-        // A waiting decoder is made again at this frame when its bytes have come.
-        return m_Waiting || m_Inner->Seek(frame);
+        // A waiting decoder is placed at this frame when its bytes have come.
+        return m_Waiting || Place();
     }
     bool Waiting() const override { return m_Waiting; }
+    bool Failed() const override { return m_Inner->Failed(); }
     // Decodes until `capacity` frames wait, or the data ends.
     void Fill(size_t capacity)
     {
+        Settle();
         if (m_Ended || Ahead() >= capacity || !Resume())
             return;
         const size_t stride = size_t(channels);
@@ -660,20 +849,80 @@ private:
 
     long ReadInner(float* out, long wanted)
     {
+        if (m_InnerFrame != m_Frame && !Place())
+        {
+            m_Ended = true;
+            return 0;
+        }
         const long got = std::max<long>(m_Inner->Read(out, wanted), 0);
         m_Frame += uint64_t(got);
+        m_InnerFrame = m_Frame;
         if (got < wanted)
         {
             ArrivingSource* source = m_Inner->arriving.get();
-            if (source != nullptr && source->starved)
+            if (source != nullptr && source->starved && !m_Inner->Failed())
             {
                 m_Waiting = true;
                 m_WaitHeld = source->Held();
             }
             else
+            {
                 m_Ended = true;
+                // Where a forward decoder of the whole file ends is the stream's length.
+                if (!lengthKnown && !m_Inner->Failed() && source != nullptr && source->Complete())
+                {
+                    frames = m_Frame;
+                    lengthKnown = true;
+                }
+            }
         }
         return got;
+    }
+    // Puts the inner decoder at `m_Frame`: a forward one decodes on to it, or from the start again when it is
+    // past it.
+    bool Place()
+    {
+        if (m_InnerFrame == m_Frame)
+            return true;
+        if (m_Inner->Forward() && m_Frame < m_InnerFrame)
+            return Reopen();
+        if (m_Inner->Forward() ? !Skip(*m_Inner, m_Frame - m_InnerFrame) : !m_Inner->Seek(m_Frame))
+            return false;
+        m_InnerFrame = m_Frame;
+        return true;
+    }
+    static bool Skip(Decoder& decoder, uint64_t count)
+    {
+        std::vector<float> dropped(size_t(4096) * size_t(decoder.channels));
+        while (count > 0)
+        {
+            const long want = long(std::min<uint64_t>(count, 4096));
+            if (decoder.Read(dropped.data(), want) != want)
+                return false;
+            count -= uint64_t(want);
+        }
+        return true;
+    }
+    // A new decoder over the bytes held, at `m_Frame`; the old one stays when that cannot be made.
+    bool Reopen()
+    {
+        const std::shared_ptr<ArrivingSource> source = m_Inner->arriving;
+        if (source == nullptr)
+            return false;
+        source->TakeArrived();
+        std::unique_ptr<Decoder> fresh;
+        int type = 0;
+        if (MakeDecoder(m_Data, fresh, &type, false, source) != FMOD_OK ||
+            (fresh->Forward() ? !Skip(*fresh, m_Frame) : !fresh->Seek(m_Frame)))
+            return false;
+        m_Inner = std::move(fresh);
+        m_InnerFrame = m_Frame;
+        if (m_Inner->lengthKnown)
+        {
+            frames = m_Inner->frames;
+            lengthKnown = true;
+        }
+        return true;
     }
     // False while the bytes a waiting stream needs have not come.
     bool Resume()
@@ -683,19 +932,25 @@ private:
         const std::shared_ptr<ArrivingSource> source = m_Inner->arriving;
         if (!source->Fetch(m_WaitHeld + kResumeBytes) && !source->Complete())
             return false;
-        // The decoder that ran dry may hold a part of a frame or packet: a new one over the same bytes starts
-        // exactly at the frame where the stream stopped.
         source->starved = false;
-        std::unique_ptr<Decoder> fresh;
-        int type = 0;
         m_Waiting = false;
-        if (MakeDecoder(m_Data, fresh, &type, false, source) != FMOD_OK || !fresh->Seek(m_Frame))
-        {
-            m_Ended = true;
-            return false;
-        }
-        m_Inner = std::move(fresh);
-        return true;
+        // A forward decoder goes on where it ran dry. Another may hold a part of a frame or packet: a new one over
+        // the same bytes starts exactly at the frame where the stream stopped.
+        if ((m_Inner->Forward() && !source->Complete() && Place()) || Reopen())
+            return true;
+        m_Ended = true;
+        return false;
+    }
+    // Once a forward decoder's whole file is held, one that seeks takes over where it is.
+    void Settle()
+    {
+        if (m_Settled || m_Waiting || m_Ended || !m_Inner->Forward() || m_Inner->arriving == nullptr)
+            return;
+        m_Inner->arriving->TakeArrived();
+        if (!m_Inner->arriving->Complete())
+            return;
+        m_Settled = true;
+        Reopen();
     }
 
     std::unique_ptr<Decoder> m_Inner;
@@ -704,8 +959,11 @@ private:
     size_t m_First = 0;
     bool m_Ended = false;
     bool m_Waiting = false;
-    // The inner decoder's frame, and the bytes held when it ran dry.
+    bool m_Settled = false;
+    // The frame the inner decoder is to read next and the one it is at (they differ after a seek not yet
+    // carried out), and the bytes held when it ran dry.
     uint64_t m_Frame = 0;
+    uint64_t m_InnerFrame = 0;
     uint64_t m_WaitHeld = 0;
 };
 
@@ -781,14 +1039,18 @@ FMOD_RESULT MakeDecoder(const SoundData& data, std::unique_ptr<Decoder>& decoder
         if (opened != FMOD_OK)
             return opened;
     }
-    const FMOD_RESULT made = MakeDecoderOver(data, std::move(reader), decoder, type);
+    // A file whose bytes have all come is read as one that seeks; one still arriving, forward where the codec can.
+    if (arriving != nullptr)
+        arriving->TakeArrived();
+    const bool forward = arriving != nullptr && !arriving->Complete();
+    const FMOD_RESULT made = MakeDecoderOver(data, std::move(reader), decoder, type, forward);
     if (made == FMOD_OK)
         decoder->arriving = arriving;
     return made;
 }
 
 FMOD_RESULT MakeDecoderOver(const SoundData& data, std::unique_ptr<ByteReader> reader,
-                            std::unique_ptr<Decoder>& decoder, int* type)
+                            std::unique_ptr<Decoder>& decoder, int* type, bool forward)
 {
     if (data.codec == kSoundBankCodecPCM)
     {
@@ -803,11 +1065,22 @@ FMOD_RESULT MakeDecoderOver(const SoundData& data, std::unique_ptr<ByteReader> r
     if (data.codec == kSoundBankCodecVorbis || (got == 4 && std::memcmp(magic, "OggS", 4) == 0))
     {
         std::unique_ptr<VorbisDecoder> vorbis(new VorbisDecoder());
-        const FMOD_RESULT result = vorbis->Open(std::move(reader));
+        const FMOD_RESULT result = vorbis->Open(std::move(reader), forward && data.codec != kSoundBankCodecVorbis);
         if (result != FMOD_OK)
             return result;
         *type = data.codec == kSoundBankCodecVorbis ? FMOD_SOUND_TYPE_FSB : FMOD_SOUND_TYPE_OGGVORBIS;
         decoder = std::move(vorbis);
+        return FMOD_OK;
+    }
+    // An ID3v2 tag or an MPEG frame's sync word.
+    if (got == 4 && (std::memcmp(magic, "ID3", 3) == 0 || (magic[0] == 0xFF && (magic[1] & 0xE0) == 0xE0)))
+    {
+        std::unique_ptr<Mpg123Decoder> mpeg(new Mpg123Decoder());
+        const FMOD_RESULT result = mpeg->Open(std::move(reader), forward);
+        if (result != FMOD_OK)
+            return result;
+        *type = FMOD_SOUND_TYPE_MPEG;
+        decoder = std::move(mpeg);
         return FMOD_OK;
     }
     std::unique_ptr<SndfileDecoder> file(new SndfileDecoder());
@@ -853,6 +1126,7 @@ FMOD_RESULT OpenPiece(SoundImpl& sound)
     sound.channels = decoder->channels;
     sound.rate = decoder->rate;
     sound.frames = decoder->frames;
+    sound.growing = !decoder->lengthKnown;
     sound.format = decoder->format;
     sound.loopStart = 0;
     sound.loopEnd = sound.frames > 0 ? sound.frames - 1 : 0;
@@ -1013,6 +1287,17 @@ SoundImpl* Own(Sound* sound)
 {
     return static_cast<SoundImpl*>(sound);
 }
+
+// A stream opened while its file arrived takes its length from a play that has learnt it (under the lock).
+void LearnLength(SoundPlay& play)
+{
+    SoundImpl& sound = *play.sound;
+    if (!sound.growing || play.ahead == nullptr || !play.ahead->lengthKnown)
+        return;
+    sound.frames = play.ahead->frames;
+    sound.loopEnd = sound.frames > 0 ? sound.frames - 1 : 0;
+    sound.growing = false;
+}
 } // namespace
 
 void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, float* out)
@@ -1024,6 +1309,7 @@ void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, fl
         play.seekPending = play.seekRequested = false;
         play.decoder->Seek(play.position);
     }
+    LearnLength(play);
     const int channels = sound.channels;
     const bool loops = (voice.mode & FMOD_LOOP_NORMAL) != 0 && sound.frames > 0;
     const uint64_t loopEnd = std::min<uint64_t>(sound.loopEnd, sound.frames > 0 ? sound.frames - 1 : 0);
@@ -1031,7 +1317,7 @@ void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, fl
     unsigned int done = 0;
     while (done < frames)
     {
-        const uint64_t end = loops ? loopEnd + 1 : sound.frames;
+        const uint64_t end = loops ? loopEnd + 1 : sound.growing ? UINT64_MAX : sound.frames;
         if (play.position >= end && (sound.frames > 0 || (sound.mode & FMOD_OPENUSER) == 0))
         {
             if (!loops)
@@ -1074,6 +1360,13 @@ void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, fl
             return;
         if (got < want)
         {
+            LearnLength(play);
+            // Damaged data ends the sound, also one that loops.
+            if (play.decoder != nullptr && play.decoder->Failed())
+            {
+                voice.ended = true;
+                return;
+            }
             // The data ended before its stated length: that is the end.
             if (!loops || got == 0)
             {
@@ -1190,7 +1483,10 @@ void SystemImpl::RunStreamSeeks()
         }
         // Then a stream that is heard decodes ahead of the mixer.
         if (play->ahead != nullptr && !voice.ended && !play->seekPending)
+        {
             play->ahead->Fill(size_t(bufferLength) * 4);
+            LearnLength(*play);
+        }
     }
 }
 
@@ -1533,6 +1829,10 @@ FMOD_RESULT Sound::getLength(unsigned int* length, unsigned int lengthtype)
         return FMOD_ERR_INVALID_PARAM;
     SoundImpl* self = Own(this);
     KIT_SOUND_READY(self);
+    // A stream opened while its file arrives learns its length while it plays.
+    std::unique_lock<detail::KitLock> guard;
+    if (self->system != nullptr)
+        guard = std::unique_lock<detail::KitLock>(self->system->lock);
     switch (lengthtype)
     {
     case FMOD_TIMEUNIT_PCM:

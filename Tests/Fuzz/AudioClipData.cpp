@@ -149,10 +149,19 @@ void Seed(const std::string& folder)
     } files[] = {{"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0x00},
                  {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0x04},
                  {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0x08}};
+    // The files hold a second of the tone over noise: half of one holds its headers and first pages or frames,
+    // so that a stream of its first half starts before the rest arrives.
+    std::vector<float> music(22050);
+    uint32_t noise = 1;
+    for (size_t i = 0; i < music.size(); ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        music[i] = 0.8f * tone[i % tone.size()] + 0.2f * (float(noise >> 8) / float(1u << 24) - 0.5f);
+    }
     for (const auto& file : files)
     {
         const std::string path = folder + "/." + file.name;
-        if (WriteSoundFile(path, tone, 22050, file.format))
+        if (WriteSoundFile(path, music, 22050, file.format))
         {
             const std::vector<uint8_t> bytes = ReadAll(path);
             WriteSeed(folder, file.name, 1, bytes);

@@ -251,6 +251,295 @@ TEST_F(AudioClipDownloadTest, AStreamWhileDownloadingWaitsForTheBytesStillToCome
     }
 }
 
+// Ogg Vorbis and MP3 files streamed while they download start on the pages and frames that have come, wait in
+// silence for the rest and play on to the end with every sample the same file gives decoded whole, which plays
+// only once complete when it does not stream. Damaged data in the stream ends it with a message.
+class CodecStreamTest : public AudioClipDownloadTest
+{
+protected:
+    // An open that would wait for bytes not yet downloaded fails at once: the streams open on what has come.
+    void SetUp() override
+    {
+        AudioClipDownloadTest::SetUp();
+        FMOD::Host::SetArrivalWait(0);
+    }
+    void TearDown() override
+    {
+        FMOD::Host::SetArrivalWait(5000);
+        AudioClipDownloadTest::TearDown();
+    }
+    struct Codec
+    {
+        const char* url;
+        int format;
+    };
+    static constexpr Codec kCodecs[] = {{"http://host/music.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                                        {"http://host/music.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}};
+
+    // Five seconds of a tone rising from 300 to 900 Hz over noise at the output's rate: each stretch differs from
+    // the others, and the encoders spend enough bytes on it that a fifth of the file holds the headers.
+    std::vector<uint8_t> MusicFile(int format)
+    {
+        m_Rate = int(m_Manager->GetOutputSampleRate());
+        std::vector<float> music(size_t(m_Rate) * 5);
+        double phase = 0.0;
+        uint32_t noise = 12345;
+        for (size_t i = 0; i < music.size(); ++i)
+        {
+            phase += 2.0 * M_PI * (300.0 + 600.0 * double(i) / double(music.size())) / double(m_Rate);
+            noise = noise * 1664525u + 1013904223u;
+            music[i] = float(0.4 * std::sin(phase) + 0.2 * (double(noise >> 8) / double(1u << 24) - 0.5));
+        }
+        const std::string path = m_Folder.Path("music");
+        EXPECT_TRUE(WriteSoundFile(path, music, 1, m_Rate, format));
+        return audiotest::ReadFile(path);
+    }
+    static TestDownload* Partly(const std::vector<uint8_t>& file, size_t bytes)
+    {
+        TestDownload* download = new TestDownload();
+        download->SetTotal(file.size());
+        download->Append(file.data(), bytes);
+        return download;
+    }
+    static void Rest(TestDownload* download, const std::vector<uint8_t>& file, size_t from)
+    {
+        download->Append(file.data() + from, file.size() - from);
+        download->Finish();
+    }
+    // Mixes block by block, the left channel kept, until `done` says so (bounded by a minute of sound).
+    template <typename Done>
+    void MixUntil(std::vector<float>& heard, Done done)
+    {
+        for (int block = 0; block < 6000 && !done(); ++block)
+        {
+            const std::vector<float> left = StepCapture(System(), 1).Channel(0);
+            heard.insert(heard.end(), left.begin(), left.end());
+        }
+    }
+    static bool Playing(const SoundChannel& channel)
+    {
+        bool playing = false;
+        return channel.IsValid() && channel->isPlaying(&playing) == FMOD_OK && playing;
+    }
+    // Plays the clip from its start until it ends.
+    std::vector<float> PlayToTheEnd(AudioClip* clip)
+    {
+        std::vector<float> heard;
+        SoundChannel channel = clip->CreateChannel(true);
+        EXPECT_TRUE(channel.IsValid()) << m_Log.Console();
+        if (!channel.IsValid())
+            return heard;
+        Audible(channel);
+        MixUntil(heard, [&] { return !Playing(channel); });
+        return heard;
+    }
+    static unsigned int Length(AudioClip* clip)
+    {
+        unsigned int length = 0;
+        clip->GetSoundHandle()->GetSound()->getLength(&length, FMOD_TIMEUNIT_PCM);
+        return length;
+    }
+    // The first frame at or after `from` that is sound, or (`sound` false) that starts 64 frames of silence.
+    static size_t Find(const std::vector<float>& samples, size_t from, bool sound)
+    {
+        for (size_t quiet = 0; from + quiet < samples.size(); ++from)
+        {
+            if (sound && std::fabs(samples[from]) > 1e-6f)
+                return from;
+            if (!sound)
+            {
+                for (quiet = 0; from + quiet < samples.size() && std::fabs(samples[from + quiet]) <= 1e-6f; ++quiet)
+                    if (quiet == 63)
+                        return from;
+                quiet = 0;
+            }
+        }
+        return samples.size();
+    }
+    static size_t TrailingSilence(const std::vector<float>& samples)
+    {
+        size_t count = 0;
+        while (count < samples.size() && std::fabs(samples[samples.size() - 1 - count]) <= 1e-6f)
+            ++count;
+        return count;
+    }
+    static float Difference(const std::vector<float>& a, size_t atA, const std::vector<float>& b, size_t atB,
+                            size_t count)
+    {
+        float most = 0.0f;
+        for (size_t i = 0; i < count; ++i)
+            most = std::max(most, std::fabs(a[atA + i] - b[atB + i]));
+        return most;
+    }
+
+    int m_Rate = 0;
+};
+constexpr CodecStreamTest::Codec CodecStreamTest::kCodecs[];
+
+TEST_F(CodecStreamTest, AStreamStartsOnTheBytesThatCameWaitsInSilenceAndPlaysEverySampleOfTheFile)
+{
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(nullptr, audio);
+    for (const Codec& c : kCodecs)
+    {
+        SCOPED_TRACE(c.url);
+        const std::vector<uint8_t> file = MusicFile(c.format);
+        ASSERT_GT(file.size(), 30000u);
+        const size_t first = file.size() / 5;
+
+        // Not streamed: nothing opens on a fifth of the file.
+        TestDownload* whole = Partly(file, first);
+        AudioClip* reference = audio->CreateAudioClip(whole, c.url, false, false, 0);
+        ASSERT_NE(nullptr, reference) << m_Log.Console();
+        m_Clips.push_back(reference);
+        EXPECT_FALSE(reference->GetSoundHandle().IsValid());
+        EXPECT_FALSE(reference->CreateChannel(true).IsValid()) << "no sound until the download is complete";
+
+        TestDownload* download = Partly(file, first);
+        AudioClip* clip = audio->CreateAudioClip(download, c.url, true, false, 0);
+        ASSERT_NE(nullptr, clip) << m_Log.Console();
+        m_Clips.push_back(clip);
+        ASSERT_TRUE(clip->GetSoundHandle().IsValid()) << "a stream opens on its first pages " << m_Log.Console();
+        EXPECT_EQ(0u, Length(clip)) << "the length is not known before the whole file is there";
+        SoundChannel channel = clip->CreateChannel(true);
+        ASSERT_TRUE(channel.IsValid()) << m_Log.Console();
+        Audible(channel);
+        // The pause: the rest comes once the stream has mixed two seconds of silence.
+        std::vector<float> streamed;
+        MixUntil(streamed, [&] { return TrailingSilence(streamed) >= size_t(2 * m_Rate); });
+        const size_t start = Find(streamed, 0, true);
+        const size_t gap = Find(streamed, start, false);
+        ASSERT_LT(start, gap) << "it plays before the rest has come";
+        EXPECT_EQ(streamed.size(), Find(streamed, gap, true)) << "and then is silent";
+        EXPECT_GE(streamed.size() - gap, size_t(2 * m_Rate));
+        EXPECT_TRUE(Playing(channel)) << "the stream waits instead of ending";
+        const size_t before = gap - start;
+        EXPECT_GT(before, size_t(m_Rate) / 4);
+        EXPECT_LT(before, size_t(m_Rate) * 2) << "no more than the bytes that came hold";
+
+        Rest(download, file, first);
+        const size_t resumed = streamed.size();
+        MixUntil(streamed, [&] { return !Playing(channel); });
+        EXPECT_FALSE(Playing(channel));
+        Rest(whole, file, first);
+        ASSERT_TRUE(reference->ReloadSound()) << m_Log.Console();
+        const std::vector<float> decoded = PlayToTheEnd(reference);
+        const size_t decodedStart = Find(decoded, 0, true);
+        const size_t decodedEnd = decoded.size() - TrailingSilence(decoded);
+        ASSERT_LT(decodedStart + before, decodedEnd);
+        // Every sample, in order: what came first before the gap, the rest after it.
+        EXPECT_EQ(0.0f, Difference(streamed, start, decoded, decodedStart, before));
+        const size_t again = Find(streamed, resumed, true);
+        const size_t rest = decodedEnd - decodedStart - before;
+        ASSERT_LE(again + rest, streamed.size());
+        EXPECT_EQ(0.0f, Difference(streamed, again, decoded, decodedStart + before, rest));
+        EXPECT_EQ(streamed.size(), again + rest + TrailingSilence(streamed)) << "and nothing after the end";
+        EXPECT_EQ(Length(reference), Length(clip)) << "the length is known once the download is complete";
+        EXPECT_NEAR(double(5 * m_Rate), double(Length(reference)), 0.0);
+        EXPECT_EQ(0, m_Log.Count("Error")) << m_Log.Console();
+
+        for (AudioClip* made : {clip, reference})
+            DestroyObjectHighLevel(made);
+        m_Clips.clear();
+        m_Manager->Update();
+        download->Release();
+        whole->Release();
+    }
+}
+
+// Once the whole file has come, the play that began on part of it knows its length, seeks and loops.
+TEST_F(CodecStreamTest, AStreamSeeksAndLoopsOnceItsWholeFileHasCome)
+{
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(nullptr, audio);
+    for (const Codec& c : kCodecs)
+    {
+        SCOPED_TRACE(c.url);
+        const std::vector<uint8_t> file = MusicFile(c.format);
+        TestDownload* whole = Partly(file, file.size());
+        whole->Finish();
+        AudioClip* reference = audio->CreateAudioClip(whole, c.url, false, false, 0);
+        ASSERT_NE(nullptr, reference);
+        m_Clips.push_back(reference);
+        const std::vector<float> decoded = PlayToTheEnd(reference);
+        const size_t decodedStart = Find(decoded, 0, true);
+        const unsigned int length = Length(reference);
+        ASSERT_GT(length, unsigned(4 * m_Rate));
+
+        TestDownload* download = Partly(file, file.size() / 5);
+        AudioClip* clip = audio->CreateAudioClip(download, c.url, true, false, 0);
+        ASSERT_NE(nullptr, clip) << m_Log.Console();
+        m_Clips.push_back(clip);
+        SoundChannel channel = clip->CreateChannel(true);
+        ASSERT_TRUE(channel.IsValid()) << m_Log.Console();
+        Audible(channel);
+        std::vector<float> heard;
+        MixUntil(heard, [&] { return heard.size() >= size_t(m_Rate) / 2; });
+        EXPECT_EQ(FMOD_ERR_INVALID_PARAM, channel->GetFMODChannel()->setPosition(length - 1000, FMOD_TIMEUNIT_PCM))
+            << "no seek beyond what is known";
+        Rest(download, file, file.size() / 5);
+        MixUntil(heard, [&] { return Length(clip) != 0; });
+        ASSERT_EQ(length, Length(clip));
+
+        // From 1,000 frames before the end, looped: the end, then the start again.
+        ASSERT_EQ(FMOD_OK, channel->SetLoop(true));
+        ASSERT_EQ(FMOD_OK, channel->SetPositionPCM(length - 1000));
+        heard.clear();
+        MixUntil(heard, [&] { return heard.size() >= 4000; });
+        const size_t at = Find(heard, 0, true);
+        ASSERT_LT(at + 3000, heard.size());
+        EXPECT_EQ(0.0f, Difference(heard, at, decoded, decodedStart + length - 1000, 1000));
+        EXPECT_EQ(0.0f, Difference(heard, at + 1000, decoded, decodedStart, 2000));
+        EXPECT_TRUE(Playing(channel));
+        channel->Stop();
+        EXPECT_EQ(0, m_Log.Count("Error")) << m_Log.Console();
+        for (AudioClip* made : {clip, reference})
+            DestroyObjectHighLevel(made);
+        m_Clips.clear();
+        m_Manager->Update();
+        download->Release();
+        whole->Release();
+    }
+}
+
+TEST_F(CodecStreamTest, DamagedDataInAStreamEndsItWithAMessage)
+{
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(nullptr, audio);
+    unsigned int level = 0;
+    FMOD_Debug_GetLevel(&level);
+    FMOD_Debug_SetLevel(FMOD_DEBUG_LEVEL_ERROR);
+    for (const Codec& c : kCodecs)
+    {
+        SCOPED_TRACE(c.url);
+        std::vector<uint8_t> file = MusicFile(c.format);
+        // A stretch in the middle overwritten.
+        std::fill(file.begin() + long(file.size() / 2), file.begin() + long(file.size() / 2 + 600), uint8_t(0x5A));
+        TestDownload* download = Partly(file, file.size() / 5);
+        AudioClip* clip = audio->CreateAudioClip(download, c.url, true, false, 0);
+        ASSERT_NE(nullptr, clip) << m_Log.Console();
+        m_Clips.push_back(clip);
+        SoundChannel channel = clip->CreateChannel(true);
+        ASSERT_TRUE(channel.IsValid()) << m_Log.Console();
+        Audible(channel);
+        ASSERT_EQ(FMOD_OK, channel->SetLoop(true));
+        std::vector<float> heard;
+        MixUntil(heard, [&] { return heard.size() >= size_t(m_Rate); });
+        Rest(download, file, file.size() / 5);
+        testing::internal::CaptureStderr();
+        MixUntil(heard, [&] { return !Playing(channel); });
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(Playing(channel)) << "the stream ends, looped or not";
+        EXPECT_NE(std::string::npos, printed.find(" stream refused after frame ")) << printed;
+        EXPECT_LT(heard.size(), size_t(5 * m_Rate)) << "nothing after the damage";
+        DestroyObjectHighLevel(clip);
+        m_Clips.clear();
+        m_Manager->Update();
+        download->Release();
+    }
+    FMOD_Debug_SetLevel(level);
+}
+
 TEST_F(AudioClipDownloadTest, AnIncompleteDownloadOpensNothingAndUnknownOrTrackerTypesMakeNoClip)
 {
     IAudio* audio = GetIAudio();

@@ -181,8 +181,8 @@ TEST_F(KitSoundTest, WavOggAndMpegFilesOpenByProbingTheirData)
     }
 }
 
-// libsndfile and libvorbisfile are opened by the first sound of theirs: without them every such file is refused as
-// one the kit cannot read. In a fresh process, since the kit opens each library once.
+// libsndfile, libvorbisfile and libmpg123 are opened by the first sound of theirs: without them every such file is
+// refused as one the kit cannot read. In a fresh process, since the kit opens each library once.
 TEST_F(KitSoundTest, WithoutItsCodecLibrariesWavOggAndMpegFilesAreRefused)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -197,6 +197,7 @@ TEST_F(KitSoundTest, WithoutItsCodecLibrariesWavOggAndMpegFilesAreRefused)
     {
         ios::ReplaceDynamicLibraryForTests("libsndfile.so.1", "libzorva-absent.so.0");
         ios::ReplaceDynamicLibraryForTests("libvorbisfile.so.3", "libzorva-absent.so.0");
+        ios::ReplaceDynamicLibraryForTests("libmpg123.so.0", "libzorva-absent.so.0");
         int refused = 0;
         for (const auto& file : files)
         {
