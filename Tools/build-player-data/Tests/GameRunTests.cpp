@@ -450,11 +450,12 @@ std::string ShellWord(const std::string& word)
 // within seconds and writing nothing; one it can do is taken. Each row is a first start's command line, as a new
 // user types it: the sample data, player folders that hold only the consent, and an empty working folder, which
 // must stay empty. The refusals of what the line alone shows come before anything starts and are the first line
-// printed; those that need the data (the build's scenes, the chapter's levels) follow the launch's line.
+// printed; those that need the data (the build's scenes, the chapter's levels) follow the start's lines.
 TEST_F(GameRunTest, ACommandLineThePlayerCannotDoEndsAtOnceWithOneLineAndStatus2AndOneItCanDoIsTaken)
 {
     BuildGameData();
-    const std::string launch = "-> applicationDidFinishLaunching()";
+    // The first line of a player that starts.
+    const std::string launch = "CrashReporter: initialized";
     const std::string usage = "usage: zorva-player [-bundle <folder>]";
     const std::string noScene = "(-scene without a name lists the build's scenes)";
     const struct
@@ -517,9 +518,12 @@ TEST_F(GameRunTest, ACommandLineThePlayerCannotDoEndsAtOnceWithOneLineAndStatus2
         if (row.status == 0)
             continue;
         EXPECT_LT(seconds, 10.0) << shown;
-        // One line says what was wrong: the usage aside, nothing else is refused or summed up.
-        EXPECT_EQ(std::string::npos, output.find("Ran ")) << shown;
-        EXPECT_EQ(std::string::npos, output.find("Shut down:")) << shown;
+        // A run refused before its first frame sums up no frames; the game's refusal ends the run as a quit does.
+        if (row.then.rfind("Level ", 0) != 0)
+        {
+            EXPECT_EQ(std::string::npos, output.find("Ran ")) << shown;
+            EXPECT_EQ(std::string::npos, output.find("Shut down:")) << shown;
+        }
         // What the line alone shows is refused before the player touches its folders.
         if (row.first != launch)
         {
