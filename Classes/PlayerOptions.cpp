@@ -217,9 +217,10 @@ std::string CheckPlayerCommandLine(int argc, const char* const* argv, bool& with
     for (int i = 1; i < argc;)
     {
         const PlayerOption* option = FindPlayerOption(argv[i]);
+        if (option == nullptr && IsCommandLineOption(argv[i]))
+            return std::string("Unknown option ") + argv[i] + " (see docs/player.md)";
         if (option == nullptr)
-            return std::string(IsCommandLineOption(argv[i]) ? "Unknown option " : "No option takes the argument \"") +
-                   argv[i] + (IsCommandLineOption(argv[i]) ? "" : "\"") + " (see docs/player.md)";
+            return std::string("No option takes the argument \"") + argv[i] + "\" (see docs/player.md)";
         int next = i + 1;
         const char* value = ValueAt(*option, argc, argv, i, next);
         // "-level" is the game's: it is refused in the one line with which the game refuses a level its chapter

@@ -70,9 +70,7 @@
 #include "iOS/UserNotificationCenter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -112,11 +110,6 @@ int s_Status = 0;
 // The script modules linked into the program: none are registered statically here.
 const void* const s_StaticModules[1] = {nullptr};
 
-const char* FindOption(int argc, char** argv, const char* name)
-{
-    return PlayerOptionValue(argc, argv, name);
-}
-
 // The folder that holds the executable, or null when it cannot be read.
 const char* ExecutableFolder(char (&folder)[PATH_MAX])
 {
@@ -149,7 +142,7 @@ std::string DefaultDataFolder(const char* name)
 // against the data folder once the player starts.
 std::string AbsoluteOption(int argc, char** argv, const char* name, const std::string& fallback)
 {
-    const char* path = FindOption(argc, argv, name);
+    const char* path = PlayerOptionValue(argc, argv, name);
     if (path == nullptr)
         return fallback;
     if (path[0] == '/')
@@ -483,7 +476,7 @@ int main(int argc, char** argv)
     char executableFolder[PATH_MAX];
     char bundleFolder[PATH_MAX];
     HostFolders folders;
-    folders.bundle = FindOption(argc, argv, "-bundle");
+    folders.bundle = PlayerOptionValue(argc, argv, "-bundle");
     // The virtual file system resolves relative paths against its own current folder (the data folder once
     // the player starts), so the bundle is kept as an absolute path.
     if (folders.bundle != nullptr && realpath(folders.bundle, bundleFolder) != nullptr)
@@ -507,13 +500,12 @@ int main(int argc, char** argv)
     // other files.
     if (!library.empty())
         ios::UserDefaults::SetStandardPath(library + "/Preferences/com.zorva.player.prefs");
-    s_Options.frameLimit = -1;
-    if (const char* frames = FindOption(argc, argv, "-frames"))
+    if (const char* frames = PlayerOptionValue(argc, argv, "-frames"))
         ParseFrameCount(frames, s_Options.frameLimit);
     int32_t seed = 0;
-    if (ParseSeed(FindOption(argc, argv, "-seed"), seed))
+    if (ParseSeed(PlayerOptionValue(argc, argv, "-seed"), seed))
         Game::LevelSeed::Set(seed);
-    if (double step = 0.0; ParseFrameStep(FindOption(argc, argv, "-timestep"), step))
+    if (double step = 0.0; ParseFrameStep(PlayerOptionValue(argc, argv, "-timestep"), step))
     {
         ZorvaUseFixedFrameStep(step);
         ios::SetSystemUptimeSource(&TimeManager::GetRealTime);
@@ -531,7 +523,7 @@ int main(int argc, char** argv)
         FMOD::Host::SetWavListener(&AudioFileOpened, &AudioFileClosed);
         FMOD::Host::SetAutomaticOutput(FMOD_OUTPUTTYPE_WAVWRITER);
     }
-    const char* inputPath = FindOption(argc, argv, "-input");
+    const char* inputPath = PlayerOptionValue(argc, argv, "-input");
     if (inputPath != nullptr)
     {
         std::string error;
@@ -544,11 +536,11 @@ int main(int argc, char** argv)
         // Each frame's scripted input is played as that frame takes its input.
         ZorvaSetFrameInputHook([](int64_t inputFrame) { s_InputScript.PlayInput(inputFrame); });
     }
-    s_Options.assetBundle = FindOption(argc, argv, "-assetbundle");
+    s_Options.assetBundle = PlayerOptionValue(argc, argv, "-assetbundle");
     // The screenshot's path is the working folder's, as the user typed it, not the data folder's.
     static const std::string screenshot = AbsoluteOption(argc, argv, "-screenshot", std::string());
     s_Options.screenshot = screenshot.empty() ? nullptr : screenshot.c_str();
-    if (const char* superSize = FindOption(argc, argv, "-screenshot-supersize"))
+    if (const char* superSize = PlayerOptionValue(argc, argv, "-screenshot-supersize"))
         ParseFrameCount(superSize, s_Options.screenshotSuperSize);
 
     ZorvaInitShellRuntime();
