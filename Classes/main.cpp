@@ -1,17 +1,14 @@
 // The program entry: the shell's start-up steps, then the application framework with the application
 // delegate named by the process-wide class name. The player's delegate is a subclass of the application
-// controller that adds what this program offers on its command line:
-//
-//   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
-//                [-screenshot-supersize N] [-window] [-input <file>] [-seed N] [-timestep <seconds>]
-//                [-scene <name>] [-audio-file <file>] [-level N] [boot options...]
+// controller that adds what this program offers on its command line, whose options are the table of
+// Classes/PlayerOptions.h: a line that table refuses ends the run with status 2 before anything starts.
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
 // and the bundle unloaded again. The display link presents frames at the engine's target rate; after N
 // frames that took input ("-frames": those after the splash screen), or on SIGTERM or SIGINT, the application
-// terminates as the system would end it. "-level" is the game's own; a value that is no level number from 1
-// ends the run here, with status 2, as every refused option does.
+// terminates as the system would end it. "-level" is the game's own; the table refuses a value that is no level
+// number from 1.
 // "-batchmode" runs the frames without rendering. "-screenshot" has the screen-capture module write the last
 // frame as a PNG file, at "-screenshot-supersize" times the screen size when that is given. "-window" shows the frames
 // in a window of the host (SDL2); resizing it, leaving and coming back to it and closing it reach the application as
@@ -24,7 +21,8 @@
 // maximum moves the frame time on by that maximum, as a hitch would), and the frames follow one another
 // without waiting for the display's refresh: with "-seed" and "-input" a run then shows the same frames on a busy
 // machine as on an idle one. "-scene" starts the player at the build's scene of that name (or path) instead of its
-// first scene, as a developer opens one sample scene (a name the build lacks logs an error; the first scene loads).
+// first scene, as a developer opens one sample scene; a name the build lacks, or none (which lists the build's
+// scenes), ends the run at launch with status 2.
 // "-audio-file" has the sound kit's automatic output write what it mixes to that WAV file (32-bit float), as far
 // as the engine's clock has gone at each frame: with "-timestep" the file holds exactly the frames' time.
 // A headless run (no window, no "-screenshot") fills only the frames whose pixels something reads: those the input
@@ -37,6 +35,7 @@
 
 #include "Classes/InputScript.h"
 #include "Classes/LocalNotificationAppController.h"
+#include "Classes/PlayerOptions.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
@@ -53,6 +52,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -70,9 +70,7 @@
 #include "iOS/UserNotificationCenter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +90,9 @@ struct PlayerOptions
     const char* assetBundle = nullptr;
     const char* screenshot = nullptr;
     long screenshotSuperSize = 1;
+    // "-scene": whether it was given, and the name it was given (empty without one).
+    bool sceneGiven = false;
+    std::string scene;
     bool hasInputScript = false;
     bool fillReadFramesOnly = false;
 };
@@ -100,28 +101,14 @@ PlayerOptions s_Options;
 bool s_ScreenshotRequested = false;
 // The audio file the kit wrote (closed, with its frames).
 bool s_AudioFileWritten = false;
+// The launch found the command line asking for what the build lacks: the run ends without playing a frame.
+bool s_Refused = false;
 InputScript s_InputScript;
 // Frames the splash screen presented so far, for the input script's splash screenshots.
 int64_t s_SplashFramesShown = 0;
 int s_Status = 0;
 // The script modules linked into the program: none are registered statically here.
 const void* const s_StaticModules[1] = {nullptr};
-
-bool HasFlag(int argc, char** argv, const char* name)
-{
-    for (int i = 1; i < argc; ++i)
-        if (StrICmp(argv[i], name) == 0)
-            return true;
-    return false;
-}
-
-const char* FindOption(int argc, char** argv, const char* name)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (StrICmp(argv[i], name) == 0)
-            return argv[i + 1];
-    return nullptr;
-}
 
 // The folder that holds the executable, or null when it cannot be read.
 const char* ExecutableFolder(char (&folder)[PATH_MAX])
@@ -155,7 +142,7 @@ std::string DefaultDataFolder(const char* name)
 // against the data folder once the player starts.
 std::string AbsoluteOption(int argc, char** argv, const char* name, const std::string& fallback)
 {
-    const char* path = FindOption(argc, argv, name);
+    const char* path = PlayerOptionValue(argc, argv, name);
     if (path == nullptr)
         return fallback;
     if (path[0] == '/')
@@ -211,64 +198,6 @@ int CountThreads()
     return count;
 }
 
-// A frame count is a non-negative decimal integer, nothing else: "abc" or "1e3" must not run some other
-// number of frames.
-bool ParseFrameCount(const char* text, long& frames)
-{
-    if (text == nullptr || *text == 0)
-        return false;
-    for (const char* c = text; *c != 0; ++c)
-        if (*c < '0' || *c > '9')
-            return false;
-    errno = 0;
-    frames = std::strtol(text, nullptr, 10);
-    return errno == 0;
-}
-
-// A seed is a decimal integer of 32 bits, as the board-play tool reads it.
-bool ParseSeed(const char* text, int32_t& seed)
-{
-    if (text == nullptr || *text == 0)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
-    if (end == text || *end != 0 || errno != 0 || value < INT32_MIN || value > INT32_MAX)
-        return false;
-    seed = static_cast<int32_t>(value);
-    return true;
-}
-
-// A level number is a decimal integer from 1 that fits 32 bits, nothing else.
-bool ParseLevelNumber(const char* text)
-{
-    long level = 0;
-    return ParseFrameCount(text, level) && level >= 1 && level <= INT32_MAX;
-}
-
-// A frame step is a decimal number of seconds above 0 ("0.1", "2", ".05"), nothing else: no sign, exponent,
-// hexadecimal, infinity or NaN that strtod would also take.
-bool ParseFrameStep(const char* text, double& seconds)
-{
-    if (text == nullptr || *text == 0)
-        return false;
-    int digits = 0, points = 0;
-    for (const char* c = text; *c != 0; ++c)
-    {
-        if (*c >= '0' && *c <= '9')
-            ++digits;
-        else if (*c == '.' && points == 0)
-            ++points;
-        else
-            return false;
-    }
-    if (digits == 0)
-        return false;
-    errno = 0;
-    seconds = std::strtod(text, nullptr);
-    return errno == 0 && std::isfinite(seconds) && seconds > 0.0;
-}
-
 // The run loop's clock under a fixed frame step: its waits move it on instead of sleeping, so that the display
 // link's frames come at once.
 double s_RunLoopSeconds = 0.0;
@@ -279,26 +208,6 @@ double SteppedRunLoopClock()
 void SteppedRunLoopWait(double seconds)
 {
     s_RunLoopSeconds += seconds;
-}
-
-// An option that takes a value but stands last, without one.
-bool LacksValue(int argc, char** argv, const char* name)
-{
-    return argc > 1 && StrICmp(argv[argc - 1], name) == 0;
-}
-
-// Reads the value of option `name` with `parse` into `value`; `text` is the value as given, null when the option
-// is absent (then `value` keeps what it held). A value that is missing or does not parse prints the usage with
-// what the option takes and fails.
-template <class Value, class Parse>
-bool ReadOption(int argc, char** argv, const char* name, Parse parse, Value& value, const char*& text,
-                const char* usage, const char* takes)
-{
-    text = FindOption(argc, argv, name);
-    if (!LacksValue(argc, argv, name) && (text == nullptr || parse(text, value)))
-        return true;
-    std::fprintf(stderr, "%s  %s takes %s, not \"%s\"\n", usage, name, takes, text != nullptr ? text : "");
-    return false;
 }
 
 int CountLiveObjects(const RuntimeType* type)
@@ -325,6 +234,27 @@ void ShowAssetBundle(const char* path)
     }
     UnloadAssetBundle(bundle, true);
     PrintConsole("AssetBundle unloaded\n");
+}
+
+// The refusal of a scene the build lacks; it names where the build's scenes are listed.
+std::string NoSceneLine(const char* scene)
+{
+    return std::string("The build has no scene '") + scene + "' (-scene without a name lists the build's scenes)";
+}
+
+// The build's scene names, as "-scene" takes them, in build order.
+std::string BuildSceneNames(const BuildSettings& build)
+{
+    std::string names;
+    for (int i = 0; i < build.GetSceneCount(); ++i)
+    {
+        const std::string path = build.GetScenePathAt(i).c_str();
+        const size_t slash = path.rfind('/');
+        std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        name = name.substr(0, name.rfind('.'));
+        names += (i == 0 ? "" : ", ") + name;
+    }
+    return names;
 }
 
 void TerminateOnSignal(int)
@@ -390,6 +320,26 @@ public:
                     s_Status = ZorvaGetQuitExitCode();
                 ios::RequestTerminateApplication();
             });
+    }
+
+    // The build's settings are read by now, the graphics not started: a "-scene" the build lacks, or one without a
+    // name (which lists the build's scenes), ends the run here with status 2.
+    void preStartZorva() override
+    {
+        LocalNotificationAppController::preStartZorva();
+        const BuildSettings* build = GetBuildSettingsPtr();
+        if (!s_Options.sceneGiven || build == nullptr)
+            return;
+        if (s_Options.scene.empty())
+            std::fprintf(stderr, "-scene takes the name or path of a scene of the build: %s\n",
+                         BuildSceneNames(*build).c_str());
+        else if (build->GetSceneIndex(s_Options.scene.c_str()) < 0)
+            std::fprintf(stderr, "%s\n", NoSceneLine(s_Options.scene.c_str()).c_str());
+        else
+            return;
+        s_Refused = true;
+        s_Status = 2;
+        ios::RequestTerminateApplication();
     }
 
     // The screenshots of the frames that took input so far and have been rendered since.
@@ -464,6 +414,11 @@ public:
 
     void applicationWillTerminate() override
     {
+        if (s_Refused)
+        {
+            ZorvaAppController::applicationWillTerminate();
+            return;
+        }
         PrintConsole("Ran %ld frames\n", Frames());
         // The headless display counts what reached it; on Metal, the frames the device presented, once the render
         // thread is done with them.
@@ -502,11 +457,26 @@ public:
 int main(int argc, char** argv)
 {
     ZorvaRecordStartupTime();
+    // A line the player cannot do as written ends the run before anything starts.
+    bool withUsage = true;
+    if (const std::string refusal = CheckPlayerCommandLine(argc, argv, withUsage); !refusal.empty())
+    {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        if (withUsage)
+            std::fprintf(stderr, "%s\n", PlayerUsage().c_str());
+        return 2;
+    }
+    // The empty name is no scene of any build.
+    if (const char* scene = PlayerOptionValue(argc, argv, "-scene"); scene != nullptr && *scene == 0)
+    {
+        std::fprintf(stderr, "%s\n", NoSceneLine(scene).c_str());
+        return 2;
+    }
 
     char executableFolder[PATH_MAX];
     char bundleFolder[PATH_MAX];
     HostFolders folders;
-    folders.bundle = FindOption(argc, argv, "-bundle");
+    folders.bundle = PlayerOptionValue(argc, argv, "-bundle");
     // The virtual file system resolves relative paths against its own current folder (the data folder once
     // the player starts), so the bundle is kept as an absolute path.
     if (folders.bundle != nullptr && realpath(folders.bundle, bundleFolder) != nullptr)
@@ -530,52 +500,22 @@ int main(int argc, char** argv)
     // other files.
     if (!library.empty())
         ios::UserDefaults::SetStandardPath(library + "/Preferences/com.zorva.player.prefs");
-    static const char* const kUsage = "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] "
-                                      "[-screenshot <file>] [-screenshot-supersize N] [-window] [-input <file>] "
-                                      "[-seed N] [-timestep <seconds>] [-scene <name>] [-audio-file <file>] "
-                                      "[-level N] [boot options...]\n";
-    const char* frameText = nullptr;
-    if (!ReadOption(argc, argv, "-frames", &ParseFrameCount, s_Options.frameLimit, frameText, kUsage,
-                    "a non-negative whole number"))
-        return 2;
-    const char* seedText = nullptr;
+    if (const char* frames = PlayerOptionValue(argc, argv, "-frames"))
+        ParseFrameCount(frames, s_Options.frameLimit);
     int32_t seed = 0;
-    if (!ReadOption(argc, argv, "-seed", &ParseSeed, seed, seedText, kUsage, "a whole number of 32 bits"))
-        return 2;
-    if (seedText != nullptr)
+    if (ParseSeed(PlayerOptionValue(argc, argv, "-seed"), seed))
         Game::LevelSeed::Set(seed);
-    const char* stepText = nullptr;
-    double step = 0.0;
-    if (!ReadOption(argc, argv, "-timestep", &ParseFrameStep, step, stepText, kUsage,
-                    "a number of seconds above 0 in decimal digits with at most one point (0.02, not 2e-2)"))
-        return 2;
-    // The game reads the level itself: a value that cannot be one is refused before the game starts, in the one
-    // line with which the game refuses a level its chapter lacks.
-    if (const char* levelText = FindOption(argc, argv, "-level");
-        LacksValue(argc, argv, "-level") || (levelText != nullptr && !ParseLevelNumber(levelText)))
-    {
-        std::fprintf(stderr, "-level takes a level number from 1, not \"%s\"\n", levelText != nullptr ? levelText : "");
-        return 2;
-    }
-    if (stepText != nullptr)
+    if (double step = 0.0; ParseFrameStep(PlayerOptionValue(argc, argv, "-timestep"), step))
     {
         ZorvaUseFixedFrameStep(step);
         ios::SetSystemUptimeSource(&TimeManager::GetRealTime);
         ios::RunLoop::Main().SetClock(&SteppedRunLoopClock, &SteppedRunLoopWait);
         FMOD::Host::SetClock(&TimeManager::GetRealTime);
     }
-    if (LacksValue(argc, argv, "-scene"))
-    {
-        std::fprintf(stderr, "%s  -scene takes a scene name\n", kUsage);
-        return 2;
-    }
-    if (const char* scene = FindOption(argc, argv, "-scene"))
-        PlayerSetStartSceneName(scene);
-    if (LacksValue(argc, argv, "-audio-file"))
-    {
-        std::fprintf(stderr, "%s  -audio-file takes a file\n", kUsage);
-        return 2;
-    }
+    // The scene is looked up in the build once the launch has read the build's settings.
+    if (const char* scene = PlayerOptionValue(argc, argv, "-scene", &s_Options.sceneGiven))
+        s_Options.scene = scene;
+    PlayerSetStartSceneName(s_Options.scene.c_str());
     const std::string audioFile = AbsoluteOption(argc, argv, "-audio-file", std::string());
     if (!audioFile.empty())
     {
@@ -583,12 +523,7 @@ int main(int argc, char** argv)
         FMOD::Host::SetWavListener(&AudioFileOpened, &AudioFileClosed);
         FMOD::Host::SetAutomaticOutput(FMOD_OUTPUTTYPE_WAVWRITER);
     }
-    const char* inputPath = FindOption(argc, argv, "-input");
-    if (LacksValue(argc, argv, "-input"))
-    {
-        std::fprintf(stderr, "%s  -input takes a script file\n", kUsage);
-        return 2;
-    }
+    const char* inputPath = PlayerOptionValue(argc, argv, "-input");
     if (inputPath != nullptr)
     {
         std::string error;
@@ -601,16 +536,12 @@ int main(int argc, char** argv)
         // Each frame's scripted input is played as that frame takes its input.
         ZorvaSetFrameInputHook([](int64_t inputFrame) { s_InputScript.PlayInput(inputFrame); });
     }
-    s_Options.assetBundle = FindOption(argc, argv, "-assetbundle");
+    s_Options.assetBundle = PlayerOptionValue(argc, argv, "-assetbundle");
     // The screenshot's path is the working folder's, as the user typed it, not the data folder's.
     static const std::string screenshot = AbsoluteOption(argc, argv, "-screenshot", std::string());
     s_Options.screenshot = screenshot.empty() ? nullptr : screenshot.c_str();
-    const char* superSizeText = nullptr;
-    if (!ReadOption(
-            argc, argv, "-screenshot-supersize",
-            [](const char* text, long& size) { return ParseFrameCount(text, size) && size >= 1 && size <= 16; },
-            s_Options.screenshotSuperSize, superSizeText, kUsage, "a whole number from 1 to 16"))
-        return 2;
+    if (const char* superSize = PlayerOptionValue(argc, argv, "-screenshot-supersize"))
+        ParseFrameCount(superSize, s_Options.screenshotSuperSize);
 
     ZorvaInitShellRuntime();
     ZorvaPrepareRuntime(argc, argv);
@@ -628,12 +559,14 @@ int main(int argc, char** argv)
                                           []() -> ios::ApplicationDelegate* { return new PlayerAppController(); });
     ZorvaSetAppControllerClassName("PlayerAppController");
     // Without a window the player stays headless.
-    if (HasFlag(argc, argv, "-window") && !ios::HostWindow::Open("Zorva"))
+    bool window = false;
+    PlayerOptionValue(argc, argv, "-window", &window);
+    if (window && !ios::HostWindow::Open("Zorva"))
         PrintConsole("No window: the frames are not shown\n");
     s_Options.fillReadFramesOnly = !ios::HostWindow::IsOpen() && s_Options.screenshot == nullptr;
     int status = ios::ApplicationMain(argc, argv, ZorvaGetAppControllerClassName());
     ios::HostWindow::Close();
-    if (!audioFile.empty() && !s_AudioFileWritten)
+    if (!audioFile.empty() && !s_AudioFileWritten && !s_Refused)
     {
         PrintConsole("The audio output could not be written to %s\n", audioFile.c_str());
         s_Status = 1;
@@ -643,6 +576,7 @@ int main(int argc, char** argv)
     ZorvaReleaseRenderingAPI();
     // The notification centre's worker retires once its last answer is given.
     ios::UNUserNotificationCenter::Current().WaitUntilIdle();
-    PrintConsole("Shut down: %d thread(s) left\n", CountThreads());
+    if (!s_Refused)
+        PrintConsole("Shut down: %d thread(s) left\n", CountThreads());
     return status;
 }

@@ -151,6 +151,8 @@ void MenuState::ReplayEntrySequence()
 
 Tarvik::Async<> MenuState::EntrySequence()
 {
+    if (EntrySequenceStarted != nullptr)
+        EntrySequenceStarted->Invoke();
     co_await Tarvik::Task::Delay(kEntryDelayMs);
     popups->Close(kLoadingPopup);
     co_await noticeGate->Open()->get_Notifier();
@@ -251,6 +253,7 @@ TARVIK_REGISTER(MenuState, kGameImage, "Game", "MenuState")
     Zorva::Kits::InjectField(r, "shopService", &MenuState::shopService);
     Zorva::Kits::InjectField(r, "signalBus", &MenuState::signalBus);
     r.Field("firstRunPending", &MenuState::firstRunPending);
+    r.Field("EntrySequenceStarted", &MenuState::EntrySequenceStarted);
     r.Field("EntrySequenceFinished", &MenuState::EntrySequenceFinished);
     r.Method("TryStartLevel", &MenuState::TryStartLevel);
     r.Method("StartLevel", &MenuState::StartLevel);

@@ -104,7 +104,9 @@ public:
     // Told when the menu is shown (the back key follows it); none in a run without a container.
     Zorva::Kits::SignalBus* signalBus = nullptr;
     bool firstRunPending = false;
-    // Raised when the entry sequence has run to its end.
+    // Raised when the entry sequence starts, before any of its windows waits for the player, and when it has run
+    // to its end.
+    Tarvik::Action<>* EntrySequenceStarted = nullptr;
     Tarvik::Action<>* EntrySequenceFinished = nullptr;
 
 private:

@@ -1392,16 +1392,19 @@ TEST_F(GameRunTest, TheAnimationSamplesSceneShowsEachSamplesPoseAndColoursInTheS
             << e.what << ": (" << seen[0] << ", " << seen[1] << ", " << seen[2] << ")";
     }
 
-    // A name the build does not list starts the first scene after one error; a missing name is a usage error.
+    // A name the build does not list ends the run at launch with one line; without a name the build's scenes are
+    // listed, this one among them.
     const std::string unknown = RunGame({"-scene", "Nowhere"}, status, "2");
-    EXPECT_EQ(0, status) << unknown;
+    EXPECT_EQ(2, status) << unknown;
     EXPECT_NE(std::string::npos,
-              unknown.find("The start scene 'Nowhere' is not in the build: the first scene is loaded"))
+              unknown.find("The build has no scene 'Nowhere' (-scene without a name lists the build's scenes)\n"))
         << FailureOutput(unknown);
-    EXPECT_NE(std::string::npos, unknown.find("Probe: active scene \"Board\""));
+    EXPECT_EQ(std::string::npos, unknown.find("Probe: active scene"));
     const std::string missing = RunGame({"-scene"}, status, "2");
     EXPECT_EQ(2, status);
-    EXPECT_NE(std::string::npos, missing.find("-scene takes a scene name")) << missing;
+    EXPECT_NE(std::string::npos, missing.find(std::string("-scene takes the name or path of a scene of the build: Board, ")))
+        << missing;
+    EXPECT_NE(std::string::npos, missing.find(", Animation")) << missing;
 }
 
 // The equipment sample's scene opened with "-scene" and dressed by taps on its buttons, read from the player's

@@ -391,13 +391,14 @@ TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueI
         {{"-seed", "1.5"}, "-seed takes a whole number of 32 bits"},
         {{"-seed"}, "-seed takes a whole number of 32 bits"},
         {{"-input"}, "-input takes a script file"},
-        {{"-timestep", "0"}, "-timestep takes a number of seconds above 0 in decimal digits"},
+        {{"-timestep", "0"}, "-timestep takes a number of seconds from 0.001 in decimal digits"},
+        {{"-timestep", "0.0009"}, "-timestep takes a number of seconds from 0.001 in decimal digits"},
         {{"-timestep", "-0.1"}, "(0.02, not 2e-2), not \"-0.1\""},
         {{"-timestep", "1e-2"}, "(0.02, not 2e-2), not \"1e-2\""},
         {{"-timestep", "inf"}, "(0.02, not 2e-2), not \"inf\""},
-        {{"-timestep", "0.1.2"}, "-timestep takes a number of seconds above 0"},
-        {{"-timestep"}, "-timestep takes a number of seconds above 0"},
-        {{"-timestep", "1e-9"}, "-timestep takes a number of seconds above 0 in decimal digits with at most one "
+        {{"-timestep", "0.1.2"}, "-timestep takes a number of seconds from 0.001"},
+        {{"-timestep"}, "-timestep takes a number of seconds from 0.001"},
+        {{"-timestep", "1e-9"}, "-timestep takes a number of seconds from 0.001 in decimal digits with at most one "
                                 "point (0.02, not 2e-2), not \"1e-9\""},
         {{"-timestep", "1e30"}, "in decimal digits with at most one point (0.02, not 2e-2), not \"1e30\""},
         {{"-frames", "1e3"}, "-frames takes a non-negative whole number, not \"1e3\""},
@@ -430,6 +431,106 @@ TEST_F(PlayerRunTest, ALevelOptionThatIsNoLevelNumberEndsTheRunWithOneLineAndSta
         EXPECT_EQ(2, status) << output;
         const std::string value = options.back() == "-level" ? "" : options.back();
         EXPECT_EQ("-level takes a level number from 1, not \"" + value + "\"\n", output);
+    }
+}
+
+namespace
+{
+// A word as the shell reads it back: in single quotes, each of its own quotes closed, escaped and opened again.
+std::string ShellWord(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+} // namespace
+
+// A command line the player cannot do as written ends the run with status 2 and one line that says what was wrong,
+// within seconds and writing nothing; one it can do is taken. Each row is a first start's command line, as a new
+// user types it: the sample data, player folders that hold only the consent, and an empty working folder, which
+// must stay empty. The refusals of what the line alone shows come before anything starts and are the first line
+// printed; those that need the data (the build's scenes, the chapter's levels) follow the start's lines.
+TEST_F(GameRunTest, ACommandLineThePlayerCannotDoEndsAtOnceWithOneLineAndStatus2AndOneItCanDoIsTaken)
+{
+    BuildGameData();
+    // The first line of a player that starts.
+    const std::string launch = "CrashReporter: initialized";
+    const std::string usage = "usage: zorva-player [-bundle <folder>]";
+    const std::string noScene = "(-scene without a name lists the build's scenes)";
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string first;
+        // A line that comes after the first one; empty for none.
+        std::string then;
+    } rows[] = {
+        {{"-frame", "5"}, 2, "Unknown option -frame (see docs/player.md)", usage},
+        {{"-screenshots", "x.png"}, 2, "Unknown option -screenshots (see docs/player.md)", usage},
+        {{"-frames", "3", "x.png"}, 2, "No option takes the argument \"x.png\" (see docs/player.md)", usage},
+        {{"-screenshot", "-frames", "5"}, 2, "-screenshot takes a file, not the option -frames", usage},
+        {{"-audio-file", "-frames", "5"}, 2, "-audio-file takes a file, not the option -frames", usage},
+        {{"-frames", "5", "-input"}, 2, "-input takes a script file, not \"\"", usage},
+        {{"-timestep", "0.0000001"},
+         2,
+         "-timestep takes a number of seconds from 0.001 in decimal digits with at most one point (0.02, not 2e-2), "
+         "not \"0.0000001\"",
+         usage},
+        {{"-level", "-frames", "5"}, 2, "-level takes a level number from 1, not the option -frames", ""},
+        {{"-scene", ""}, 2, "The build has no scene '' " + noScene, ""},
+        {{"-scene", "NoSuchScene"}, 2, launch, "The build has no scene 'NoSuchScene' " + noScene},
+        {{"-scene", "-frames", "5"}, 2, launch, "-scene takes the name or path of a scene of the build: Board, "},
+        {{"-level", "9999"}, 2, launch, "Level 9999 is not in chapter 0"},
+        {{"-seed", "-1", "-frames", "3"}, 0, launch, "Ran 3 frames"},
+        {{"-timestep", "0.02", "-frames", "3"}, 0, launch, "Ran 3 frames"},
+        {{"-force-gfx-direct", "-frames", "3"}, 0, launch, "Ran 3 frames"},
+        {{"-Scene", "Web", "-FRAMES", "3", "-stackTraceLogType", "None"}, 0, launch, "Ran 3 frames"},
+    };
+    int index = 0;
+    for (const auto& row : rows)
+    {
+        const std::string folder = "row" + std::to_string(++index);
+        m_Folder.MakeFolder(folder);
+        m_Folder.MakeFolder(folder + "/work");
+        m_Folder.MakeFolder(folder + "/Library");
+        m_Folder.MakeFolder(folder + "/Library/Preferences");
+        m_Folder.WriteFile(folder + "/Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
+        std::string command = "cd " + ShellWord(m_Folder.Path(folder + "/work")) + " && exec timeout -s KILL 120 " +
+                              ShellWord(BuiltProgram("zorva-player"));
+        for (const std::string& arg :
+             {std::string("-bundle"), Bundle(), std::string("-batchmode"), std::string("-documents"),
+              m_Folder.Path(folder + "/Documents"), std::string("-library"), m_Folder.Path(folder + "/Library"),
+              std::string("-caches"), m_Folder.Path(folder + "/Caches")})
+            command += " " + ShellWord(arg);
+        for (const std::string& arg : row.args)
+            command += " " + ShellWord(arg);
+        int status = -1;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string output = RunProgram({"/bin/sh", "-c", command}, status);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string shown = command + "\n" + FailureOutput(output);
+        EXPECT_EQ(row.status, status) << shown;
+        EXPECT_EQ(row.first, output.substr(0, output.find('\n'))) << shown;
+        if (!row.then.empty())
+            EXPECT_NE(std::string::npos, output.find("\n" + row.then)) << shown;
+        EXPECT_TRUE(std::filesystem::is_empty(m_Folder.Path(folder + "/work"))) << shown;
+        if (row.status == 0)
+            continue;
+        EXPECT_LT(seconds, 10.0) << shown;
+        // A run refused before its first frame sums up no frames; the game's refusal ends the run as a quit does.
+        if (row.then.rfind("Level ", 0) != 0)
+        {
+            EXPECT_EQ(std::string::npos, output.find("Ran ")) << shown;
+            EXPECT_EQ(std::string::npos, output.find("Shut down:")) << shown;
+        }
+        // What the line alone shows is refused before the player touches its folders.
+        if (row.first != launch)
+        {
+            EXPECT_EQ(row.then.empty() ? 1 : 2, std::count(output.begin(), output.end(), '\n')) << shown;
+            EXPECT_FALSE(m_Folder.Exists(folder + "/Documents")) << shown;
+            EXPECT_FALSE(m_Folder.Exists(folder + "/Caches")) << shown;
+        }
     }
 }
 

@@ -309,6 +309,9 @@ std::vector<DocumentedCommand> DocumentedCommands()
         text.erase(0, text.find_first_not_of(' '));
         if (const size_t comment = text.find(" #"); comment != std::string::npos)
             text.erase(comment);
+        // A form's placeholder ("./zorva run [args]") is no argument a user types: the form runs bare.
+        if (const size_t form = text.find(" ["); form != std::string::npos && text.back() == ']')
+            text.erase(form);
         text.erase(text.find_last_not_of(' ') + 1);
         if (text.find("./zorva run") == std::string::npos)
             return nullptr;

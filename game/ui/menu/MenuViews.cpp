@@ -28,6 +28,7 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 
@@ -101,22 +102,40 @@ void LevelPopup::PlayAfterEntry(MenuState* menu, PlayerProfile* profile, int32_t
     m_Profile = profile;
     m_Level = level;
     if (m_EntryHandler == nullptr)
+    {
+        m_StartHandler = Tarvik::Action<>::Create(this, &LevelPopup::OnEntryStarted);
         m_EntryHandler = Tarvik::Action<>::Create(this, &LevelPopup::OnEntryFinished);
+    }
+    Tarvik::AddHandler(menu->EntrySequenceStarted, m_StartHandler);
     Tarvik::AddHandler(menu->EntrySequenceFinished, m_EntryHandler);
+}
+
+LevelEconomy* LevelPopup::FindLevel(int32_t& chapter)
+{
+    chapter = m_Profile->get_CurrentChapter();
+    ChapterEconomy* economy = ContentCache::LoadChapterKind3(chapter);
+    LevelEconomy* entry = economy != nullptr ? economy->FindLevel(m_Level) : nullptr;
+    if (entry == nullptr)
+        RefuseLevelOption("Level " + std::to_string(m_Level) + " is not in chapter " + std::to_string(chapter));
+    return entry;
+}
+
+void LevelPopup::OnEntryStarted()
+{
+    Tarvik::RemoveHandler(m_Menu->EntrySequenceStarted, m_StartHandler);
+    int32_t chapter = 0;
+    if (FindLevel(chapter) == nullptr)
+        Tarvik::RemoveHandler(m_Menu->EntrySequenceFinished, m_EntryHandler);
 }
 
 void LevelPopup::OnEntryFinished()
 {
     // Once: coming back from the level, the menu stays.
     Tarvik::RemoveHandler(m_Menu->EntrySequenceFinished, m_EntryHandler);
-    const int32_t chapter = m_Profile->get_CurrentChapter();
-    ChapterEconomy* economy = ContentCache::LoadChapterKind3(chapter);
-    LevelEconomy* entry = economy != nullptr ? economy->FindLevel(m_Level) : nullptr;
+    int32_t chapter = 0;
+    LevelEconomy* entry = FindLevel(chapter);
     if (entry == nullptr)
-    {
-        RefuseLevelOption("Level " + std::to_string(m_Level) + " is not in chapter " + std::to_string(chapter));
         return;
-    }
     Note("level popup plays level " + std::to_string(m_Level) + " of chapter " + std::to_string(chapter) +
          " at cost " + std::to_string(entry->EnergyCost));
     Play(Tarvik::New<LevelRequest>(m_Level, chapter, entry->EnergyCost));
@@ -134,7 +153,11 @@ int32_t LevelPopup::LevelOption()
     Tarvik::Array<Tarvik::String*>* args = Tarvik::Environment::GetCommandLineArgs();
     for (int32_t i = 0; i + 1 < args->Length(); ++i)
     {
-        if ((*args)[i]->ToUtf8() != "-level")
+        // Compared without regard to case, as the player's command line takes its options.
+        std::string name = (*args)[i]->ToUtf8();
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name != "-level")
             continue;
         const std::string text = (*args)[i + 1]->ToUtf8();
         char* end = nullptr;
@@ -192,6 +215,7 @@ TARVIK_REGISTER(LevelPopup, kGameImage, "Game", "LevelPopup")
     r.Field("PlayRequested", &LevelPopup::PlayRequested);
     r.Method("Play", &LevelPopup::Play);
     r.Method("PlayAfterEntry", &LevelPopup::PlayAfterEntry);
+    r.Method("OnEntryStarted", &LevelPopup::OnEntryStarted);
     r.Method("OnEntryFinished", &LevelPopup::OnEntryFinished);
 }
 TARVIK_REGISTER(GamePopups, kGameImage, "Game", "GamePopups")

@@ -73,8 +73,10 @@ public:
     void remove_PlayRequested(Tarvik::Action<LevelRequest*>* h) { Tarvik::RemoveHandler(PlayRequested, h); }
     void Play(LevelRequest* request);
     // Plays level `level` of the profile's current chapter, at its economy cost, when the menu's entry
-    // sequence has next run to its end; once.
+    // sequence has next run to its end; once. A level the chapter lacks is refused as the sequence starts, so
+    // that no window of it waits first for what the command line cannot give.
     void PlayAfterEntry(MenuState* menu, PlayerProfile* profile, int32_t level);
+    void OnEntryStarted();
     void OnEntryFinished();
 
     // A test tool of the headless run: the level the player's "-level N" option names, or 0 for none. A value
@@ -90,7 +92,11 @@ private:
     MenuState* m_Menu = nullptr;
     PlayerProfile* m_Profile = nullptr;
     int32_t m_Level = 0;
+    Tarvik::Action<>* m_StartHandler = nullptr;
     Tarvik::Action<>* m_EntryHandler = nullptr;
+
+    // The economy entry of the level in the profile's current chapter; null, and the level refused, without one.
+    LevelEconomy* FindLevel(int32_t& chapter);
 };
 
 // The popups of the game screens as far as the flow's states ask for them, registered with the popup
