@@ -252,11 +252,12 @@ bool BlocksWalkSignal(long tid)
         return true;
     char status[4096];
     size_t length = 0;
-    for (long got; length < sizeof(status) - 1 && (got = ::read(fd, status + length, sizeof(status) - 1 - length)) != 0;)
+    while (length < sizeof(status) - 1)
     {
+        const long got = ::read(fd, status + length, sizeof(status) - 1 - length);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got <= 0)
             break;
         length += static_cast<size_t>(got);
     }

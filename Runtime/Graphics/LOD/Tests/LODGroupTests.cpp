@@ -257,7 +257,8 @@ TEST_F(LODGroupTest, RemovingAGroupMovesTheLastRecordAndItsRenderersIndex)
     LODGroup& third = MakeGroup("Third", {{&c}}, {0.25f});
     loose.SetLODGroup(&third);
     ASSERT_EQ(2u, third.GetRegisteredRendererCount());
-    auto drawn = [&](const Renderer& renderer) {
+    auto drawn = [&](const Renderer& renderer)
+    {
         const CameraLODData& selection = SelectAt(1.0f);
         const LODDataArray lod{selection.masks.data(), selection.fades.data(), selection.masks.size()};
         CullingParameters parameters;
