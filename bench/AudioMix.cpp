@@ -6,9 +6,10 @@
 // against a loop that makes the same libsamplerate conversions (linear, as the kit's default resampler), gains
 // and sums outside it.
 // The kit mixes on its own mixer thread, so both sides count the process's CPU time; each prints the blocks
-// and frames it made and the sum of its last block, which match for the steady generators. The clip voices' last
-// blocks fall on other parts of the looping clip after other numbers of blocks, so they also print the sum of
-// their first block ("first"), which matches.
+// and frames it made and the sums of its first block ("first") and its last ("sum"). The steady generators make
+// every block alike, so both sums match in every run, whatever number of blocks each side made. The clip
+// voices' last blocks fall on other parts of the looping clip after other numbers of blocks, so only their
+// first blocks' sums match.
 
 #include "FMOD/FMODHost.h"
 #include "FMOD/FMODKit.h"
@@ -85,6 +86,8 @@ void PlainLoopMix(benchmark::State& state)
 {
     const std::vector<Voice>& voices = Voices();
     std::vector<float> block(2 * kFrames);
+    double first = 0.0;
+    bool firstKept = false;
     for (auto _ : state)
     {
         std::fill(block.begin(), block.end(), 0.0f);
@@ -96,11 +99,24 @@ void PlainLoopMix(benchmark::State& state)
         }
         Keep(block.data());
         benchmark::ClobberMemory();
+        if (!firstKept)
+        {
+            first = BlockSum(block.data());
+            firstKept = true;
+        }
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["first"] = first;
     state.counters["blocks"] = double(state.iterations());
     state.counters["frames"] = double(state.iterations() * kFrames);
     state.counters["sum"] = BlockSum(block.data());
+}
+
+// The sum of the one block the kit's capture holds; 0 when it holds another number of frames.
+double CapturedBlockSum(FMOD::System* system)
+{
+    const std::vector<float>& made = FMOD::Host::CapturedSamples(system);
+    return made.size() == 2 * kFrames ? BlockSum(made.data()) : 0.0;
 }
 
 FMOD_RESULT CopyVoice(FMOD::DSP_STATE* dsp, float*, float* out, unsigned int length, int, int)
@@ -144,16 +160,24 @@ void KitGroupTreeMix(benchmark::State& state)
         channel->setPaused(false);
         generators.push_back(dsp);
     }
+    double first = 0.0;
+    bool firstKept = false;
     for (auto _ : state)
     {
         FMOD::Host::ClearCaptured(system);
         FMOD::Host::StepCapture(system, 1);
+        if (!firstKept)
+        {
+            first = CapturedBlockSum(system);
+            firstKept = true;
+        }
     }
     const std::vector<float>& last = FMOD::Host::CapturedSamples(system);
     state.SetItemsProcessed(state.iterations());
+    state.counters["first"] = first;
     state.counters["blocks"] = double(state.iterations());
     state.counters["frames"] = double(last.size() / 2 * state.iterations());
-    state.counters["sum"] = last.size() == 2 * kFrames ? BlockSum(last.data()) : 0.0;
+    state.counters["sum"] = CapturedBlockSum(system);
     for (FMOD::DSP* dsp : generators)
         dsp->release();
     system->release();
@@ -330,8 +354,7 @@ void KitClipVoices(benchmark::State& state)
         FMOD::Host::StepCapture(system, 1);
         if (!firstKept)
         {
-            const std::vector<float>& made = FMOD::Host::CapturedSamples(system);
-            first = made.size() == 2 * kFrames ? BlockSum(made.data()) : 0.0;
+            first = CapturedBlockSum(system);
             firstKept = true;
         }
     }
@@ -341,7 +364,7 @@ void KitClipVoices(benchmark::State& state)
     state.counters["voices"] = double(playing);
     state.counters["blocks"] = double(state.iterations());
     state.counters["frames"] = double(last.size() / 2 * state.iterations());
-    state.counters["sum"] = last.size() == 2 * kFrames ? BlockSum(last.data()) : 0.0;
+    state.counters["sum"] = CapturedBlockSum(system);
     system->release();
 }
 } // namespace
@@ -351,7 +374,7 @@ BENCHMARK(KitGroupTreeMix)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecon
 BENCHMARK(PlainLoopClipVoices)->Arg(100)->Arg(150)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(KitClipVoices)->Arg(100)->Arg(150)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
-ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoopMix", "KitGroupTreeMix", {"frames/iteration", {"sum", 1e-4, "frames"}}},
+ZORVA_BENCHMARK_MAIN(.pairs = {{"PlainLoopMix", "KitGroupTreeMix", {"frames/iteration", {"first", 1e-4}, {"sum", 1e-4}}},
                                {"PlainLoopClipVoices",
                                 "KitClipVoices",
                                 {"frames/iteration", "voices", {"first", 1e-4}}}},

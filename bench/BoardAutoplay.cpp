@@ -15,6 +15,8 @@
 // them, in the same run, one possible-move search (MoveFinder::FindMoves) per turn of those games on their
 // boards, the least any player of a turn must do: one game's turns an iteration, the seeds in the same order.
 // Each side counts the games and turns it played or searched; sides that made as many games made as many turns.
+// The searches count the moves they found and the searches that found one: each of a game's boards holds a
+// move (its turns were played from one), so every search finds one.
 
 #include "bench/BenchmarkMain.h"
 
@@ -365,7 +367,7 @@ void BM_MoveSearchPerTurn(benchmark::State& state)
     }
     auto* moves = Tarvik::New<Tarvik::List<Game::PossibleMove>>();
     games.keep->Add(moves);
-    int64_t turns = 0;
+    int64_t turns = 0, found = 0, movesFound = 0;
     std::size_t g = 0;
     // One clock read around the whole loop: a game's search is short beside the read's system call.
     const int64_t start = ProcessCpuNs();
@@ -375,13 +377,16 @@ void BM_MoveSearchPerTurn(benchmark::State& state)
         {
             // Every turn's search reads a board that the turn changed: the kept grid is not reused.
             Game::BoardCell::MarkBoardChanged();
-            Keep(Game::MoveFinder::FindMoves(Opaque(boards[g]), moves));
+            found += Game::MoveFinder::FindMoves(Opaque(boards[g]), moves) ? 1 : 0;
+            movesFound += moves->Count();
             ++turns;
         }
         g = (g + 1) % boards.size();
     }
     const int64_t cpuNs = ProcessCpuNs() - start;
     ReportTurns(state, turns);
+    state.counters["searches that found a move"] = static_cast<double>(found);
+    state.counters["moves found"] = static_cast<double>(movesFound);
     state.counters["turns per CPU s"] = cpuNs > 0 ? static_cast<double>(turns) * 1e9 / static_cast<double>(cpuNs) : 0;
     for (Game::LevelData* level : boards)
         games.keep->Remove(level);
@@ -391,4 +396,5 @@ BENCHMARK(BM_MoveSearchPerTurn)->ArgName("long")->Arg(0)->Arg(1)->MeasureProcess
 } // namespace
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_MoveSearchPerTurn", "BM_AutoplaySampleLevel", {{"turns", 0.0, "games"}}}},
-                     .work = {"games", "turns"});
+                     .work = {"games", "turns", "moves found"},
+                     .equal = {{"turns", "searches that found a move"}});

@@ -35,7 +35,8 @@ constexpr uint32_t kMaxThreads = 1024;
 // Sanitizer runtimes and the writer's own frames need more than SIGSTKSZ.
 constexpr size_t kAlternateStackSize = 256 * 1024;
 // The other threads walk their own frames when the writer sends them the kit's walk signal; one that has not
-// answered within its wait is listed without frames, and the writer stops asking once the budget is spent.
+// answered within its wait is listed without frames, and the writer stops asking once the budget is spent. A
+// thread that blocks the signal is never asked.
 constexpr int kWalkSignalOffset = 4;
 constexpr int kWaitForWalkMilliseconds = 100;
 constexpr int kWalkBudgetMilliseconds = 2000;
@@ -232,8 +233,56 @@ void HandleWalkSignal(int, siginfo_t*, void* userContext)
     errno = savedErrno;
 }
 
+// Whether the thread blocks the walk signal, from the blocked set ("SigBlk", hex) of its status in /proc; a
+// thread whose status cannot be read is taken as blocking (it has ended, or is ending). The driver's threads
+// block every signal: asking them would only spend the wait.
+bool BlocksWalkSignal(long tid)
+{
+    char path[64] = "/proc/self/task/";
+    size_t n = std::strlen(path);
+    char digits[24];
+    size_t count = 0;
+    for (unsigned long value = static_cast<unsigned long>(tid); count == 0 || value != 0; value /= 10)
+        digits[count++] = static_cast<char>('0' + value % 10);
+    while (count > 0)
+        path[n++] = digits[--count];
+    std::memcpy(path + n, "/status", sizeof("/status"));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    char status[4096];
+    size_t length = 0;
+    while (length < sizeof(status) - 1)
+    {
+        const long got = ::read(fd, status + length, sizeof(status) - 1 - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        length += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    status[length] = '\0';
+    const char* line = std::strstr(status, "\nSigBlk:");
+    if (line == nullptr)
+        return true;
+    const char* p = line + sizeof("\nSigBlk:") - 1;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    uint64_t blocked = 0;
+    for (;; ++p)
+    {
+        const char c = *p;
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            break;
+        blocked = (blocked << 4) | static_cast<uint64_t>(digit);
+    }
+    return (blocked >> (WalkSignal() - 1) & 1) != 0;
+}
+
 // Asks another thread of the process to walk its frames; the count it walked into s_State.walkedFrames, or 0
-// when it did not answer in time (it blocks the signal, or is stuck where the unwinder must wait).
+// when it did not answer in time (it is stuck where the unwinder must wait).
 int WalkOtherThread(long tid, int& budget)
 {
     if (budget <= 0)
@@ -290,21 +339,26 @@ void WriteReport(int fd, int signal, const siginfo_t* info, const ucontext_t* co
     const long self = ::syscall(SYS_gettid);
     uint32_t number = 0;
     int budget = kWalkBudgetMilliseconds;
-    ForEachThread([&](long tid) {
-        if (number >= kMaxThreads)
-            return;
-        const bool crashed = tid == self;
-        // Walked before the field is written: the writer measures each field before it writes it.
-        const int count = crashed ? crashedCount : WalkOtherThread(tid, budget);
-        const uint64_t* frames = crashed ? crashedFrames : s_State.walkedFrames;
-        out.MessageField(6, [&](CrashReportWriter& w) {
-            w.VarintField(1, number);
-            w.VarintField(2, crashed ? 1 : 0);
-            for (int i = 0; i < count; ++i)
-                w.MessageField(3, [&](CrashReportWriter& f) { f.VarintField(1, frames[i]); });
+    // The threads that take the walk signal (the engine's) are walked and listed first; those that block it
+    // follow by number alone.
+    for (const bool walked : {true, false})
+        ForEachThread([&](long tid) {
+            if (number >= kMaxThreads)
+                return;
+            const bool crashed = tid == self;
+            if ((crashed || !BlocksWalkSignal(tid)) != walked)
+                return;
+            // Walked before the field is written: the writer measures each field before it writes it.
+            const int count = crashed ? crashedCount : walked ? WalkOtherThread(tid, budget) : 0;
+            const uint64_t* frames = crashed ? crashedFrames : s_State.walkedFrames;
+            out.MessageField(6, [&](CrashReportWriter& w) {
+                w.VarintField(1, number);
+                w.VarintField(2, crashed ? 1 : 0);
+                for (int i = 0; i < count; ++i)
+                    w.MessageField(3, [&](CrashReportWriter& f) { f.VarintField(1, frames[i]); });
+            });
+            ++number;
         });
-        ++number;
-    });
     for (size_t i = 0; i < s_State.imageCount; ++i)
     {
         const ImageRecord& image = s_State.images[i];

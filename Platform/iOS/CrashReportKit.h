@@ -10,10 +10,12 @@
 // Callbacks append 10 managed exception {1 type, 2 message, 3 stack trace}, 11 log message {1 message,
 // 2 time stamp, 3 frame count, 4 type} repeated and 12 user metadata {1 key, 2 value} repeated.
 //
-// Every thread's frames are walked: the crashed thread's by the handler, each other thread's by itself, in a
-// handler of the kit's walk signal (the first real-time signal plus 4) that the writer sends it; a thread that
-// does not answer within 100 ms, or once two seconds of waiting are spent, is listed by number alone. Images
-// are those loaded when the kit was enabled.
+// The frames of every thread that takes the kit's walk signal (the first real-time signal plus 4) are walked:
+// the crashed thread's by the handler, each other thread's by itself, in a handler of that signal that the
+// writer sends it; a thread that does not answer within 100 ms, or once two seconds of waiting are spent, is
+// listed by number alone. These threads (the engine's) come first; the threads that block the signal (the
+// graphics driver's block every signal) follow, never asked, by number alone. Images are those loaded when the
+// kit was enabled.
 
 #include <cstdint>
 #include <memory>

@@ -152,6 +152,9 @@ void GameObject::RelistLostComponent(Component& component)
                                   .c_str(),
                               GetInstanceID());
             component.SetHideFlags(61);
+            // Unlisted, it must not name this game object either: destroyed first, the game object would leave it
+            // pointing at freed memory.
+            component.SetGameObjectInternal(nullptr);
             return;
         }
         // The repair's own transform is new and holds nothing yet: the file's takes its place.

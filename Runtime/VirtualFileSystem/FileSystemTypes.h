@@ -42,21 +42,21 @@ enum FileSeekOrigin
     kFileSeekEnd = 3,
 };
 
-// The position a seek asks for, before the file's own bounds are checked; false for an unknown origin.
+// The position a seek asks for, before the file's own bounds are checked; false for an unknown origin, and for a
+// target past the signed range (a node size read from a damaged archive can be any 64-bit value).
 inline bool ComputeSeekTarget(int64_t offset, FileSeekOrigin origin, uint64_t position, uint64_t size,
                               int64_t& target)
 {
+    constexpr uint64_t kLargest = static_cast<uint64_t>(INT64_MAX);
     switch (origin)
     {
     case kFileSeekBegin:
         target = offset;
         return true;
     case kFileSeekCurrent:
-        target = static_cast<int64_t>(position) + offset;
-        return true;
+        return position <= kLargest && !__builtin_add_overflow(static_cast<int64_t>(position), offset, &target);
     case kFileSeekEnd:
-        target = static_cast<int64_t>(size) - offset;
-        return true;
+        return size <= kLargest && !__builtin_sub_overflow(static_cast<int64_t>(size), offset, &target);
     }
     return false;
 }

@@ -2,7 +2,8 @@
 // uncompressed data across blocks (whole blocks, ranges, streamed windows, forward and back), the
 // directory fed from the data, and listing and reading the nodes through an archive file system. The
 // same input is then opened as a local file, which the reader maps. Reading again through the cache must
-// give the same bytes.
+// give the same bytes. Beside the generator's archives of every layout, an empty corpus is seeded with the
+// sample asset bundle of the player data the data builder writes.
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -13,6 +14,8 @@
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/SingleBlockMemoryFileData.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzPlayerData.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +24,10 @@
 #include <unistd.h>
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // Before the engine comes up here: the data is written by a child of its own.
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &fuzzplayerdata::WriteSampleBundleSeed);
     GetMemoryManager().EnsureMainThreadInitialized();
     RuntimeInitCallbacks::ExecuteInitializations();
     CreateVirtualFileSystem();

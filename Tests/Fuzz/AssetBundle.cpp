@@ -27,7 +27,6 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzPlayerData.h"
-#include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
@@ -70,18 +69,6 @@ void BringUpScripts()
     manager->RebuildEngineClassMaps();
 }
 
-void WriteSeeds(const std::string& folder)
-{
-    const std::string data = fuzzsandbox::Make("zorva-fuzz-bundle");
-    if (!fuzzplayerdata::WriteSampleData(data))
-    {
-        std::fprintf(stderr, "fuzz_AssetBundle: the sample player data could not be written\n");
-        std::abort();
-    }
-    fuzzcorpus::WriteSeed(folder, "sample.bundle", fuzzcorpus::ReadFile(data + "/Data/Raw/sample.bundle"));
-    fuzzsandbox::RemoveTree(data);
-}
-
 // Runs one script call; a script exception it raises is an answer, not a fault.
 template <class F> void ScriptCall(F&& call)
 {
@@ -98,7 +85,7 @@ template <class F> void ScriptCall(F&& call)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Before the engine comes up here: the data is written by a child of its own.
-    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &fuzzplayerdata::WriteSampleBundleSeed);
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
     CreateVirtualFileSystem();

@@ -6,9 +6,12 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -41,5 +44,28 @@ inline bool InChild(const std::function<bool()>& work)
 inline bool WriteSampleData(const std::string& folder)
 {
     return InChild([&] { return WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", folder); });
+}
+
+// Writes the sample player data into a sandbox of its own, hands its "Data" folder to `use` (which seeds a
+// corpus from its files) and removes it again; aborts when the data cannot be written. Before the target brings
+// the engine up: the data is written by a child of its own.
+inline void WithSampleData(const char* target, const std::function<void(const std::string& data)>& use)
+{
+    const std::string sandbox = fuzzsandbox::Make(target);
+    if (!WriteSampleData(sandbox))
+    {
+        std::fprintf(stderr, "%s: the sample player data could not be written\n", target);
+        std::abort();
+    }
+    use(sandbox + "/Data");
+    fuzzsandbox::RemoveTree(sandbox);
+}
+
+// The sample asset bundle of the sample player data as the seed "sample.bundle" of the folder.
+inline void WriteSampleBundleSeed(const std::string& folder)
+{
+    WithSampleData(
+        "zorva-fuzz-bundle", [&](const std::string& data)
+        { fuzzcorpus::WriteSeed(folder, "sample.bundle", fuzzcorpus::ReadFile(data + "/Raw/sample.bundle")); });
 }
 } // namespace fuzzplayerdata

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes seed inputs for the ImageLoad fuzz target into the folder given: small PNGs of every colour type
 (grey of 1 to 16 bits, palette with transparency, RGB, grey with alpha, RGBA, interlaced, with a gamma chunk)
-and baseline JPEGs (grey, and colour with 2 x 2 subsampling), each after an options byte that picks the
-texture they load into, so that the fuzzer starts inside the decoders.
+and baseline JPEGs (grey, and colour with 2 x 2 subsampling), and the sample content's own pictures (every PNG
+and JPEG file below content/), each after an options byte that picks the texture they load into, so that the
+fuzzer starts inside the decoders.
 Run by "./zorva fuzz ImageLoad", which writes them into build/fuzz/seeds/ImageLoad before each run."""
 import os
 import struct
@@ -82,6 +83,14 @@ def main():
         "jpeg-grey": jpeg(1),
         "jpeg-colour": jpeg(3),
     }
+    content = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+    for folder_path, folders, files in os.walk(content):
+        folders.sort()
+        for name in sorted(files):
+            if os.path.splitext(name)[1].lower() in (".png", ".jpg", ".jpeg"):
+                path = os.path.join(folder_path, name)
+                with open(path, "rb") as f:
+                    images["content-" + os.path.relpath(path, content).replace(os.sep, "-")] = f.read()
     # Options: format index in bits 0-2, mip maps (8), readable (16), mark non-readable (32).
     for name, data in images.items():
         for options in (0x00, 0x09, 0x33):

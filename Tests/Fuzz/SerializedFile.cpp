@@ -15,10 +15,13 @@
 // read also build their sound system, on the sound kit's test capture, and mix a block. Wind zones and tree wind
 // assets (values that are not numbers, stored groups missing) are listed and registered and run for ten frames.
 // Playable directors of stored versions 1 to 3 bind objects and files the file does not have and list their
-// exposed references out of order.
+// exposed references out of order. Beside them, the serialized files of the sample player data the data builder
+// writes: its levels, its global managers and its asset files.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -59,6 +62,7 @@
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -70,6 +74,7 @@
 #include "Tests/Fuzz/DirectorSeeds.h"
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzPlayerData.h"
 #include "Tests/Fuzz/LegacyEffectsSeeds.h"
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Fuzz/SpriteSceneSeeds.h"
@@ -745,15 +750,56 @@ void WriteSeeds(const std::string& folder)
     for (auto& [name, director] : fuzzdirector::MakeStoredDirectors())
         WriteSeed(folder, name, StoredLayoutFile(director, TypeOf<PlayableDirector>()));
 }
+
+// The player data's serialized files as the player opens them, with no options.
+void WritePlayerDataSeeds(const std::string& folder)
+{
+    fuzzplayerdata::WithSampleData(
+        "zorva-fuzz-serialized",
+        [&](const std::string& data)
+        {
+            for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(data))
+            {
+                const std::string name = entry.path().filename().string();
+                const bool serialized = name.rfind("level", 0) == 0 || name == "globalgamemanagers" ||
+                                        (name.size() > 7 && name.compare(name.size() - 7, 7, ".assets") == 0);
+                if (!entry.is_regular_file() || !serialized)
+                    continue;
+                const std::string bytes = fuzzcorpus::ReadFile(entry.path().string());
+                WriteSeed(folder, ("player-data-" + name).c_str(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+            }
+        });
+}
+
+// The player data's largest files (a level of 5.6 MB, the resources of 1.3 MB) seed only whole: a file cut at
+// libFuzzer's default length of 1 MB does not open. A run that names no length gets one above them.
+void LengthAboveThePlayerData(int* argc, char*** argv)
+{
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0)
+            return;
+    static std::string length = "-max_len=" + std::to_string(8 << 20);
+    static std::vector<char*> arguments;
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, length.data());
+    arguments.push_back(nullptr);
+    *argc += 1;
+    *argv = arguments.data();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    LengthAboveThePlayerData(argc, argv);
+    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
+    const bool seed = !corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus);
+    // Before the engine comes up here: the data is written by a child of its own.
+    if (seed)
+        WritePlayerDataSeeds(corpus);
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
     FMOD::Host::SetAutomaticOutput(FMOD_OUTPUTTYPE_CAPTURE);
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
+    if (seed)
         WriteSeeds(corpus);
     return 0;
 }
@@ -775,6 +821,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < objects.size() && i < 64; ++i)
         {
             const RuntimeType* type = file->GetObjectType(objects[i]);
+            // Build settings older than the engine stop the process as they stop the player: an answer, not a
+            // finding, so the global managers' build settings are left unread.
+            if (type == TypeOf<BuildSettings>())
+                continue;
             Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
             nextID += 2;
             if (object == nullptr)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -577,17 +579,34 @@ __attribute__((noinline)) void ParkWorkerBeforeTheCrash()
 }
 } // namespace
 
-// The main thread faults while a worker is parked in a call of its own: the report lists both threads, the
-// worker not crashed, each with its own frames, the worker's through its parking call.
-TEST_F(CrashReportGlueTest, ACrashWithASecondThreadWalksTheFramesOfBoth)
+// The main thread faults while a worker is parked in a call of its own, and more threads than the walk's
+// budget has waits for block every signal, as the graphics driver's do, started before the worker: the
+// report lists the main thread and the worker first, each with its own frames, the worker's through its
+// parking call, then the blocking threads by number alone.
+TEST_F(CrashReportGlueTest, ACrashWalksTheThreadsThatTakeTheWalkSignalFirstAndListsTheRestWithoutFrames)
 {
 #if ZORVA_TSAN
     GTEST_SKIP() << "ThreadSanitizer's own threads are listed in the report beside the program's";
 #endif
+    // 25 waits of 100 ms are more than the two seconds the walk may spend.
+    constexpr int kBlockingThreads = 25;
     const std::string live = LiveReport();
     const std::string noted = m_Folder.Path("parked.txt");
     EXPECT_EQ(SIGSEGV, SignalOfCrashingChild([&noted] {
         ZorvaStartCrashReporter();
+        static std::atomic<int> blocking{0};
+        for (int i = 0; i < kBlockingThreads; ++i)
+            std::thread([] {
+                sigset_t all;
+                sigfillset(&all);
+                ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+                blocking.fetch_add(1);
+                for (;;)
+                    ::pause();
+            }).detach();
+        while (blocking.load() < kBlockingThreads)
+        {
+        }
         std::thread([] { ParkWorkerBeforeTheCrash(); }).detach();
         while (s_ParkedReturnAddress.load() == 0)
         {
@@ -603,7 +622,12 @@ TEST_F(CrashReportGlueTest, ACrashWithASecondThreadWalksTheFramesOfBoth)
     auto report = ios::CrashKitReport::FromData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error);
     ios::CrashReportKit::Shared().Disable();
     ASSERT_NE(nullptr, report) << error;
-    ASSERT_EQ(2u, report->threads.size());
+    ASSERT_EQ(2u + kBlockingThreads, report->threads.size());
+    for (size_t i = 2; i < report->threads.size(); ++i)
+    {
+        EXPECT_FALSE(report->threads[i].crashed) << i;
+        EXPECT_TRUE(report->threads[i].frames.empty()) << i;
+    }
     const ios::CrashKitThread& main = report->threads[0];
     const ios::CrashKitThread& worker = report->threads[1];
     EXPECT_TRUE(main.crashed);

@@ -283,10 +283,14 @@ void LODGroup::ClearRenderers()
 
 void LODGroup::SetLODGroupIndex(uint32_t index)
 {
+    // Only the entries the levels tagged carry the old index: a renderer given the group by hand and listed by no
+    // level is untagged, and tagging it now with its empty mask would cull it.
+    const uint32_t previous = m_Index & kSceneNodeLODGroupMask;
     m_Index = index;
     for (Renderer* renderer : m_Registered)
         if (SceneNode* node = LODSceneNodeOf(*renderer))
-            SetLODSceneEntry(*node, index, node->lodMask);
+            if (previous != 0 && node->GetLODGroupIndex() == previous)
+                SetLODSceneEntry(*node, index, node->lodMask);
 }
 
 uint8_t LODGroup::GetRendererLODMask(InstanceID renderer) const

@@ -232,7 +232,7 @@ TEST_F(GameObjectLoadTest, AComponentTheRepairListsAgainIsAwokenOnceItsTransform
 
 // A game object whose list lost its transform: the list repair makes one, and the file's transform, listed again,
 // takes its place; the new one goes. Beside a transform the game object lists, a second one that names it is left
-// out.
+// out, naming no game object: it outlives the game object it named.
 TEST_F(GameObjectLoadTest, ALostTransformTakesThePlaceOfTheOneTheRepairMade)
 {
     SerializedFileWriter writer;
@@ -265,9 +265,12 @@ TEST_F(GameObjectLoadTest, ALostTransformTakesThePlaceOfTheOneTheRepairMade)
     ASSERT_EQ(1, kept->GetComponentCount());
     EXPECT_EQ(Find(4), kept->GetTransformPtr());
     EXPECT_EQ(3, CountLiveTransforms() - transformsBefore) << "the repair's own transform is gone";
-    DestroyObjectHighLevel(Find(5));
+    auto* leftOut = object_cast<Transform>(Find(5));
+    ASSERT_NE(nullptr, leftOut);
+    EXPECT_EQ(nullptr, leftOut->GetGameObjectPtr());
     DestroyGameObject(*lost);
     DestroyGameObject(*kept);
+    DestroyObjectHighLevel(leftOut);
 }
 
 TEST_F(GameObjectLoadTest, BuiltinResourcesHideAGameObjectWhoseComponentsDidNotResolve)

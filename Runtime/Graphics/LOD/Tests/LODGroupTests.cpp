@@ -3,6 +3,7 @@
 // fades over time, forced masks, the 1 ms reuse and records moved by removal.
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
@@ -243,23 +244,46 @@ TEST_F(LODGroupTest, ARendererInTwoGroupsStaysWithTheFirstAndWarns)
     EXPECT_EQ(0u, second.GetRegisteredRendererCount());
 }
 
+// The last record moves into the freed slot, and its group's index into the scene entries its levels tagged; a
+// renderer the moved group was given by hand and no level lists is no level's: the culler keeps drawing it.
 TEST_F(LODGroupTest, RemovingAGroupMovesTheLastRecordAndItsRenderersIndex)
 {
     MeshRenderer& a = MakeRenderer("A");
     MeshRenderer& c = MakeRenderer("C");
+    MeshRenderer& loose = MakeRenderer("Loose");
     const size_t before = GetLODGroupManager().GetRecordCount();
     LODGroup& first = MakeGroup("First", {{&a}}, {0.5f});
     MakeGroup("Second", {{}}, {0.5f});
     LODGroup& third = MakeGroup("Third", {{&c}}, {0.25f});
+    loose.SetLODGroup(&third);
+    ASSERT_EQ(2u, third.GetRegisteredRendererCount());
+    auto drawn = [&](const Renderer& renderer)
+    {
+        const CameraLODData& selection = SelectAt(1.0f);
+        const LODDataArray lod{selection.masks.data(), selection.fades.data(), selection.masks.size()};
+        CullingParameters parameters;
+        parameters.cullingMask = ~0u;
+        parameters.lodData = &lod;
+        parameters.lodDataCount = 1;
+        return CullingNodeTest(parameters).Passes(NodeOf(renderer));
+    };
+    ASSERT_TRUE(drawn(c));
+    ASSERT_TRUE(drawn(loose));
+
     const uint32_t freed = first.GetLODGroupIndex();
     DestroyGameObject(first.GetGameObject());
-    m_Objects.erase(m_Objects.begin() + 2);
+    m_Objects.erase(m_Objects.begin() + 3);
     EXPECT_EQ(before + 2, GetLODGroupManager().GetRecordCount());
     EXPECT_EQ(freed, third.GetLODGroupIndex());
     EXPECT_EQ(freed, NodeOf(c).GetLODGroupIndex());
+    EXPECT_EQ(0b1, NodeOf(c).lodMask);
     EXPECT_EQ(&third, GetLODGroupManager().GetRecord(freed).group);
     EXPECT_FLOAT_EQ(4.0f, GetLODGroupManager().GetRecord(freed).thresholds[0]);
     EXPECT_EQ(nullptr, a.GetLODGroup());
+    EXPECT_TRUE(drawn(c));
+    EXPECT_EQ(&third, loose.GetLODGroup());
+    EXPECT_EQ(0u, NodeOf(loose).GetLODGroupIndex());
+    EXPECT_TRUE(drawn(loose)) << "a renderer no level lists is drawn whichever group moves";
 }
 
 // Levels as the first stored version wrote them.

@@ -202,6 +202,27 @@ TEST_F(ArchiveFileSystemTest, NodesOutsideABlockOfAnUnknownKindStillRead)
     EXPECT_EQ(FilePathEntry("arc:/packed").Size(), 500u) << "the node is listed; only its bytes are out of reach";
 }
 
+// A directory may give a node any 64-bit size: seeks that would leave the signed range fail instead of wrapping.
+TEST_F(ArchiveFileSystemTest, SeeksPastTheSignedRangeOfANodeOfADamagedSizeFail)
+{
+    HandBuiltArchive archive;
+    archive.AddBlock(MakeMixedData(300, 1), 300, 0);
+    archive.AddNode("huge", 0, uint64_t(1) << 63);
+    const std::string path = m_Folder.Path("huge.zorva");
+    WriteBytesToFile(path, archive.Build());
+    ASSERT_TRUE(m_Archives->MountArchive(path.c_str(), nullptr));
+
+    FileAccessor file;
+    ASSERT_TRUE(file.Open("arc:/huge", kFileOpenRead));
+    EXPECT_FALSE(file.Seek(1, kFileSeekEnd));
+    ASSERT_TRUE(file.Seek(INT64_MAX, kFileSeekBegin));
+    EXPECT_FALSE(file.Seek(1, kFileSeekCurrent));
+    EXPECT_EQ(INT64_MAX, file.Position());
+    ASSERT_TRUE(file.Seek(-INT64_MAX, kFileSeekCurrent));
+    EXPECT_EQ(0, file.Position());
+    file.Close();
+}
+
 class PlayerDataArchiveTest : public VirtualFileSystemFixture
 {
 };
