@@ -513,7 +513,9 @@ TEST_F(GameRunTest, ACommandLineThePlayerCannotDoEndsAtOnceWithOneLineAndStatus2
         EXPECT_EQ(row.status, status) << shown;
         EXPECT_EQ(row.first, output.substr(0, output.find('\n'))) << shown;
         if (!row.then.empty())
+        {
             EXPECT_NE(std::string::npos, output.find("\n" + row.then)) << shown;
+        }
         EXPECT_TRUE(std::filesystem::is_empty(m_Folder.Path(folder + "/work"))) << shown;
         if (row.status == 0)
             continue;
