@@ -3,9 +3,10 @@
 // that computes the same distances, rolloff, Doppler pitches and blend values over the same positions. The
 // capture is never stepped, so no mixing runs beside either side. Both print the sources and frames they
 // updated and sums of their first frame's values ("first") and their last frame's ("sum"): attenuation plus
-// Doppler pitch plus blend over the sources. Each side starts from the same frame, so the first sums agree in
-// every run; the positions repeat every 100 frames, so the last sums agree when both end on the same frame of
-// the cycle. Both within 0.2%: the two sides round the rolloff and Doppler terms differently.
+// Doppler pitch plus blend over the sources. Each side starts from the same frame, half a cycle away from its
+// first timed one, so the first sums agree in every run and a side that updated nothing keeps other values; the
+// positions repeat every 100 frames, so the last sums agree when both end on the same frame of the cycle. Both
+// within 0.2%: the two sides round the rolloff and Doppler terms differently.
 
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -139,7 +140,7 @@ double CacheSum(const Scene& scene)
 void BM_AudioManagerUpdate(benchmark::State& state)
 {
     Scene& scene = TheScene();
-    scene.Frame(1);
+    scene.Frame(51);
     int frame = 2;
     int64_t frames = 0;
     FirstBlockSum first;
@@ -164,7 +165,7 @@ BENCHMARK(BM_AudioManagerUpdate);
 void BM_PlainSourceLoop(benchmark::State& state)
 {
     Scene& scene = TheScene();
-    scene.Frame(1);
+    scene.Frame(51);
     AnimationCurve blendCurve;
     const Keyframe blend[2] = {Keyframe(0.0f, kNearBlend), Keyframe(1.0f, kFarBlend)};
     blendCurve.Assign(blend, blend + 2);
