@@ -1,8 +1,11 @@
 // A chain of the kit's low-pass, echo and SFX reverb units on one stereo 48,000 Hz stream, mixed by the kit on
 // its capture output block by block, against the same three units' processing callbacks called directly on
-// two buffers. Both sides process the same sine for the same number of blocks of 1,024 frames and print the
-// frames they processed and a sum of the last block's output, so a reader sees both did the same work.
+// two buffers. Both sides process the same sine in blocks of 1,024 frames and print the frames they processed
+// and sums of their first block's output ("first") and their last ("sum"). The echo and the reverb carry what
+// they heard into later blocks, so the last blocks' sums match only when both sides made as many blocks; the
+// first blocks' match in every run.
 
+#include "bench/AudioBenchSums.h"
 #include "bench/BenchmarkMain.h"
 
 #include "FMOD/FMODHost.h"
@@ -80,10 +83,11 @@ struct Kit
     }
 };
 
-double Sum(const float* samples, size_t count)
+// The sum of the magnitudes of one stereo block's samples.
+double BlockSum(const float* samples)
 {
     double sum = 0.0;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < size_t(kBlock) * kChannels; ++i)
         sum += std::fabs(samples[i]);
     return sum;
 }
@@ -107,16 +111,18 @@ void BM_KitMixesTheChain(benchmark::State& state)
     kit.system->playDSP(FMOD_CHANNEL_FREE, source, false, &channel);
     int64_t frames = 0;
     double sum = 0.0;
+    FirstBlockSum first;
     for (auto _ : state)
     {
         FMOD::Host::ClearCaptured(kit.system);
         FMOD::Host::StepCapture(kit.system, 1);
-        const std::vector<float>& out = FMOD::Host::CapturedSamples(kit.system);
         frames += kBlock;
-        sum = Sum(out.data(), out.size());
+        sum = CapturedBlockSum(kit.system, size_t(kBlock) * kChannels, BlockSum);
         Keep(sum);
+        first.Keep([&] { return sum; });
     }
     state.counters["frames"] = double(frames);
+    state.counters["first"] = first.Value();
     state.counters["sum"] = sum;
     channel->stop();
     source->release();
@@ -129,6 +135,7 @@ void BM_ChainCallbacksOnBuffers(benchmark::State& state)
     std::vector<float> a(size_t(kBlock) * kChannels), b(a.size());
     int64_t frames = 0;
     double sum = 0.0;
+    FirstBlockSum first;
     for (auto _ : state)
     {
         sine.Fill(a.data(), kBlock, kChannels);
@@ -139,10 +146,12 @@ void BM_ChainCallbacksOnBuffers(benchmark::State& state)
             a.swap(b);
         }
         frames += kBlock;
-        sum = Sum(a.data(), a.size());
+        sum = BlockSum(a.data());
         Keep(sum);
+        first.Keep([&] { return sum; });
     }
     state.counters["frames"] = double(frames);
+    state.counters["first"] = first.Value();
     state.counters["sum"] = sum;
 }
 } // namespace
@@ -152,4 +161,4 @@ BENCHMARK(BM_KitMixesTheChain)->MeasureProcessCPUTime();
 BENCHMARK(BM_ChainCallbacksOnBuffers)->MeasureProcessCPUTime();
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_ChainCallbacksOnBuffers", "BM_KitMixesTheChain"}},
-                     .same = {"frames/iteration", {"sum", 1e-4, "frames"}})
+                     .same = {"frames/iteration", {"first", 1e-4}, {"sum", 1e-4, "frames"}})

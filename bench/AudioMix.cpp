@@ -14,6 +14,7 @@
 #include "FMOD/FMODHost.h"
 #include "FMOD/FMODKit.h"
 #include "FMOD/FMODSoundBank.h"
+#include "bench/AudioBenchSums.h"
 #include "bench/BenchmarkMain.h"
 
 #include <samplerate.h>
@@ -86,8 +87,7 @@ void PlainLoopMix(benchmark::State& state)
 {
     const std::vector<Voice>& voices = Voices();
     std::vector<float> block(2 * kFrames);
-    double first = 0.0;
-    bool firstKept = false;
+    FirstBlockSum first;
     for (auto _ : state)
     {
         std::fill(block.begin(), block.end(), 0.0f);
@@ -99,24 +99,19 @@ void PlainLoopMix(benchmark::State& state)
         }
         Keep(block.data());
         benchmark::ClobberMemory();
-        if (!firstKept)
-        {
-            first = BlockSum(block.data());
-            firstKept = true;
-        }
+        first.Keep([&] { return BlockSum(block.data()); });
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["first"] = first;
+    state.counters["first"] = first.Value();
     state.counters["blocks"] = double(state.iterations());
     state.counters["frames"] = double(state.iterations() * kFrames);
     state.counters["sum"] = BlockSum(block.data());
 }
 
 // The sum of the one block the kit's capture holds; 0 when it holds another number of frames.
-double CapturedBlockSum(FMOD::System* system)
+double KitBlockSum(FMOD::System* system)
 {
-    const std::vector<float>& made = FMOD::Host::CapturedSamples(system);
-    return made.size() == 2 * kFrames ? BlockSum(made.data()) : 0.0;
+    return CapturedBlockSum(system, 2 * kFrames, BlockSum);
 }
 
 FMOD_RESULT CopyVoice(FMOD::DSP_STATE* dsp, float*, float* out, unsigned int length, int, int)
@@ -160,24 +155,19 @@ void KitGroupTreeMix(benchmark::State& state)
         channel->setPaused(false);
         generators.push_back(dsp);
     }
-    double first = 0.0;
-    bool firstKept = false;
+    FirstBlockSum first;
     for (auto _ : state)
     {
         FMOD::Host::ClearCaptured(system);
         FMOD::Host::StepCapture(system, 1);
-        if (!firstKept)
-        {
-            first = CapturedBlockSum(system);
-            firstKept = true;
-        }
+        first.Keep([&] { return KitBlockSum(system); });
     }
     const std::vector<float>& last = FMOD::Host::CapturedSamples(system);
     state.SetItemsProcessed(state.iterations());
-    state.counters["first"] = first;
+    state.counters["first"] = first.Value();
     state.counters["blocks"] = double(state.iterations());
     state.counters["frames"] = double(last.size() / 2 * state.iterations());
-    state.counters["sum"] = CapturedBlockSum(system);
+    state.counters["sum"] = KitBlockSum(system);
     for (FMOD::DSP* dsp : generators)
         dsp->release();
     system->release();
@@ -289,8 +279,7 @@ void PlainLoopClipVoices(benchmark::State& state)
     }
     std::vector<float> block(2 * kFrames);
     std::vector<float> voiceBlock(kFrames);
-    double first = 0.0;
-    bool firstKept = false;
+    FirstBlockSum first;
     for (auto _ : state)
     {
         std::fill(block.begin(), block.end(), 0.0f);
@@ -307,14 +296,10 @@ void PlainLoopClipVoices(benchmark::State& state)
         }
         Keep(block.data());
         benchmark::ClobberMemory();
-        if (!firstKept)
-        {
-            first = BlockSum(block.data());
-            firstKept = true;
-        }
+        first.Keep([&] { return BlockSum(block.data()); });
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["first"] = first;
+    state.counters["first"] = first.Value();
     state.counters["voices"] = double(kClipVoices);
     state.counters["blocks"] = double(state.iterations());
     state.counters["frames"] = double(state.iterations() * kFrames);
@@ -346,25 +331,20 @@ void KitClipVoices(benchmark::State& state)
         channel->setPaused(false);
         ++playing;
     }
-    double first = 0.0;
-    bool firstKept = false;
+    FirstBlockSum first;
     for (auto _ : state)
     {
         FMOD::Host::ClearCaptured(system);
         FMOD::Host::StepCapture(system, 1);
-        if (!firstKept)
-        {
-            first = CapturedBlockSum(system);
-            firstKept = true;
-        }
+        first.Keep([&] { return KitBlockSum(system); });
     }
     const std::vector<float>& last = FMOD::Host::CapturedSamples(system);
     state.SetItemsProcessed(state.iterations());
-    state.counters["first"] = first;
+    state.counters["first"] = first.Value();
     state.counters["voices"] = double(playing);
     state.counters["blocks"] = double(state.iterations());
     state.counters["frames"] = double(last.size() / 2 * state.iterations());
-    state.counters["sum"] = CapturedBlockSum(system);
+    state.counters["sum"] = KitBlockSum(system);
     system->release();
 }
 } // namespace

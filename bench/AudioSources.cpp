@@ -2,9 +2,11 @@
 // logarithmic rolloff, Doppler) around a listener, every source moved a little each frame, against a plain loop
 // that computes the same distances, rolloff, Doppler pitches and blend values over the same positions. The
 // capture is never stepped, so no mixing runs beside either side. Both print the sources and frames they
-// updated and a sum of their last frame's values (attenuation plus Doppler pitch plus blend over the sources);
-// the positions repeat every 100 frames, so the sums agree when both end on the same frame of the cycle (within
-// 0.2%: the two sides round the rolloff and Doppler terms differently).
+// updated and sums of their first frame's values ("first") and their last frame's ("sum"): attenuation plus
+// Doppler pitch plus blend over the sources. Each side starts from the same frame, half a cycle away from its
+// first timed one, so the first sums agree in every run and a side that updated nothing keeps other values; the
+// positions repeat every 100 frames, so the last sums agree when both end on the same frame of the cycle. Both
+// within 0.2%: the two sides round the rolloff and Doppler terms differently.
 
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -19,6 +21,7 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/InjectedClockTime.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "bench/AudioBenchSums.h"
 #include "bench/BenchmarkMain.h"
 
 #include <algorithm>
@@ -137,8 +140,10 @@ double CacheSum(const Scene& scene)
 void BM_AudioManagerUpdate(benchmark::State& state)
 {
     Scene& scene = TheScene();
+    scene.Frame(51);
     int frame = 2;
     int64_t frames = 0;
+    FirstBlockSum first;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -146,9 +151,11 @@ void BM_AudioManagerUpdate(benchmark::State& state)
         state.ResumeTiming();
         scene.manager->Update();
         ++frames;
+        first.Keep([&] { return CacheSum(scene); });
     }
     state.counters["sources"] = scene.Playing();
     state.counters["frames"] = double(frames);
+    state.counters["first"] = first.Value();
     state.counters["sum"] = CacheSum(scene);
     state.SetItemsProcessed(frames * kSources);
 }
@@ -158,6 +165,7 @@ BENCHMARK(BM_AudioManagerUpdate);
 void BM_PlainSourceLoop(benchmark::State& state)
 {
     Scene& scene = TheScene();
+    scene.Frame(51);
     AnimationCurve blendCurve;
     const Keyframe blend[2] = {Keyframe(0.0f, kNearBlend), Keyframe(1.0f, kFarBlend)};
     blendCurve.Assign(blend, blend + 2);
@@ -167,8 +175,16 @@ void BM_PlainSourceLoop(benchmark::State& state)
         previous[size_t(i)] = scene.sources[size_t(i)]->GetParameterCache().position;
     const Vector3f listener = scene.ear->GetTransformPtr()->GetPosition();
     const float dopplerFactor = scene.manager->GetDopplerFactor();
+    const auto valuesSum = [&]
+    {
+        double sum = 0.0;
+        for (int i = 0; i < kSources; ++i)
+            sum += double(attenuation[size_t(i)]) + double(doppler[size_t(i)]) + double(pan[size_t(i)]);
+        return sum;
+    };
     int frame = 2;
     int64_t frames = 0;
+    FirstBlockSum first;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -194,17 +210,16 @@ void BM_PlainSourceLoop(benchmark::State& state)
         Keep(doppler.data());
         Keep(pan.data());
         ++frames;
+        first.Keep(valuesSum);
     }
-    double sum = 0.0;
-    for (int i = 0; i < kSources; ++i)
-        sum += double(attenuation[size_t(i)]) + double(doppler[size_t(i)]) + double(pan[size_t(i)]);
     state.counters["sources"] = kSources;
     state.counters["frames"] = double(frames);
-    state.counters["sum"] = sum;
+    state.counters["first"] = first.Value();
+    state.counters["sum"] = valuesSum();
     state.SetItemsProcessed(frames * kSources);
 }
 BENCHMARK(BM_PlainSourceLoop);
 } // namespace
 
 ZORVA_BENCHMARK_MAIN(.pairs = {{"BM_PlainSourceLoop", "BM_AudioManagerUpdate"}},
-                     .same = {"sources", "frames/iteration", {"sum", 2e-3, "frames"}, "items"})
+                     .same = {"sources", "frames/iteration", {"first", 2e-3}, {"sum", 2e-3, "frames"}, "items"})

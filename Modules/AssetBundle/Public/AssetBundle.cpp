@@ -270,6 +270,31 @@ core::string GetAssetBundleMountPoint(const core::string& path)
 
 namespace
 {
+// The loaded objects go one by one in ID order, not a game object's components before it: each one's links are
+// cut before it goes, so that nothing that outlives it (a component of a game object gone first, a game object
+// listing a component gone first) names it afterwards.
+void UnlinkBeforeDelete(Object& object)
+{
+    if (GameObject* gameObject = object_cast<GameObject>(&object))
+    {
+        for (const ComponentPair& pair : gameObject->GetComponentContainer())
+            if (pair.component != nullptr && pair.component->GetGameObjectPtr() == gameObject)
+                pair.component->SetGameObjectInternal(nullptr);
+        return;
+    }
+    Component* component = object_cast<Component>(&object);
+    GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    if (gameObject == nullptr)
+        return;
+    const int index = gameObject->GetComponentIndex(component);
+    if (index < 0)
+        return;
+    // Quietly: the game object's other components may be going too.
+    GameObject::Container& list = gameObject->GetComponentContainerInternal();
+    list.erase(list.begin() + index);
+    gameObject->ComponentListChanged();
+}
+
 // Components added at run time to the bundle's game objects go first, last component first.
 void DestroyLoadedObjects(const std::set<InstanceID>& loaded)
 {
@@ -298,7 +323,10 @@ void DestroyLoadedObjects(const std::set<InstanceID>& loaded)
     LockObjectRegistry();
     for (InstanceID id : loaded)
         if (Object* object = Object::IDToPointer(id))
+        {
+            UnlinkBeforeDelete(*object);
             DeleteObjectAndUnregister(object);
+        }
     UnlockObjectRegistry();
 }
 } // namespace

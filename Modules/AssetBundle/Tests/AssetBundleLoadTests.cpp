@@ -13,6 +13,7 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -113,6 +114,36 @@ TEST_F(AssetBundleLoad, InPlaceBundleLoadsItsAssetsByNameAndUnloadsWithThem)
         EXPECT_FALSE(GetAssetBundleFileSystem()->IsMounted());
         EXPECT_FALSE(GetPersistentManager().IsStreamOpen("archive:/CAB-1234/CAB-1234"));
     }
+}
+
+// The unload deletes a file's objects one by one in ID order: here the hero goes before its child's transform,
+// which leaves its father, and the father's transform before the shield that lists the child's.
+TEST_F(AssetBundleLoad, AnUnloadDeletingAGameObjectBeforeItsChildsTransformTouchesNothingFreed)
+{
+    BundleOptions options;
+    options.shieldUnderHero = true;
+    const std::string path = MakeBundle("heroes.bundle", options);
+    ASSERT_FALSE(path.empty());
+    AssetBundle* bundle = LoadAssetBundleFromFile(path.c_str(), 0, 0);
+    ASSERT_NE(bundle, nullptr);
+    auto* hero = static_cast<GameObject*>(bundle->LoadAsset("hero", TypeOf<GameObject>()));
+    ASSERT_NE(hero, nullptr);
+    Transform* heroTransform = hero->GetTransformPtr();
+    ASSERT_NE(heroTransform, nullptr);
+    ASSERT_EQ(heroTransform->GetChildrenCount(), 1);
+    Transform* shieldTransform = heroTransform->GetChild(0);
+    GameObject* shield = shieldTransform->GetGameObjectPtr();
+    ASSERT_NE(shield, nullptr);
+    EXPECT_STREQ(shield->GetName(), "shield");
+    const InstanceID ids[] = {hero->GetInstanceID(), shieldTransform->GetInstanceID(), heroTransform->GetInstanceID(),
+                              shield->GetInstanceID()};
+    ASSERT_TRUE(std::is_sorted(std::begin(ids), std::end(ids))) << "the fixture no longer shows the order";
+
+    LogCapture log;
+    UnloadAssetBundle(bundle, true);
+    for (InstanceID id : ids)
+        EXPECT_EQ(Object::IDToPointer(id), nullptr) << id;
+    EXPECT_EQ(log.Entries().size(), 0u) << log.Entries()[0].message;
 }
 
 TEST_F(AssetBundleLoad, ALoadOpensTheBundleFileOnceAndItsAssetsReadFromThatOpening)

@@ -47,6 +47,10 @@ struct BundleOptions
     uint32_t runtimeCompatibility = 1;
     // The bundle object stored in the version-1 layout.
     bool legacyLayout = false;
+    // The shield's transform a child of the hero's, listed first in the preload table after the hero itself: the
+    // load numbers the objects in that order, so the child's transform sorts between the hero and the hero's
+    // transform. Both names load the whole tree.
+    bool shieldUnderHero = false;
 };
 
 class AssetBundleTest : public LoadingEngineTest
@@ -79,14 +83,20 @@ protected:
         bundle->m_RuntimeCompatibility = options.runtimeCompatibility;
         Transform* heroTransform = hero.QueryComponent<Transform>();
         Transform* shieldTransform = shield.QueryComponent<Transform>();
-        for (Object* object : {(Object*)&hero, (Object*)heroTransform, (Object*)&shield, (Object*)shieldTransform})
+        std::vector<Object*> preload = {&hero, heroTransform, &shield, shieldTransform};
+        if (options.shieldUnderHero)
+        {
+            shieldTransform->SetParent(heroTransform);
+            preload = {&hero, shieldTransform, heroTransform, &shield};
+        }
+        for (Object* object : preload)
             bundle->m_PreloadTable.push_back(PPtr<Object>(object));
         AssetInfo heroInfo;
-        heroInfo.preloadSize = 2;
+        heroInfo.preloadSize = options.shieldUnderHero ? 4 : 2;
         heroInfo.asset = PPtr<Object>(&hero);
         AssetInfo shieldInfo;
-        shieldInfo.preloadIndex = 2;
-        shieldInfo.preloadSize = 2;
+        shieldInfo.preloadIndex = options.shieldUnderHero ? 0 : 2;
+        shieldInfo.preloadSize = options.shieldUnderHero ? 4 : 2;
         shieldInfo.asset = PPtr<Object>(&shield);
         bundle->m_Container.emplace("assets/prefabs/hero.prefab", heroInfo);
         bundle->m_Container.emplace("assets/prefabs/shield.prefab", shieldInfo);
@@ -106,7 +116,8 @@ protected:
         DeleteObjectAndUnregister(legacy);
         DeleteObjectAndUnregister(bundle);
         DestroyGameObject(hero);
-        DestroyGameObject(shield);
+        if (!options.shieldUnderHero)
+            DestroyGameObject(shield);
         return bytes;
     }
 
