@@ -454,14 +454,11 @@ std::string ShellWord(const std::string& word)
 TEST_F(GameRunTest, ACommandLineThePlayerCannotDoEndsAtOnceWithOneLineAndStatus2AndOneItCanDoIsTaken)
 {
     BuildGameData();
-    // A refused row has no frame limit, so a run that waited for input would last until the kill at 120 s. The
-    // thread checker runs a start many times slower than a user's player: there a refusal that needs the data
-    // (the game's start on a loaded machine) may take longer than the ten seconds it takes elsewhere.
-#if defined(__SANITIZE_THREAD__)
-    constexpr double kRefusalSeconds = 60.0;
-#else
-    constexpr double kRefusalSeconds = 10.0;
-#endif
+    // A refused row has no frame limit, so a run that waited for input would last until the kill at 120 s. What
+    // the line alone shows is refused at once; a refusal that needs the data comes after the game's start, which a
+    // sanitized player on a loaded machine stretches past ten seconds (the start's own frames, not a wait).
+    constexpr double kRefusedAtOnceSeconds = 10.0;
+    constexpr double kRefusedAfterStartSeconds = 60.0;
     // The first line of a player that starts.
     const std::string launch = "CrashReporter: initialized";
     const std::string usage = "usage: zorva-player [-bundle <folder>]";
@@ -527,7 +524,7 @@ TEST_F(GameRunTest, ACommandLineThePlayerCannotDoEndsAtOnceWithOneLineAndStatus2
         EXPECT_TRUE(std::filesystem::is_empty(m_Folder.Path(folder + "/work"))) << shown;
         if (row.status == 0)
             continue;
-        EXPECT_LT(seconds, kRefusalSeconds) << shown;
+        EXPECT_LT(seconds, row.first == launch ? kRefusedAfterStartSeconds : kRefusedAtOnceSeconds) << shown;
         // A run refused before its first frame sums up no frames; the game's refusal ends the run as a quit does.
         if (row.then.rfind("Level ", 0) != 0)
         {
