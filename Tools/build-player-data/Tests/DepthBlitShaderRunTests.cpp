@@ -99,7 +99,9 @@ TEST_F(DepthBlitRunTest, OnMetalTheMultisampledDepthBlitsDrawWithTheirOwnProgram
                           fragment->GetGpuProgram()->IsSupported(),
                       4, material->GetShader()->GetName());
             }
-            // Each copy is one draw of the layer's render encoders.
+            // Each copy is one draw of the layer's render encoders. The render thread may still be encoding the
+            // frame's own draws: the recording starts once it has run every command before it.
+            GetGfxDevice().WaitOnCPUFence(GetGfxDevice().InsertCPUFence());
             MTLRecorder::Start([](const MTLRecordedCall& call) { return call.selector.rfind("draw", 0) == 0; });
             CopyMultisampledDepth(false);
             CopyMultisampledDepth(true);
