@@ -339,26 +339,33 @@ void WriteReport(int fd, int signal, const siginfo_t* info, const ucontext_t* co
     const long self = ::syscall(SYS_gettid);
     uint32_t number = 0;
     int budget = kWalkBudgetMilliseconds;
-    // The threads that take the walk signal (the engine's) are walked and listed first; those that block it
-    // follow by number alone.
-    for (const bool walked : {true, false})
-        ForEachThread([&](long tid) {
-            if (number >= kMaxThreads)
-                return;
-            const bool crashed = tid == self;
-            if ((crashed || !BlocksWalkSignal(tid)) != walked)
-                return;
-            // Walked before the field is written: the writer measures each field before it writes it.
-            const int count = crashed ? crashedCount : walked ? WalkOtherThread(tid, budget) : 0;
-            const uint64_t* frames = crashed ? crashedFrames : s_State.walkedFrames;
-            out.MessageField(6, [&](CrashReportWriter& w) {
-                w.VarintField(1, number);
-                w.VarintField(2, crashed ? 1 : 0);
-                for (int i = 0; i < count; ++i)
-                    w.MessageField(3, [&](CrashReportWriter& f) { f.VarintField(1, frames[i]); });
-            });
-            ++number;
+    const auto listThread = [&](bool crashed, int count, const uint64_t* frames) {
+        out.MessageField(6, [&](CrashReportWriter& w) {
+            w.VarintField(1, number);
+            w.VarintField(2, crashed ? 1 : 0);
+            for (int i = 0; i < count; ++i)
+                w.MessageField(3, [&](CrashReportWriter& f) { f.VarintField(1, frames[i]); });
         });
+        ++number;
+    };
+    // The threads that take the walk signal (the engine's) are walked and listed first; those that block it are
+    // only counted on the way, and follow by number alone.
+    uint32_t blocking = 0;
+    ForEachThread([&](long tid) {
+        if (number >= kMaxThreads)
+            return;
+        const bool crashed = tid == self;
+        if (!crashed && BlocksWalkSignal(tid))
+        {
+            ++blocking;
+            return;
+        }
+        // Walked before the field is written: the writer measures each field before it writes it.
+        const int count = crashed ? crashedCount : WalkOtherThread(tid, budget);
+        listThread(crashed, count, crashed ? crashedFrames : s_State.walkedFrames);
+    });
+    for (; blocking > 0 && number < kMaxThreads; --blocking)
+        listThread(false, 0, nullptr);
     for (size_t i = 0; i < s_State.imageCount; ++i)
     {
         const ImageRecord& image = s_State.images[i];
